@@ -1,0 +1,27 @@
+#include "devserver/dev_server.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+int main(int argc, char** argv) {
+    int port = argc > 1 ? std::atoi(argv[1]) : 0;
+    sorvik::dev::DevServer server;
+    if (server.start(port) == 0) {
+        std::fprintf(stderr, "development server: cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    std::printf("%s\n", server.base_url().c_str());
+    std::fflush(stdout);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    int sig = 0;
+    sigwait(&set, &sig);
+    server.stop();
+    return 0;
+}

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Sorvik need.
+# Only missing packages are installed; with everything present it does nothing.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
+  libcurl4-openssl-dev libssl-dev libjwt-dev nlohmann-json3-dev
+  libzip-dev libpugixml-dev libsndfile1-dev libsdl2-mixer-dev libpoppler-qt6-dev
+  libcpp-httplib-dev libgtest-dev libbenchmark-dev
+  # run time
+  fonts-nanum fontconfig festlex-poslex ca-certificates
+  libreoffice-writer-nogui libreoffice-calc-nogui
+  # tests: reference peers and real-window checks
+  python3 python3-openpyxl python3-docx python3-cryptography
+  poppler-utils xvfb xauth xdotool imagemagick
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

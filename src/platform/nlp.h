@@ -1,0 +1,26 @@
+// A small English part-of-speech pipeline: a tokenizer and a tagger over a lexicon of
+// words with the log-probability of each word under each tag, with tag priors, mapped to
+// Universal POS tags ("PROPN", "NOUN", "VERB", "DET", "PUNCT", ...).
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace sorvik::platform {
+
+struct NlpToken {
+    QString text;
+    QString pos;  // coarse Universal POS tag
+    QString tag;  // the lexicon's fine tag (Penn Treebank)
+};
+
+class NlpPipeline {
+public:
+    virtual ~NlpPipeline() = default;
+    // Loads the lexicon file; nothing (and `error` set) when it is missing or unreadable.
+    static std::unique_ptr<NlpPipeline> load(const QString& lexicon_path, QString* error);
+    virtual std::vector<NlpToken> analyse(const QString& text) const = 0;
+};
+
+}  // namespace sorvik::platform

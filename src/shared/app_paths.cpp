@@ -1,0 +1,47 @@
+#include "shared/app_paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace sorvik {
+
+namespace {
+QString& base_path_override() {
+    static QString path;
+    return path;
+}
+}  // namespace
+
+QString app_data_dir() { return QDir(QDir::homePath()).filePath(".my_application_data"); }
+QString backup_data_dir() { return QDir(app_data_dir()).filePath("backups"); }
+QString app_data_file(const QString& name) { return QDir(app_data_dir()).filePath(name); }
+QString OPTIONS_FILE() { return app_data_file("app_options.json"); }
+
+QString base_path() {
+    if (!base_path_override().isEmpty()) return base_path_override();
+    // The build and the installed layout both put the program in bin/ beside assets/.
+    QString exe_dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                   : QDir::currentPath();
+    QDir dir(exe_dir);
+    for (int i = 0; i < 3; ++i) {
+        if (QFileInfo(dir.filePath("assets")).isDir()) return dir.absolutePath();
+        if (!dir.cdUp()) break;
+    }
+    return exe_dir;
+}
+
+void set_base_path_for_tests(const QString& path) { base_path_override() = path; }
+QString assets_dir() { return QDir(base_path()).filePath("assets"); }
+QString bookcovers_dir() { return QDir(assets_dir()).filePath("bookcovers"); }
+
+bool ensure_app_data_dirs(QString* error) {
+    QDir home(QDir::homePath());
+    if (!home.mkpath(backup_data_dir())) {
+        if (error) *error = QStringLiteral("cannot create %1").arg(backup_data_dir());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sorvik

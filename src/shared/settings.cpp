@@ -1,0 +1,100 @@
+#include "shared/settings.h"
+#include "shared/timeouts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QUrl>
+#include <nlohmann/json.hpp>
+
+namespace sorvik {
+
+Timeouts& timeouts() {
+    static Timeouts t;
+    return t;
+}
+
+const QStringList& settings_keys() {
+    static const QStringList keys = {
+        "base_url",    "website_url",    "support_email", "mail_server",
+        "mail_sender", "mail_recipient", "mail_login",    "mail_password",
+        "speech_token_key", "speech_url", "voice_sample_url"};
+    return keys;
+}
+
+bool is_allowed_service_url(const QString& url) {
+    const QUrl u(url, QUrl::StrictMode);
+    if (!u.isValid() || u.host().isEmpty()) return false;
+    const QString scheme = u.scheme().toLower();
+    if (scheme == "https") return true;
+    if (scheme != "http") return false;
+    const QString host = u.host().toLower();
+    return host == "127.0.0.1" || host == "localhost" || host == "::1";
+}
+
+std::optional<Settings> parse_settings(const QByteArray& json, QString* error) {
+    nlohmann::json doc = nlohmann::json::parse(json.constData(), json.constData() + json.size(),
+                                               nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        if (error) *error = QStringLiteral("the settings file is not a JSON object");
+        return std::nullopt;
+    }
+    QStringList values;
+    for (const QString& key : settings_keys()) {
+        auto it = doc.find(key.toStdString());
+        if (it == doc.end() || !it->is_string()) {
+            if (error) *error = QStringLiteral("the settings file has no text value for \"%1\"").arg(key);
+            return std::nullopt;
+        }
+        values << QString::fromStdString(it->get<std::string>());
+    }
+    Settings s{values[0], values[1], values[2], values[3], values[4], values[5],
+               values[6], values[7], values[8], values[9], values[10]};
+    while (s.base_url.endsWith('/')) s.base_url.chop(1);
+    while (s.website_url.endsWith('/')) s.website_url.chop(1);
+    while (s.speech_url.endsWith('/')) s.speech_url.chop(1);
+    const std::pair<const char*, QString> urls[] = {
+        {"base_url", s.base_url}, {"website_url", s.website_url}, {"speech_url", s.speech_url}};
+    for (const auto& [key, url] : urls) {
+        if (!is_allowed_service_url(url)) {
+            if (error)
+                *error = QStringLiteral("\"%1\" must be an https address (plain http only on a "
+                                        "loopback host): %2").arg(key, url);
+            return std::nullopt;
+        }
+    }
+    return s;
+}
+
+QString settings_file_path() {
+    const QString env = qEnvironmentVariable("SORVIK_SETTINGS");
+    if (!env.isEmpty()) return env;
+    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                     : QDir::currentPath();
+    return QDir(dir).filePath("settings.json");
+}
+
+std::optional<Settings> load_settings_file(const QString& path, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("cannot read the settings file %1: %2").arg(path, f.errorString());
+        return std::nullopt;
+    }
+    QString why;
+    auto s = parse_settings(f.readAll(), &why);
+    if (!s && error) *error = QStringLiteral("%1: %2").arg(path, why);
+    return s;
+}
+
+namespace {
+Settings& current_settings() {
+    static Settings s;
+    return s;
+}
+}  // namespace
+
+const Settings& settings() { return current_settings(); }
+void set_settings(const Settings& s) { current_settings() = s; }
+
+}  // namespace sorvik

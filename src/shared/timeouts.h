@@ -1,0 +1,15 @@
+// Every time-out of the program, named, so tests can make them short.
+#pragma once
+
+namespace sorvik {
+
+struct Timeouts {
+    int connect_ms = 10'000;       // opening a connection to any outside service
+    int read_ms = 30'000;          // waiting for the answer of a short exchange (version, login)
+    int generation_read_ms = 600'000;  // waiting for a language model to write one item
+    int download_read_ms = 120'000;    // a question-bank file or a voice sample
+};
+
+Timeouts& timeouts();
+
+}  // namespace sorvik

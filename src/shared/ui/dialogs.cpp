@@ -1,0 +1,78 @@
+#include "shared/ui/dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace sorvik::ui {
+
+namespace {
+DialogResponder& responder() {
+    static DialogResponder r;
+    return r;
+}
+
+std::optional<DialogAnswer> ask_responder(DialogKind kind, const QString& title, const QString& text,
+                                          const QString& dir = {}, const QString& filter = {}) {
+    if (!responder()) return std::nullopt;
+    return responder()(DialogCall{kind, title, text, dir, filter});
+}
+}  // namespace
+
+void set_dialog_responder(DialogResponder r) { responder() = std::move(r); }
+
+void show_info(QWidget* parent, const QString& title, const QString& text) {
+    if (ask_responder(DialogKind::Info, title, text)) return;
+    QMessageBox::information(parent, title, text);
+}
+
+void show_warning(QWidget* parent, const QString& title, const QString& text) {
+    if (ask_responder(DialogKind::Warning, title, text)) return;
+    QMessageBox::warning(parent, title, text);
+}
+
+void show_error(QWidget* parent, const QString& title, const QString& text) {
+    if (ask_responder(DialogKind::Error, title, text)) return;
+    QMessageBox::critical(parent, title, text);
+}
+
+bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
+    if (auto a = ask_responder(DialogKind::AskYesNo, title, text)) return a->choice.value_or(false);
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool ask_ok_cancel(QWidget* parent, const QString& title, const QString& text) {
+    if (auto a = ask_responder(DialogKind::AskOkCancel, title, text)) return a->choice.value_or(false);
+    return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+std::optional<bool> ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text) {
+    if (auto a = ask_responder(DialogKind::AskYesNoCancel, title, text)) return a->choice;
+    const auto b = QMessageBox::question(parent, title, text,
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (b == QMessageBox::Yes) return true;
+    if (b == QMessageBox::No) return false;
+    return std::nullopt;
+}
+
+QString get_open_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+    if (auto a = ask_responder(DialogKind::OpenFile, caption, {}, dir, filter))
+        return a->paths.value(0);
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QStringList get_open_file_names(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+    if (auto a = ask_responder(DialogKind::OpenFiles, caption, {}, dir, filter)) return a->paths;
+    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+}
+
+QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+    if (auto a = ask_responder(DialogKind::SaveFile, caption, {}, dir, filter)) return a->paths.value(0);
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) {
+    if (auto a = ask_responder(DialogKind::Directory, caption, {}, dir)) return a->paths.value(0);
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+}  // namespace sorvik::ui

@@ -1,0 +1,53 @@
+// The one seam through which every window shows message boxes and file dialogs. Tests
+// install a responder that records each call and answers it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace sorvik::ui {
+
+enum class DialogKind {
+    Info, Warning, Error,          // one OK button
+    AskYesNo, AskOkCancel, AskYesNoCancel,
+    OpenFile, OpenFiles, SaveFile, Directory,
+};
+
+struct DialogCall {
+    DialogKind kind;
+    QString title;   // box title or dialog caption
+    QString text;    // box text
+    QString dir;     // file dialogs: start folder or file
+    QString filter;  // file dialogs: name filter
+};
+
+struct DialogAnswer {
+    // Boxes: for AskYesNo / AskOkCancel true is Yes / OK; for AskYesNoCancel nothing is Cancel.
+    std::optional<bool> choice;
+    // File dialogs: the chosen paths, empty for Cancel.
+    QStringList paths;
+};
+
+using DialogResponder = std::function<DialogAnswer(const DialogCall&)>;
+
+// Replaces the real dialogs until reset with an empty responder.
+void set_dialog_responder(DialogResponder responder);
+
+void show_info(QWidget* parent, const QString& title, const QString& text);
+void show_warning(QWidget* parent, const QString& title, const QString& text);
+void show_error(QWidget* parent, const QString& title, const QString& text);
+bool ask_yes_no(QWidget* parent, const QString& title, const QString& text);
+bool ask_ok_cancel(QWidget* parent, const QString& title, const QString& text);
+std::optional<bool> ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text);
+
+// Empty text / list for Cancel.
+QString get_open_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+QStringList get_open_file_names(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir);
+
+}  // namespace sorvik::ui
