@@ -1,7 +1,9 @@
 #include "devserver/dev_server.h"
+#include "devserver/account_endpoints.h"
 
 #include <httplib.h>
 
+#include <chrono>
 #include <thread>
 
 namespace sorvik::dev {
@@ -10,40 +12,55 @@ struct DevServer::Impl {
     httplib::Server server;
     std::thread thread;
     int port = 0;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool stopping = false;
+    std::unique_ptr<AccountEndpoints> accounts;
 };
 
 DevServer::DevServer() : impl_(std::make_unique<Impl>()) {
-    impl_->server.Get("/check_version", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(R"({"latest_version":"2.4.2","min_allowed_version":"2.4.0","warning_version":"2.3.0","allowed_temp_versions":[],"notice_message":""})",
-                        "application/json");
-    });
+    impl_->accounts = std::make_unique<AccountEndpoints>(*this);
 }
 
 DevServer::~DevServer() { stop(); }
 
 int DevServer::start(int port) {
-    if (port == 0) {
-        impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
-    } else {
-        impl_->port = impl_->server.bind_to_port("127.0.0.1", port) ? port : -1;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = false;
     }
+    impl_->port = port == 0 ? impl_->server.bind_to_any_port("127.0.0.1")
+                            : (impl_->server.bind_to_port("127.0.0.1", port) ? port : 0);
     if (impl_->port <= 0) {
         impl_->port = 0;
         return 0;
     }
     impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
-    while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5000 && !impl_->server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return impl_->port;
 }
 
 void DevServer::stop() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->released.notify_all();
     if (impl_->thread.joinable()) {
         impl_->server.stop();
         impl_->thread.join();
     }
 }
 
+void DevServer::stall() {
+    std::unique_lock lock(impl_->mutex);
+    impl_->released.wait(lock, [this] { return impl_->stopping; });
+}
+
 int DevServer::port() const { return impl_->port; }
 std::string DevServer::base_url() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+httplib::Server& DevServer::http() { return impl_->server; }
+AccountEndpoints& DevServer::accounts() { return *impl_->accounts; }
 
 }  // namespace sorvik::dev

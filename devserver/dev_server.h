@@ -1,11 +1,20 @@
 // A development server on 127.0.0.1 that stands in for the application server, the web
-// site and the speech service. Tests start it in-process on a free port.
+// site and the speech service. Tests start it in-process on a free port; each area of
+// endpoints lives in a file of its own and keeps its own per-case answers.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
+namespace httplib {
+class Server;
+}
+
 namespace sorvik::dev {
+
+class AccountEndpoints;
 
 class DevServer {
 public:
@@ -16,14 +25,19 @@ public:
 
     // Starts listening on 127.0.0.1:port (0 picks a free port); returns the port, 0 on failure.
     int start(int port = 0);
-    // Stops listening and releases every stalled handler.
+    // Stops listening and releases every stalled handler first.
     void stop();
     int port() const;
     std::string base_url() const;  // "http://127.0.0.1:<port>"
 
-    struct Impl;
+    httplib::Server& http();
+    // A handler that must stall calls this: it returns once stop() is called.
+    void stall();
+
+    AccountEndpoints& accounts();
 
 private:
+    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
