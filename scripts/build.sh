@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Configures and builds one tree. Usage: build.sh release|test|bench
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+kind="${1:-release}"
+jobs="$(nproc 2>/dev/null || echo 2)"
+case "$kind" in
+  release) args=(-DCMAKE_BUILD_TYPE=Release -DSORVIK_TESTS=OFF) ;;
+  test)    args=(-DCMAKE_BUILD_TYPE=Debug -DSORVIK_SANITIZE=ON -DSORVIK_TESTS=ON) ;;
+  bench)   args=(-DCMAKE_BUILD_TYPE=Release -DSORVIK_TESTS=OFF -DSORVIK_BENCH=ON) ;;
+  *) echo "usage: $0 release|test|bench" >&2; exit 2 ;;
+esac
+cmake -S "$root" -B "$root/build/$kind" -G Ninja "${args[@]}" >/dev/null
+ninja -C "$root/build/$kind" -j "$jobs"

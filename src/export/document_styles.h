@@ -1,0 +1,59 @@
+// The booklet's nine paragraph styles. Every paragraph of a booklet names one of them, so the
+// user's layout choices (fonts, sizes, colours, line spacing) reach the document only here.
+#pragma once
+
+#include "platform/docx.h"
+
+#include <QString>
+
+namespace sorvik::booklet {
+
+// Style names as the page writers use them.
+inline const QString STYLE_HEADING_1 = QStringLiteral("Heading 1");
+inline const QString STYLE_HEADING_2 = QStringLiteral("Heading 2");
+inline const QString STYLE_HEADING_ANS = QStringLiteral("Heading_ans");
+inline const QString STYLE_HEADING_NUM = QStringLiteral("Heading_num");
+inline const QString STYLE_NORMAL = QStringLiteral("Normal");
+inline const QString STYLE_NORMAL_MODIFIED = QStringLiteral("Normal_modified");
+inline const QString STYLE_NORMAL_MODIFIED_BOX = QStringLiteral("Normal_modified_box");
+inline const QString STYLE_NORMAL_LEFT = QStringLiteral("Normal_left");
+inline const QString STYLE_NORMAL_RIGHT = QStringLiteral("Normal_right");
+inline const QString STYLE_NORMAL_EXP = QStringLiteral("Normal_exp");
+
+// The layout values that the styles are made from, under the names of the main window's
+// export-format fields. The start values are those in force when no saved options apply.
+// Colours are "#" and six hexadecimal digits; sizes in points; line spacing as a multiple
+// of single spacing.
+struct StyleLayout {
+    QString selected_font_for_title = QStringLiteral("나눔고딕");
+    QString selected_font_for_num = QStringLiteral("나눔고딕");
+    QString selected_font_for_text = QStringLiteral("나눔고딕");
+    QString selected_font_for_exp = QStringLiteral("나눔고딕");
+    double size_heading = 12;
+    double size_num = 10;
+    double size_text = 8;
+    double size_exp = 7;
+    QString color_heading = QStringLiteral("#335581");
+    QString color_num = QStringLiteral("#4B76B0");
+    QString color_text = QStringLiteral("#000000");
+    QString color_exp = QStringLiteral("#000000");
+    double line_text = 1.2;
+    double line_exp = 1.1;
+};
+
+// The fixed font and size of "Normal", whatever the layout says.
+inline const QString NORMAL_FONT = QStringLiteral("나눔고딕");
+constexpr double NORMAL_SIZE = 8;
+
+// Prepares the nine styles once per document, before any paragraph names them:
+// "Heading 1" and "Normal" are changed, "Heading_ans", "Heading_num" (based on "Heading 2"),
+// "Normal_modified", "Normal_modified_box", "Normal_left", "Normal_right" and "Normal_exp"
+// (based on "Normal") are added. Every font is set for Latin and East Asian text alike, with
+// the template's theme fonts and colours removed from these styles.
+//
+// Throws docx::DocxError when the document already holds one of the seven added names or
+// lacks "Heading 1", "Heading 2" or "Normal", and std::invalid_argument for a colour that is
+// not "#" and six hexadecimal digits.
+void define_styles(platform::docx::Document& doc, const StyleLayout& layout);
+
+}  // namespace sorvik::booklet

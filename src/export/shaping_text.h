@@ -1,0 +1,35 @@
+// Text helpers shared by the shaping functions (not used outside them).
+#pragma once
+
+#include <QString>
+
+namespace sorvik::shaping {
+
+// A text cut at the first occurrence of a marker: the part before it and the part from it on.
+struct Cut {
+    bool found = false;
+    QString before;  // the text before the marker (the whole text when not found)
+    QString from;    // the text from the marker on (empty when not found)
+};
+
+inline Cut cut_at(const QString& text, const QString& marker) {
+    const qsizetype at = text.indexOf(marker);
+    if (at < 0) return Cut{false, text, QString()};
+    return Cut{true, text.left(at), text.mid(at)};
+}
+
+// Removes the given characters from both ends (any number of them, in any order).
+inline QString strip_chars(const QString& text, const QString& chars) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && chars.contains(text.at(start))) ++start;
+    while (end > start && chars.contains(text.at(end - 1))) --end;
+    return text.mid(start, end - start);
+}
+
+// Puts an empty line before every line that begins with "(".
+inline QString blank_line_before_items(QString text) {
+    return text.replace(QStringLiteral("\n("), QStringLiteral("\n\n("));
+}
+
+}  // namespace sorvik::shaping

@@ -1,0 +1,20 @@
+// Process memory figures and handing free heap memory back to the operating system.
+#pragma once
+
+namespace sorvik::platform {
+
+// Resident set size of this process in MiB (bytes / 1048576). Throws std::runtime_error
+// when the figure cannot be read.
+double resident_memory_mib();
+
+// Whether this C runtime has a heap-trim call (malloc_trim on glibc).
+bool heap_trim_available();
+// Asks the C runtime to return its free heap memory, keeping no spare (margin 0).
+// Returns false when the runtime has no such call (nothing happens then).
+bool heap_trim();
+
+// Windows: trims the working set of this process (SetProcessWorkingSetSize(-1, -1)).
+// Returns false elsewhere, where there is nothing to do.
+bool trim_working_set();
+
+}  // namespace sorvik::platform

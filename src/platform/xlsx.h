@@ -1,0 +1,284 @@
+// Reading and writing .xlsx workbooks (Office Open XML spreadsheets) on libzip and pugixml.
+//
+// Shape of the layer:
+// - Workbook::open reads only the package index: the workbook part, its relationships, the sheet
+//   names and their order. A sheet's XML (and the shared strings and styles) is parsed when a sheet
+//   is first read.
+// - Cell values come out as text (QString) together with the cell's type; a formula cell gives its
+//   stored result. Rows are vectors indexed from column A.
+// - Changes are kept in memory until save(). A save writes a new zip beside the target, copies every
+//   unchanged part as its compressed bytes, writes only the changed sheets (text as inline strings)
+//   and, when sheets were added, renamed, removed or reordered, the workbook-level parts; then it
+//   renames the new file over the target. A failed save leaves the file on disk as it was and the
+//   Workbook object as it was before the call (its pending changes kept, so the save can be retried).
+// - Every failure is a Result carrying an Error (code + message). Nothing here throws, and no zip
+//   entry name is ever used as a path on disk.
+// - A Workbook is not thread-safe (callers serialise access); the layer keeps no global state, so
+//   different Workbook objects may be used on different threads at once.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace sorvik::platform::xlsx {
+
+// ---------------------------------------------------------------------------------------------
+// Errors and results
+
+enum class ErrorCode {
+    FileNotFound,      // no file at the path, or it cannot be opened for reading
+    NotAZip,           // the file is not a zip archive at all
+    DamagedZip,        // a zip archive that is truncated or inconsistent, or an entry that fails to inflate
+    NotAWorkbook,      // a zip without the parts of a spreadsheet (no workbook part, missing part, bad XML)
+    UnsafeXml,         // a part with a DTD or entity declarations (refused, never expanded)
+    TooLarge,          // an entry or the package above the limits, or a sheet with too many cells
+    NoSuchSheet,       // no sheet of that name / index
+    InvalidSheetName,  // empty, longer than 31 characters, a forbidden character, or a name in use
+    InvalidArgument,   // e.g. a row or column number out of range, a sheet that is not a worksheet
+    WriteFailed,       // the new file could not be written or could not replace the old one
+};
+
+struct Error {
+    ErrorCode code = ErrorCode::InvalidArgument;
+    QString message;  // English, one line, names the file part or sheet concerned
+
+    // True for the codes that mean "this file is not a valid workbook or is corrupted":
+    // NotAZip, DamagedZip, NotAWorkbook, UnsafeXml, TooLarge.
+    bool is_invalid_file() const;
+};
+
+template <class T>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : v_(std::move(value)) {}
+    Result(Error error) : v_(std::move(error)) {}
+
+    bool ok() const { return v_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    // Only when ok().
+    T& value() & { return std::get<0>(v_); }
+    const T& value() const& { return std::get<0>(v_); }
+    T&& value() && { return std::get<0>(std::move(v_)); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+
+    // Only when !ok().
+    const Error& error() const { return std::get<1>(v_); }
+
+private:
+    std::variant<T, Error> v_;
+};
+
+template <>
+class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Error error) : error_(std::move(error)) {}
+
+    bool ok() const { return !error_.has_value(); }
+    explicit operator bool() const { return ok(); }
+    const Error& error() const { return *error_; }
+
+private:
+    std::optional<Error> error_;
+};
+
+using Status = Result<void>;
+
+// ---------------------------------------------------------------------------------------------
+// Cells, rows and sheet content
+
+enum class CellType {
+    Empty,    // no value (the cell may still carry a format)
+    Text,     // shared, inline or rich text (runs joined), a formula's text result, an ISO date cell (t="d")
+    Number,   // text is the number: integral values without a fraction ("12", "-3", never "12.0"),
+              // others in the shortest form that reads back as the same double ("0.1", "1e+300")
+    Boolean,  // text is "TRUE" or "FALSE"
+    Error,    // a stored error value such as "#DIV/0!" (read only; written back as text)
+};
+
+struct Cell {
+    CellType type = CellType::Empty;
+    QString text;  // the value as text; empty for Empty
+
+    // The cell's format wraps text. Read from the workbook's styles; on write the cell gets a format
+    // that equals its own format with wrapping switched on or off (an existing one when the workbook
+    // has it, else one added to the styles part).
+    bool wrap = false;
+
+    // Opaque index of the cell's format in the workbook the cell was read from (0 = default). Kept
+    // when the cell is written back, so fonts and alignment survive a rewrite of the sheet. It means
+    // nothing in another workbook: cells copied between workbooks should be made anew (or have
+    // style set to 0); an index that the target workbook does not have is written as 0.
+    std::uint32_t style = 0;
+
+    // A plain formula as read (without the leading "="), with `text` holding its stored result.
+    // Written back as a formula with that result while it is set; set only by reading (callers that
+    // give a cell a new value use the factories below, which leave it empty). Shared and array
+    // formulas read as their results only.
+    QString formula;
+
+    static Cell make_text(const QString& text, bool wrap = false);  // always a text, even "=SUM(A1)"
+    static Cell make_number(double value, bool wrap = false);       // non-finite values become text
+    static Cell make_boolean(bool value, bool wrap = false);
+
+    bool empty() const { return type == CellType::Empty; }
+    bool operator==(const Cell&) const = default;
+};
+
+// Rows indexed from column A: row[0] is column A. A row read from a sheet ends at its last cell
+// element (a cell with a value or with a format); rows and cells that the sheet does not hold are
+// absent or Empty.
+using Row = std::vector<Cell>;
+
+// One <col> range of the sheet: columns first..last (1-based, inclusive) share these settings.
+struct ColumnFormat {
+    int first = 1;
+    int last = 1;
+    double width = 0;        // in characters, as the format stores it; 0 = no width given
+    bool custom_width = false;
+    bool hidden = false;
+    std::uint32_t style = 0; // opaque, as Cell::style
+    bool operator==(const ColumnFormat&) const = default;
+};
+
+// Which cells set_wrap() changes.
+enum class WrapScope { AllCells, NonEmptyCells };
+
+// What a sheet holds, as read and as written. rows[0] is row 1.
+struct SheetContent {
+    std::vector<Row> rows;               // up to the last row that holds a cell element
+    std::vector<ColumnFormat> columns;   // sorted by `first`, ranges do not overlap
+
+    // 1-based access. cell() gives nullptr outside what is held; at() grows rows and the row as needed.
+    const Cell* cell(int row, int column) const;
+    Cell& at(int row, int column);
+
+    // The texts of rows 1..row_count(), each row as its cells' texts from column A.
+    std::vector<std::vector<QString>> texts() const;
+
+    int row_count() const { return static_cast<int>(rows.size()); }
+    int last_value_row() const;     // last row with a non-Empty cell; 0 when none
+    int last_value_column() const;  // last column with a non-Empty cell in any row; 0 when none
+
+    // Width of a column (1-based) when a range with a width covers it.
+    std::optional<double> column_width(int column) const;
+    // Sets the width of one column (custom width on), splitting an existing range when needed.
+    void set_column_width(int column, double width);
+
+    // Inserts `count` empty rows before row `before` (1-based; row_count()+1 appends): rows from
+    // `before` on move down. Only the cell rows move; merged ranges, links and similar sheet
+    // features that the sheet keeps from the file are not renumbered.
+    void insert_rows(int before, int count);
+
+    // Sets Cell::wrap on the cells of columns first..last (1-based) in rows 1..last_value_row().
+    // AllCells also creates the empty cells of that block (as a formatted empty cell);
+    // NonEmptyCells touches only cells with a value.
+    void set_wrap(int first_column, int last_column, bool wrap, WrapScope scope);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Limits against hostile or broken files
+
+struct Limits {
+    std::int64_t max_entry_bytes = std::int64_t(512) << 20;   // one part, decompressed
+    std::int64_t max_package_bytes = std::int64_t(2) << 30;   // the file, and all parts decompressed together
+    std::int64_t max_cells = 20'000'000;                      // cell slots a sheet read may make
+};
+
+struct SaveOptions {
+    int deflate_level = 1;  // for the parts written anew (1 = fast .. 9 = small)
+    // Called once the new file is complete beside the target and before it replaces the target.
+    // Returning false abandons the save (the temporary file is removed; WriteFailed is returned).
+    // Used by tests to stop a save between writing and replacing.
+    std::function<bool()> before_replace;
+};
+
+enum class SheetKind { Worksheet, Chartsheet, Other };
+
+// ---------------------------------------------------------------------------------------------
+// The workbook
+
+class Workbook {
+public:
+    // Opens an existing file read-only and reads its index. Nothing is written until save().
+    static Result<Workbook> open(const QString& path, const Limits& limits = {});
+
+    // A new workbook in memory with one empty worksheet of that name (not on disk until save_as).
+    static Result<Workbook> create(const QString& first_sheet_name);
+
+    Workbook(Workbook&&) noexcept;
+    Workbook& operator=(Workbook&&) noexcept;
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+    ~Workbook();
+
+    // The file it was opened from or last saved to; empty for a workbook never saved.
+    QString path() const;
+
+    // True when there are changes not yet saved.
+    bool has_changes() const;
+
+    // ---- sheets, in workbook order ----
+    int sheet_count() const;
+    QStringList sheet_names() const;
+    int sheet_index(const QString& name) const;  // exact name; -1 when absent
+    SheetKind sheet_kind(int index) const;       // Other for an index out of range
+    bool sheet_hidden(int index) const;          // state="hidden" or "veryHidden"
+
+    // Reads a sheet's content (the pending content when the sheet was changed and not yet saved).
+    // A chartsheet reads as empty content. Sheet names are exact.
+    Result<SheetContent> read_sheet(const QString& name);
+    Result<SheetContent> read_sheet(int index);
+
+    // Replaces what a worksheet holds with `content`: the sheet keeps its name, its position and
+    // what the file has besides cells and column formats (sheet view, margins, merged ranges,
+    // links, drawings). Written at the next save.
+    Status replace_sheet(const QString& name, SheetContent content);
+    Status replace_sheet(int index, SheetContent content);
+
+    // Adds an empty worksheet at `index` (0 = first; -1 or sheet_count() = after the last).
+    // Returns the index it got.
+    Result<int> add_sheet(const QString& name, int index = -1);
+    Status rename_sheet(const QString& old_name, const QString& new_name);
+    Status remove_sheet(const QString& name);  // the last remaining sheet cannot be removed
+    // Moves one sheet to `new_index` (0-based, counted after removing it from its place).
+    Status move_sheet(const QString& name, int new_index);
+    // Puts all sheets in the given order: `order` must name every sheet exactly once.
+    Status reorder_sheets(const QStringList& order);
+
+    // Conveniences that read the worksheet, change it and keep it as pending content.
+    Status set_column_widths(const QString& sheet, const std::vector<std::pair<int, double>>& widths);
+    Status insert_rows(const QString& sheet, int before_row, int count);
+
+    // Writes the workbook over path() (an opened or already saved workbook).
+    Status save(const SaveOptions& options = {});
+    // Writes the workbook to `path` (replacing a file there atomically); afterwards path() is `path`.
+    Status save_as(const QString& path, const SaveOptions& options = {});
+
+    // A sheet name the format accepts: 1 to 31 characters, none of : \ / ? * [ ], not beginning
+    // or ending with an apostrophe. (Uniqueness, compared without regard to case, is checked by the
+    // operations that name sheets.)
+    static bool valid_sheet_name(const QString& name, QString* why = nullptr);
+
+    struct Impl;
+
+private:
+    explicit Workbook(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d_;
+};
+
+// Formats a number as the reader gives it (see CellType::Number).
+QString format_number(double value);
+
+}  // namespace sorvik::platform::xlsx

@@ -1,0 +1,100 @@
+#include "workbook/file_util.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
+
+namespace sorvik::workbook {
+
+namespace {
+std::filesystem::path fs_path(const QString& p) { return std::filesystem::path(p.toStdU16String()); }
+}  // namespace
+
+bool write_file_atomically(const QString& path, const QByteArray& data, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    if (file.write(data) != data.size()) {
+        if (error) *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool copy_file_keeping_times(const QString& from, const QString& to, bool overwrite, QString* error) {
+    const QFileInfo src_info(from);
+    if (!src_info.exists()) {
+        if (error) *error = QStringLiteral("no file at %1").arg(from);
+        return false;
+    }
+    const QDateTime accessed = src_info.fileTime(QFileDevice::FileAccessTime);
+    const QDateTime modified = src_info.fileTime(QFileDevice::FileModificationTime);
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error) *error = in.errorString();
+        return false;
+    }
+    // Write beside the target, then move it into place: a reader never sees half a copy.
+    QTemporaryFile tmp(QDir(QFileInfo(to).absolutePath()).filePath(QStringLiteral(".copy.XXXXXX")));
+    tmp.setAutoRemove(true);
+    if (!tmp.open()) {
+        if (error) *error = tmp.errorString();
+        return false;
+    }
+    char buf[1 << 16];
+    for (;;) {
+        const qint64 n = in.read(buf, sizeof buf);
+        if (n < 0 || (n > 0 && tmp.write(buf, n) != n)) {
+            if (error) *error = n < 0 ? in.errorString() : tmp.errorString();
+            return false;
+        }
+        if (n == 0) break;
+    }
+    if (!tmp.flush()) {
+        if (error) *error = tmp.errorString();
+        return false;
+    }
+    tmp.setFileTime(accessed, QFileDevice::FileAccessTime);
+    tmp.setFileTime(modified, QFileDevice::FileModificationTime);
+    const QString tmp_path = tmp.fileName();
+    tmp.close();
+    if (overwrite) {
+        std::error_code ec;
+        std::filesystem::rename(fs_path(tmp_path), fs_path(to), ec);
+        if (ec) {
+            if (error) *error = QString::fromStdString(ec.message());
+            return false;
+        }
+    } else {
+        // QFile::rename refuses an existing target, so another file is never replaced.
+        if (!QFile::rename(tmp_path, to)) {
+            if (error) *error = QStringLiteral("%1 exists").arg(to);
+            return false;
+        }
+    }
+    tmp.setAutoRemove(false);
+    return true;
+}
+
+QString nfc(const QString& path) { return path.normalized(QString::NormalizationForm_C); }
+
+bool same_file(const QString& a, const QString& b) {
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(fs_path(a), fs_path(b), ec);
+    return !ec && same;
+}
+
+}  // namespace sorvik::workbook

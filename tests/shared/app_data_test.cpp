@@ -1,0 +1,87 @@
+#include "shared/app_data.h"
+#include "shared/app_paths.h"
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace sorvik;
+
+namespace {
+
+QByteArray read_file(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(AppData, FirstStartMakesTheFolderBackupsAndAKey) {
+    test::TempHome home;
+    ASSERT_FALSE(QDir(app_data_dir()).exists());
+    ASSERT_TRUE(ensure_app_data_dirs());
+    EXPECT_TRUE(app_data_dir().startsWith(home.path()));
+    EXPECT_TRUE(QDir(backup_data_dir()).exists());
+    QString error;
+    auto key = load_or_create_key(&error);
+    ASSERT_TRUE(key) << error.toStdString();
+    const QByteArray stored = read_file(app_data_file("key.key"));
+    EXPECT_EQ(stored.size(), 44);  // the key alone, no line end
+    // A second start reads the same key: what it encrypted stays readable.
+    auto again = load_or_create_key(&error);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->decrypt(key->encrypt("x")).value_or(""), "x");
+}
+
+TEST(AppData, AKeyFileThatIsNoKeyStopsStartUp) {
+    test::TempHome home;
+    ASSERT_TRUE(ensure_app_data_dirs());
+    QFile f(app_data_file("key.key"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a key");
+    f.close();
+    QString error;
+    EXPECT_FALSE(load_or_create_key(&error));
+    EXPECT_TRUE(error.contains("key.key"));
+}
+
+TEST(TooltipSetting, DefaultsOnAndSurvivesARestart) {
+    test::TempHome home;
+    ASSERT_TRUE(ensure_app_data_dirs());
+    set_cipher_suite(*load_or_create_key(nullptr));
+    EXPECT_TRUE(load_tooltip_setting());  // no file yet
+    ASSERT_TRUE(save_tooltip_setting(false));
+    EXPECT_FALSE(load_tooltip_setting());
+    // The file is one token of the text "False".
+    EXPECT_EQ(cipher_suite().decrypt(read_file(app_data_file("settings.enc"))).value_or(""), "False");
+    ASSERT_TRUE(save_tooltip_setting(true));
+    EXPECT_TRUE(load_tooltip_setting());
+}
+
+TEST(TooltipSetting, KeyLostMeansOnAndANewFileAtExit) {
+    test::TempHome home;
+    ASSERT_TRUE(ensure_app_data_dirs());
+    set_cipher_suite(*load_or_create_key(nullptr));
+    ASSERT_TRUE(save_tooltip_setting(false));
+    const QByteArray old_token = read_file(app_data_file("settings.enc"));
+    // "key.key" deleted while "settings.enc" remains: the next start makes a new key.
+    ASSERT_TRUE(QFile::remove(app_data_file("key.key")));
+    set_cipher_suite(*load_or_create_key(nullptr));
+    EXPECT_TRUE(load_tooltip_setting());
+    ASSERT_TRUE(save_tooltip_setting(true));
+    const QByteArray new_token = read_file(app_data_file("settings.enc"));
+    EXPECT_NE(new_token, old_token);
+    EXPECT_EQ(cipher_suite().decrypt(new_token).value_or(""), "True");
+}
+
+TEST(TooltipSetting, GarbageFileReadsAsOn) {
+    test::TempHome home;
+    ASSERT_TRUE(ensure_app_data_dirs());
+    set_cipher_suite(*load_or_create_key(nullptr));
+    QFile f(app_data_file("settings.enc"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("garbage");
+    f.close();
+    EXPECT_TRUE(load_tooltip_setting());
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#include "support/python_peer.h"
+
+#include <QProcess>
+
+namespace sorvik::test {
+
+PeerResult run_python(const QString& script, const QStringList& args, const QByteArray& input, int timeout_ms) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
+    PeerResult r;
+    if (!p.waitForStarted(10000)) return r;
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeout_ms)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+}  // namespace sorvik::test

@@ -1,0 +1,20 @@
+// Runs the system Python (with Debian's reference packages) as a peer in tests.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace sorvik::test {
+
+struct PeerResult {
+    int exit_code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs `/usr/bin/python3 -c script args...` with `input` on its standard input.
+PeerResult run_python(const QString& script, const QStringList& args = {}, const QByteArray& input = {},
+                      int timeout_ms = 60000);
+
+}  // namespace sorvik::test
