@@ -1,5 +1,6 @@
 #include "devserver/dev_server.h"
 #include "devserver/account_endpoints.h"
+#include "devserver/generation_endpoints.h"
 
 #include <httplib.h>
 
@@ -16,10 +17,12 @@ struct DevServer::Impl {
     std::condition_variable released;
     bool stopping = false;
     std::unique_ptr<AccountEndpoints> accounts;
+    std::unique_ptr<GenerationEndpoints> generation;
 };
 
 DevServer::DevServer() : impl_(std::make_unique<Impl>()) {
     impl_->accounts = std::make_unique<AccountEndpoints>(*this);
+    impl_->generation = std::make_unique<GenerationEndpoints>(*this);
 }
 
 DevServer::~DevServer() { stop(); }
@@ -62,5 +65,6 @@ int DevServer::port() const { return impl_->port; }
 std::string DevServer::base_url() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
 httplib::Server& DevServer::http() { return impl_->server; }
 AccountEndpoints& DevServer::accounts() { return *impl_->accounts; }
+GenerationEndpoints& DevServer::generation() { return *impl_->generation; }
 
 }  // namespace sorvik::dev

@@ -15,6 +15,7 @@ class Server;
 namespace sorvik::dev {
 
 class AccountEndpoints;
+class GenerationEndpoints;
 
 class DevServer {
 public:
@@ -35,6 +36,7 @@ public:
     void stall();
 
     AccountEndpoints& accounts();
+    GenerationEndpoints& generation();
 
 private:
     struct Impl;

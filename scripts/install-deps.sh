@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
   libcurl4-openssl-dev libssl-dev libjwt-dev nlohmann-json3-dev
-  libzip-dev libpugixml-dev libsndfile1-dev libsdl2-mixer-dev libpoppler-qt6-dev
+  libzip-dev zlib1g-dev libpugixml-dev libsndfile1-dev libsdl2-mixer-dev libpoppler-qt6-dev
   libcpp-httplib-dev libgtest-dev libbenchmark-dev
   # run time
   fonts-nanum fontconfig festlex-poslex ca-certificates

@@ -61,6 +61,9 @@ struct ShapingContext {
 
 // A shaped question, or no value: the row cannot be laid out at all (the reason has been
 // logged) and the caller writes nothing for it, not even its passage number.
+// Only functions that do not write into the document refuse rows (어휘2단계 without exactly
+// one word list), so a caller shapes such rows before it writes their passage number; the
+// writing functions never refuse and are called after the passage number is written.
 using ShapeResult = std::optional<ShapedQuestion>;
 
 // Thrown by a shaping function that cannot shape its row; the caller logs
@@ -111,6 +114,10 @@ struct ShapingOutcome {
 
 ShapingOutcome shape_question(const QString& function_name, const ShapingInput& row,
                               ShapingContext& context);
+
+// A random source for one export, seeded from the system's entropy so that every export
+// draws anew.
+std::mt19937 make_shaping_random();
 
 // The draw that decides whether one pair is swapped: a uniform number in [0, 1) above 0.5.
 // Each pair that holds both squares takes one draw, in text order.

@@ -1,6 +1,6 @@
 #include "generation/http_session.h"
 
-namespace sorvik {
+namespace sorvik::generation {
 
 HttpSession::HttpSession() : client_(std::make_shared<platform::HttpClient>()) {}
 
@@ -31,4 +31,4 @@ int HttpSession::resets() const {
     return resets_;
 }
 
-}  // namespace sorvik
+}  // namespace sorvik::generation

@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-namespace sorvik {
+namespace sorvik::generation {
 
 class HttpSession {
 public:
@@ -33,4 +33,4 @@ private:
     int resets_ = 0;
 };
 
-}  // namespace sorvik
+}  // namespace sorvik::generation

@@ -5,7 +5,7 @@
 
 #include <exception>
 
-namespace sorvik {
+namespace sorvik::generation {
 
 MemoryGuard::MemoryGuard(HttpSession& session, QString os_name, MemoryReader reader)
     : session_(session), os_name_(std::move(os_name)),
@@ -60,4 +60,4 @@ int MemoryGuard::deep_cleanups() const {
     return deep_cleanups_;
 }
 
-}  // namespace sorvik
+}  // namespace sorvik::generation

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace sorvik {
+namespace sorvik::generation {
 
 class MemoryGuard {
 public:
@@ -59,4 +59,4 @@ private:
     int deep_cleanups_ = 0;
 };
 
-}  // namespace sorvik
+}  // namespace sorvik::generation

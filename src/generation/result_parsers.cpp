@@ -149,7 +149,7 @@ QString mark_passage(QString passage, const QString& questions) {
         const QString a = m.captured(1);
         const bool two = m.capturedStart(2) >= 0;
         const QString b = two ? m.captured(2) : a;
-        QString short_phrase = b.size() < a.size() ? b : a;
+        const QString short_phrase = b.size() < a.size() ? b : a;
         QString long_phrase = b.size() < a.size() ? a : b;
 
         QRegularExpression long_re = loose_phrase_pattern(long_phrase);
@@ -243,7 +243,9 @@ ParsedCells parse_premade_result(const QString& result) {
         if (open >= 0 && !section.isEmpty()) recorded[open] = section.join(QLatin1Char('\n'));
         section.clear();
     };
-    for (const QString& line : lines_of(result)) {
+    QStringList lines = lines_of(result);
+    if (result.endsWith(QLatin1Char('\n'))) lines.removeLast();  // a final line break ends the last line
+    for (const QString& line : lines) {
         int marker = -1;
         for (int i = 0; i < 3; ++i)
             if (line.startsWith(markers[i])) marker = i;
@@ -328,7 +330,7 @@ ParsedCells result가공_어휘3단계(const QString& result) {
     const qsizetype s2 = result.indexOf(step2);
     const qsizetype answer_from = s2 < 0 ? q_start : s2;
     const qsizetype a = result.indexOf(kAnswer, answer_from);
-    qsizetype q_end = s2 >= q_start ? s2 : (a >= 0 ? a : result.size());
+    const qsizetype q_end = s2 >= q_start ? s2 : (a >= q_start ? a : result.size());
     const QString question = result.mid(q_start, q_end - q_start).trimmed();
 
     if (a < 0) return ParsedCells::three(question, QString(), QString());
@@ -490,7 +492,7 @@ ParsedCells process_result_based_on_sheet_type(const QString& result, const QStr
         Parser parse;
     };
     // The order matters where one name contains another: "빈칸추론" before "추론",
-    // "요약문" before "요약", the word tables before their quizzes' wider names.
+    // "요약문" before "요약".
     const std::vector<Row> table = {
         {{QStringLiteral("어휘1단계"), QStringLiteral("어휘2단계")}, unchanged},
         {{QStringLiteral("어법1단계")}, [&] { return result가공_어법1단계(result); }},

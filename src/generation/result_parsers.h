@@ -78,6 +78,7 @@ ParsedCells parse_premade_result(const QString& result);
 // The parsers, for callers with dispatch chains of their own (mock test, editor actions).
 // Each gives C, D and E unless noted; the ones that can fail say so.
 ParsedCells result가공_어법1단계(const QString& result);  // C only
+// A sheet_type with "_Hard" (and without "_Normal") is cut as Hard, any other as Normal.
 ParsedCells result가공_어법2단계(const QString& result, const QString& sheet_type);  // can fail
 ParsedCells result가공_어휘3단계(const QString& result);
 ParsedCells result가공_내용일치(const QString& result);       // can fail

@@ -23,7 +23,7 @@
 //
 // Reading a package is guarded: no DTD may appear in any XML part (so no entity of any
 // kind can be declared), an entry may inflate to at most 512 MiB and the whole package to at
-// most 2 GiB, and no entry name is ever used as a path on disk.
+// most 2 GiB (ReadLimits), and no entry name is ever used as a path on disk.
 #pragma once
 
 #include <QByteArray>
@@ -91,13 +91,13 @@ struct Border {
 // one family. `shading` fills the run's background (pattern "clear", colour "auto").
 // Designated initialisers read well: RunFormat{.bold = true, .underline = true}.
 struct RunFormat {
-    std::optional<bool> bold;
-    std::optional<bool> italic;
-    std::optional<bool> underline;
-    std::optional<double> size_pt;
-    std::optional<Rgb> color;
-    std::optional<QString> font;
-    std::optional<Rgb> shading;
+    std::optional<bool> bold = std::nullopt;
+    std::optional<bool> italic = std::nullopt;
+    std::optional<bool> underline = std::nullopt;
+    std::optional<double> size_pt = std::nullopt;
+    std::optional<Rgb> color = std::nullopt;
+    std::optional<QString> font = std::nullopt;
+    std::optional<Rgb> shading = std::nullopt;
 };
 
 class Document;
@@ -363,15 +363,22 @@ private:
     pugi::xml_node_struct* node_ = nullptr;
 };
 
+// Limits on reading a package: what one entry and the whole package may inflate to.
+struct ReadLimits {
+    std::int64_t entry_bytes = std::int64_t{512} * 1024 * 1024;
+    std::int64_t package_bytes = std::int64_t{2} * 1024 * 1024 * 1024;
+};
+
 class Document {
 public:
     // A blank document: "Normal", "Heading 1", "Heading 2" and an A4 section
     // (11906 x 16838 twips, 1-inch margins).
     static Document blank();
-    // Opens a package from disk. Throws DocxError when it is not a readable .docx.
-    static Document open(const QString& path);
+    // Opens a package from disk. Throws DocxError when it is not a readable .docx or breaks
+    // the limits.
+    static Document open(const QString& path, const ReadLimits& limits = {});
     // The same from bytes in memory.
-    static Document from_bytes(const QByteArray& bytes);
+    static Document from_bytes(const QByteArray& bytes, const ReadLimits& limits = {});
 
     Document(Document&&) noexcept;
     Document& operator=(Document&&) noexcept;

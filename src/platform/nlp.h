@@ -18,7 +18,8 @@ struct NlpToken {
 class NlpPipeline {
 public:
     virtual ~NlpPipeline() = default;
-    // Loads the lexicon file; nothing (and `error` set) when it is missing or unreadable.
+    // Loads the lexicon file and the tag n-gram file "wsj.wp39.tri.ngrambin" beside it;
+    // nothing (and `error` set, naming the file) when either is missing or unreadable.
     static std::unique_ptr<NlpPipeline> load(const QString& lexicon_path, QString* error);
     virtual std::vector<NlpToken> analyse(const QString& text) const = 0;
 };

@@ -223,7 +223,8 @@ public:
     Workbook& operator=(const Workbook&) = delete;
     ~Workbook();
 
-    // The file it was opened from or last saved to; empty for a workbook never saved.
+    // The file it was opened from or last saved to, as an absolute path; empty for a workbook never
+    // saved.
     QString path() const;
 
     // True when there are changes not yet saved.
@@ -240,6 +241,11 @@ public:
     // A chartsheet reads as empty content. Sheet names are exact.
     Result<SheetContent> read_sheet(const QString& name);
     Result<SheetContent> read_sheet(int index);
+    // Reads several sheets (by index; all of them, in workbook order, when `indices` is empty) with
+    // the same results as read_sheet. Their parts are inflated and parsed on up to `threads` threads
+    // at once (0 = one per processor core), which makes reading a whole large workbook several times
+    // faster than a loop of read_sheet. Fails as a whole on the first sheet that cannot be read.
+    Result<std::vector<SheetContent>> read_sheets(std::vector<int> indices = {}, int threads = 0);
 
     // Replaces what a worksheet holds with `content`: the sheet keeps its name, its position and
     // what the file has besides cells and column formats (sheet view, margins, merged ranges,

@@ -4,10 +4,13 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct zip;
+struct zip_source;
 
 namespace sorvik::platform::zipio {
 
@@ -39,7 +42,7 @@ public:
     ZipError open(const QString& path, std::int64_t max_package_bytes);
     void close();
     bool is_open() const { return za_ != nullptr; }
-    struct zip* handle() const { return za_; }
+    ::zip* handle() const { return za_; }
 
     const std::vector<EntryInfo>& entries() const { return entries_; }
     // Index of the entry with this name (exact first, then ignoring ASCII case); -1 when absent.
@@ -50,9 +53,25 @@ public:
     // inflate beyond the declared size (so a lying header cannot make the read unbounded).
     ZipError read(const std::string& name, std::int64_t max_bytes, std::string& out) const;
 
+    // The same in two steps: read_packed() takes the entry's stored bytes out of the archive (on the
+    // thread that owns this reader), unpack() inflates them and needs nothing else, so several
+    // entries can be unpacked on other threads at once.
+    struct Packed {
+        QString name;
+        std::string data;         // deflated bytes, or the content itself when `ready`
+        bool ready = false;
+        bool deflated = false;
+        std::uint32_t crc = 0;
+        std::uint64_t size = 0;   // declared
+    };
+    ZipError read_packed(const std::string& name, std::int64_t max_bytes, Packed& out) const;
+    static ZipError unpack(Packed& packed, std::string& out);
+
 private:
-    struct zip* za_ = nullptr;
+    ::zip* za_ = nullptr;
     std::vector<EntryInfo> entries_;
+    std::unordered_map<std::string, std::int64_t> exact_;
+    std::unordered_map<std::string, std::int64_t> folded_;
 };
 
 // Assembles a new archive in memory.
@@ -75,9 +94,9 @@ public:
 
 private:
     void fail(const QString& message);
-    struct zip_source* buffer_ = nullptr;
-    struct zip* za_ = nullptr;
-    std::vector<std::string*> owned_;  // data of added entries lives until finish()
+    ::zip_source* buffer_ = nullptr;
+    ::zip* za_ = nullptr;
+    std::vector<std::unique_ptr<std::string>> owned_;  // data of added entries lives until finish()
     ZipError error_;
 };
 

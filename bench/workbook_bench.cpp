@@ -1,0 +1,126 @@
+// Timing of the workbook store on a large workbook, one operation per process:
+//   bench_workbook open-read-save FILE   open, read every cell of every sheet, save
+//   bench_workbook change-all FILE       change every sheet and save
+//   bench_workbook change-one FILE       the grid's edit path: save one sheet and back it up
+// Prints "seconds peak_kib cpu_seconds" of the operation (change-one adds the time the grid took to
+// load the sheet first).
+// HOME should point at a scratch folder: the backups go to its app-data folder.
+#include "shared/app_paths.h"
+#include "shared/logging.h"
+#include "workbook/workbook_grid.h"
+#include "workbook/workbook_store.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace sorvik;
+using namespace sorvik::workbook;
+
+namespace {
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+long peak_kib() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+// Processor time (user and system) of this process so far, in seconds.
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+class QuietHost : public GridHost {
+public:
+    void show_error(const QString& title, const QString& text) override {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    }
+    void show_info(const QString&, const QString&) override {}
+    QString ask_open_file_name(const QString&) override { return {}; }
+    QString ask_save_file_name(const QString&) override { return {}; }
+};
+
+int fail(const xlsx::Status& st) {
+    std::fprintf(stderr, "failed: %s\n", qPrintable(st.error().message));
+    return 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bench_workbook open-read-save|change-all|change-one FILE\n");
+        return 2;
+    }
+    const QString mode = QString::fromLocal8Bit(argv[1]);
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    ensure_app_data_dirs();
+    WorkbookStore& store = workbook_store();
+
+    if (mode == "open-read-save") {
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpu_seconds();
+        long long chars = 0;
+        auto st = store.modify(
+            path,
+            [&](WorkbookEdit& e) -> xlsx::Status {
+                for (const QString& name : e.sheet_names()) {
+                    auto content = e.read_sheet(name);
+                    if (!content) return content.error();
+                    for (const auto& row : content->rows)
+                        for (const auto& cell : row) chars += cell.text.size();
+                }
+                return {};
+            },
+            ModifyOptions{Writer::Other, true});
+        if (!st) return fail(st);
+        std::printf("%.4f %ld %.4f\n", seconds_since(t0), peak_kib(), cpu_seconds() - c0);
+        std::fprintf(stderr, "characters read: %lld\n", chars);
+        return 0;
+    }
+    if (mode == "change-all") {
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpu_seconds();
+        auto st = store.modify(path, [&](WorkbookEdit& e) -> xlsx::Status {
+            for (const QString& name : e.sheet_names()) {
+                auto content = e.read_sheet(name);
+                if (!content) return content.error();
+                content->at(1, 5) = xlsx::Cell::make_text(QStringLiteral("changed ") + name);
+                if (auto s = e.replace_sheet(name, std::move(content).value()); !s) return s;
+            }
+            return {};
+        });
+        if (!st) return fail(st);
+        std::printf("%.4f %ld %.4f\n", seconds_since(t0), peak_kib(), cpu_seconds() - c0);
+        return 0;
+    }
+    if (mode == "change-one") {
+        QuietHost host;
+        WorkbookGrid grid(host);
+        runtime().excel_file = path;
+        const QString sheet = QStringLiteral("빈칸추론_Normal");
+        const auto t_load = std::chrono::steady_clock::now();
+        grid.load_excel_into_treeview(path, sheet);
+        const double load_seconds = seconds_since(t_load);
+        GridModel& g = grid.treeview();
+        if (g.row_count() == 0) {
+            std::fprintf(stderr, "sheet %s did not load\n", qPrintable(sheet));
+            return 1;
+        }
+        QStringList v = g.rows()[0].values;
+        v[4] = QStringLiteral("changed by the grid");
+        g.set_values(g.rows()[0].id, v);
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpu_seconds();
+        if (!grid.save_treeview_to_excel(path, sheet)) return 1;
+        std::printf("%.4f %ld %.4f %.4f\n", seconds_since(t0), peak_kib(), cpu_seconds() - c0, load_seconds);
+        return 0;
+    }
+    std::fprintf(stderr, "unknown mode\n");
+    return 2;
+}

@@ -1,0 +1,292 @@
+#include "devserver/generation_endpoints.h"
+
+#include "devserver/account_endpoints.h"
+#include "devserver/dev_server.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace sorvik::dev {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const char* kGenericResult =
+    "다음 글의 주제로 가장 적절한 것은?\n"
+    "① the importance of reading widely\n"
+    "② the way habits shape our lives\n"
+    "③ the history of public libraries\n"
+    "④ the cost of modern education\n"
+    "⑤ the role of memory in learning\n"
+    "Answer: ②\n"
+    "Explanation: 글은 작은 습관이 삶 전체를 바꾼다고 말하므로 ②가 정답이다.";
+
+const char* k재해설Result =
+    "Explanation: 글의 마지막 문장이 필자의 주장을 요약하므로 정답은 ②이다. "
+    "①, ③, ④, ⑤는 글에서 언급되지 않았거나 일부만 다룬다.";
+
+const char* k추가선지Result =
+    "⑥ the benefits of keeping a daily journal\n"
+    "⑦ the reasons people give up on goals";
+
+std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+ScriptedAnswer ScriptedAnswer::result(std::string text, bool premade) {
+    ScriptedAnswer a;
+    a.kind = Kind::Result;
+    a.text = std::move(text);
+    a.premade = premade;
+    return a;
+}
+
+ScriptedAnswer ScriptedAnswer::error_text() { return result("Error"); }
+
+ScriptedAnswer ScriptedAnswer::status_code(int status, std::string message) {
+    ScriptedAnswer a;
+    a.kind = Kind::Status;
+    a.status = status;
+    a.text = std::move(message);
+    return a;
+}
+
+ScriptedAnswer ScriptedAnswer::refusal(std::string text) { return status_code(888, std::move(text)); }
+
+ScriptedAnswer ScriptedAnswer::stall() {
+    ScriptedAnswer a;
+    a.kind = Kind::Stall;
+    return a;
+}
+
+ScriptedAnswer ScriptedAnswer::close_connection() {
+    ScriptedAnswer a;
+    a.kind = Kind::Close;
+    return a;
+}
+
+ScriptedAnswer ScriptedAnswer::raw(int status, std::string body, std::string content_type) {
+    ScriptedAnswer a;
+    a.kind = Kind::Raw;
+    a.status = status;
+    a.body = std::move(body);
+    a.content_type = std::move(content_type);
+    return a;
+}
+
+std::string RecordedRequest::header(const std::string& name) const {
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+    };
+    const std::string want = lower(name);
+    for (const auto& [n, v] : headers)
+        if (lower(n) == want) return v;
+    return {};
+}
+
+std::string RecordedRequest::field(const std::string& name) const {
+    if (!body.is_object()) return {};
+    auto it = body.find(name);
+    if (it == body.end() || !it->is_string()) return {};
+    return it->get<std::string>();
+}
+
+GenerationEndpoints::GenerationEndpoints(DevServer& server)
+    : server_(server),
+      fixtures_dir_((std::filesystem::path(__FILE__).parent_path() / "fixtures" / "results").string()) {
+    auto& http = server_.http();
+    for (const std::string& path : {kProcessPassage, kProcess재해설, kProcess추가선지}) {
+        http.Post(path, [this, path](const httplib::Request& req, httplib::Response& res) { handle(path, req, res); });
+    }
+}
+
+void GenerationEndpoints::script(ScriptedAnswer answer) { script(kProcessPassage, std::move(answer)); }
+
+void GenerationEndpoints::script(const std::string& path, ScriptedAnswer answer) {
+    std::lock_guard lock(mutex_);
+    scripts_[path].push_back(std::move(answer));
+}
+
+size_t GenerationEndpoints::pending(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = scripts_.find(path);
+    return it == scripts_.end() ? 0 : it->second.size();
+}
+
+void GenerationEndpoints::set_result_override(const std::string& sheet_type, std::string text) {
+    std::lock_guard lock(mutex_);
+    overrides_[sheet_type] = std::move(text);
+}
+
+std::string GenerationEndpoints::result_for(const std::string& sheet_type) const {
+    std::string dir;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = overrides_.find(sheet_type);
+        if (it != overrides_.end()) return it->second;
+        dir = fixtures_dir_;
+    }
+    std::vector<std::string> names{sheet_type};
+    std::string base_key = sheet_type;
+    if (ends_with(base_key, "_실모")) {
+        base_key.resize(base_key.size() - std::string("_실모").size());
+        names.push_back(base_key);
+    }
+    const std::string type = base_key.substr(0, base_key.find('_'));
+    names.push_back(type + "_Normal");
+    names.push_back(type);
+    for (const std::string& name : names) {
+        // Only plain names: a sheet_type never names a path.
+        if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+            name.find("..") != std::string::npos)
+            continue;
+        const std::filesystem::path p = std::filesystem::path(dir) / std::filesystem::u8path(name + ".txt");
+        std::string text = read_file(p);
+        if (!text.empty()) {
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            return text;
+        }
+    }
+    return kGenericResult;
+}
+
+std::vector<RecordedRequest> GenerationEndpoints::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::vector<RecordedRequest> GenerationEndpoints::requests(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    std::vector<RecordedRequest> out;
+    for (const auto& r : requests_)
+        if (r.path == path) out.push_back(r);
+    return out;
+}
+
+void GenerationEndpoints::clear() {
+    std::lock_guard lock(mutex_);
+    scripts_.clear();
+    overrides_.clear();
+    requests_.clear();
+}
+
+void GenerationEndpoints::set_check_token(bool check) {
+    std::lock_guard lock(mutex_);
+    check_token_ = check;
+}
+
+std::string GenerationEndpoints::fixtures_dir() const {
+    std::lock_guard lock(mutex_);
+    return fixtures_dir_;
+}
+
+void GenerationEndpoints::set_fixtures_dir(std::string dir) {
+    std::lock_guard lock(mutex_);
+    fixtures_dir_ = std::move(dir);
+}
+
+void GenerationEndpoints::handle(const std::string& path, const httplib::Request& req, httplib::Response& res) {
+    RecordedRequest rec;
+    rec.path = path;
+    rec.received = std::chrono::steady_clock::now();
+    for (const auto& [n, v] : req.headers) rec.headers.emplace(n, v);
+    rec.raw_body = req.body;
+    rec.body = json::parse(req.body, nullptr, false);
+    if (rec.body.is_discarded()) rec.body = nullptr;
+    if (rec.body.is_object())
+        for (auto it = rec.body.begin(); it != rec.body.end(); ++it) rec.field_names.push_back(it.key());
+
+    std::optional<ScriptedAnswer> scripted;
+    bool check_token = false;
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(rec);
+        auto& queue = scripts_[path];
+        if (!queue.empty()) {
+            scripted = std::move(queue.front());
+            queue.pop_front();
+        }
+        check_token = check_token_;
+    }
+
+    auto json_answer = [&res](int status, const json& body) {
+        res.status = status;
+        res.set_content(body.dump(), "application/json");
+    };
+
+    if (check_token) {
+        std::string token;
+        {
+            std::lock_guard lock(server_.accounts().mutex);
+            token = server_.accounts().token;
+        }
+        if (rec.header("Authorization") != "Bearer " + token) {
+            json_answer(403, json{{"error", "Forbidden"}});
+            return;
+        }
+    }
+
+    const char* result_key = path == kProcessPassage ? "result" : "final_result";
+    if (!scripted) {
+        json body = json::object();
+        if (path == kProcessPassage) {
+            body["result"] = result_for(rec.field("sheet_type"));
+            body["premadedata_flag"] = false;
+            body["retries"] = 0;
+        } else {
+            body[result_key] = path == kProcess재해설 ? k재해설Result : k추가선지Result;
+        }
+        json_answer(200, body);
+        return;
+    }
+
+    switch (scripted->kind) {
+        case ScriptedAnswer::Kind::Result: {
+            json body = json::object();
+            body[result_key] = scripted->text;
+            if (path == kProcessPassage) body["premadedata_flag"] = scripted->premade;
+            json_answer(200, body);
+            return;
+        }
+        case ScriptedAnswer::Kind::Status:
+            if (scripted->text.empty()) {
+                res.status = scripted->status;
+            } else {
+                json_answer(scripted->status, json{{"error", scripted->text}});
+            }
+            return;
+        case ScriptedAnswer::Kind::Raw:
+            res.status = scripted->status;
+            res.set_content(scripted->body, scripted->content_type.c_str());
+            return;
+        case ScriptedAnswer::Kind::Stall:
+            server_.stall();
+            res.status = 503;
+            return;
+        case ScriptedAnswer::Kind::Close:
+            res.status = 200;
+            // The headers promise a body that never comes: the connection closes mid-answer.
+            res.set_content_provider(
+                64, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+    }
+}
+
+}  // namespace sorvik::dev

@@ -1,0 +1,112 @@
+// The application server's generation endpoints: "/process_passage" (one item), and the
+// review endpoints "/process_재해설" and "/process_추가선지".
+//
+// By default "/process_passage" answers 200 with a realistic ResultText for the request's
+// sheet_type, read from fixtures/results/<sheet_type>.txt (a generic text for a type without
+// a file). Tests queue scripted answers per path (a status, a refusal, "Error", a stall, a
+// closed connection, any raw answer); each request takes the next one, and an empty queue
+// gives the default. Every request is recorded with its headers and body fields in order.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace sorvik::dev {
+
+class DevServer;
+
+inline const std::string kProcessPassage = "/process_passage";
+inline const std::string kProcess재해설 = "/process_재해설";
+inline const std::string kProcess추가선지 = "/process_추가선지";
+
+struct ScriptedAnswer {
+    enum class Kind { Result, Status, Stall, Close, Raw };
+
+    Kind kind = Kind::Result;
+    int status = 200;
+    std::string text;          // Result: the result text; Status: the "error" message (empty: no body)
+    bool premade = false;      // Result: "premadedata_flag"
+    std::string content_type;  // Raw
+    std::string body;          // Raw
+
+    // 200 with "result" (for the review endpoints: "final_result").
+    static ScriptedAnswer result(std::string text, bool premade = false);
+    // 200 with the result "Error".
+    static ScriptedAnswer error_text();
+    // Any status with {"error": message}, or an empty body when the message is empty.
+    static ScriptedAnswer status_code(int status, std::string message = {});
+    // A content-policy refusal: 888 with {"error": text}.
+    static ScriptedAnswer refusal(std::string text = "Error - openAI 정책위반");
+    // Never answers until the server stops (DevServer::stall).
+    static ScriptedAnswer stall();
+    // Sends the headers of an answer, then closes the connection before the body.
+    static ScriptedAnswer close_connection();
+    static ScriptedAnswer raw(int status, std::string body, std::string content_type = "application/json");
+};
+
+struct RecordedRequest {
+    std::string path;
+    std::multimap<std::string, std::string> headers;  // names as httplib gives them (case-insensitive lookup)
+    std::string raw_body;
+    nlohmann::ordered_json body;          // the parsed JSON body (null when not JSON)
+    std::vector<std::string> field_names; // the body's top-level keys, in the order sent
+    std::chrono::steady_clock::time_point received;
+
+    std::string header(const std::string& name) const;
+    // A top-level text field ("" when absent or not a text).
+    std::string field(const std::string& name) const;
+};
+
+class GenerationEndpoints {
+public:
+    explicit GenerationEndpoints(DevServer& server);
+
+    // Queues an answer for the next request of `path` (default "/process_passage").
+    void script(ScriptedAnswer answer);
+    void script(const std::string& path, ScriptedAnswer answer);
+    size_t pending(const std::string& path = kProcessPassage) const;
+
+    // The default answer of "/process_passage" for a sheet_type: the override when set,
+    // else the fixture file (exact name, then without "_실모", then "<type>_Normal", then
+    // "<type>"), else a generic text.
+    std::string result_for(const std::string& sheet_type) const;
+    void set_result_override(const std::string& sheet_type, std::string text);
+
+    // Requests received so far (all paths, or one path), oldest first.
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requests(const std::string& path) const;
+
+    // Forgets scripts, overrides and recorded requests.
+    void clear();
+
+    // When true (the default) a request whose bearer token is not the account's token gets 403.
+    void set_check_token(bool check);
+
+    std::string fixtures_dir() const;
+    void set_fixtures_dir(std::string dir);
+
+private:
+    void handle(const std::string& path, const httplib::Request& req, httplib::Response& res);
+
+    DevServer& server_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::deque<ScriptedAnswer>> scripts_;
+    std::map<std::string, std::string> overrides_;
+    std::vector<RecordedRequest> requests_;
+    bool check_token_ = true;
+    std::string fixtures_dir_;
+};
+
+}  // namespace sorvik::dev

@@ -1,0 +1,305 @@
+// The main window's content: the left column (logo, the six buttons, sheet selector, log box,
+// progress bar, STOP, the "ID:" line), the grid with the path label under it, the menu bar
+// attached to the root window, the key and mouse bindings, and the attributes that the other
+// windows share. MainFrame implements the grid services that every window receives; the
+// workbook logic itself lives in WorkbookGrid.
+//
+// MainFrame has Korean-named members, which moc cannot read: it has no Q_OBJECT and connects
+// through lambdas.
+#pragma once
+
+#include "app/main_frame_logic.h"
+#include "generation/http_session.h"
+#include "platform/keep_awake.h"
+#include "shared/ui/text_handler.h"
+#include "shared/ui/tooltips.h"
+#include "workbook/grid_services.h"
+#include "workbook/workbook_grid.h"
+
+#include <QMenuBar>
+#include <QPointer>
+#include <QShortcut>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QMouseEvent;
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+
+namespace sorvik {
+
+class MainApp;
+class WorkbookMailer;  // the workbook mailer, prepared at login
+
+namespace workbook {
+class UndoManager;  // the grid's undo history
+class CopyManager;  // the grid clipboard
+}  // namespace workbook
+namespace generation {
+class SpeechClient;  // the speech-service client, made at its first use
+}
+
+namespace app {
+class WorkbookGridView;
+}
+
+class MainFrame : public QWidget, public workbook::GridServices, public workbook::GridHost {
+public:
+    // Builds the frame inside the root window `controller` (menu bar and key bindings go on it).
+    MainFrame(MainApp* controller, QWidget* parent);
+    // The same with the root window given directly; `controller` may be null (tests).
+    MainFrame(QMainWindow* root_window, MainApp* controller, QWidget* parent);
+    ~MainFrame() override;
+    MainFrame(const MainFrame&) = delete;
+    MainFrame& operator=(const MainFrame&) = delete;
+
+    MainApp* controller = nullptr;
+    QMainWindow* root = nullptr;
+
+    // ---- attributes ----
+    QString modifier, second_modifier;
+    QString os_name;
+    QString default_font;
+    int default_font_size = 15;
+    std::optional<QString> username;
+    std::shared_ptr<WorkbookMailer> mailer;
+    QStringList circled_numbers;
+    QStringList 재해설keywords;
+    QStringList 추가선지keywords;
+    std::map<QString, QString> manual_edited_texts;
+    nlohmann::ordered_json collected_data = nlohmann::ordered_json::object();
+    nlohmann::ordered_json make_questions_options = nlohmann::ordered_json::array();
+    QString selected_voice, selected_ai;
+    nlohmann::ordered_json MAKE_QUESTIONS_presets = nlohmann::ordered_json::object();
+    nlohmann::ordered_json 실모presets = nlohmann::ordered_json::object();
+    nlohmann::ordered_json EXPORT_QUESTIONS_presets = nlohmann::ordered_json::object();
+    QString MAKE_QUESTIONS_PRESETS_FILE, MAKE_QUESTIONS_LAST_CHECKBOX_STATE_FILE, 출제창지문번호기억_file,
+        make_questions_options_file_path, 저장된동형문제샘플;
+    bool 출제창_문제출제지문번호기억_var = false;
+    bool 출제창_자료제작지문번호기억_var = false;
+    bool 출제창_실모지문번호기억_var = false;
+    std::optional<bool> 실모유형변경flag;
+    QString 유형_part;
+    double last_click_time = 0;
+    QString clipboard_A, clipboard_B;
+    bool macro = false;
+    bool 어휘2단계동의어변경flag = false;
+    int completion_count = 0;
+    platform::SleepHandle caffeinate_process;
+    std::shared_ptr<generation::SpeechClient> openai_client;
+    std::shared_ptr<workbook::UndoManager> undo_manager;
+    std::shared_ptr<workbook::CopyManager> copy_manager;
+    std::unique_ptr<generation::HttpSession> session;
+    std::unique_ptr<ToolTip> tooltip;                          // the grid's cell tooltip
+    std::vector<std::unique_ptr<ToolTip유형설명>> tooltips;     // attach_tooltip's
+    bool tooltip_enabled_var = true;
+    QString base_path;
+
+    // Export-format attributes (read and written by the Word booklet export).
+    QString selected_font_for_title, selected_font_for_num, selected_font_for_text, selected_font_for_exp;
+    int size_heading = 12, size_num = 10, size_text = 8, size_exp = 7;
+    QString color_heading, color_num, color_text, color_exp;
+    double line_text = 1.2, line_exp = 1.1;
+    int tagremoval_flag = 0;
+    QString applyoption_var;
+    int multicol_var = 0;
+    QString text_school_grade, text_exam_type, text_week;
+    QString book_cover_path_default, book_cover_path;
+    QString extract_window_remember_file;
+    bool extract_window_remember_var = false;
+    QString EXPORT_QUESTIONS_PRESETS_FILE, EXPORT_QUESTONS_LAST_CHECKBOX_STATE, row_order_presets_file,
+        편집옵션_last_state_file;
+
+    // ---- widgets (the grid, selector and path label carry "_widget": their plain names are
+    // the grid services' accessors of the model behind them) ----
+    app::WorkbookGridView* treeview_widget = nullptr;
+    QComboBox* sheet_selector_widget = nullptr;
+    QLabel* filepath_label_widget = nullptr;
+    QWidget* filepath_strip = nullptr;
+    QTextEdit* monitoring_window = nullptr;
+    QProgressBar* progressbar = nullptr;
+    QPushButton* abort_button = nullptr;
+    QPushButton* 출제유형_button = nullptr;
+    QPushButton* 추출유형_button = nullptr;
+    QPushButton* newfile_button = nullptr;
+    QPushButton* openfile_button = nullptr;
+    QPushButton* loadfrom_button = nullptr;
+    QPushButton* editor_button = nullptr;
+    QPushButton* logout_button = nullptr;
+    QLabel* logo_label = nullptr;
+    QFrame* left_frame = nullptr;
+    QMenu* context_menu = nullptr;
+    QMenu* empty_area_menu = nullptr;
+    QLabel* username_label = nullptr;
+    QPointer<QMenuBar> menubar;  // owned by the root window
+    QMenu* recent_files_menu = nullptr;
+    // The six menu-button tooltips, then the selector's and STOP's.
+    std::vector<std::unique_ptr<ToolTip유형설명>> menubutton_tooltips;
+    std::unique_ptr<ToolTip유형설명> sheet_selector_tooltip, abort_button_tooltip;
+    std::vector<QPointer<QShortcut>> root_shortcuts;  // owned by the root window
+
+    // Every button, menu entry, row-menu entry and key binding reaches its method through
+    // trigger(name); a test may watch the names.
+    std::function<void(const QString& action)> action_trace;
+    void trigger(const QString& action);
+    bool has_action(const QString& action) const { return actions_.count(action) != 0; }
+    // Starts the file manager; tests replace it.
+    std::function<bool(const QString& program, const QStringList& arguments)> launch_detached;
+
+    // ---- this window's own operations ----
+    void newfile_clicked();
+    void button_1_clicked();
+    void load_questions();
+    void open_notice_window();
+    void open_folder(const std::optional<QString>& excel_file);
+    void hide_all_menubutton_tooltips();
+    void rebind_all_menubutton_tooltips();
+    void attach_tooltip(QWidget* widget, const QString& text);
+    std::pair<QString, QString> get_most_recent_folder_and_file();
+    void set_most_recent_folder_and_file(const QString& folder_path, const QString& file_name);
+    int get_char_index(const QTextEdit* text_widget, const QString& index) const;
+    QStringList fetch_circled_numbers(const QString& text) const;
+    std::optional<QString> find_smallest_unused_number(const QStringList& existing_numbers);
+
+    // The usage guide and the web manual of the root window.
+    void open_usage_guide();
+    void help_menu_window();
+
+    // The tooltip setting ("settings.enc").
+    bool load_settings();
+    void save_settings();
+
+    // Start values read from files.
+    nlohmann::ordered_json MAKE_QUESTIONS_load_presets_from_file();
+    nlohmann::ordered_json load_실모presets_from_file();
+    nlohmann::ordered_json EXPORT_QUESTIONS_load_presets_from_file();
+    QString load_last_option(const QString& option_key, const QString& default_value);
+
+    // Defined with the login frame: the user line and the mailer, and the way back to login.
+    void set_username(const QString& name);
+    void perform_logout();
+
+    // ---- the workbook (Part of WorkbookGrid, through this window) ----
+    bool load_file(const std::optional<QString>& file_path = std::nullopt);
+    void on_sheet_select(const QString& selected_value);
+    workbook::WorkbookGrid& grid() { return *grid_; }
+
+    // ---- methods whose windows and logic come with their own subsystems ----
+    void open_extract_checkbox();
+    void pre_open_question_checkbox();
+    void abort_processing();
+    void open_excel_merger();
+    void undo();
+    void redo();
+    void open_find_replace_window();
+    void open_number_edit_window();
+    void open_excel_sheet_delete_app();
+    void open_excel_sheet_create_app();
+    void open_excel_sheet_rename_app();
+    void open_excel_deleteapp_current();
+    void open_combined_sorting_app();
+    void open_excel_sheet_sorting_app();
+    void default_options();
+    void open_custom_options_from_menu();
+    void open_backupfile_folder();
+    void on_send_excelfile_email();
+    void select_previous_item_in_sheet_selector();
+    void select_next_item_in_sheet_selector();
+    void select_first_item_in_sheet_selector();
+    void select_last_item_in_sheet_selector();
+    void handle_select_previous_item_in_sheet_selector();
+    void handle_select_next_item_in_sheet_selector();
+    void handle_select_first_item_in_sheet_selector();
+    void handle_select_last_item_in_sheet_selector();
+    // The grid's rows.
+    void on_backspace_key();
+    void shift_select_up();
+    void shift_select_down();
+    void edit_cell_main(QMouseEvent* event);
+    void on_right_click(QMouseEvent* event);
+    void on_treeview_motion(QMouseEvent* event);
+    void on_header_click(const QString& heading);
+    void handle_keypress(QKeyEvent* event);
+    void move_row_up();
+    void move_row_down();
+    void insert_row_above();
+    void insert_row_below();
+    void delete_row();
+    void copy_row();
+    void cut_row();
+    void paste_row();
+    void sort_ascend();
+    void sort_descend();
+    void add_new_row();
+    // The neighbouring windows that the buttons open. False: no window opened.
+    bool NewWindowApp();
+    bool LoadTextOrQuestionPopup();
+
+    // ---- GridServices ----
+    void load_excel_into_treeview(const QString& excel_file, const QString& sheet_name) override;
+    bool save_treeview_to_excel(const QString& excel_file, const QString& sheet_name) override;
+    void update_sheet_selector(const QString& excel_file, std::function<void()> callback = {}) override;
+    void update_sheet_selector_realtime(const QString& excel_file, const QString& sheet_name) override;
+    void add_to_recent_files(const QString& file_path) override;
+    void new_새파일저장묻기() override;
+    bool load_file_from_server(const QString& file_path) override;
+    void update_run_button_state() override;
+    void on_treeview_change() override;
+    QString get_sheetname() const override;
+    QString previous_sheet_selection() const override;
+    void create_backup(const QString& excel_file) override;
+    QString filepath_label() const override;
+    void set_filepath_label(const QString& text) override;
+    workbook::GridModel& treeview() override;
+    workbook::SheetSelectorModel& sheet_selector() override;
+    workbook::WorkbookStore& store() override;
+    Logger& log() override;
+    RuntimeState& values() override;
+
+    // ---- GridHost ----
+    void show_error(const QString& title, const QString& text) override;
+    void show_info(const QString& title, const QString& text) override;
+    QString ask_open_file_name(const QString& filter) override;
+    QString ask_save_file_name(const QString& filter) override;
+    void run_buttons_changed() override;
+    void filepath_label_changed() override;
+    void recent_files_menu_changed() override;
+
+private:
+    void set_attributes();
+    void build_widgets();
+    void build_left_column(QWidget* inner);
+    void build_right_area(QWidget* inner);
+    void build_menu_bar();
+    void build_row_menus();
+    void bind_grid_keys();
+    // The root window's keys: undo and redo, or all the others.
+    void bind_root_keys(bool undo_and_redo);
+    void register_actions();
+    void not_built(const QString& action, bool once = false);
+    void refresh_sheet_selector_widget();
+    bool on_grid_key(QKeyEvent* e);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    std::unique_ptr<workbook::WorkbookGrid> grid_;
+    std::shared_ptr<TextHandler> text_handler_;
+    std::map<QString, std::function<void()>> actions_;
+    std::vector<app::KeyBinding> grid_bindings_;
+    std::map<QString, bool> reported_once_;
+};
+
+}  // namespace sorvik

@@ -1,0 +1,34 @@
+// The main window's share of the login: the user line after a login, and the way back to the
+// login frame.
+#include "app/ui/login_window.h"
+#include "app/ui/main_app.h"
+#include "app/ui/main_frame.h"
+#include "shared/runtime.h"
+
+#include <QLabel>
+
+namespace sorvik {
+
+void MainFrame::set_username(const QString& name) {
+    username = name;
+    // The user line shows the bare name from now on.
+    if (username_label) username_label->setText(name);
+}
+
+void MainFrame::perform_logout() {
+    runtime().user_token.reset();
+    runtime().is_logged_in = false;
+    // The fields keep what they hold, no automatic login follows, and this frame keeps its
+    // workbook, grid and user line.
+    if (controller) controller->show_frame(controller->login_frame);
+}
+
+void enter_main_window(MainApp& root, const QString& username) {
+    runtime().is_logged_in = true;
+    if (root.main_frame) {
+        root.main_frame->set_username(username);
+        root.show_frame(root.main_frame);
+    }
+}
+
+}  // namespace sorvik

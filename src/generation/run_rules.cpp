@@ -1,0 +1,135 @@
+#include "generation/run_rules.h"
+
+#include "shared/constants.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace sorvik::generation {
+
+ItemSource item_source(const QString& sheet_type) {
+    const QString materials = QStringLiteral("지문번호모음_자료제작");
+    if (sheet_type == QStringLiteral("동반의어문제1_Normal"))
+        return {materials, QStringLiteral("동반의어_Normal"), 2, QStringLiteral("동반의어_Normal"), QStringLiteral("type1")};
+    if (sheet_type == QStringLiteral("동반의어문제2_Normal"))
+        return {materials, QStringLiteral("동반의어_Normal"), 2, QStringLiteral("동반의어_Normal"), QStringLiteral("type2")};
+    if (sheet_type == QStringLiteral("영영정의문제_Normal"))
+        return {materials, QStringLiteral("영영정의_Normal"), 2, QStringLiteral("영영정의_Normal"),
+                QStringLiteral("definition")};
+    for (const char* m : {"커스텀", "동반의어", "영영정의", "요약문"})
+        if (sheet_type.contains(QString::fromUtf8(m))) return {materials, WAITING_SHEET, 1, {}, {}};
+    if (sheet_type == AUDIO_KEY) return {materials, WAITING_SHEET, 1, {}, {}};
+    return {QStringLiteral("지문번호모음_문제출제"), WAITING_SHEET, 1, {}, {}};
+}
+
+QString base_type(const QString& sheet_type) { return sheet_type.section(QLatin1Char('_'), 0, 0); }
+
+QStringList passage_ids_from(const nlohmann::ordered_json& value) {
+    QStringList lines;
+    if (value.is_array()) {
+        for (const auto& v : value)
+            if (v.is_string()) lines << QString::fromStdString(v.get<std::string>());
+            else if (v.is_number()) lines << QString::fromStdString(v.dump());
+    } else if (value.is_string()) {
+        lines = QString::fromStdString(value.get<std::string>()).split(QLatin1Char('\n'));
+    }
+    QStringList out;
+    for (const QString& line : lines) {
+        const QString t = line.trimmed();
+        if (!t.isEmpty()) out << t;
+    }
+    return out;
+}
+
+QString cell_text(const xlsx::SheetContent& sheet, int row, int column) {
+    const xlsx::Cell* c = sheet.cell(row, column);
+    return c && !c->empty() ? c->text : QString();
+}
+
+std::set<QString> get_existing_passage_ids(const xlsx::SheetContent& sheet) {
+    std::set<QString> ids;
+    for (int r = 1; r <= sheet.row_count(); ++r) {
+        const QString a = cell_text(sheet, r, 1);
+        if (!a.isEmpty()) {
+            const QString t = a.trimmed();
+            if (!t.isEmpty()) ids.insert(t);
+        }
+    }
+    return ids;
+}
+
+std::optional<QString> find_passage_in_sheet(const xlsx::SheetContent& sheet, const QString& passage_id,
+                                             int column) {
+    for (int r = 1; r <= sheet.row_count(); ++r) {
+        const QString a = cell_text(sheet, r, 1);
+        if (a.isEmpty() || a.trimmed() != passage_id) continue;
+        const QString v = cell_text(sheet, r, column + 1);
+        if (v.isEmpty()) return std::nullopt;
+        return v;
+    }
+    return std::nullopt;
+}
+
+TargetRow should_insert_result(const QString& passage_id, const xlsx::SheetContent& sheet,
+                               const std::set<QString>& existing_passage_ids) {
+    const int last = std::max(1, sheet.last_value_row());
+    TargetRow t;
+    if (existing_passage_ids.count(passage_id)) {
+        for (int r = 1; r <= last; ++r) {
+            if (cell_text(sheet, r, 1) != passage_id) continue;
+            const QString c = cell_text(sheet, r, 3).trimmed();
+            t.row = r;
+            if (c.isEmpty() || c == QStringLiteral("Error")) {
+                t.insert = true;
+                t.refill = true;
+            }
+            return t;
+        }
+        t.insert = true;
+        t.row = last + 1;
+        t.warned = true;
+        return t;
+    }
+    t.insert = true;
+    for (int r = 1; r <= last; ++r) {
+        if (cell_text(sheet, r, 1).trimmed().isEmpty() && cell_text(sheet, r, 2).trimmed().isEmpty() &&
+            cell_text(sheet, r, 3).trimmed().isEmpty()) {
+            t.row = r;
+            return t;
+        }
+    }
+    t.row = last + 1;
+    return t;
+}
+
+std::optional<int> same_form_number(const QString& sheet_name) {
+    if (sheet_name == SAME_FORM_TYPE) return 0;
+    static const QRegularExpression numbered(QStringLiteral("^동형문제 ([0-9]+)회$"));
+    const auto m = numbered.match(sheet_name);
+    if (!m.hasMatch()) return std::nullopt;
+    bool ok = false;
+    const int n = m.captured(1).toInt(&ok);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+QString next_same_form_sheet(const QStringList& sheet_names, bool* rename_bare) {
+    if (rename_bare) *rename_bare = false;
+    std::optional<int> highest;
+    for (const QString& name : sheet_names)
+        if (auto n = same_form_number(name)) highest = std::max(highest.value_or(0), *n);
+    if (!highest) return SAME_FORM_TYPE;
+    if (*highest == 0) {
+        if (rename_bare) *rename_bare = true;
+        return QStringLiteral("동형문제 2회");
+    }
+    return QStringLiteral("동형문제 %1회").arg(*highest + 1);
+}
+
+bool is_retry_result(const QString& text) {
+    return text == QStringLiteral("Error") || text == QStringLiteral("Error - openAI 정책위반") ||
+           text == QStringLiteral("Error - Claude 정책위반");
+}
+
+}  // namespace sorvik::generation

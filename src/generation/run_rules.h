@@ -1,0 +1,77 @@
+// The plain rules of a generation run: which passage-number list and source a sheet_type
+// reads, the target row of an item, the passage lookup, the numbered "동형문제" sheets.
+// Column A compares as text everywhere: a passage number stored as a number counts as its
+// text ("12"), so a workbook whose numbers were typed as numbers is matched like any other.
+#pragma once
+
+#include "platform/xlsx.h"
+
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <set>
+
+namespace sorvik::generation {
+
+namespace xlsx = sorvik::platform::xlsx;
+
+inline const QString SAME_FORM_TYPE = QStringLiteral("동형문제");
+inline const QString AUDIO_KEY = QStringLiteral("음성파일_Normal");
+
+// Where the items of a sheet_type come from.
+struct ItemSource {
+    QString list_key;      // "지문번호모음_문제출제" or "지문번호모음_자료제작"
+    QString sheet;         // "대기열", "동반의어_Normal" or "영영정의_Normal"
+    int column = 1;        // 0 = A, 1 = B, 2 = C
+    QString word_table;    // the quiz keys: the sheet_type of the table made first; else empty
+    QString quiz_kind;     // "type1", "type2", "definition" for the quiz keys; else empty
+};
+ItemSource item_source(const QString& sheet_type);
+
+// The sheet_type up to its first "_" ("빈칸추론" for "빈칸추론_Hard").
+QString base_type(const QString& sheet_type);
+
+// The lines of a passage-number list, stripped, blank lines dropped, order and repeats kept.
+// `value` is the list as collected (an array of texts, or one text of lines).
+QStringList passage_ids_from(const nlohmann::ordered_json& value);
+
+// A cell's value as text ("" for an empty cell); numbers as the reader formats them.
+QString cell_text(const xlsx::SheetContent& sheet, int row, int column);
+
+// The stripped texts of column A of every row whose A is not empty.
+std::set<QString> get_existing_passage_ids(const xlsx::SheetContent& sheet);
+
+// The value in column `column` (0 = A) of the first row whose A, as text and stripped,
+// equals `passage_id`; none when there is no such row or the value is empty.
+std::optional<QString> find_passage_in_sheet(const xlsx::SheetContent& sheet, const QString& passage_id,
+                                             int column = 1);
+
+struct TargetRow {
+    bool insert = false;   // false: the row is finished, nothing to do
+    int row = 0;           // 1-based
+    bool refill = false;   // the passage's own row, empty or "Error", is made again
+    bool warned = false;   // the id was in the set but no row's A equals it exactly
+};
+
+// The target-row rule. The last row is the sheet's last row holding a value (1 for an empty
+// sheet). An id of the existing set takes the first row whose A equals it exactly: refilled
+// when its C is empty, blank or "Error", else finished; when no A equals it exactly (A holds
+// it with surrounding blanks) the item goes after the last row. Any other id takes the first
+// row whose A, B and C are all empty or blank, else the row after the last.
+TargetRow should_insert_result(const QString& passage_id, const xlsx::SheetContent& sheet,
+                               const std::set<QString>& existing_passage_ids);
+
+// The number of a same-form sheet: 0 for "동형문제", n for "동형문제 n회"; none for other names.
+std::optional<int> same_form_number(const QString& sheet_name);
+
+// The sheet a new same-form run writes into, given the workbook's sheet names: "동형문제"
+// when there is none; when only the bare "동형문제" exists, `rename_bare` is set (it becomes
+// "동형문제 1회") and the name is "동형문제 2회"; otherwise "동형문제 <highest + 1>회".
+QString next_same_form_sheet(const QStringList& sheet_names, bool* rename_bare);
+
+// A text that the retry wrapper asks for again: "Error" and the two refusals.
+bool is_retry_result(const QString& text);
+
+}  // namespace sorvik::generation

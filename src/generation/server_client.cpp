@@ -1,0 +1,360 @@
+#include "generation/server_client.h"
+
+#include "shared/app_paths.h"
+#include "shared/logging.h"
+#include "shared/runtime.h"
+#include "shared/settings.h"
+#include "shared/timeouts.h"
+
+#include <QFile>
+#include <QSysInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace sorvik::generation {
+
+using json = nlohmann::ordered_json;
+
+QString current_os_name() {
+#if defined(Q_OS_WIN)
+    return QStringLiteral("Windows");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("MacOS");
+#else
+    QString kernel = QSysInfo::kernelType();  // "linux", "freebsd", …
+    if (!kernel.isEmpty()) kernel[0] = kernel[0].toUpper();
+    return kernel;
+#endif
+}
+
+// ---------------------------------------------------------------------------------------
+// Option record
+
+namespace {
+
+struct OptionFallback {
+    const char* normal_min;
+    const char* normal_max;
+    const char* hard_min;
+    const char* hard_max;
+};
+
+OptionFallback fallback_for(const QString& T) {
+    if (T == QStringLiteral("빈칸추론")) return {"1", "4", "5", "10"};
+    if (T == QStringLiteral("내용일치")) return {"10", "15", "15", "20"};
+    return {"10", "15", "17", "22"};  // 추론불가, 추론, 요지
+}
+
+const QString kOptionsFileName = QStringLiteral("make_questions_options.json");
+
+}  // namespace
+
+QString OptionRecord::option_type_for(const QString& sheet_type) {
+    // "빈칸추론" and "추론불가" both contain "추론": the order decides.
+    static const QStringList order = {QStringLiteral("내용일치"), QStringLiteral("빈칸추론"),
+                                      QStringLiteral("추론불가"), QStringLiteral("추론"),
+                                      QStringLiteral("요지")};
+    for (const QString& t : order)
+        if (sheet_type.contains(t)) return t;
+    return {};
+}
+
+void OptionRecord::load_values_from_json(const QString& T) {
+    const OptionFallback fb = fallback_for(T);
+    json record = json::object();
+    record["normal_min_val"] = fb.normal_min;
+    record["normal_max_val"] = fb.normal_max;
+    record["hard_min_val"] = fb.hard_min;
+    record["hard_max_val"] = fb.hard_max;
+    record["mode"] = "1";
+
+    QFile file(app_data_file(kOptionsFileName));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        json doc = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+        if (!doc.is_discarded() && doc.is_object()) {
+            const std::string prefix = T.toStdString();
+            for (const char* suffix : {"normal_min_val", "normal_max_val", "hard_min_val", "hard_max_val", "mode"}) {
+                auto it = doc.find(prefix + suffix);
+                if (it != doc.end()) record[suffix] = *it;
+            }
+        }
+    }
+    std::lock_guard lock(mutex_);
+    record_ = std::move(record);
+}
+
+void OptionRecord::reload_for(const QString& sheet_type) {
+    const QString T = option_type_for(sheet_type);
+    if (!T.isEmpty()) load_values_from_json(T);
+}
+
+json OptionRecord::value() const {
+    std::lock_guard lock(mutex_);
+    return record_;
+}
+
+// ---------------------------------------------------------------------------------------
+// Client
+
+namespace {
+
+std::string utf8(const QString& s) { return s.toStdString(); }
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// A JSON value as the log shows it: a text bare, anything else in JSON form.
+QString value_text(const json& v) {
+    if (v.is_string()) return qs(v.get<std::string>());
+    return qs(v.dump());
+}
+
+// The answer's body as a JSON object. `error` is set when the body is not JSON.
+std::optional<json> parse_body(const std::string& body, QString* error) {
+    try {
+        json doc = json::parse(body);
+        return doc;
+    } catch (const json::exception& e) {
+        if (error) *error = QStringLiteral("JSON decoding error: %1").arg(qs(e.what()));
+        return std::nullopt;
+    }
+}
+
+// Text of a field when the body is an object holding it as a non-null value.
+std::optional<QString> text_field(const json& doc, const char* name) {
+    if (!doc.is_object()) return std::nullopt;
+    auto it = doc.find(name);
+    if (it == doc.end() || it->is_null()) return std::nullopt;
+    return value_text(*it);
+}
+
+platform::HttpTimeouts generation_timeouts() {
+    platform::HttpTimeouts t;
+    t.connect_ms = timeouts().connect_ms;
+    t.read_ms = timeouts().generation_read_ms;
+    return t;
+}
+
+// The base address and the path, the path's non-ASCII bytes percent-encoded.
+std::string endpoint(const char* path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = utf8(settings().base_url);
+    for (const char* p = path; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string bearer() { return utf8(runtime().user_token.value_or(QString())); }
+
+}  // namespace
+
+ServerClient::ServerClient(HttpSession& session, OptionRecord& options, ClientHost& host)
+    : session_(session), options_(options), host_(host) {}
+
+void ServerClient::cancel_all() {
+    {
+        std::lock_guard lock(pause_mutex_);
+        cancel_ = true;
+    }
+    pause_cv_.notify_all();
+}
+
+void ServerClient::clear_cancel() {
+    std::lock_guard lock(pause_mutex_);
+    cancel_ = false;
+}
+
+bool ServerClient::pause(int ms) {
+    std::unique_lock lock(pause_mutex_);
+    return !pause_cv_.wait_for(lock, std::chrono::milliseconds(std::max(0, ms)), [this] { return cancel_.load(); });
+}
+
+FetchOutcome ServerClient::give_up() {
+    host_.stop_progress_and_disable_stop();
+    return {};
+}
+
+FetchOutcome ServerClient::fetch_result(const QString& sheet_type, const QString& passage_id,
+                                        const QString& passage, const QString& custom_prompt,
+                                        const QString& ai_in, int attempt, int max_attempts) {
+    QString ai = ai_in;
+    for (;; ++attempt) {
+        if (cancel_) return {};
+        options_.reload_for(sheet_type);
+
+        json body = json::object();
+        body["username"] = utf8(host_.username());
+        body["sheet_type"] = utf8(sheet_type);
+        body["title"] = utf8(passage_id);
+        body["passage"] = utf8(passage);
+        body["custom_prompt"] = utf8(custom_prompt);
+        body["ai"] = utf8(ai);
+        body["option"] = options_.value();
+        body["os"] = utf8(current_os_name());
+
+        // The call keeps the connection object it started with, even if the session is
+        // renewed meanwhile.
+        const auto client = session_.client();
+        const platform::HttpResult http =
+            client->post_json(endpoint("/process_passage"), body.dump(), bearer(), generation_timeouts(), &cancel_);
+
+        const bool can_retry = attempt < max_attempts - 1;
+        const int pause_ms = static_cast<int>(timeouts().retry_backoff_ms * std::pow(2.0, attempt));
+
+        QString failure;  // set when the request failed in any way
+        if (http.error == platform::HttpErrorKind::Cancelled || cancel_) return {};
+        if (!http.ok()) failure = qs(http.error_message);
+
+        if (failure.isEmpty()) {
+            const long status = http.response.status;
+            const std::string& raw = http.response.body;
+            if (status == 200) {
+                auto doc = parse_body(raw, &failure);
+                if (doc) {
+                    FetchOutcome out;
+                    if (doc->is_object()) {
+                        auto it = doc->find("result");
+                        if (it != doc->end() && it->is_string()) out.result = qs(it->get<std::string>());
+                        auto flag = doc->find("premadedata_flag");
+                        out.premade = flag != doc->end() && flag->is_boolean() && flag->get<bool>();
+                    }
+                    session_.reset_session();
+                    return out;
+                }
+            } else if (status == 429 || status == 500 || status == 502 || status == 503) {
+                QString error = QStringLiteral("Unknown error");
+                bool readable = true;
+                if (!raw.empty()) {
+                    auto doc = parse_body(raw, &failure);
+                    readable = doc.has_value();
+                    if (doc) error = text_field(*doc, "error").value_or(QStringLiteral("Unknown error"));
+                }
+                if (readable) {
+                    const QString first =
+                        status == 503
+                            ? QStringLiteral("Error code: 503. Claude 서버에 문제가 있습니다. 재시도: %1 of %2\nServer error message: %3")
+                                  .arg(attempt + 1)
+                                  .arg(max_attempts)
+                                  .arg(error)
+                            : QStringLiteral("Error code: %1. 재시도 %2 of %3\nServer error message: %4")
+                                  .arg(status)
+                                  .arg(attempt + 1)
+                                  .arg(max_attempts)
+                                  .arg(error);
+                    app_logger().error(first);
+                    app_logger().error(QStringLiteral("다시 시도중입니다. '완료!'가 뜨면 재시도 성공입니다."));
+                    if (!can_retry) return give_up();
+                    if (!pause(pause_ms)) return {};
+                    ai = host_.selected_ai();
+                    continue;
+                }
+            } else if (status == 888) {
+                auto doc = parse_body(raw, &failure);
+                if (doc) {
+                    app_logger().error(QStringLiteral(
+                        "지문에 openAI 정책을 위반하는 내용이 있어 출제가 거부되었습니다. 자세한 사항은 관리자에게 문의해주세요."));
+                    FetchOutcome out;
+                    out.result = text_field(*doc, "error");
+                    session_.reset_session();
+                    return out;
+                }
+            } else if (status == 403) {
+                app_logger().error(QStringLiteral("서버에 연결할 수 없습니다. 관리자에게 문의하세요."));
+                return give_up();
+            } else {
+                QString error = QStringLiteral("An unknown error occurred.");
+                QString retries = QStringLiteral("1");
+                bool readable = true;
+                if (!raw.empty()) {
+                    auto doc = parse_body(raw, &failure);
+                    readable = doc.has_value();
+                    if (doc) {
+                        error = text_field(*doc, "error").value_or(error);
+                        retries = text_field(*doc, "retries").value_or(retries);
+                    }
+                }
+                if (readable) {
+                    if (error.contains(QStringLiteral("Failed to comply with condition"))) {
+                        session_.reset_session();
+                        FetchOutcome out;
+                        out.result = QStringLiteral("Error");
+                        return out;
+                    }
+                    app_logger().error(QStringLiteral("Error: %1\nTries: %2").arg(error, retries));
+                    return {};
+                }
+            }
+        }
+
+        // The request failed: no connection, a time-out, an answer that is not JSON.
+        app_logger().error(QStringLiteral("Unexpected error: %1").arg(failure));
+        if (!can_retry) return give_up();
+        app_logger().error(QStringLiteral("재시도중..."));
+        if (!pause(pause_ms)) return {};
+        ai = host_.selected_ai();
+    }
+}
+
+std::optional<QString> ServerClient::review_call(const char* path, const QString& sheet_type,
+                                                 const QString& passage_id, const QString& passage,
+                                                 const QString& question, const QString& answer,
+                                                 const QString& explanation) {
+    if (cancel_) return std::nullopt;
+    options_.reload_for(sheet_type);
+    json body = json::object();
+    body["username"] = utf8(host_.username());
+    body["sheet_type"] = utf8(sheet_type);
+    body["title"] = utf8(passage_id);
+    body["passage"] = utf8(passage);
+    body["question"] = utf8(question);
+    body["answer"] = utf8(answer);
+    body["explanation"] = utf8(explanation);
+    body["option"] = options_.value();
+
+    QString failure;
+    try {
+        // A connection of its own, not the shared session.
+        platform::HttpClient client;
+        const platform::HttpResult http =
+            client.post_json(endpoint(path), body.dump(), bearer(), generation_timeouts(), &cancel_);
+        if (http.error == platform::HttpErrorKind::Cancelled) return std::nullopt;
+        if (!http.ok()) {
+            failure = qs(http.error_message);
+        } else if (http.response.status == 200) {
+            auto doc = parse_body(http.response.body, &failure);
+            if (doc) return text_field(*doc, "final_result");
+        } else {
+            app_logger().error(QStringLiteral("오류(code: %1)\n").arg(http.response.status));
+            return std::nullopt;
+        }
+    } catch (const std::exception& e) {
+        failure = qs(e.what());
+    }
+    app_logger().error(QStringLiteral("Unexpected error: %1").arg(failure));
+    runtime().processing_flag = false;
+    host_.stop_progress_and_disable_stop();
+    return std::nullopt;
+}
+
+std::optional<QString> ServerClient::fetch_result_재해설(const QString& sheet_type, const QString& passage_id,
+                                                      const QString& passage, const QString& question,
+                                                      const QString& answer, const QString& explanation) {
+    return review_call("/process_재해설", sheet_type, passage_id, passage, question, answer, explanation);
+}
+
+std::optional<QString> ServerClient::fetch_result_추가선지(const QString& sheet_type, const QString& passage_id,
+                                                       const QString& passage, const QString& question,
+                                                       const QString& answer, const QString& explanation) {
+    return review_call("/process_추가선지", sheet_type, passage_id, passage, question, answer, explanation);
+}
+
+}  // namespace sorvik::generation

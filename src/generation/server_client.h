@@ -1,0 +1,107 @@
+// Client of the application server's generation endpoint "/process_passage" and of the
+// two review endpoints "/process_재해설" and "/process_추가선지".
+//
+// Retries for an overloaded or failing server (429, 500, 502, 503, failed requests: three
+// attempts, pauses of 1 s and 2 s), the reading of refusals (888) and the renewal of the
+// shared HTTP session after every answer read are decided here; retries because of a bad or
+// refused result are the callers'. Every failure ends in a log line and "no result"; nothing
+// is thrown to the caller. The calls block the calling worker thread; widget actions go to
+// the host, which hands them to the UI thread.
+#pragma once
+
+#include "generation/http_session.h"
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+namespace sorvik::generation {
+
+// The operating system's name as requests carry it: "Windows", "MacOS", else the
+// system's own name ("Linux").
+QString current_os_name();
+
+// The option record sent as "option": an empty list until a record was loaded, then an
+// object "normal_min_val", "normal_max_val", "hard_min_val", "hard_max_val", "mode" of one
+// option type, rebuilt from "make_questions_options.json" before each request whose
+// sheet_type names one of the five option types.
+class OptionRecord {
+public:
+    // The option type a sheet_type selects ("내용일치", "빈칸추론", "추론불가", "추론", "요지"),
+    // first match wins; empty when none matches.
+    static QString option_type_for(const QString& sheet_type);
+
+    // Rebuilds the record of option type T from the option file of app_data_dir; missing
+    // file, key or an unreadable file give the fallbacks.
+    void load_values_from_json(const QString& T);
+
+    // Reloads the record for a request of `sheet_type` (no change when no type matches).
+    void reload_for(const QString& sheet_type);
+
+    nlohmann::ordered_json value() const;
+
+private:
+    mutable std::mutex mutex_;
+    nlohmann::ordered_json record_ = nlohmann::ordered_json::array();
+};
+
+// What the client needs from the main window.
+class ClientHost {
+public:
+    virtual ~ClientHost() = default;
+    virtual QString username() const = 0;      // the logged-in user name
+    virtual QString selected_ai() const = 0;   // the model id in force at this moment
+    // Stops the progress bar, sets it to 0 and disables STOP, on the UI thread (queued).
+    virtual void stop_progress_and_disable_stop() = 0;
+};
+
+struct FetchOutcome {
+    std::optional<QString> result;  // none: no result
+    bool premade = false;
+};
+
+class ServerClient {
+public:
+    ServerClient(HttpSession& session, OptionRecord& options, ClientHost& host);
+
+    // One item through the shared session. `attempt` counts from 0; at most `max_attempts`
+    // requests are sent for server errors and failed requests together.
+    FetchOutcome fetch_result(const QString& sheet_type, const QString& passage_id, const QString& passage,
+                              const QString& custom_prompt, const QString& ai, int attempt = 0,
+                              int max_attempts = 3);
+
+    // The review calls: one request each, on a connection of its own, no retry.
+    std::optional<QString> fetch_result_재해설(const QString& sheet_type, const QString& passage_id,
+                                             const QString& passage, const QString& question,
+                                             const QString& answer, const QString& explanation);
+    std::optional<QString> fetch_result_추가선지(const QString& sheet_type, const QString& passage_id,
+                                              const QString& passage, const QString& question,
+                                              const QString& answer, const QString& explanation);
+
+    // Ends a request under way and any back-off pause at once (the program is closing);
+    // calls made while cancelled return no result without sending anything.
+    void cancel_all();
+    void clear_cancel();
+    bool cancelled() const { return cancel_.load(); }
+
+private:
+    std::optional<QString> review_call(const char* path, const QString& sheet_type, const QString& passage_id,
+                                       const QString& passage, const QString& question, const QString& answer,
+                                       const QString& explanation);
+    // Waits `ms` unless cancelled first; false when cancelled.
+    bool pause(int ms);
+    FetchOutcome give_up();
+
+    HttpSession& session_;
+    OptionRecord& options_;
+    ClientHost& host_;
+    std::atomic<bool> cancel_{false};
+    std::mutex pause_mutex_;
+    std::condition_variable pause_cv_;
+};
+
+}  // namespace sorvik::generation

@@ -1,0 +1,897 @@
+// The document model of the .docx layer: paragraphs, runs, tables, sections and styles over
+// the WordprocessingML DOM.
+#include "platform/docx.h"
+
+#include "platform/docx_internal.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace sorvik::platform::docx {
+
+using namespace detail;
+using pugi::xml_node;
+
+namespace {
+
+xml_node N(pugi::xml_node_struct* s) { return xml_node(s); }
+
+// The property element that must be an element's first child (pPr, rPr, tblPr, tcPr).
+xml_node ensure_first(xml_node parent, const char* name) {
+    if (xml_node c = parent.child(name)) return c;
+    return parent.first_child() ? parent.prepend_child(name) : parent.append_child(name);
+}
+
+xml_node last_element(xml_node parent) {
+    xml_node c = parent.last_child();
+    while (c && c.type() != pugi::node_element) c = c.previous_sibling();
+    return c;
+}
+
+bool named(xml_node n, const char* name) { return n && std::strcmp(n.name(), name) == 0; }
+
+const char* valid_edge(const QString& edge, const Order& order) {
+    static const char* const names[] = {"top", "left", "bottom", "right", "start", "end",
+                                        "insideH", "insideV", "tl2br", "tr2bl", "between", "bar"};
+    for (const char* n : names) {
+        if (edge != QLatin1String(n)) continue;
+        for (const char* o : order)
+            if (std::strcmp(o + 2, n) == 0) return o;
+    }
+    throw DocxError(QStringLiteral("unknown border edge \"%1\"").arg(edge));
+}
+
+void set_shading_element(xml_node parent, const char* name, const Order& order, const QString& fill) {
+    xml_node shd = ensure_child(parent, name, order);
+    for (const char* a : {"w:themeFill", "w:themeFillTint", "w:themeFillShade", "w:themeColor"}) shd.remove_attribute(a);
+    set_attr(shd, "w:val", QStringLiteral("clear"));
+    set_attr(shd, "w:color", QStringLiteral("auto"));
+    set_attr(shd, "w:fill", xml_safe_text(fill));
+}
+
+std::int64_t text_width_twips(DocImpl* d) {
+    xml_node sect = d->body_sectpr(false);
+    const auto w = attr_int(sect.child("w:pgSz"), "w:w");
+    const auto l = attr_int(sect.child("w:pgMar"), "w:left");
+    const auto r = attr_int(sect.child("w:pgMar"), "w:right");
+    if (w && l && r && *w - *l - *r > 0) return *w - *l - *r;
+    return 9026;  // A4 with 1-inch margins
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- text filter
+
+QString xml_safe_text(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+                out.append(text.at(i));
+                out.append(text.at(++i));
+            }
+            continue;  // a lone high surrogate
+        }
+        if (QChar::isLowSurrogate(c)) continue;
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') continue;
+        if (c == 0xFFFE || c == 0xFFFF) continue;
+        out.append(QChar(c));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- DocImpl helpers
+
+namespace detail {
+
+void DocImpl::index_style(xml_node s) {
+    const QString id = attr(s, "w:styleId");
+    const QString name = attr(s.child("w:name"), "w:val");
+    const QString type = attr(s, "w:type");
+    if (!id.isEmpty() && !style_by_id.contains(id)) style_by_id.insert(id, s.internal_object());
+    if (type.isEmpty() || type == "paragraph") {
+        if (!name.isEmpty() && !style_by_name.contains(name)) style_by_name.insert(name, s.internal_object());
+        const QString f = name.toCaseFolded();
+        if (is_builtin_style_name(f) && !style_by_folded_builtin.contains(f))
+            style_by_folded_builtin.insert(f, s.internal_object());
+        const QString def = attr(s, "w:default");
+        if ((def == "1" || def == "true" || def == "on") && !default_paragraph_style)
+            default_paragraph_style = s.internal_object();
+    }
+}
+
+void DocImpl::index_styles() {
+    style_by_id.clear();
+    style_by_name.clear();
+    style_by_folded_builtin.clear();
+    default_paragraph_style = nullptr;
+    for (xml_node s : styles_root.children("w:style")) index_style(s);
+}
+
+xml_node DocImpl::find_style(const QString& name) const {
+    if (auto* s = style_by_name.value(name)) return N(s);
+    const QString f = name.toCaseFolded();
+    if (is_builtin_style_name(f))
+        if (auto* s = style_by_folded_builtin.value(f)) return N(s);
+    return {};
+}
+
+QString DocImpl::display_name(xml_node style) const {
+    QString name = attr(style.child("w:name"), "w:val");
+    if (!name.isEmpty() && is_builtin_style_name(name.toCaseFolded()) && name == name.toLower())
+        name[0] = name[0].toUpper();
+    return name;
+}
+
+xml_node DocImpl::body_sectpr(bool create) {
+    xml_node last = last_element(body);
+    if (named(last, "w:sectPr")) return last;
+    if (!create) return {};
+    xml_node s = body.append_child("w:sectPr");
+    xml_node sz = s.append_child("w:pgSz");
+    set_attr(sz, "w:w", std::int64_t{11906});
+    set_attr(sz, "w:h", std::int64_t{16838});
+    xml_node m = s.append_child("w:pgMar");
+    for (const char* a : {"w:top", "w:right", "w:bottom", "w:left"}) set_attr(m, a, std::int64_t{1440});
+    set_attr(m, "w:header", std::int64_t{720});
+    set_attr(m, "w:footer", std::int64_t{720});
+    set_attr(m, "w:gutter", std::int64_t{0});
+    set_attr(s.append_child("w:cols"), "w:space", std::int64_t{720});
+    return s;
+}
+
+xml_node DocImpl::append_body_block(const char* name) {
+    xml_node last = last_element(body);
+    if (named(last, "w:sectPr")) return body.insert_child_before(name, last);
+    return body.append_child(name);
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------- Run
+
+QString Run::text() const { return run_text(N(node_)); }
+
+void Run::add_text(const QString& text) { append_run_text(N(node_), text); }
+
+void Run::add_break(BreakType type) {
+    xml_node br = N(node_).append_child("w:br");
+    if (type == BreakType::Page) br.append_attribute("w:type") = "page";
+    if (type == BreakType::Column) br.append_attribute("w:type") = "column";
+}
+
+void Run::apply(const RunFormat& f) {
+    if (f.font) set_font(*f.font);
+    if (f.bold) set_bold(*f.bold);
+    if (f.italic) set_italic(*f.italic);
+    if (f.color) set_color(*f.color);
+    if (f.size_pt) set_size(*f.size_pt);
+    if (f.underline) set_underline(*f.underline);
+    if (f.shading) set_shading(*f.shading);
+}
+
+#define RPR ensure_child(N(node_), "w:rPr", kRunOrder)
+
+void Run::set_bold(bool on) { set_on_off(RPR, "w:b", on, kRPrOrder); }
+void Run::set_italic(bool on) { set_on_off(RPR, "w:i", on, kRPrOrder); }
+void Run::set_underline(bool on) {
+    xml_node u = ensure_child(RPR, "w:u", kRPrOrder);
+    set_attr(u, "w:val", on ? QStringLiteral("single") : QStringLiteral("none"));
+}
+void Run::set_size(double pt) { detail::set_size(RPR, pt); }
+void Run::set_color(Rgb color) { detail::set_color(RPR, color); }
+void Run::set_font(const QString& family) { set_fonts(RPR, family); }
+void Run::set_shading(Rgb fill) { set_shading_element(RPR, "w:shd", kRPrOrder, fill.hex()); }
+
+#undef RPR
+
+std::optional<bool> Run::bold() const { return on_off(N(node_).child("w:rPr"), "w:b"); }
+std::optional<bool> Run::italic() const { return on_off(N(node_).child("w:rPr"), "w:i"); }
+std::optional<bool> Run::underline() const {
+    xml_node u = N(node_).child("w:rPr").child("w:u");
+    if (!u) return std::nullopt;
+    const QString v = attr(u, "w:val");
+    return !(v == "none");
+}
+std::optional<double> Run::size() const {
+    auto v = attr_int(N(node_).child("w:rPr").child("w:sz"), "w:val");
+    if (!v) return std::nullopt;
+    return static_cast<double>(*v) / 2.0;
+}
+std::optional<Rgb> Run::color() const {
+    xml_node c = N(node_).child("w:rPr").child("w:color");
+    if (!c) return std::nullopt;
+    return parse_hex(attr(c, "w:val"));
+}
+std::optional<QString> Run::font() const {
+    xml_node f = N(node_).child("w:rPr").child("w:rFonts");
+    if (!f.attribute("w:ascii")) return std::nullopt;
+    return attr(f, "w:ascii");
+}
+std::optional<Rgb> Run::shading() const {
+    xml_node s = N(node_).child("w:rPr").child("w:shd");
+    if (!s) return std::nullopt;
+    return parse_hex(attr(s, "w:fill"));
+}
+
+void Run::add_picture(const QByteArray& bytes, Length width) {
+    const auto info = sniff_image(bytes);
+    if (!info) throw DocxError(QStringLiteral("the picture is no complete PNG, JPEG or GIF"));
+    if (width.emu <= 0) throw DocxError(QStringLiteral("a picture needs a positive width"));
+    const std::int64_t cx = width.emu;
+    const std::int64_t cy = static_cast<std::int64_t>(
+        std::llround(static_cast<double>(cx) * info->height / static_cast<double>(info->width)));
+    const QString rid = doc_->add_image_part(*info, bytes);
+    const std::int64_t id = doc_->take_docpr_id();
+    const QString name = QStringLiteral("Picture %1").arg(id);
+    const QString xml =
+        QStringLiteral(
+            "<w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+            "<wp:extent cx=\"%1\" cy=\"%2\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>"
+            "<wp:docPr id=\"%3\" name=\"%4\"/>"
+            "<wp:cNvGraphicFramePr><a:graphicFrameLocks xmlns:a=\"%5\" noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
+            "<a:graphic xmlns:a=\"%5\"><a:graphicData uri=\"%6\"><pic:pic xmlns:pic=\"%6\">"
+            "<pic:nvPicPr><pic:cNvPr id=\"0\" name=\"image%3.%7\"/><pic:cNvPicPr/></pic:nvPicPr>"
+            "<pic:blipFill><a:blip r:embed=\"%8\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+            "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%1\" cy=\"%2\"/></a:xfrm>"
+            "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr>"
+            "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>")
+            .arg(cx)
+            .arg(cy)
+            .arg(id)
+            .arg(name, QString::fromLatin1(kANs), QString::fromLatin1(kPicNs), info->extension, rid);
+    const QByteArray utf8 = xml.toUtf8();
+    if (!N(node_).append_buffer(utf8.constData(), static_cast<size_t>(utf8.size())))
+        throw DocxError(QStringLiteral("internal: picture markup does not parse"));
+}
+
+// ---------------------------------------------------------------- Paragraph
+
+QString Paragraph::text() const {
+    QString out;
+    collect_text(N(node_), out);
+    return out;
+}
+
+QString Paragraph::style_name() const {
+    const QString id = attr(N(node_).child("w:pPr").child("w:pStyle"), "w:val");
+    xml_node s;
+    if (!id.isEmpty()) s = N(doc_->style_by_id.value(id));
+    if (!s) s = N(doc_->default_paragraph_style);
+    return s ? doc_->display_name(s) : QStringLiteral("Normal");
+}
+
+bool Paragraph::holds_page_break() const { return contains_page_break(N(node_)); }
+bool Paragraph::ends_section() const { return bool(N(node_).child("w:pPr").child("w:sectPr")); }
+bool Paragraph::is_blank() const { return text().trimmed().isEmpty(); }
+
+std::vector<Run> Paragraph::runs() const {
+    std::vector<Run> out;
+    for (xml_node r : N(node_).children("w:r")) out.push_back(Run(doc_, r.internal_object()));
+    return out;
+}
+
+void Paragraph::set_style(const QString& style_name) {
+    xml_node s = doc_->find_style(style_name);
+    if (!s) throw DocxError(QStringLiteral("no paragraph style named \"%1\"").arg(style_name));
+    xml_node pPr = ensure_first(N(node_), "w:pPr");
+    set_attr(ensure_child(pPr, "w:pStyle", kPPrOrder), "w:val", attr(s, "w:styleId"));
+}
+
+Run Paragraph::add_run(const QString& text, const RunFormat& format) {
+    xml_node r = N(node_).append_child("w:r");
+    Run run(doc_, r.internal_object());
+    run.apply(format);
+    if (!text.isEmpty()) run.add_text(text);
+    return run;
+}
+
+void Paragraph::clear_content() {
+    xml_node p = N(node_);
+    for (xml_node c = p.first_child(); c;) {
+        xml_node next = c.next_sibling();
+        if (!named(c, "w:pPr")) p.remove_child(c);
+        c = next;
+    }
+}
+
+void Paragraph::set_text(const QString& text) {
+    clear_content();
+    add_run(text);
+}
+
+#define PPR ensure_first(N(node_), "w:pPr")
+
+void Paragraph::set_alignment(Alignment a) { set_justification(PPR, a); }
+void Paragraph::set_indent_left(Length v) {
+    xml_node ind = ensure_child(PPR, "w:ind", kPPrOrder);
+    ind.remove_attribute("w:start");
+    ind.remove_attribute("w:leftChars");
+    set_attr(ind, "w:left", v.to_twips());
+}
+void Paragraph::set_indent_right(Length v) {
+    xml_node ind = ensure_child(PPR, "w:ind", kPPrOrder);
+    ind.remove_attribute("w:end");
+    ind.remove_attribute("w:rightChars");
+    set_attr(ind, "w:right", v.to_twips());
+}
+void Paragraph::set_space_before(Length v) { set_spacing_before(PPR, v); }
+void Paragraph::set_space_after(Length v) { set_spacing_after(PPR, v); }
+void Paragraph::set_line_spacing(double multiple) { set_spacing_line(PPR, multiple); }
+
+void Paragraph::add_tab_stop(Length position, const QString& alignment) {
+    xml_node tabs = ensure_child(PPR, "w:tabs", kPPrOrder);
+    const std::int64_t pos = position.to_twips();
+    xml_node before;
+    for (xml_node t : tabs.children("w:tab")) {
+        const std::int64_t p = attr_int(t, "w:pos").value_or(0);
+        if (p == pos) {
+            set_attr(t, "w:val", xml_safe_text(alignment));
+            return;
+        }
+        if (p > pos && !before) before = t;
+    }
+    xml_node t = before ? tabs.insert_child_before("w:tab", before) : tabs.append_child("w:tab");
+    set_attr(t, "w:val", xml_safe_text(alignment));
+    set_attr(t, "w:pos", pos);
+}
+
+namespace {
+void set_pbdr(xml_node pPr, const char* side, const Border& b) {
+    xml_node bdr = ensure_child(pPr, "w:pBdr", kPPrOrder);
+    set_border_element(ensure_child(bdr, side, kPBdrOrder), b);
+}
+}  // namespace
+
+void Paragraph::set_border_top(const Border& b) { set_pbdr(PPR, "w:top", b); }
+void Paragraph::set_border_left(const Border& b) { set_pbdr(PPR, "w:left", b); }
+void Paragraph::set_border_bottom(const Border& b) { set_pbdr(PPR, "w:bottom", b); }
+void Paragraph::set_border_right(const Border& b) { set_pbdr(PPR, "w:right", b); }
+
+#undef PPR
+
+std::optional<Alignment> Paragraph::alignment() const { return justification(N(node_).child("w:pPr")); }
+std::optional<Length> Paragraph::indent_left() const {
+    xml_node ind = N(node_).child("w:pPr").child("w:ind");
+    auto v = attr_int(ind, "w:left");
+    if (!v) v = attr_int(ind, "w:start");
+    if (!v) return std::nullopt;
+    return Length::twips(*v);
+}
+std::optional<Length> Paragraph::indent_right() const {
+    xml_node ind = N(node_).child("w:pPr").child("w:ind");
+    auto v = attr_int(ind, "w:right");
+    if (!v) v = attr_int(ind, "w:end");
+    if (!v) return std::nullopt;
+    return Length::twips(*v);
+}
+std::optional<Length> Paragraph::space_before() const { return spacing_twips(N(node_).child("w:pPr"), "w:before"); }
+std::optional<Length> Paragraph::space_after() const { return spacing_twips(N(node_).child("w:pPr"), "w:after"); }
+std::optional<double> Paragraph::line_spacing() const { return spacing_line(N(node_).child("w:pPr")); }
+
+std::vector<TabStop> Paragraph::tab_stops() const {
+    std::vector<TabStop> out;
+    for (xml_node t : N(node_).child("w:pPr").child("w:tabs").children("w:tab"))
+        out.push_back({Length::twips(attr_int(t, "w:pos").value_or(0)), attr(t, "w:val")});
+    return out;
+}
+
+std::optional<Border> Paragraph::border(const QString& side) const {
+    const std::string name = "w:" + side.toStdString();
+    xml_node b = N(node_).child("w:pPr").child("w:pBdr").child(name.c_str());
+    if (!b) return std::nullopt;
+    return read_border(b);
+}
+
+bool Paragraph::remove() {
+    xml_node p = N(node_);
+    xml_node parent = p.parent();
+    if (!parent || ends_section()) return false;
+    if (named(parent, "w:tc")) {
+        // A cell must end with a paragraph: never remove the last one.
+        xml_node last = last_element(parent);
+        if (last == p) {
+            xml_node prev = p.previous_sibling();
+            while (prev && prev.type() != pugi::node_element) prev = prev.previous_sibling();
+            if (!named(prev, "w:p")) {
+                clear_content();
+                return false;
+            }
+        }
+    }
+    parent.remove_child(p);
+    node_ = nullptr;
+    return true;
+}
+
+Paragraph Paragraph::insert_paragraph_after(const QString& style_name) {
+    xml_node p = N(node_).parent().insert_child_after("w:p", N(node_));
+    Paragraph out(doc_, p.internal_object());
+    if (!style_name.isEmpty()) out.set_style(style_name);
+    return out;
+}
+
+// ---------------------------------------------------------------- Cell
+
+std::vector<Paragraph> Cell::paragraphs() const {
+    std::vector<Paragraph> out;
+    for (xml_node p : N(node_).children("w:p")) out.push_back(Paragraph(doc_, p.internal_object()));
+    return out;
+}
+
+QString Cell::text() const {
+    QStringList parts;
+    for (const Paragraph& p : paragraphs()) parts << p.text();
+    return parts.join('\n');
+}
+
+Paragraph Cell::add_paragraph(const QString& text, const QString& style_name) {
+    Paragraph p(doc_, N(node_).append_child("w:p").internal_object());
+    if (!style_name.isEmpty()) p.set_style(style_name);
+    if (!text.isEmpty()) p.add_run(text);
+    return p;
+}
+
+Paragraph Cell::clear() {
+    xml_node tc = N(node_);
+    xml_node first = tc.child("w:p");
+    for (xml_node c = tc.first_child(); c;) {
+        xml_node next = c.next_sibling();
+        if (c != first && !named(c, "w:tcPr")) tc.remove_child(c);
+        c = next;
+    }
+    if (!first) first = tc.append_child("w:p");
+    Paragraph p(doc_, first.internal_object());
+    p.clear_content();
+    return p;
+}
+
+void Cell::set_text(const QString& text) { clear().add_run(text); }
+
+#define TCPR ensure_first(N(node_), "w:tcPr")
+
+void Cell::set_width(Length width) {
+    xml_node w = ensure_child(TCPR, "w:tcW", kTcPrOrder);
+    set_attr(w, "w:w", width.to_twips());
+    set_attr(w, "w:type", QStringLiteral("dxa"));
+}
+
+void Cell::set_border(const QString& edge, const Border& b) {
+    const char* name = valid_edge(edge, kTcBordersOrder);
+    xml_node borders = ensure_child(TCPR, "w:tcBorders", kTcPrOrder);
+    set_border_element(ensure_child(borders, name, kTcBordersOrder), b);
+}
+
+void Cell::set_margins(int top, int bottom, int left, int right) {
+    xml_node mar = ensure_child(TCPR, "w:tcMar", kTcPrOrder);
+    const std::pair<const char*, int> sides[] = {{"w:top", top}, {"w:left", left}, {"w:bottom", bottom}, {"w:right", right}};
+    for (const auto& [name, v] : sides) {
+        xml_node m = ensure_child(mar, name, kTcMarOrder);
+        set_attr(m, "w:w", std::int64_t{v});
+        set_attr(m, "w:type", QStringLiteral("dxa"));
+    }
+}
+
+void Cell::set_shading(const QString& fill_hex) { set_shading_element(TCPR, "w:shd", kTcPrOrder, fill_hex); }
+
+void Cell::set_vertical_alignment(VerticalAlignment v) {
+    xml_node va = ensure_child(TCPR, "w:vAlign", kTcPrOrder);
+    set_attr(va, "w:val", v == VerticalAlignment::Top      ? QStringLiteral("top")
+                          : v == VerticalAlignment::Center ? QStringLiteral("center")
+                                                           : QStringLiteral("bottom"));
+}
+
+#undef TCPR
+
+std::optional<Length> Cell::width() const {
+    auto v = attr_int(N(node_).child("w:tcPr").child("w:tcW"), "w:w");
+    if (!v) return std::nullopt;
+    return Length::twips(*v);
+}
+
+std::optional<Border> Cell::border(const QString& edge) const {
+    const std::string name = "w:" + edge.toStdString();
+    xml_node b = N(node_).child("w:tcPr").child("w:tcBorders").child(name.c_str());
+    if (!b) return std::nullopt;
+    return read_border(b);
+}
+
+std::optional<int> Cell::margin(const QString& edge) const {
+    const std::string name = "w:" + edge.toStdString();
+    auto v = attr_int(N(node_).child("w:tcPr").child("w:tcMar").child(name.c_str()), "w:w");
+    if (!v) return std::nullopt;
+    return static_cast<int>(*v);
+}
+
+std::optional<QString> Cell::shading() const {
+    xml_node s = N(node_).child("w:tcPr").child("w:shd");
+    if (!s) return std::nullopt;
+    return attr(s, "w:fill");
+}
+
+std::optional<VerticalAlignment> Cell::vertical_alignment() const {
+    xml_node v = N(node_).child("w:tcPr").child("w:vAlign");
+    if (!v) return std::nullopt;
+    const QString s = attr(v, "w:val");
+    if (s == "center") return VerticalAlignment::Center;
+    if (s == "bottom") return VerticalAlignment::Bottom;
+    return VerticalAlignment::Top;
+}
+
+// ---------------------------------------------------------------- Table
+
+int Table::row_count() const {
+    int n = 0;
+    for (xml_node r = N(node_).child("w:tr"); r; r = r.next_sibling("w:tr")) ++n;
+    return n;
+}
+
+int Table::column_count() const {
+    int n = 0;
+    for (xml_node c = N(node_).child("w:tblGrid").child("w:gridCol"); c; c = c.next_sibling("w:gridCol")) ++n;
+    return n;
+}
+
+Cell Table::cell(int row, int column) const {
+    if (row < 0 || column < 0) return {};
+    xml_node r = N(node_).child("w:tr");
+    for (int i = 0; r && i < row; ++i) r = r.next_sibling("w:tr");
+    if (!r) return {};
+    xml_node c = r.child("w:tc");
+    for (int i = 0; c && i < column; ++i) c = c.next_sibling("w:tc");
+    if (!c) return {};
+    return Cell(doc_, c.internal_object());
+}
+
+namespace {
+void add_table_row(xml_node tbl, const std::vector<std::int64_t>& widths) {
+    xml_node tr = tbl.append_child("w:tr");
+    for (std::int64_t w : widths) {
+        xml_node tc = tr.append_child("w:tc");
+        xml_node tcW = tc.append_child("w:tcPr").append_child("w:tcW");
+        set_attr(tcW, "w:w", w);
+        set_attr(tcW, "w:type", QStringLiteral("dxa"));
+        tc.append_child("w:p");
+    }
+}
+
+std::vector<std::int64_t> grid_widths(xml_node tbl) {
+    std::vector<std::int64_t> out;
+    for (xml_node c = tbl.child("w:tblGrid").child("w:gridCol"); c; c = c.next_sibling("w:gridCol"))
+        out.push_back(attr_int(c, "w:w").value_or(0));
+    return out;
+}
+}  // namespace
+
+int Table::add_row() {
+    add_table_row(N(node_), grid_widths(N(node_)));
+    return row_count() - 1;
+}
+
+void Table::set_column_width(int column, Length width) {
+    xml_node g = N(node_).child("w:tblGrid").child("w:gridCol");
+    for (int i = 0; g && i < column; ++i) g = g.next_sibling("w:gridCol");
+    if (!g) throw DocxError(QStringLiteral("the table has no column %1").arg(column));
+    set_attr(g, "w:w", width.to_twips());
+    for (xml_node r = N(node_).child("w:tr"); r; r = r.next_sibling("w:tr")) {
+        xml_node c = r.child("w:tc");
+        for (int i = 0; c && i < column; ++i) c = c.next_sibling("w:tc");
+        if (c) Cell(doc_, c.internal_object()).set_width(width);
+    }
+}
+
+void Table::set_border(const QString& edge, const Border& b) {
+    const char* name = valid_edge(edge, kTblBordersOrder);
+    xml_node tblPr = ensure_first(N(node_), "w:tblPr");
+    xml_node borders = ensure_child(tblPr, "w:tblBorders", kTblPrOrder);
+    set_border_element(ensure_child(borders, name, kTblBordersOrder), b);
+}
+
+std::optional<Length> Table::grid_column_width(int column) const {
+    const auto w = grid_widths(N(node_));
+    if (column < 0 || column >= static_cast<int>(w.size())) return std::nullopt;
+    return Length::twips(w[static_cast<std::size_t>(column)]);
+}
+
+// ---------------------------------------------------------------- Section
+
+std::optional<SectionStart> Section::start_type() const {
+    xml_node t = N(node_).child("w:type");
+    if (!t) return std::nullopt;
+    const QString v = attr(t, "w:val");
+    if (v == "continuous") return SectionStart::Continuous;
+    if (v == "oddPage") return SectionStart::OddPage;
+    if (v == "evenPage") return SectionStart::EvenPage;
+    if (v == "nextColumn") return SectionStart::NewColumn;
+    return SectionStart::NewPage;
+}
+
+void Section::set_start_type(SectionStart start) {
+    const char* v = "nextPage";
+    switch (start) {
+        case SectionStart::Continuous: v = "continuous"; break;
+        case SectionStart::NewPage: v = "nextPage"; break;
+        case SectionStart::OddPage: v = "oddPage"; break;
+        case SectionStart::EvenPage: v = "evenPage"; break;
+        case SectionStart::NewColumn: v = "nextColumn"; break;
+    }
+    xml_node t = ensure_child(N(node_), "w:type", kSectPrOrder);
+    t.remove_attribute("w:val");
+    t.append_attribute("w:val") = v;
+}
+
+std::optional<Length> Section::page_width() const {
+    auto v = attr_int(N(node_).child("w:pgSz"), "w:w");
+    if (!v) return std::nullopt;
+    return Length::twips(*v);
+}
+
+std::optional<Length> Section::page_height() const {
+    auto v = attr_int(N(node_).child("w:pgSz"), "w:h");
+    if (!v) return std::nullopt;
+    return Length::twips(*v);
+}
+
+void Section::set_page_size(Length width, Length height) {
+    xml_node sz = ensure_child(N(node_), "w:pgSz", kSectPrOrder);
+    set_attr(sz, "w:w", width.to_twips());
+    set_attr(sz, "w:h", height.to_twips());
+}
+
+PageMargins Section::margins() const {
+    xml_node m = N(node_).child("w:pgMar");
+    auto get = [&](const char* a) { return Length::twips(attr_int(m, a).value_or(0)); };
+    return {get("w:top"), get("w:bottom"), get("w:left"), get("w:right"), get("w:header"), get("w:footer"), get("w:gutter")};
+}
+
+void Section::set_margins(Length top, Length bottom, Length left, Length right) {
+    xml_node m = ensure_child(N(node_), "w:pgMar", kSectPrOrder);
+    set_attr(m, "w:top", top.to_twips());
+    set_attr(m, "w:right", right.to_twips());
+    set_attr(m, "w:bottom", bottom.to_twips());
+    set_attr(m, "w:left", left.to_twips());
+    // The schema requires all seven attributes.
+    if (!m.attribute("w:header")) set_attr(m, "w:header", std::int64_t{720});
+    if (!m.attribute("w:footer")) set_attr(m, "w:footer", std::int64_t{720});
+    if (!m.attribute("w:gutter")) set_attr(m, "w:gutter", std::int64_t{0});
+}
+
+void Section::set_columns(int count, bool separator, Length space) {
+    xml_node cols = ensure_child(N(node_), "w:cols", kSectPrOrder);
+    while (xml_node c = cols.first_child()) cols.remove_child(c);  // unequal column definitions
+    cols.remove_attribute("w:equalWidth");
+    set_attr(cols, "w:num", std::int64_t{count});
+    if (separator) {
+        set_attr(cols, "w:sep", QStringLiteral("1"));
+    } else {
+        cols.remove_attribute("w:sep");
+    }
+    set_attr(cols, "w:space", space.to_twips());
+}
+
+int Section::column_count() const {
+    return static_cast<int>(attr_int(N(node_).child("w:cols"), "w:num").value_or(1));
+}
+
+bool Section::column_separator() const {
+    const QString v = attr(N(node_).child("w:cols"), "w:sep");
+    return v == "1" || v == "true" || v == "on";
+}
+
+// ---------------------------------------------------------------- Style
+
+QString Style::name() const { return doc_->display_name(N(node_)); }
+QString Style::style_id() const { return attr(N(node_), "w:styleId"); }
+QString Style::based_on() const {
+    const QString id = attr(N(node_).child("w:basedOn"), "w:val");
+    if (id.isEmpty()) return {};
+    xml_node base = N(doc_->style_by_id.value(id));
+    return base ? doc_->display_name(base) : id;
+}
+
+#define SPPR ensure_child(N(node_), "w:pPr", kStyleOrder)
+#define SRPR ensure_child(N(node_), "w:rPr", kStyleOrder)
+
+void Style::set_font(const QString& family) { set_fonts(SRPR, family); }
+void Style::set_size(double pt) { detail::set_size(SRPR, pt); }
+void Style::set_color(Rgb color) { detail::set_color(SRPR, color); }
+void Style::set_bold(bool on) { set_on_off(SRPR, "w:b", on, kRPrOrder); }
+void Style::set_line_spacing(double multiple) { set_spacing_line(SPPR, multiple); }
+void Style::set_space_before(Length v) { set_spacing_before(SPPR, v); }
+void Style::set_space_after(Length v) { set_spacing_after(SPPR, v); }
+void Style::set_alignment(Alignment a) { set_justification(SPPR, a); }
+
+#undef SPPR
+#undef SRPR
+
+std::optional<QString> Style::font() const {
+    xml_node f = N(node_).child("w:rPr").child("w:rFonts");
+    if (!f.attribute("w:ascii")) return std::nullopt;
+    return attr(f, "w:ascii");
+}
+std::optional<QString> Style::east_asia_font() const {
+    xml_node f = N(node_).child("w:rPr").child("w:rFonts");
+    if (!f.attribute("w:eastAsia")) return std::nullopt;
+    return attr(f, "w:eastAsia");
+}
+std::optional<double> Style::size() const {
+    auto v = attr_int(N(node_).child("w:rPr").child("w:sz"), "w:val");
+    if (!v) return std::nullopt;
+    return static_cast<double>(*v) / 2.0;
+}
+std::optional<Rgb> Style::color() const {
+    xml_node c = N(node_).child("w:rPr").child("w:color");
+    if (!c) return std::nullopt;
+    return parse_hex(attr(c, "w:val"));
+}
+std::optional<bool> Style::bold() const { return on_off(N(node_).child("w:rPr"), "w:b"); }
+std::optional<double> Style::line_spacing() const { return spacing_line(N(node_).child("w:pPr")); }
+std::optional<Length> Style::space_before() const { return spacing_twips(N(node_).child("w:pPr"), "w:before"); }
+std::optional<Length> Style::space_after() const { return spacing_twips(N(node_).child("w:pPr"), "w:after"); }
+std::optional<Alignment> Style::alignment() const { return justification(N(node_).child("w:pPr")); }
+
+bool Style::uses_theme_attributes() const {
+    xml_node rPr = N(node_).child("w:rPr");
+    xml_node f = rPr.child("w:rFonts");
+    for (const char* a : {"w:asciiTheme", "w:hAnsiTheme", "w:eastAsiaTheme", "w:cstheme"})
+        if (f.attribute(a)) return true;
+    return bool(rPr.child("w:color").attribute("w:themeColor"));
+}
+
+// ---------------------------------------------------------------- Document
+
+Paragraph Document::add_paragraph(const QString& text, const QString& style_name) {
+    Paragraph p(impl_.get(), impl_->append_body_block("w:p").internal_object());
+    if (!style_name.isEmpty()) p.set_style(style_name);
+    if (!text.isEmpty()) p.add_run(text);
+    return p;
+}
+
+Table Document::add_table(int rows, int columns) {
+    if (rows < 0 || columns < 1) throw DocxError(QStringLiteral("a table needs at least one column"));
+    xml_node tbl = impl_->append_body_block("w:tbl");
+    xml_node tblPr = tbl.append_child("w:tblPr");
+    xml_node tblW = tblPr.append_child("w:tblW");
+    set_attr(tblW, "w:w", std::int64_t{0});
+    set_attr(tblW, "w:type", QStringLiteral("auto"));
+    xml_node look = tblPr.append_child("w:tblLook");
+    set_attr(look, "w:val", QStringLiteral("04A0"));
+    const std::int64_t each = text_width_twips(impl_.get()) / columns;
+    xml_node grid = tbl.append_child("w:tblGrid");
+    std::vector<std::int64_t> widths(static_cast<std::size_t>(columns), each);
+    for (int c = 0; c < columns; ++c) set_attr(grid.append_child("w:gridCol"), "w:w", each);
+    for (int r = 0; r < rows; ++r) add_table_row(tbl, widths);
+    return Table(impl_.get(), tbl.internal_object());
+}
+
+Paragraph Document::add_page_break() {
+    Paragraph p = add_paragraph();
+    p.add_run().add_break(BreakType::Page);
+    return p;
+}
+
+std::vector<Paragraph> Document::paragraphs() const {
+    std::vector<Paragraph> out;
+    for (xml_node p : impl_->body.children("w:p")) out.push_back(Paragraph(impl_.get(), p.internal_object()));
+    return out;
+}
+
+std::vector<Table> Document::tables() const {
+    std::vector<Table> out;
+    for (xml_node t : impl_->body.children("w:tbl")) out.push_back(Table(impl_.get(), t.internal_object()));
+    return out;
+}
+
+Paragraph Document::last_paragraph() const {
+    for (xml_node c = impl_->body.last_child(); c; c = c.previous_sibling())
+        if (named(c, "w:p")) return Paragraph(impl_.get(), c.internal_object());
+    return {};
+}
+
+bool Document::ends_with_table() const {
+    for (xml_node c = impl_->body.last_child(); c; c = c.previous_sibling()) {
+        if (named(c, "w:tbl")) return true;
+        if (named(c, "w:p")) return false;
+    }
+    return false;
+}
+
+int Document::body_block_count() const {
+    int n = 0;
+    for (xml_node c = impl_->body.first_child(); c; c = c.next_sibling())
+        if (named(c, "w:p") || named(c, "w:tbl")) ++n;
+    return n;
+}
+
+int Document::remove_trailing_blank_paragraphs(bool keep_page_break) {
+    int removed = 0;
+    for (;;) {
+        Paragraph p = last_paragraph();
+        if (!p || !p.is_blank() || p.ends_section()) break;
+        if (keep_page_break && p.holds_page_break()) break;
+        if (!p.remove()) break;
+        ++removed;
+    }
+    return removed;
+}
+
+std::vector<Section> Document::sections() const {
+    std::vector<Section> out;
+    for (xml_node p : impl_->body.children("w:p"))
+        if (xml_node s = p.child("w:pPr").child("w:sectPr")) out.push_back(Section(impl_.get(), s.internal_object()));
+    out.push_back(Section(impl_.get(), impl_->body_sectpr(true).internal_object()));
+    return out;
+}
+
+Section Document::first_section() const {
+    for (xml_node p : impl_->body.children("w:p"))
+        if (xml_node s = p.child("w:pPr").child("w:sectPr")) return Section(impl_.get(), s.internal_object());
+    return last_section();
+}
+
+Section Document::last_section() const { return Section(impl_.get(), impl_->body_sectpr(true).internal_object()); }
+
+Section Document::add_section(SectionStart start) {
+    xml_node body_sect = impl_->body_sectpr(true);
+    xml_node p = impl_->append_body_block("w:p");
+    p.append_child("w:pPr").append_copy(body_sect);
+    // Header and footer references are inherited from the section before when absent.
+    for (xml_node c = body_sect.first_child(); c;) {
+        xml_node next = c.next_sibling();
+        if (named(c, "w:headerReference") || named(c, "w:footerReference")) body_sect.remove_child(c);
+        c = next;
+    }
+    Section s(impl_.get(), body_sect.internal_object());
+    s.set_start_type(start);
+    return s;
+}
+
+Style Document::find_style(const QString& name) const {
+    return Style(impl_.get(), impl_->find_style(name).internal_object());
+}
+
+Style Document::default_paragraph_style() const { return Style(impl_.get(), impl_->default_paragraph_style); }
+
+Style Document::add_paragraph_style(const QString& raw_name, const QString& based_on) {
+    const QString name = xml_safe_text(raw_name);
+    if (name.isEmpty()) throw DocxError(QStringLiteral("a style needs a name"));
+    for (xml_node s : impl_->styles_root.children("w:style")) {
+        const QString existing = attr(s.child("w:name"), "w:val");
+        if (existing == name || (is_builtin_style_name(name.toCaseFolded()) && existing.toCaseFolded() == name.toCaseFolded()))
+            throw DocxError(QStringLiteral("the document already has a style named \"%1\"").arg(name));
+    }
+    xml_node base;
+    if (!based_on.isEmpty()) {
+        base = impl_->find_style(based_on);
+        if (!base) throw DocxError(QStringLiteral("no paragraph style named \"%1\" to base \"%2\" on").arg(based_on, name));
+    }
+    QString id_base = name;
+    id_base.remove(' ');
+    QString id = id_base;
+    for (int k = 1; impl_->style_by_id.contains(id); ++k) id = QStringLiteral("%1%2").arg(id_base).arg(k);
+
+    // Before any latent-style or trailing element: styles come at the end of the part.
+    xml_node s = impl_->styles_root.append_child("w:style");
+    s.append_attribute("w:type") = "paragraph";
+    s.append_attribute("w:customStyle") = "1";
+    set_attr(s, "w:styleId", id);
+    set_attr(s.append_child("w:name"), "w:val", name);
+    if (base) set_attr(s.append_child("w:basedOn"), "w:val", attr(base, "w:styleId"));
+    s.append_child("w:qFormat");
+    impl_->index_style(s);
+    return Style(impl_.get(), s.internal_object());
+}
+
+std::vector<Style> Document::paragraph_styles() const {
+    std::vector<Style> out;
+    for (xml_node s : impl_->styles_root.children("w:style")) {
+        const QString type = attr(s, "w:type");
+        if (type.isEmpty() || type == "paragraph") out.push_back(Style(impl_.get(), s.internal_object()));
+    }
+    return out;
+}
+
+}  // namespace sorvik::platform::docx

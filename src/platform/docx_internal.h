@@ -1,0 +1,160 @@
+// Internals of the .docx layer shared by its source files: the document's state, the
+// schema order of the property elements and small DOM helpers.
+#pragma once
+
+#include "platform/docx.h"
+
+#include <pugixml.hpp>
+
+#include <QHash>
+#include <QSet>
+#include <map>
+#include <string>
+
+struct zip;
+
+namespace sorvik::platform::docx::detail {
+
+
+inline const char* const kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+inline const char* const kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline const char* const kPkgRelNs = "http://schemas.openxmlformats.org/package/2006/relationships";
+inline const char* const kContentTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
+inline const char* const kWpNs = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+inline const char* const kANs = "http://schemas.openxmlformats.org/drawingml/2006/main";
+inline const char* const kPicNs = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+
+inline const char* const kRelStyles = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+inline const char* const kRelImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+inline const char* const kStylesContentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml";
+inline const char* const kDocumentContentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+inline const char* const kTemplateContentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
+
+// A schema sequence: the names of an element's children in the order the format requires.
+using Order = std::initializer_list<const char*>;
+
+extern const Order kPPrOrder;
+extern const Order kRPrOrder;
+extern const Order kPBdrOrder;
+extern const Order kTblPrOrder;
+extern const Order kTblBordersOrder;
+extern const Order kTcPrOrder;
+extern const Order kTcBordersOrder;
+extern const Order kTcMarOrder;
+extern const Order kSectPrOrder;
+extern const Order kStyleOrder;
+extern const Order kRunOrder;  // w:rPr before the run content
+
+// The child of that name, created at its schema place when missing.
+pugi::xml_node ensure_child(pugi::xml_node parent, const char* name, const Order& order);
+// True when the element children named in `order` stand in that order.
+bool children_in_order(pugi::xml_node parent, const Order& order);
+
+void set_attr(pugi::xml_node node, const char* name, const QString& value);
+void set_attr(pugi::xml_node node, const char* name, std::int64_t value);
+QString attr(pugi::xml_node node, const char* name);
+std::optional<std::int64_t> attr_int(pugi::xml_node node, const char* name);
+// An on/off property (w:b and the like): absent val or 1/true/on is on.
+std::optional<bool> on_off(pugi::xml_node parent, const char* name);
+void set_on_off(pugi::xml_node parent, const char* name, bool on, const Order& order);
+
+QString from_utf8(const char* s);
+std::string to_utf8(const QString& s);
+
+// Writes run content for text: w:t pieces, w:tab for "\t", w:br for line ends.
+void append_run_text(pugi::xml_node run, const QString& text);
+// Text of an element's runs (recursively through hyperlinks, insertions, fields, content
+// controls), skipping text boxes, deletions and properties.
+void collect_text(pugi::xml_node node, QString& out);
+QString run_text(pugi::xml_node run);
+bool contains_page_break(pugi::xml_node node);
+
+// Property setters shared by paragraphs and styles.
+void set_spacing_line(pugi::xml_node pPr, double multiple);
+void set_spacing_before(pugi::xml_node pPr, Length v);
+void set_spacing_after(pugi::xml_node pPr, Length v);
+void set_justification(pugi::xml_node pPr, Alignment a);
+std::optional<Alignment> justification(pugi::xml_node pPr);
+std::optional<double> spacing_line(pugi::xml_node pPr);
+std::optional<Length> spacing_twips(pugi::xml_node pPr, const char* which);
+void set_fonts(pugi::xml_node rPr, const QString& family);
+void set_color(pugi::xml_node rPr, Rgb color);
+void set_size(pugi::xml_node rPr, double pt);
+std::optional<Rgb> parse_hex(const QString& hex);
+void set_border_element(pugi::xml_node border, const Border& b);
+Border read_border(pugi::xml_node border);
+
+struct ImageInfo {
+    QString extension;     // "png", "jpeg", "gif"
+    QString content_type;  // "image/png", ...
+    int width = 0;
+    int height = 0;
+};
+// Sniffs the bytes; nothing when they are no complete PNG, JPEG or GIF with both pixel sizes.
+std::optional<ImageInfo> sniff_image(const QByteArray& bytes);
+
+struct SourceEntry {
+    QString name;
+    std::uint64_t index = 0;
+    bool directory = false;
+    int method = -1;  // the stored compression method
+};
+
+struct DocImpl {
+    ~DocImpl();
+
+    // The package as it was opened (empty for a blank document).
+    QByteArray source_bytes;
+    ReadLimits limits;
+    mutable std::int64_t inflated_bytes = 0;  // bytes read out of the package so far
+    zip* source = nullptr;
+    std::vector<SourceEntry> entries;  // package order
+    QSet<QString> part_names;          // every part name, case-folded
+
+    QString document_part = QStringLiteral("word/document.xml");
+    QString styles_part;
+    QString document_rels_part;
+    bool styles_part_is_new = false;
+    bool rels_part_is_new = false;
+
+    pugi::xml_document document;
+    pugi::xml_document styles;
+    pugi::xml_document document_rels;
+    pugi::xml_document content_types;
+    pugi::xml_node body;
+    pugi::xml_node styles_root;
+
+    // Parts added since opening (pictures), in order of addition.
+    std::vector<std::pair<QString, QByteArray>> added_parts;
+
+    // Style index: id → element; exact name → element; folded built-in name → element.
+    QHash<QString, pugi::xml_node_struct*> style_by_id;
+    QHash<QString, pugi::xml_node_struct*> style_by_name;
+    QHash<QString, pugi::xml_node_struct*> style_by_folded_builtin;
+    pugi::xml_node_struct* default_paragraph_style = nullptr;
+
+    int next_rel_number = 1;
+    QSet<QString> rel_ids;
+    std::int64_t next_docpr_id = -1;  // found on first use
+
+    // ---- helpers
+    void index_styles();
+    void index_style(pugi::xml_node style);
+    pugi::xml_node find_style(const QString& name) const;
+    QString display_name(pugi::xml_node style) const;
+    pugi::xml_node body_sectpr(bool create);
+    pugi::xml_node append_body_block(const char* name);
+    QString add_image_part(const ImageInfo& info, const QByteArray& bytes);  // → rId
+    std::int64_t take_docpr_id();
+    QByteArray read_entry(const QString& name) const;  // bounded; throws
+    void parse_part(pugi::xml_document& doc, const QByteArray& bytes, const QString& name) const;
+
+    void load_package();   // from source_bytes
+    void load_blank();
+    QByteArray write_package() const;
+};
+
+// Word's built-in style names that are matched without regard to case.
+bool is_builtin_style_name(const QString& folded);
+
+}  // namespace sorvik::platform::docx::detail

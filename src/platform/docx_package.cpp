@@ -1,0 +1,618 @@
+// The package side of the .docx layer: reading a .docx under limits, the blank document,
+// and writing a package in which untouched parts keep their stored bytes.
+#include "platform/docx_internal.h"
+
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace sorvik::platform::docx::detail {
+
+namespace {
+
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
+
+QString folded(const QString& name) { return name.toCaseFolded(); }
+
+// Part names inside the package: "word/document.xml" for a target "document.xml" of a
+// relationship of "word/document.xml". Nothing when the target leaves the package.
+std::optional<QString> resolve_target(const QString& source_part, const QString& target) {
+    QString path;
+    if (target.startsWith('/')) {
+        path = target.mid(1);
+    } else {
+        const int slash = source_part.lastIndexOf('/');
+        path = (slash >= 0 ? source_part.left(slash + 1) : QString()) + target;
+    }
+    QStringList out;
+    for (const QString& seg : path.split('/')) {
+        if (seg.isEmpty() || seg == ".") continue;
+        if (seg == "..") {
+            if (out.isEmpty()) return std::nullopt;
+            out.removeLast();
+        } else {
+            out.append(seg);
+        }
+    }
+    if (out.isEmpty()) return std::nullopt;
+    return out.join('/');
+}
+
+QString rels_part_of(const QString& part) {
+    const int slash = part.lastIndexOf('/');
+    return part.left(slash + 1) + "_rels/" + part.mid(slash + 1) + ".rels";
+}
+
+// Serialised XML in chunks of about 1 MiB: a large body never needs one growing buffer
+// (whose every doubling copies it and touches fresh memory).
+struct Chunks {
+    std::vector<std::string> parts;
+    std::string& take(std::string s) {
+        parts.push_back(std::move(s));
+        return parts.back();
+    }
+};
+
+struct ChunkWriter : pugi::xml_writer {
+    static constexpr size_t kChunk = 1 << 20;
+    Chunks out;
+    void write(const void* data, size_t size) override {
+        const char* p = static_cast<const char*>(data);
+        while (size > 0) {
+            if (out.parts.empty() || out.parts.back().size() >= kChunk) {
+                out.parts.emplace_back();
+                out.parts.back().reserve(kChunk);
+            }
+            std::string& last = out.parts.back();
+            const size_t n = std::min(size, kChunk - last.size());
+            last.append(p, n);
+            p += n;
+            size -= n;
+        }
+    }
+};
+
+Chunks serialise(const pugi::xml_document& doc) {
+    ChunkWriter w;
+    doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
+    return std::move(w.out);
+}
+
+Chunks single(std::string s) {
+    Chunks c;
+    c.take(std::move(s));
+    return c;
+}
+
+const char* const kBlankContentTypes =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+    R"(<Default Extension="xml" ContentType="application/xml"/>)"
+    R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+    R"(<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>)"
+    R"(<Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/>)"
+    R"(</Types>)";
+
+const char* const kBlankPackageRels =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+    R"(</Relationships>)";
+
+const char* const kBlankDocumentRels =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
+    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/>)"
+    R"(</Relationships>)";
+
+const char* const kBlankDocument =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")"
+    R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
+    R"( xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing">)"
+    R"(<w:body><w:sectPr><w:pgSz w:w="11906" w:h="16838"/>)"
+    R"(<w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" w:header="720" w:footer="720" w:gutter="0"/>)"
+    R"(<w:cols w:space="720"/><w:docGrid w:linePitch="360"/></w:sectPr></w:body></w:document>)";
+
+const char* const kBlankStyles =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+    R"(<w:docDefaults><w:rPrDefault><w:rPr>)"
+    R"(<w:rFonts w:ascii="Calibri" w:eastAsia="Malgun Gothic" w:hAnsi="Calibri" w:cs="Times New Roman"/>)"
+    R"(<w:sz w:val="22"/><w:szCs w:val="22"/><w:lang w:val="en-US" w:eastAsia="ko-KR" w:bidi="ar-SA"/>)"
+    R"(</w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after="160" w:line="259" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults>)"
+    R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/></w:style>)"
+    R"(<w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/>)"
+    R"(<w:next w:val="Normal"/><w:uiPriority w:val="9"/><w:qFormat/><w:pPr><w:keepNext/><w:keepLines/>)"
+    R"(<w:spacing w:before="240" w:after="0"/><w:outlineLvl w:val="0"/></w:pPr>)"
+    R"(<w:rPr><w:color w:val="2F5496"/><w:sz w:val="32"/></w:rPr></w:style>)"
+    R"(<w:style w:type="paragraph" w:styleId="Heading2"><w:name w:val="heading 2"/><w:basedOn w:val="Normal"/>)"
+    R"(<w:next w:val="Normal"/><w:uiPriority w:val="9"/><w:unhideWhenUsed/><w:qFormat/><w:pPr><w:keepNext/><w:keepLines/>)"
+    R"(<w:spacing w:before="40" w:after="0"/><w:outlineLvl w:val="1"/></w:pPr>)"
+    R"(<w:rPr><w:color w:val="2F5496"/><w:sz w:val="26"/></w:rPr></w:style>)"
+    R"(<w:style w:type="character" w:default="1" w:styleId="DefaultParagraphFont"><w:name w:val="Default Paragraph Font"/>)"
+    R"(<w:uiPriority w:val="1"/><w:semiHidden/><w:unhideWhenUsed/></w:style>)"
+    R"(<w:style w:type="table" w:default="1" w:styleId="TableNormal"><w:name w:val="Normal Table"/><w:uiPriority w:val="99"/>)"
+    R"(<w:semiHidden/><w:unhideWhenUsed/><w:tblPr><w:tblInd w:w="0" w:type="dxa"/><w:tblCellMar>)"
+    R"(<w:top w:w="0" w:type="dxa"/><w:left w:w="108" w:type="dxa"/><w:bottom w:w="0" w:type="dxa"/>)"
+    R"(<w:right w:w="108" w:type="dxa"/></w:tblCellMar></w:tblPr></w:style>)"
+    R"(</w:styles>)";
+
+const char* const kBlankSettings =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<w:settings xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+    R"(<w:defaultTabStop w:val="720"/><w:characterSpacingControl w:val="doNotCompress"/><w:compat>)"
+    R"(<w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="15"/>)"
+    R"(</w:compat></w:settings>)";
+
+const char* const kEmptyStyles =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"/>)";
+
+const char* const kEmptyRels =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>)";
+
+// The prefix that an element binds to a namespace on itself ("" for a default namespace).
+std::optional<std::string> prefix_of(pugi::xml_node root, const char* ns) {
+    for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
+        if (std::strcmp(a.value(), ns) != 0) continue;
+        const char* n = a.name();
+        if (std::strcmp(n, "xmlns") == 0) return std::string();
+        if (std::strncmp(n, "xmlns:", 6) == 0) return std::string(n + 6);
+    }
+    return std::nullopt;
+}
+
+void require_w_prefix(pugi::xml_node root, const QString& part) {
+    const auto p = prefix_of(root, kWordNs);
+    if (!p || *p != "w")
+        throw DocxError(QStringLiteral("%1: the WordprocessingML namespace is not bound to the prefix \"w\" "
+                                       "(Strict Open XML or an unusual writer); this file cannot be edited")
+                            .arg(part));
+}
+
+void ensure_namespace(pugi::xml_node root, const char* prefix, const char* ns) {
+    const std::string a = std::string("xmlns:") + prefix;
+    if (!root.attribute(a.c_str())) root.append_attribute(a.c_str()) = ns;
+}
+
+}  // namespace
+
+DocImpl::~DocImpl() {
+    if (source) zip_discard(source);
+}
+
+QByteArray DocImpl::read_entry(const QString& name) const {
+    zip_int64_t idx = zip_name_locate(source, to_utf8(name).c_str(), ZIP_FL_ENC_GUESS);
+    if (idx < 0) throw DocxError(QStringLiteral("the package has no part %1").arg(name));
+    zip_file_t* f = zip_fopen_index(source, static_cast<zip_uint64_t>(idx), 0);
+    if (!f) throw DocxError(QStringLiteral("%1 cannot be read: %2").arg(name, QString::fromUtf8(zip_strerror(source))));
+    QByteArray out;
+    char buf[65536];
+    for (;;) {
+        const zip_int64_t n = zip_fread(f, buf, sizeof buf);
+        if (n < 0) {
+            const QString why = QString::fromUtf8(zip_file_strerror(f));
+            zip_fclose(f);
+            throw DocxError(QStringLiteral("%1 cannot be read: %2").arg(name, why));
+        }
+        if (n == 0) break;
+        // Bounded inflate: the stored size may lie, the bytes that come out do not.
+        if (out.size() + n > limits.entry_bytes) {
+            zip_fclose(f);
+            throw DocxError(QStringLiteral("%1 inflates beyond %2 bytes").arg(name).arg(limits.entry_bytes));
+        }
+        inflated_bytes += n;
+        if (inflated_bytes > limits.package_bytes) {
+            zip_fclose(f);
+            throw DocxError(QStringLiteral("the package inflates beyond %1 bytes").arg(limits.package_bytes));
+        }
+        out.append(buf, static_cast<qsizetype>(n));
+    }
+    if (zip_fclose(f) != 0) throw DocxError(QStringLiteral("%1 is damaged (checksum)").arg(name));
+    return out;
+}
+
+void DocImpl::parse_part(pugi::xml_document& doc, const QByteArray& bytes, const QString& name) const {
+    const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kParseOptions);
+    if (!r)
+        throw DocxError(QStringLiteral("%1 is not well-formed XML: %2").arg(name, QString::fromUtf8(r.description())));
+    for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_doctype)
+            throw DocxError(QStringLiteral("%1 declares a DTD, which a .docx never does").arg(name));
+    if (!doc.document_element()) throw DocxError(QStringLiteral("%1 has no root element").arg(name));
+}
+
+void DocImpl::load_package() {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(source_bytes.constData(), static_cast<zip_uint64_t>(source_bytes.size()), 0, &err);
+    if (!src) {
+        zip_error_fini(&err);
+        throw DocxError(QStringLiteral("cannot read the package"));
+    }
+    source = zip_open_from_source(src, ZIP_RDONLY, &err);
+    if (!source) {
+        const QString why = QString::fromUtf8(zip_error_strerror(&err));
+        zip_source_free(src);
+        zip_error_fini(&err);
+        throw DocxError(QStringLiteral("not a .docx package (%1)").arg(why));
+    }
+    zip_error_fini(&err);
+
+    const zip_int64_t count = zip_get_num_entries(source, 0);
+    std::int64_t total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(source, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            throw DocxError(QStringLiteral("the package index is damaged"));
+        const QString name = QString::fromUtf8(st.name);
+        if (st.valid & ZIP_STAT_SIZE) {
+            if (st.size > static_cast<zip_uint64_t>(limits.entry_bytes))
+                throw DocxError(QStringLiteral("%1 is larger than %2 bytes").arg(name).arg(limits.entry_bytes));
+            total += static_cast<std::int64_t>(st.size);
+            if (total > limits.package_bytes)
+                throw DocxError(QStringLiteral("the package is larger than %1 bytes").arg(limits.package_bytes));
+        }
+        // Names are only keys here; nothing is ever extracted to disk.
+        if (part_names.contains(folded(name))) continue;  // a duplicate name: the first one counts
+        entries.push_back({name, static_cast<std::uint64_t>(i), name.endsWith('/'),
+                           (st.valid & ZIP_STAT_COMP_METHOD) ? static_cast<int>(st.comp_method) : -1});
+        part_names.insert(folded(name));
+    }
+
+    auto has_part = [&](const QString& n) { return part_names.contains(folded(n)); };
+    // Part names are matched without regard to case, as the format says.
+    auto actual_name = [&](const QString& n) {
+        for (const SourceEntry& e : entries)
+            if (folded(e.name) == folded(n)) return e.name;
+        return n;
+    };
+
+    if (!has_part("[Content_Types].xml")) throw DocxError(QStringLiteral("not a .docx package: no [Content_Types].xml"));
+    parse_part(content_types, read_entry(actual_name("[Content_Types].xml")), "[Content_Types].xml");
+
+    if (!has_part("_rels/.rels")) throw DocxError(QStringLiteral("not a .docx package: no _rels/.rels"));
+    pugi::xml_document pkg_rels;
+    parse_part(pkg_rels, read_entry(actual_name("_rels/.rels")), "_rels/.rels");
+    std::optional<QString> main;
+    for (pugi::xml_node r : pkg_rels.document_element().children("Relationship")) {
+        if (attr(r, "Type").endsWith("/officeDocument") && attr(r, "TargetMode") != "External") {
+            main = resolve_target(QString(), attr(r, "Target"));
+            break;
+        }
+    }
+    if (!main || !has_part(*main)) throw DocxError(QStringLiteral("not a .docx package: no main document part"));
+    document_part = actual_name(*main);
+    parse_part(document, read_entry(document_part), document_part);
+    pugi::xml_node root = document.document_element();
+    if (std::strcmp(root.name(), "w:document") != 0) throw DocxError(QStringLiteral("%1 is not a Word document").arg(document_part));
+    require_w_prefix(root, document_part);
+    body = root.child("w:body");
+    if (!body) body = root.append_child("w:body");
+
+    document_rels_part = rels_part_of(document_part);
+    if (has_part(document_rels_part)) {
+        document_rels_part = actual_name(document_rels_part);
+        parse_part(document_rels, read_entry(document_rels_part), document_rels_part);
+    } else {
+        document_rels.load_string(kEmptyRels, kParseOptions);
+        rels_part_is_new = true;
+    }
+    for (pugi::xml_node r : document_rels.document_element().children("Relationship")) {
+        const QString id = attr(r, "Id");
+        rel_ids.insert(id);
+        if (id.startsWith("rId")) {
+            bool ok = false;
+            const int n = id.mid(3).toInt(&ok);
+            if (ok && n >= next_rel_number) next_rel_number = n + 1;
+        }
+        if (attr(r, "Type") == kRelStyles && attr(r, "TargetMode") != "External" && styles_part.isEmpty()) {
+            if (auto t = resolve_target(document_part, attr(r, "Target")); t && has_part(*t)) styles_part = actual_name(*t);
+        }
+    }
+    if (!styles_part.isEmpty()) {
+        parse_part(styles, read_entry(styles_part), styles_part);
+        if (std::strcmp(styles.document_element().name(), "w:styles") != 0)
+            throw DocxError(QStringLiteral("%1 is not a styles part").arg(styles_part));
+        require_w_prefix(styles.document_element(), styles_part);
+    } else {
+        // A package without styles: give it an empty styles part.
+        styles.load_string(kEmptyStyles, kParseOptions);
+        styles_part = document_part.left(document_part.lastIndexOf('/') + 1) + "styles.xml";
+        if (has_part(styles_part)) throw DocxError(QStringLiteral("%1 exists but is not the styles part").arg(styles_part));
+        styles_part_is_new = true;
+        QString id;
+        do { id = QStringLiteral("rId%1").arg(next_rel_number++); } while (rel_ids.contains(id));
+        rel_ids.insert(id);
+        pugi::xml_node r = document_rels.document_element().append_child("Relationship");
+        set_attr(r, "Id", id);
+        r.append_attribute("Type") = kRelStyles;
+        set_attr(r, "Target", styles_part.mid(styles_part.lastIndexOf('/') + 1));
+        pugi::xml_node o = content_types.document_element().append_child("Override");
+        set_attr(o, "PartName", "/" + styles_part);
+        o.append_attribute("ContentType") = kStylesContentType;
+        part_names.insert(folded(styles_part));
+    }
+    styles_root = styles.document_element();
+
+    // A template's main part saved as a document must carry the document content type,
+    // or Word refuses the file for its extension.
+    for (pugi::xml_node o : content_types.document_element().children("Override")) {
+        if (folded(attr(o, "PartName")) == folded("/" + document_part) && attr(o, "ContentType") == kTemplateContentType)
+            o.attribute("ContentType").set_value(kDocumentContentType);
+    }
+    index_styles();
+}
+
+void DocImpl::load_blank() {
+    auto load = [](pugi::xml_document& d, const char* xml) {
+        if (!d.load_string(xml, kParseOptions)) throw DocxError(QStringLiteral("internal: blank part does not parse"));
+    };
+    load(content_types, kBlankContentTypes);
+    load(document, kBlankDocument);
+    load(styles, kBlankStyles);
+    load(document_rels, kBlankDocumentRels);
+    document_part = QStringLiteral("word/document.xml");
+    styles_part = QStringLiteral("word/styles.xml");
+    document_rels_part = QStringLiteral("word/_rels/document.xml.rels");
+    body = document.document_element().child("w:body");
+    styles_root = styles.document_element();
+    rel_ids = {QStringLiteral("rId1"), QStringLiteral("rId2")};
+    next_rel_number = 3;
+    for (const char* n : {"[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/styles.xml",
+                          "word/settings.xml", "word/_rels/document.xml.rels"})
+        part_names.insert(folded(QString::fromUtf8(n)));
+    index_styles();
+}
+
+QString DocImpl::add_image_part(const ImageInfo& info, const QByteArray& bytes) {
+    const QString dir = document_part.left(document_part.lastIndexOf('/') + 1) + "media/";
+    // image<k>.<ext> with a number that no media part of any extension uses yet.
+    QString name;
+    for (int k = 1;; ++k) {
+        const QString stem = folded(QStringLiteral("%1image%2.").arg(dir).arg(k));
+        bool taken = false;
+        for (const QString& n : part_names) taken = taken || n.startsWith(stem);
+        if (taken) continue;
+        name = QStringLiteral("%1image%2.%3").arg(dir).arg(k).arg(info.extension);
+        break;
+    }
+    part_names.insert(folded(name));
+    added_parts.emplace_back(name, bytes);
+
+    pugi::xml_node types = content_types.document_element();
+    bool known = false;
+    for (pugi::xml_node d : types.children("Default"))
+        if (attr(d, "Extension").toLower() == info.extension) known = true;
+    if (!known) {
+        pugi::xml_node d = types.prepend_child("Default");
+        set_attr(d, "Extension", info.extension);
+        set_attr(d, "ContentType", info.content_type);
+    }
+
+    QString id;
+    do { id = QStringLiteral("rId%1").arg(next_rel_number++); } while (rel_ids.contains(id));
+    rel_ids.insert(id);
+    pugi::xml_node r = document_rels.document_element().append_child("Relationship");
+    set_attr(r, "Id", id);
+    r.append_attribute("Type") = kRelImage;
+    set_attr(r, "Target", name.mid(document_part.lastIndexOf('/') + 1));
+    ensure_namespace(document.document_element(), "r", kRelNs);
+    ensure_namespace(document.document_element(), "wp", kWpNs);
+    return id;
+}
+
+std::int64_t DocImpl::take_docpr_id() {
+    if (next_docpr_id < 0) {
+        // Drawing ids must not clash with the template's, in the body or its headers.
+        std::int64_t max_id = 0;
+        for (pugi::xpath_node n : document.select_nodes("//wp:docPr"))
+            max_id = std::max(max_id, attr_int(n.node(), "id").value_or(0));
+        static const QRegularExpression re(QStringLiteral("docPr\\b[^>]*\\bid=\"(\\d+)\""));
+        if (source) {
+            for (const SourceEntry& e : entries) {
+                if (e.name == document_part || !e.name.endsWith(".xml") ||
+                    !(e.name.contains("header") || e.name.contains("footer")))
+                    continue;
+                const QString xml = QString::fromUtf8(read_entry(e.name));
+                for (auto it = re.globalMatch(xml); it.hasNext();) max_id = std::max<std::int64_t>(max_id, it.next().captured(1).toLongLong());
+            }
+        }
+        next_docpr_id = max_id + 1;
+    }
+    return next_docpr_id++;
+}
+
+QByteArray DocImpl::write_package() const {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* out_src = zip_source_buffer_create(nullptr, 0, 0, &err);
+    if (!out_src) throw DocxError(QStringLiteral("cannot create the package in memory"));
+    zip_source_keep(out_src);
+    zip_t* out = zip_open_from_source(out_src, ZIP_TRUNCATE, &err);
+    if (!out) {
+        zip_source_free(out_src);
+        zip_error_fini(&err);
+        throw DocxError(QStringLiteral("cannot create the package in memory"));
+    }
+    zip_error_fini(&err);
+    auto fail = [&](const QString& what) {
+        const QString why = QString::fromUtf8(zip_strerror(out));
+        zip_discard(out);
+        zip_source_free(out_src);
+        throw DocxError(QStringLiteral("%1: %2").arg(what, why));
+    };
+
+    // The rewritten parts live until the archive is closed.
+    std::vector<std::unique_ptr<Chunks>> keep;
+    auto add_bytes = [&](const QString& name, Chunks data) {
+        keep.push_back(std::make_unique<Chunks>(std::move(data)));
+        std::vector<zip_buffer_fragment_t> fragments;
+        for (std::string& part : keep.back()->parts)
+            fragments.push_back({reinterpret_cast<zip_uint8_t*>(part.data()), part.size()});
+        zip_source_t* s = zip_source_buffer_fragment(out, fragments.data(), fragments.size(), 0);
+        if (!s) fail("cannot add " + name);
+        const zip_int64_t idx = zip_file_add(out, to_utf8(name).c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (idx < 0) {
+            zip_source_free(s);
+            fail("cannot add " + name);
+        }
+        zip_set_file_compression(out, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 6);
+    };
+
+    QHash<QString, Chunks> rewritten;
+    rewritten.insert(folded("[Content_Types].xml"), serialise(content_types));
+    rewritten.insert(folded(document_part), serialise(document));
+    rewritten.insert(folded(styles_part), serialise(styles));
+    rewritten.insert(folded(document_rels_part), serialise(document_rels));
+
+    if (source) {
+        for (const SourceEntry& e : entries) {
+            const QString key = folded(e.name);
+            if (rewritten.contains(key)) {
+                add_bytes(e.name, rewritten.take(key));
+            } else if (e.directory) {
+                if (zip_dir_add(out, to_utf8(e.name).c_str(), ZIP_FL_ENC_UTF_8) < 0) fail("cannot add " + e.name);
+            } else {
+                // Copied as stored: the compressed bytes, unchanged.
+                zip_source_t* s = zip_source_zip(out, source, e.index, 0, 0, -1);
+                if (!s) fail("cannot copy " + e.name);
+                const zip_int64_t idx = zip_file_add(out, to_utf8(e.name).c_str(), s, ZIP_FL_ENC_UTF_8);
+                if (idx < 0) {
+                    zip_source_free(s);
+                    fail("cannot copy " + e.name);
+                }
+                // A stored entry would otherwise be deflated on the way.
+                if (e.method == ZIP_CM_STORE) zip_set_file_compression(out, static_cast<zip_uint64_t>(idx), ZIP_CM_STORE, 0);
+            }
+        }
+        // Parts that the package lacked (styles, document relationships).
+        if (styles_part_is_new) add_bytes(styles_part, rewritten.take(folded(styles_part)));
+        if (rels_part_is_new) add_bytes(document_rels_part, rewritten.take(folded(document_rels_part)));
+    } else {
+        add_bytes("[Content_Types].xml", rewritten.take(folded("[Content_Types].xml")));
+        add_bytes("_rels/.rels", single(kBlankPackageRels));
+        add_bytes(document_part, rewritten.take(folded(document_part)));
+        add_bytes(styles_part, rewritten.take(folded(styles_part)));
+        add_bytes("word/settings.xml", single(kBlankSettings));
+        add_bytes(document_rels_part, rewritten.take(folded(document_rels_part)));
+    }
+    for (const auto& [name, bytes] : added_parts) add_bytes(name, single(bytes.toStdString()));
+
+    if (zip_close(out) != 0) fail("cannot write the package");
+    QByteArray result;
+    if (zip_source_open(out_src) != 0) {
+        zip_source_free(out_src);
+        throw DocxError(QStringLiteral("cannot read back the package"));
+    }
+    char buf[65536];
+    for (;;) {
+        const zip_int64_t n = zip_source_read(out_src, buf, sizeof buf);
+        if (n < 0) {
+            zip_source_close(out_src);
+            zip_source_free(out_src);
+            throw DocxError(QStringLiteral("cannot read back the package"));
+        }
+        if (n == 0) break;
+        result.append(buf, static_cast<qsizetype>(n));
+    }
+    zip_source_close(out_src);
+    zip_source_free(out_src);
+    return result;
+}
+
+}  // namespace sorvik::platform::docx::detail
+
+namespace sorvik::platform::docx {
+
+DocxError::DocxError(const QString& message) : std::runtime_error(message.toUtf8().toStdString()) {}
+
+std::int64_t Length::to_twips() const { return static_cast<std::int64_t>(std::llround(static_cast<double>(emu) / 635.0)); }
+
+QString Rgb::hex() const {
+    return QStringLiteral("%1%2%3")
+        .arg(qBound(0, r, 255), 2, 16, QChar('0'))
+        .arg(qBound(0, g, 255), 2, 16, QChar('0'))
+        .arg(qBound(0, b, 255), 2, 16, QChar('0'))
+        .toUpper();
+}
+
+Document::Document() : impl_(std::make_unique<detail::DocImpl>()) {}
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+Document::~Document() = default;
+
+Document Document::blank() {
+    Document d;
+    d.impl_->load_blank();
+    return d;
+}
+
+Document Document::from_bytes(const QByteArray& bytes, const ReadLimits& limits) {
+    if (bytes.size() > limits.package_bytes)
+        throw DocxError(QStringLiteral("the package is larger than %1 bytes").arg(limits.package_bytes));
+    Document d;
+    d.impl_->limits = limits;
+    d.impl_->source_bytes = bytes;
+    d.impl_->load_package();
+    return d;
+}
+
+Document Document::open(const QString& path, const ReadLimits& limits) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DocxError(QStringLiteral("%1 cannot be opened: %2").arg(path, f.errorString()));
+    if (f.size() > limits.package_bytes)
+        throw DocxError(QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(limits.package_bytes));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) throw DocxError(QStringLiteral("%1 cannot be read: %2").arg(path, f.errorString()));
+    try {
+        return from_bytes(bytes, limits);
+    } catch (const DocxError& e) {
+        throw DocxError(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), e.message()));
+    }
+}
+
+QByteArray Document::to_bytes() const { return impl_->write_package(); }
+
+void Document::save(const QString& path) const {
+    const QByteArray bytes = impl_->write_package();
+    // QSaveFile writes a temporary file beside the target and renames it over the target.
+    QSaveFile f(path);
+    f.setDirectWriteFallback(false);
+    if (!f.open(QIODevice::WriteOnly)) throw DocxError(QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString()));
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        throw DocxError(QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString()));
+    }
+    if (!f.commit()) throw DocxError(QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString()));
+}
+
+QStringList Document::part_names() const {
+    QStringList out;
+    if (impl_->source) {
+        for (const auto& e : impl_->entries) out << e.name;
+        if (impl_->styles_part_is_new) out << impl_->styles_part;
+        if (impl_->rels_part_is_new) out << impl_->document_rels_part;
+    } else {
+        out << "[Content_Types].xml" << "_rels/.rels" << impl_->document_part << impl_->styles_part
+            << "word/settings.xml" << impl_->document_rels_part;
+    }
+    for (const auto& p : impl_->added_parts) out << p.first;
+    return out;
+}
+
+}  // namespace sorvik::platform::docx

@@ -1,0 +1,445 @@
+// DOM helpers of the .docx layer: schema orders, attributes, run text, shared property
+// setters and picture sniffing.
+#include "platform/docx_internal.h"
+
+#include <QtGlobal>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace sorvik::platform::docx::detail {
+
+const Order kPPrOrder = {
+    "w:pStyle", "w:keepNext", "w:keepLines", "w:pageBreakBefore", "w:framePr", "w:widowControl",
+    "w:numPr", "w:suppressLineNumbers", "w:pBdr", "w:shd", "w:tabs", "w:suppressAutoHyphens",
+    "w:kinsoku", "w:wordWrap", "w:overflowPunct", "w:topLinePunct", "w:autoSpaceDE", "w:autoSpaceDN",
+    "w:bidi", "w:adjustRightInd", "w:snapToGrid", "w:spacing", "w:ind", "w:contextualSpacing",
+    "w:mirrorIndents", "w:suppressOverlap", "w:jc", "w:textDirection", "w:textAlignment",
+    "w:textboxTightWrap", "w:outlineLvl", "w:divId", "w:cnfStyle", "w:rPr", "w:sectPr", "w:pPrChange"};
+
+const Order kRPrOrder = {
+    "w:ins", "w:del", "w:moveFrom", "w:moveTo", "w:rStyle", "w:rFonts", "w:b", "w:bCs", "w:i",
+    "w:iCs", "w:caps", "w:smallCaps", "w:strike", "w:dstrike", "w:outline", "w:shadow", "w:emboss",
+    "w:imprint", "w:noProof", "w:snapToGrid", "w:vanish", "w:webHidden", "w:color", "w:spacing",
+    "w:w", "w:kern", "w:position", "w:sz", "w:szCs", "w:highlight", "w:u", "w:effect", "w:bdr",
+    "w:shd", "w:fitText", "w:vertAlign", "w:rtl", "w:cs", "w:em", "w:lang", "w:eastAsianLayout",
+    "w:specVanish", "w:oMath", "w:rPrChange"};
+
+const Order kPBdrOrder = {"w:top", "w:left", "w:bottom", "w:right", "w:between", "w:bar"};
+
+const Order kTblPrOrder = {
+    "w:tblStyle", "w:tblpPr", "w:tblOverlap", "w:bidiVisual", "w:tblStyleRowBandSize",
+    "w:tblStyleColBandSize", "w:tblW", "w:jc", "w:tblCellSpacing", "w:tblInd", "w:tblBorders",
+    "w:shd", "w:tblLayout", "w:tblCellMar", "w:tblLook", "w:tblCaption", "w:tblDescription",
+    "w:tblPrChange"};
+
+const Order kTblBordersOrder = {"w:top", "w:start", "w:left", "w:bottom", "w:end", "w:right",
+                                "w:insideH", "w:insideV"};
+
+const Order kTcPrOrder = {
+    "w:cnfStyle", "w:tcW", "w:gridSpan", "w:hMerge", "w:vMerge", "w:tcBorders", "w:shd",
+    "w:noWrap", "w:tcMar", "w:textDirection", "w:tcFitText", "w:vAlign", "w:hideMark",
+    "w:headers", "w:cellIns", "w:cellDel", "w:cellMerge", "w:tcPrChange"};
+
+const Order kTcBordersOrder = {"w:top", "w:start", "w:left", "w:bottom", "w:end", "w:right",
+                               "w:insideH", "w:insideV", "w:tl2br", "w:tr2bl"};
+
+const Order kTcMarOrder = {"w:top", "w:start", "w:left", "w:bottom", "w:end", "w:right"};
+
+const Order kSectPrOrder = {
+    "w:headerReference", "w:footerReference", "w:footnotePr", "w:endnotePr", "w:type", "w:pgSz",
+    "w:pgMar", "w:paperSrc", "w:pgBorders", "w:lnNumType", "w:pgNumType", "w:cols", "w:formProt",
+    "w:vAlign", "w:noEndnote", "w:titlePg", "w:textDirection", "w:bidi", "w:rtlGutter",
+    "w:docGrid", "w:printerSettings", "w:sectPrChange"};
+
+const Order kStyleOrder = {
+    "w:name", "w:aliases", "w:basedOn", "w:next", "w:link", "w:autoRedefine", "w:hidden",
+    "w:uiPriority", "w:semiHidden", "w:unhideWhenUsed", "w:qFormat", "w:locked", "w:personal",
+    "w:personalCompose", "w:personalReply", "w:rsid", "w:pPr", "w:rPr", "w:tblPr", "w:trPr",
+    "w:tcPr", "w:tblStylePr"};
+
+const Order kRunOrder = {"w:rPr"};
+
+namespace {
+
+int order_index(const Order& order, const char* name) {
+    int i = 0;
+    for (const char* n : order) {
+        if (std::strcmp(n, name) == 0) return i;
+        ++i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+pugi::xml_node ensure_child(pugi::xml_node parent, const char* name, const Order& order) {
+    const int want = order_index(order, name);
+    pugi::xml_node before;
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        if (std::strcmp(c.name(), name) == 0) return c;
+        if (!before) {
+            const int idx = order_index(order, c.name());
+            if (idx > want) before = c;
+        }
+    }
+    // A property element with a single slot in the order (rPr of a run, pPr of a
+    // paragraph, tcPr, tblPr) always comes first.
+    if (order.size() == 1 && parent.first_child()) return parent.prepend_child(name);
+    return before ? parent.insert_child_before(name, before) : parent.append_child(name);
+}
+
+bool children_in_order(pugi::xml_node parent, const Order& order) {
+    int last = -1;
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        const int idx = order_index(order, c.name());
+        if (idx < 0) continue;
+        if (idx < last) return false;
+        last = idx;
+    }
+    return true;
+}
+
+QString from_utf8(const char* s) { return QString::fromUtf8(s); }
+std::string to_utf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+void set_attr(pugi::xml_node node, const char* name, const QString& value) {
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a) a = node.append_attribute(name);
+    a.set_value(to_utf8(value).c_str());
+}
+
+void set_attr(pugi::xml_node node, const char* name, std::int64_t value) {
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a) a = node.append_attribute(name);
+    a.set_value(static_cast<long long>(value));
+}
+
+QString attr(pugi::xml_node node, const char* name) { return from_utf8(node.attribute(name).value()); }
+
+std::optional<std::int64_t> attr_int(pugi::xml_node node, const char* name) {
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a) return std::nullopt;
+    bool ok = false;
+    // Word writes whole numbers; some writers add a fraction ("283.5").
+    const double v = QString::fromUtf8(a.value()).toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return static_cast<std::int64_t>(std::llround(v));
+}
+
+std::optional<bool> on_off(pugi::xml_node parent, const char* name) {
+    pugi::xml_node n = parent.child(name);
+    if (!n) return std::nullopt;
+    pugi::xml_attribute v = n.attribute("w:val");
+    if (!v) return true;
+    const QString s = QString::fromUtf8(v.value()).toLower();
+    return !(s == "0" || s == "false" || s == "off");
+}
+
+void set_on_off(pugi::xml_node parent, const char* name, bool on, const Order& order) {
+    pugi::xml_node n = ensure_child(parent, name, order);
+    n.remove_attribute("w:val");
+    if (!on) n.append_attribute("w:val") = "0";
+}
+
+void append_run_text(pugi::xml_node run, const QString& raw) {
+    const QString text = xml_safe_text(raw);
+    QString buf;
+    auto flush = [&] {
+        if (buf.isEmpty()) return;
+        pugi::xml_node t = run.append_child("w:t");
+        if (buf.front().isSpace() || buf.back().isSpace()) t.append_attribute("xml:space") = "preserve";
+        t.append_child(pugi::node_pcdata).set_value(to_utf8(buf).c_str());
+        buf.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\t') {
+            flush();
+            run.append_child("w:tab");
+        } else if (c == u'\n' || c == u'\r') {
+            flush();
+            run.append_child("w:br");
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+        } else {
+            buf.append(c);
+        }
+    }
+    flush();
+}
+
+QString run_text(pugi::xml_node run) {
+    QString out;
+    for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling()) {
+        const char* n = c.name();
+        if (std::strcmp(n, "w:t") == 0) {
+            out += QString::fromUtf8(c.text().get());
+        } else if (std::strcmp(n, "w:tab") == 0) {
+            out += u'\t';
+        } else if (std::strcmp(n, "w:br") == 0 || std::strcmp(n, "w:cr") == 0) {
+            out += u'\n';
+        }
+    }
+    return out;
+}
+
+namespace {
+
+bool is_text_container(const char* n) {
+    static const char* const names[] = {"w:hyperlink", "w:ins", "w:smartTag", "w:sdt", "w:sdtContent",
+                                        "w:fldSimple", "w:customXml", "w:moveTo", "w:dir", "w:bdo"};
+    for (const char* x : names)
+        if (std::strcmp(x, n) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+void collect_text(pugi::xml_node node, QString& out) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        if (std::strcmp(c.name(), "w:r") == 0) {
+            out += run_text(c);
+        } else if (is_text_container(c.name())) {
+            collect_text(c, out);
+        }
+    }
+}
+
+bool contains_page_break(pugi::xml_node node) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        if (std::strcmp(c.name(), "w:r") == 0) {
+            for (pugi::xml_node b = c.child("w:br"); b; b = b.next_sibling("w:br"))
+                if (std::strcmp(b.attribute("w:type").value(), "page") == 0) return true;
+        } else if (is_text_container(c.name())) {
+            if (contains_page_break(c)) return true;
+        }
+    }
+    return false;
+}
+
+void set_spacing_line(pugi::xml_node pPr, double multiple) {
+    pugi::xml_node s = ensure_child(pPr, "w:spacing", kPPrOrder);
+    set_attr(s, "w:line", static_cast<std::int64_t>(std::llround(multiple * 240.0)));
+    set_attr(s, "w:lineRule", QStringLiteral("auto"));
+}
+
+void set_spacing_before(pugi::xml_node pPr, Length v) {
+    pugi::xml_node s = ensure_child(pPr, "w:spacing", kPPrOrder);
+    // Line-based and automatic spacing win over the twips value: drop them.
+    s.remove_attribute("w:beforeLines");
+    s.remove_attribute("w:beforeAutospacing");
+    set_attr(s, "w:before", v.to_twips());
+}
+
+void set_spacing_after(pugi::xml_node pPr, Length v) {
+    pugi::xml_node s = ensure_child(pPr, "w:spacing", kPPrOrder);
+    s.remove_attribute("w:afterLines");
+    s.remove_attribute("w:afterAutospacing");
+    set_attr(s, "w:after", v.to_twips());
+}
+
+std::optional<double> spacing_line(pugi::xml_node pPr) {
+    pugi::xml_node s = pPr.child("w:spacing");
+    auto line = attr_int(s, "w:line");
+    if (!line) return std::nullopt;
+    const QString rule = attr(s, "w:lineRule");
+    if (!rule.isEmpty() && rule != "auto") return std::nullopt;
+    return static_cast<double>(*line) / 240.0;
+}
+
+std::optional<Length> spacing_twips(pugi::xml_node pPr, const char* which) {
+    auto v = attr_int(pPr.child("w:spacing"), which);
+    if (!v) return std::nullopt;
+    return Length::twips(*v);
+}
+
+void set_justification(pugi::xml_node pPr, Alignment a) {
+    const char* v = "left";
+    switch (a) {
+        case Alignment::Left: v = "left"; break;
+        case Alignment::Center: v = "center"; break;
+        case Alignment::Right: v = "right"; break;
+        case Alignment::Justify: v = "both"; break;
+    }
+    pugi::xml_node jc = ensure_child(pPr, "w:jc", kPPrOrder);
+    jc.remove_attribute("w:val");
+    jc.append_attribute("w:val") = v;
+}
+
+std::optional<Alignment> justification(pugi::xml_node pPr) {
+    pugi::xml_node jc = pPr.child("w:jc");
+    if (!jc) return std::nullopt;
+    const QString v = attr(jc, "w:val");
+    if (v == "left" || v == "start") return Alignment::Left;
+    if (v == "center") return Alignment::Center;
+    if (v == "right" || v == "end") return Alignment::Right;
+    if (v == "both" || v == "distribute") return Alignment::Justify;
+    return std::nullopt;
+}
+
+void set_fonts(pugi::xml_node rPr, const QString& family) {
+    pugi::xml_node f = ensure_child(rPr, "w:rFonts", kRPrOrder);
+    // Theme fonts win over named ones, so a chosen family would silently do nothing.
+    for (const char* a : {"w:asciiTheme", "w:hAnsiTheme", "w:eastAsiaTheme", "w:cstheme"}) f.remove_attribute(a);
+    const QString safe = xml_safe_text(family);
+    set_attr(f, "w:ascii", safe);
+    set_attr(f, "w:hAnsi", safe);
+    set_attr(f, "w:eastAsia", safe);
+}
+
+void set_color(pugi::xml_node rPr, Rgb color) {
+    pugi::xml_node c = ensure_child(rPr, "w:color", kRPrOrder);
+    for (const char* a : {"w:themeColor", "w:themeTint", "w:themeShade"}) c.remove_attribute(a);
+    set_attr(c, "w:val", color.hex());
+}
+
+void set_size(pugi::xml_node rPr, double pt) {
+    pugi::xml_node s = ensure_child(rPr, "w:sz", kRPrOrder);
+    set_attr(s, "w:val", static_cast<std::int64_t>(std::llround(pt * 2.0)));
+}
+
+std::optional<Rgb> parse_hex(const QString& hex) {
+    if (hex.size() != 6) return std::nullopt;
+    bool ok = false;
+    const uint v = hex.toUInt(&ok, 16);
+    if (!ok) return std::nullopt;
+    return Rgb{int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)};
+}
+
+void set_border_element(pugi::xml_node border, const Border& b) {
+    set_attr(border, "w:val", xml_safe_text(b.style));
+    set_attr(border, "w:sz", static_cast<std::int64_t>(b.size));
+    set_attr(border, "w:space", static_cast<std::int64_t>(b.space));
+    set_attr(border, "w:color", xml_safe_text(b.color));
+}
+
+Border read_border(pugi::xml_node border) {
+    Border b;
+    b.style = attr(border, "w:val");
+    b.size = static_cast<int>(attr_int(border, "w:sz").value_or(0));
+    b.space = static_cast<int>(attr_int(border, "w:space").value_or(0));
+    b.color = attr(border, "w:color");
+    return b;
+}
+
+// ---- pictures
+
+namespace {
+
+std::uint32_t crc32(const unsigned char* data, std::size_t n) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+std::uint32_t be32(const unsigned char* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// A PNG whose chunks are all present and intact up to IEND, with image data.
+std::optional<ImageInfo> sniff_png(const unsigned char* d, std::size_t n) {
+    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (n < 8 + 25 || std::memcmp(d, sig, 8) != 0) return std::nullopt;
+    std::size_t pos = 8;
+    bool first = true, have_idat = false;
+    ImageInfo info{QStringLiteral("png"), QStringLiteral("image/png"), 0, 0};
+    while (pos + 12 <= n) {
+        const std::uint32_t len = be32(d + pos);
+        if (len > n - pos - 12) return std::nullopt;
+        const unsigned char* type = d + pos + 4;
+        if (crc32(type, len + 4) != be32(type + 4 + len)) return std::nullopt;
+        if (first) {
+            if (std::memcmp(type, "IHDR", 4) != 0 || len != 13) return std::nullopt;
+            info.width = int(be32(type + 4));
+            info.height = int(be32(type + 8));
+            first = false;
+        }
+        if (std::memcmp(type, "IDAT", 4) == 0) have_idat = true;
+        if (std::memcmp(type, "IEND", 4) == 0) {
+            if (!have_idat || info.width <= 0 || info.height <= 0) return std::nullopt;
+            return info;
+        }
+        pos += 12 + len;
+    }
+    return std::nullopt;
+}
+
+// A JPEG with a frame header before its scan and an end marker after it.
+std::optional<ImageInfo> sniff_jpeg(const unsigned char* d, std::size_t n) {
+    if (n < 4 || d[0] != 0xFF || d[1] != 0xD8) return std::nullopt;
+    std::size_t pos = 2;
+    ImageInfo info{QStringLiteral("jpeg"), QStringLiteral("image/jpeg"), 0, 0};
+    while (pos + 4 <= n) {
+        if (d[pos] != 0xFF) return std::nullopt;
+        const unsigned char m = d[pos + 1];
+        if (m == 0xFF) { ++pos; continue; }
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) { pos += 2; continue; }
+        const std::size_t len = (std::size_t(d[pos + 2]) << 8) | d[pos + 3];
+        if (len < 2 || pos + 2 + len > n) return std::nullopt;
+        const bool sof = (m >= 0xC0 && m <= 0xCF) && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (sof) {
+            if (len < 7) return std::nullopt;
+            info.height = (int(d[pos + 5]) << 8) | d[pos + 6];
+            info.width = (int(d[pos + 7]) << 8) | d[pos + 8];
+        }
+        if (m == 0xDA) {  // start of scan: the entropy-coded data runs to the end marker
+            if (info.width <= 0 || info.height <= 0) return std::nullopt;
+            for (std::size_t i = pos + 2 + len; i + 1 < n; ++i)
+                if (d[i] == 0xFF && d[i + 1] == 0xD9) return info;
+            return std::nullopt;
+        }
+        pos += 2 + len;
+    }
+    return std::nullopt;
+}
+
+std::optional<ImageInfo> sniff_gif(const unsigned char* d, std::size_t n) {
+    if (n < 14 || (std::memcmp(d, "GIF87a", 6) != 0 && std::memcmp(d, "GIF89a", 6) != 0)) return std::nullopt;
+    ImageInfo info{QStringLiteral("gif"), QStringLiteral("image/gif"), d[6] | (d[7] << 8), d[8] | (d[9] << 8)};
+    if (info.width <= 0 || info.height <= 0) return std::nullopt;
+    // The trailer byte closes every complete GIF (a few writers pad after it).
+    for (std::size_t i = n; i > 13 && i + 16 > n; --i)
+        if (d[i - 1] == 0x3B) return info;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ImageInfo> sniff_image(const QByteArray& bytes) {
+    const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto n = static_cast<std::size_t>(bytes.size());
+    if (auto png = sniff_png(d, n)) return png;
+    if (auto jpg = sniff_jpeg(d, n)) return jpg;
+    return sniff_gif(d, n);
+}
+
+bool is_builtin_style_name(const QString& folded) {
+    static const QSet<QString> names = [] {
+        QSet<QString> s{QStringLiteral("normal"), QStringLiteral("title"), QStringLiteral("subtitle"),
+                        QStringLiteral("caption"), QStringLiteral("header"), QStringLiteral("footer"),
+                        QStringLiteral("quote"), QStringLiteral("intense quote"),
+                        QStringLiteral("list paragraph"), QStringLiteral("no spacing"),
+                        QStringLiteral("body text"), QStringLiteral("footnote text")};
+        for (int i = 1; i <= 9; ++i) {
+            s.insert(QStringLiteral("heading %1").arg(i));
+            s.insert(QStringLiteral("toc %1").arg(i));
+        }
+        return s;
+    }();
+    return names.contains(folded);
+}
+
+}  // namespace sorvik::platform::docx::detail

@@ -1,0 +1,1159 @@
+// The workbook: package index, lazy sheet reads, pending changes and the part-copying save.
+#include "platform/xlsx.h"
+
+#include "platform/xlsx_sheet.h"
+#include "platform/xlsx_styles.h"
+#include "platform/xlsx_xml.h"
+#include "platform/zip_archive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <set>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace sorvik::platform::xlsx {
+
+using namespace detail;
+
+namespace {
+
+constexpr const char* kRelTypeBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kRelNsStrict = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+constexpr const char* kCtWorksheet = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+constexpr const char* kCtStyles = "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
+
+constexpr const char* kFreshContentTypes =
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/xl/workbook.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+    "<Override PartName=\"/xl/styles.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+    "</Types>";
+constexpr const char* kFreshRootRels =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"xl/workbook.xml\"/></Relationships>";
+constexpr const char* kFreshWorkbook =
+    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<bookViews><workbookView activeTab=\"0\"/></bookViews><sheets/></workbook>";
+constexpr const char* kFreshWorkbookRels =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+    "Target=\"styles.xml\"/></Relationships>";
+
+Error err(ErrorCode code, const QString& message) { return Error{code, message}; }
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+std::string fold(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool type_is(const char* type, std::string_view suffix) {
+    std::string_view t(type);
+    return t.size() > suffix.size() && t.substr(t.size() - suffix.size()) == suffix &&
+           t[t.size() - suffix.size() - 1] == '/';
+}
+
+std::string dir_of(const std::string& part) {
+    const auto slash = part.rfind('/');
+    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+
+std::string rels_part_of(const std::string& part) {
+    const std::string dir = dir_of(part);
+    return dir + "_rels/" + part.substr(dir.size()) + ".rels";
+}
+
+// A relationship target as a part name: relative to `base_dir`, or absolute with a leading "/".
+// Empty when it leaves the package root; the result is only ever a zip entry name.
+std::string resolve_target(const std::string& base_dir, const std::string& target) {
+    std::string path = (!target.empty() && target[0] == '/') ? target.substr(1) : base_dir + target;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto slash = path.find('/', start);
+        const std::string seg = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (seg == "..") {
+            if (parts.empty()) return {};
+            parts.pop_back();
+        } else if (!seg.empty() && seg != ".") {
+            parts.push_back(seg);
+        }
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    std::string out;
+    for (const std::string& p : parts) {
+        if (!out.empty()) out += '/';
+        out += p;
+    }
+    return out;
+}
+
+std::string relative_target(const std::string& base_dir, const std::string& part) {
+    if (!base_dir.empty() && part.compare(0, base_dir.size(), base_dir) == 0) return part.substr(base_dir.size());
+    return "/" + part;
+}
+
+Error from_zip(const zipio::ZipError& e) {
+    switch (e.failure) {
+    case zipio::ZipFailure::FileNotFound: return err(ErrorCode::FileNotFound, e.message);
+    case zipio::ZipFailure::NotAZip: return err(ErrorCode::NotAZip, e.message);
+    case zipio::ZipFailure::Damaged: return err(ErrorCode::DamagedZip, e.message);
+    case zipio::ZipFailure::TooLarge: return err(ErrorCode::TooLarge, e.message);
+    case zipio::ZipFailure::Missing: return err(ErrorCode::NotAWorkbook, e.message);
+    case zipio::ZipFailure::Write: return err(ErrorCode::WriteFailed, e.message);
+    case zipio::ZipFailure::None: break;
+    }
+    return err(ErrorCode::WriteFailed, e.message);
+}
+
+Error from_xml(const XmlResult& r, const std::string& part) {
+    if (r.failure == XmlFailure::Unsafe)
+        return err(ErrorCode::UnsafeXml, QStringLiteral("The part %1 is refused: %2").arg(qs(part), qs(r.description)));
+    return err(ErrorCode::NotAWorkbook, QStringLiteral("The part %1 does not parse: %2").arg(qs(part), qs(r.description)));
+}
+
+// The prefix (without colon) under which `root` declares the relationships namespace, or "".
+std::string relationship_prefix(pugi::xml_node root) {
+    for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
+        const std::string_view name(a.name());
+        if (name.substr(0, 6) == "xmlns:" &&
+            (std::strcmp(a.value(), kRelNs) == 0 || std::strcmp(a.value(), kRelNsStrict) == 0))
+            return std::string(name.substr(6));
+    }
+    return {};
+}
+
+// The r:id of a <sheet> element, whatever its prefix.
+pugi::xml_attribute sheet_rel_attr(pugi::xml_node sheet) {
+    for (pugi::xml_attribute a = sheet.first_attribute(); a; a = a.next_attribute()) {
+        const std::string_view name(a.name());
+        if (name.find(':') != std::string_view::npos && local_name(a.name()) == "id") return a;
+    }
+    return {};
+}
+
+std::string element_name(pugi::xml_node sibling_or_parent, const char* local) {
+    return prefix_of(sibling_or_parent.name()) + local;
+}
+
+struct StringWriterFile {
+    static Status write_atomically(const QString& target, const std::string& bytes, const SaveOptions& options) {
+        const QFileInfo info(target);
+        const QDir dir = info.absoluteDir();
+        if (!dir.exists())
+            return err(ErrorCode::WriteFailed, QStringLiteral("The folder %1 does not exist").arg(dir.path()));
+        if (info.exists() && !info.isFile())
+            return err(ErrorCode::WriteFailed, QStringLiteral("%1 is not a file").arg(target));
+
+        QTemporaryFile tmp(dir.filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX.tmp")));
+        tmp.setAutoRemove(true);
+        if (!tmp.open())
+            return err(ErrorCode::WriteFailed,
+                       QStringLiteral("Cannot create a temporary file in %1: %2").arg(dir.path(), tmp.errorString()));
+        const qint64 written = tmp.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        if (written != static_cast<qint64>(bytes.size()) || !tmp.flush())
+            return err(ErrorCode::WriteFailed, QStringLiteral("Cannot write %1: %2").arg(tmp.fileName(), tmp.errorString()));
+#ifdef Q_OS_UNIX
+        if (::fsync(tmp.handle()) != 0)
+            return err(ErrorCode::WriteFailed, QStringLiteral("Cannot flush %1 to disk").arg(tmp.fileName()));
+#endif
+        const QFileDevice::Permissions perms =
+            info.exists() ? QFile::permissions(target)
+                          : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ReadOther | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        tmp.setPermissions(perms);
+        const QString tmp_name = tmp.fileName();
+        tmp.close();
+
+        if (options.before_replace && !options.before_replace())
+            return err(ErrorCode::WriteFailed, QStringLiteral("The save was stopped before replacing %1").arg(target));
+
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(QFile::encodeName(tmp_name).toStdString()),
+                                std::filesystem::path(QFile::encodeName(info.absoluteFilePath()).toStdString()), ec);
+        if (ec)
+            return err(ErrorCode::WriteFailed,
+                       QStringLiteral("Cannot replace %1: %2").arg(target, QString::fromLocal8Bit(ec.message().c_str())));
+        tmp.setAutoRemove(false);
+#ifdef Q_OS_UNIX
+        const QByteArray native_dir = QFile::encodeName(dir.absolutePath());
+        const int fd = ::open(native_dir.constData(), O_RDONLY | O_DIRECTORY);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+#endif
+        return {};
+    }
+};
+
+struct SheetEntry {
+    QString name;
+    std::string part;     // zip entry name
+    std::string rel_id;   // relationship id in the workbook's relationships
+    unsigned sheet_id = 0;
+    SheetKind kind = SheetKind::Worksheet;
+    bool hidden = false;
+    bool is_new = false;  // not yet in the file
+    int doc_index = -1;   // position among <sheets> of the workbook part as last read or saved
+    std::optional<SheetContent> pending;
+    std::optional<SheetShell> shell;
+};
+
+}  // namespace
+
+struct Workbook::Impl {
+    QString path;
+    Limits limits;
+    zipio::ZipReader zip;
+    bool fresh = false;   // made in memory: every part is new
+    bool broken = false;  // a save succeeded but the saved file could not be opened again
+
+    std::string workbook_part;
+    std::string workbook_rels_part;
+    std::string shared_part;
+    std::string styles_part;
+    std::string calc_chain_part;
+    std::string app_part;
+
+    pugi::xml_document content_types;
+    pugi::xml_document root_rels;
+    pugi::xml_document workbook;
+    pugi::xml_document workbook_rels;
+
+    bool shared_loaded = false;
+    std::vector<QString> shared;
+    bool styles_loaded = false;
+    StyleTable styles;
+
+    std::vector<SheetEntry> sheets;
+    std::vector<std::string> removed_parts;    // parts of removed sheets, dropped at the next save
+    std::vector<std::string> removed_rel_ids;
+    bool structure_changed = false;
+
+    Status load_part(const std::string& name, pugi::xml_document& doc) const {
+        std::string bytes;
+        if (const zipio::ZipError e = zip.read(name, limits.max_entry_bytes, bytes)) return from_zip(e);
+        if (const XmlResult r = parse_xml(doc, bytes, false); !r) return from_xml(r, name);
+        return {};
+    }
+
+    Status usable() const {
+        if (broken)
+            return err(ErrorCode::WriteFailed,
+                       QStringLiteral("The workbook was saved but cannot be read back; open it again"));
+        return {};
+    }
+
+    Status ensure_shared() {
+        if (shared_loaded) return {};
+        std::vector<QString> strings;
+        if (!shared_part.empty()) {
+            std::string bytes;
+            if (const zipio::ZipError e = zip.read(shared_part, limits.max_entry_bytes, bytes)) return from_zip(e);
+            pugi::xml_document doc;
+            if (const XmlResult r = parse_xml(doc, bytes, true); !r) return from_xml(r, shared_part);
+            const pugi::xml_node root = doc.document_element();
+            if (const char* count = root.attribute("uniqueCount").value(); *count) {
+                const long long n = std::atoll(count);
+                if (n > 0 && n < limits.max_cells) strings.reserve(static_cast<std::size_t>(n));
+            }
+            for (pugi::xml_node si = root.first_child(); si; si = si.next_sibling()) {
+                if (si.type() != pugi::node_element || local_name(si.name()) != "si") continue;
+                strings.push_back(string_item_text(si));
+            }
+        }
+        shared = std::move(strings);
+        shared_loaded = true;
+        return {};
+    }
+
+    Status ensure_styles() {
+        if (styles_loaded) return {};
+        if (!styles_part.empty()) {
+            std::string bytes;
+            if (const zipio::ZipError e = zip.read(styles_part, limits.max_entry_bytes, bytes)) return from_zip(e);
+            if (const XmlResult r = styles.load(std::move(bytes)); !r) return from_xml(r, styles_part);
+        }
+        styles_loaded = true;
+        return {};
+    }
+
+    Error about_sheet(const SheetEntry& e, Error error) const {
+        error.message = QStringLiteral("Sheet \"%1\": %2").arg(e.name, error.message);
+        return error;
+    }
+
+    // Inflates and parses a sheet's part. Touches only what does not change during a read (the
+    // shared strings, the styles, the limits), so several sheets can be parsed at once.
+    std::optional<Error> parse_packed(const SheetEntry& e, zipio::ZipReader::Packed& packed, SheetContent& content,
+                                      SheetShell* shell) const {
+        std::string bytes;
+        if (const zipio::ZipError ze = zipio::ZipReader::unpack(packed, bytes)) return about_sheet(e, from_zip(ze));
+        const SheetParse p = parse_sheet(bytes, shared_part.empty() ? nullptr : &shared, styles, limits.max_cells,
+                                         &content, shell);
+        if (p) return std::nullopt;
+        const QString where = QStringLiteral("Sheet \"%1\" (%2)").arg(e.name, qs(e.part));
+        switch (p.failure) {
+        case SheetFailure::Unsafe:
+            return err(ErrorCode::UnsafeXml, QStringLiteral("%1 is refused: %2").arg(where, qs(p.description)));
+        case SheetFailure::TooLarge:
+            return err(ErrorCode::TooLarge, QStringLiteral("%1: %2").arg(where, qs(p.description)));
+        default:
+            return err(ErrorCode::NotAWorkbook, QStringLiteral("%1 does not parse: %2").arg(where, qs(p.description)));
+        }
+    }
+
+    Result<std::vector<SheetContent>> read_many(const std::vector<int>& indices, int threads) {
+        if (Status u = usable(); !u) return u.error();
+        std::vector<SheetContent> out(indices.size());
+        std::vector<std::size_t> jobs;  // positions in `indices` that need their part parsed
+        for (std::size_t k = 0; k < indices.size(); ++k) {
+            const SheetEntry& e = sheets[static_cast<std::size_t>(indices[k])];
+            if (e.pending) out[k] = *e.pending;
+            else if (!e.is_new && e.kind == SheetKind::Worksheet) jobs.push_back(k);
+        }
+        if (jobs.empty()) return out;
+        const SheetEntry& first = sheets[static_cast<std::size_t>(indices[jobs.front()])];
+        if (Status s = ensure_shared(); !s) return about_sheet(first, s.error());
+        if (Status s = ensure_styles(); !s) return about_sheet(first, s.error());
+
+        // The archive is read on this thread; inflating and parsing may spread over several.
+        std::vector<zipio::ZipReader::Packed> packed(jobs.size());
+        for (std::size_t j = 0; j < jobs.size(); ++j) {
+            const SheetEntry& e = sheets[static_cast<std::size_t>(indices[jobs[j]])];
+            if (const zipio::ZipError ze = zip.read_packed(e.part, limits.max_entry_bytes, packed[j]))
+                return about_sheet(e, from_zip(ze));
+        }
+        std::vector<std::optional<Error>> errors(jobs.size());
+        std::vector<std::optional<SheetShell>> shells(jobs.size());
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t j = next++; j < jobs.size(); j = next++) {
+                const SheetEntry& e = sheets[static_cast<std::size_t>(indices[jobs[j]])];
+                try {
+                    SheetShell shell;
+                    errors[j] = parse_packed(e, packed[j], out[jobs[j]], e.shell ? nullptr : &shell);
+                    if (!errors[j] && !e.shell) shells[j] = std::move(shell);
+                } catch (const std::bad_alloc&) {
+                    out[jobs[j]] = SheetContent{};
+                    errors[j] = about_sheet(e, err(ErrorCode::TooLarge, QStringLiteral("not enough memory to read it")));
+                }
+            }
+        };
+        int count = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
+        count = std::clamp(count, 1, static_cast<int>(std::min<std::size_t>(jobs.size(), 16)));
+        std::vector<std::thread> pool;
+        for (int t = 1; t < count; ++t) pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool) t.join();
+
+        for (std::size_t j = 0; j < jobs.size(); ++j)
+            if (errors[j]) return *errors[j];
+        for (std::size_t j = 0; j < jobs.size(); ++j) {
+            SheetEntry& e = sheets[static_cast<std::size_t>(indices[jobs[j]])];
+            if (shells[j] && !e.shell) e.shell = std::move(shells[j]);
+        }
+        return out;
+    }
+
+    Result<SheetContent> read(int index) {
+        Result<std::vector<SheetContent>> one = read_many({index}, 1);
+        if (!one) return one.error();
+        return std::move(one.value().front());
+    }
+
+    // The shell for writing a sheet anew: cached, read from the file, or a fresh one when the
+    // sheet's part does not parse (the replacement then repairs it).
+    SheetShell shell_for(const SheetEntry& e, bool first_of_fresh) const {
+        if (e.shell) return *e.shell;
+        if (e.is_new) return SheetShell::fresh(first_of_fresh);
+        std::string bytes;
+        if (!zip.read(e.part, limits.max_entry_bytes, bytes)) {
+            SheetShell shell;
+            const StyleTable none;
+            if (parse_sheet(bytes, nullptr, none, limits.max_cells, nullptr, &shell)) return shell;
+        }
+        return SheetShell::fresh(false);
+    }
+
+    int find(const QString& name) const {
+        for (std::size_t i = 0; i < sheets.size(); ++i)
+            if (sheets[i].name == name) return static_cast<int>(i);
+        return -1;
+    }
+
+    Result<int> locate(const QString& name) const {
+        const int i = find(name);
+        if (i < 0) return err(ErrorCode::NoSuchSheet, QStringLiteral("No sheet named \"%1\"").arg(name));
+        return i;
+    }
+
+    Status check_new_name(const QString& name, int except) const {
+        QString why;
+        if (!Workbook::valid_sheet_name(name, &why))
+            return err(ErrorCode::InvalidSheetName, QStringLiteral("Invalid sheet name \"%1\": %2").arg(name, why));
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
+            if (static_cast<int>(i) == except) continue;
+            if (sheets[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return err(ErrorCode::InvalidSheetName, QStringLiteral("A sheet named \"%1\" already exists").arg(sheets[i].name));
+        }
+        return {};
+    }
+
+    bool part_taken(const std::string& part) const {
+        const std::string f = fold(part);
+        if (zip.is_open() && zip.contains(part)) return true;
+        for (const SheetEntry& e : sheets)
+            if (fold(e.part) == f) return true;
+        for (const std::string& r : removed_parts)
+            if (fold(r) == f) return true;
+        return false;
+    }
+
+    std::string new_sheet_part() const {
+        const std::string base = dir_of(workbook_part) + "worksheets/sheet";
+        for (int k = 1;; ++k) {
+            std::string candidate = base + std::to_string(k) + ".xml";
+            if (!part_taken(candidate)) return candidate;
+        }
+    }
+
+    std::string new_rel_id() const {
+        std::set<std::string> used;
+        const pugi::xml_node root = workbook_rels.document_element();
+        for (pugi::xml_node r = root.first_child(); r; r = r.next_sibling())
+            if (r.type() == pugi::node_element) used.insert(r.attribute("Id").value());
+        for (const SheetEntry& e : sheets) used.insert(e.rel_id);
+        for (const std::string& id : removed_rel_ids) used.insert(id);
+        for (int k = 1;; ++k) {
+            std::string id = "rId" + std::to_string(k);
+            if (!used.count(id)) return id;
+        }
+    }
+
+    bool has_changes() const {
+        if (fresh || structure_changed || (styles_loaded && styles.dirty())) return true;
+        for (const SheetEntry& e : sheets)
+            if (e.pending || e.is_new) return true;
+        return false;
+    }
+
+    Status index_package();
+    Status save_to(const QString& target, const SaveOptions& options);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+Status Workbook::Impl::index_package() {
+    if (Status s = load_part("[Content_Types].xml", content_types); !s) return s;
+    if (Status s = load_part("_rels/.rels", root_rels); !s) return s;
+
+    const pugi::xml_node rels = root_rels.document_element();
+    for (pugi::xml_node r = rels.first_child(); r; r = r.next_sibling()) {
+        if (r.type() != pugi::node_element || local_name(r.name()) != "Relationship") continue;
+        if (std::strcmp(r.attribute("TargetMode").value(), "External") == 0) continue;
+        const char* type = r.attribute("Type").value();
+        const std::string target = resolve_target("", r.attribute("Target").value());
+        if (type_is(type, "officeDocument") && workbook_part.empty()) workbook_part = target;
+        else if (type_is(type, "extended-properties") && zip.contains(target)) app_part = target;
+    }
+    if (workbook_part.empty() || !zip.contains(workbook_part))
+        return err(ErrorCode::NotAWorkbook, QStringLiteral("The package has no workbook part"));
+    if (Status s = load_part(workbook_part, workbook); !s) return s;
+    if (local_name(workbook.document_element().name()) != "workbook")
+        return err(ErrorCode::NotAWorkbook, QStringLiteral("The part %1 is not a workbook").arg(qs(workbook_part)));
+
+    workbook_rels_part = rels_part_of(workbook_part);
+    if (Status s = load_part(workbook_rels_part, workbook_rels); !s) return s;
+
+    struct Rel {
+        std::string type;
+        std::string part;
+    };
+    std::unordered_map<std::string, Rel> by_id;
+    const std::string base = dir_of(workbook_part);
+    for (pugi::xml_node r = workbook_rels.document_element().first_child(); r; r = r.next_sibling()) {
+        if (r.type() != pugi::node_element || local_name(r.name()) != "Relationship") continue;
+        if (std::strcmp(r.attribute("TargetMode").value(), "External") == 0) continue;
+        const char* type = r.attribute("Type").value();
+        const std::string target = resolve_target(base, r.attribute("Target").value());
+        by_id[r.attribute("Id").value()] = Rel{type, target};
+        auto require = [&](std::string& slot) -> Status {
+            if (!zip.contains(target))
+                return err(ErrorCode::NotAWorkbook, QStringLiteral("The part %1 is missing").arg(qs(target)));
+            slot = target;
+            return {};
+        };
+        if (type_is(type, "sharedStrings")) {
+            if (Status s = require(shared_part); !s) return s;
+        } else if (type_is(type, "styles")) {
+            if (Status s = require(styles_part); !s) return s;
+        } else if (type_is(type, "calcChain")) {
+            if (zip.contains(target)) calc_chain_part = target;
+        }
+    }
+
+    const pugi::xml_node sheets_node = child_local(workbook.document_element(), "sheets");
+    int position = 0;
+    for (pugi::xml_node s = sheets_node.first_child(); s; s = s.next_sibling()) {
+        if (s.type() != pugi::node_element || local_name(s.name()) != "sheet") continue;
+        SheetEntry e;
+        e.name = QString::fromUtf8(s.attribute("name").value());
+        e.sheet_id = s.attribute("sheetId").as_uint(0);
+        const std::string state = s.attribute("state").value();
+        e.hidden = state == "hidden" || state == "veryHidden";
+        e.rel_id = sheet_rel_attr(s).value();
+        e.doc_index = position++;
+        if (e.name.isEmpty())
+            return err(ErrorCode::NotAWorkbook, QStringLiteral("A sheet of the workbook has no name"));
+        const auto it = by_id.find(e.rel_id);
+        if (it == by_id.end())
+            return err(ErrorCode::NotAWorkbook, QStringLiteral("Sheet \"%1\" has no part").arg(e.name));
+        e.part = it->second.part;
+        const char* type = it->second.type.c_str();
+        e.kind = type_is(type, "worksheet") ? SheetKind::Worksheet
+                 : type_is(type, "chartsheet") ? SheetKind::Chartsheet
+                                               : SheetKind::Other;
+        if (e.part.empty() || !zip.contains(e.part))
+            return err(ErrorCode::NotAWorkbook,
+                       QStringLiteral("The part %1 of sheet \"%2\" is missing").arg(qs(e.part), e.name));
+        sheets.push_back(std::move(e));
+    }
+    if (sheets.empty()) return err(ErrorCode::NotAWorkbook, QStringLiteral("The workbook has no sheets"));
+    return {};
+}
+
+Workbook::Workbook(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
+Workbook::Workbook(Workbook&&) noexcept = default;
+Workbook& Workbook::operator=(Workbook&&) noexcept = default;
+Workbook::~Workbook() = default;
+
+Result<Workbook> Workbook::open(const QString& path, const Limits& limits) {
+    auto d = std::make_unique<Impl>();
+    d->limits = limits;
+    if (const zipio::ZipError e = d->zip.open(path, limits.max_package_bytes)) return from_zip(e);
+    if (Status s = d->index_package(); !s) return s.error();
+    d->path = QFileInfo(path).absoluteFilePath();
+    return Workbook(std::move(d));
+}
+
+Result<Workbook> Workbook::create(const QString& first_sheet_name) {
+    QString why;
+    if (!valid_sheet_name(first_sheet_name, &why))
+        return err(ErrorCode::InvalidSheetName, QStringLiteral("Invalid sheet name \"%1\": %2").arg(first_sheet_name, why));
+    auto d = std::make_unique<Impl>();
+    d->fresh = true;
+    d->workbook_part = "xl/workbook.xml";
+    d->workbook_rels_part = "xl/_rels/workbook.xml.rels";
+    d->styles_part = "xl/styles.xml";
+    d->content_types.load_string(kFreshContentTypes);
+    d->root_rels.load_string(kFreshRootRels);
+    d->workbook.load_string(kFreshWorkbook);
+    d->workbook_rels.load_string(kFreshWorkbookRels);
+    d->styles.create_default();
+    d->styles_loaded = true;
+    d->shared_loaded = true;
+    SheetEntry e;
+    e.name = first_sheet_name;
+    e.part = "xl/worksheets/sheet1.xml";
+    e.rel_id = d->new_rel_id();
+    e.sheet_id = 1;
+    e.is_new = true;
+    e.shell = SheetShell::fresh(true);
+    d->sheets.push_back(std::move(e));
+    d->structure_changed = true;
+    return Workbook(std::move(d));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+QString Workbook::path() const { return d_->path; }
+bool Workbook::has_changes() const { return d_->has_changes(); }
+int Workbook::sheet_count() const { return static_cast<int>(d_->sheets.size()); }
+
+QStringList Workbook::sheet_names() const {
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(d_->sheets.size()));
+    for (const SheetEntry& e : d_->sheets) names << e.name;
+    return names;
+}
+
+int Workbook::sheet_index(const QString& name) const { return d_->find(name); }
+
+SheetKind Workbook::sheet_kind(int index) const {
+    if (index < 0 || index >= sheet_count()) return SheetKind::Other;
+    return d_->sheets[static_cast<std::size_t>(index)].kind;
+}
+
+bool Workbook::sheet_hidden(int index) const {
+    if (index < 0 || index >= sheet_count()) return false;
+    return d_->sheets[static_cast<std::size_t>(index)].hidden;
+}
+
+bool Workbook::valid_sheet_name(const QString& name, QString* why) {
+    auto fail = [&](const QString& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (name.isEmpty()) return fail(QStringLiteral("the name is empty"));
+    if (name.size() > 31) return fail(QStringLiteral("the name is longer than 31 characters"));
+    for (const QChar ch : name) {
+        if (QStringLiteral(":\\/?*[]").contains(ch))
+            return fail(QStringLiteral("the name contains the character %1").arg(ch));
+        if (ch.unicode() < 0x20) return fail(QStringLiteral("the name contains a control character"));
+    }
+    if (name.front() == QLatin1Char('\'') || name.back() == QLatin1Char('\''))
+        return fail(QStringLiteral("the name begins or ends with an apostrophe"));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading and changing sheets
+
+Result<SheetContent> Workbook::read_sheet(const QString& name) {
+    const Result<int> i = d_->locate(name);
+    if (!i) return i.error();
+    return d_->read(*i);
+}
+
+Result<std::vector<SheetContent>> Workbook::read_sheets(std::vector<int> indices, int threads) {
+    if (indices.empty())
+        for (int i = 0; i < sheet_count(); ++i) indices.push_back(i);
+    for (int i : indices)
+        if (i < 0 || i >= sheet_count())
+            return err(ErrorCode::NoSuchSheet, QStringLiteral("No sheet at position %1").arg(i));
+    return d_->read_many(indices, threads);
+}
+
+Result<SheetContent> Workbook::read_sheet(int index) {
+    if (index < 0 || index >= sheet_count())
+        return err(ErrorCode::NoSuchSheet, QStringLiteral("No sheet at position %1").arg(index));
+    return d_->read(index);
+}
+
+Status Workbook::replace_sheet(int index, SheetContent content) {
+    if (Status u = d_->usable(); !u) return u;
+    if (index < 0 || index >= sheet_count())
+        return err(ErrorCode::NoSuchSheet, QStringLiteral("No sheet at position %1").arg(index));
+    SheetEntry& e = d_->sheets[static_cast<std::size_t>(index)];
+    if (e.kind != SheetKind::Worksheet)
+        return err(ErrorCode::InvalidArgument, QStringLiteral("Sheet \"%1\" is not a worksheet").arg(e.name));
+    e.pending = std::move(content);
+    return {};
+}
+
+Status Workbook::replace_sheet(const QString& name, SheetContent content) {
+    const Result<int> i = d_->locate(name);
+    if (!i) return i.error();
+    return replace_sheet(*i, std::move(content));
+}
+
+Result<int> Workbook::add_sheet(const QString& name, int index) {
+    if (Status u = d_->usable(); !u) return u.error();
+    if (Status s = d_->check_new_name(name, -1); !s) return s.error();
+    const int count = sheet_count();
+    if (index == -1) index = count;
+    if (index < 0 || index > count)
+        return err(ErrorCode::InvalidArgument, QStringLiteral("No position %1 for a new sheet").arg(index));
+    SheetEntry e;
+    e.name = name;
+    e.part = d_->new_sheet_part();
+    e.rel_id = d_->new_rel_id();
+    unsigned max_id = 0;
+    for (const SheetEntry& s : d_->sheets) max_id = std::max(max_id, s.sheet_id);
+    e.sheet_id = max_id + 1;
+    e.is_new = true;
+    d_->sheets.insert(d_->sheets.begin() + index, std::move(e));
+    d_->structure_changed = true;
+    return index;
+}
+
+Status Workbook::rename_sheet(const QString& old_name, const QString& new_name) {
+    if (Status u = d_->usable(); !u) return u;
+    const Result<int> i = d_->locate(old_name);
+    if (!i) return i.error();
+    if (old_name == new_name) return {};
+    if (Status s = d_->check_new_name(new_name, *i); !s) return s;
+    d_->sheets[static_cast<std::size_t>(*i)].name = new_name;
+    d_->structure_changed = true;
+    return {};
+}
+
+Status Workbook::remove_sheet(const QString& name) {
+    if (Status u = d_->usable(); !u) return u;
+    const Result<int> i = d_->locate(name);
+    if (!i) return i.error();
+    if (sheet_count() == 1)
+        return err(ErrorCode::InvalidArgument, QStringLiteral("The last sheet of a workbook cannot be removed"));
+    SheetEntry& e = d_->sheets[static_cast<std::size_t>(*i)];
+    if (!e.is_new) {
+        d_->removed_parts.push_back(e.part);
+        const std::string rels = rels_part_of(e.part);
+        if (d_->zip.contains(rels)) d_->removed_parts.push_back(rels);
+        d_->removed_rel_ids.push_back(e.rel_id);
+    }
+    d_->sheets.erase(d_->sheets.begin() + *i);
+    d_->structure_changed = true;
+    return {};
+}
+
+Status Workbook::move_sheet(const QString& name, int new_index) {
+    if (Status u = d_->usable(); !u) return u;
+    const Result<int> i = d_->locate(name);
+    if (!i) return i.error();
+    if (new_index < 0 || new_index >= sheet_count())
+        return err(ErrorCode::InvalidArgument, QStringLiteral("No position %1 to move a sheet to").arg(new_index));
+    if (new_index == *i) return {};
+    SheetEntry e = std::move(d_->sheets[static_cast<std::size_t>(*i)]);
+    d_->sheets.erase(d_->sheets.begin() + *i);
+    d_->sheets.insert(d_->sheets.begin() + new_index, std::move(e));
+    d_->structure_changed = true;
+    return {};
+}
+
+Status Workbook::reorder_sheets(const QStringList& order) {
+    if (Status u = d_->usable(); !u) return u;
+    if (order.size() != sheet_count())
+        return err(ErrorCode::InvalidArgument, QStringLiteral("The new order must name every sheet once"));
+    std::vector<SheetEntry> next;
+    std::vector<bool> used(d_->sheets.size(), false);
+    for (const QString& name : order) {
+        const int i = d_->find(name);
+        if (i < 0) return err(ErrorCode::NoSuchSheet, QStringLiteral("No sheet named \"%1\"").arg(name));
+        if (used[static_cast<std::size_t>(i)])
+            return err(ErrorCode::InvalidArgument, QStringLiteral("Sheet \"%1\" is named twice").arg(name));
+        used[static_cast<std::size_t>(i)] = true;
+    }
+    bool same = true;
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        const int i = d_->find(order[k]);
+        if (i != k) same = false;
+        next.push_back(std::move(d_->sheets[static_cast<std::size_t>(i)]));
+    }
+    d_->sheets = std::move(next);
+    if (!same) d_->structure_changed = true;
+    return {};
+}
+
+Status Workbook::set_column_widths(const QString& sheet, const std::vector<std::pair<int, double>>& widths) {
+    for (const auto& [column, width] : widths) {
+        if (column < 1 || column > kMaxColumns || !std::isfinite(width) || width < 0 || width > 255)
+            return err(ErrorCode::InvalidArgument, QStringLiteral("Column %1 cannot get the width %2").arg(column).arg(width));
+    }
+    const Result<int> i = d_->locate(sheet);
+    if (!i) return i.error();
+    Result<SheetContent> content = d_->read(*i);
+    if (!content) return content.error();
+    for (const auto& [column, width] : widths) content->set_column_width(column, width);
+    return replace_sheet(*i, std::move(content).value());
+}
+
+Status Workbook::insert_rows(const QString& sheet, int before_row, int count) {
+    if (before_row < 1 || before_row > kMaxRows || count < 0 || count > kMaxRows)
+        return err(ErrorCode::InvalidArgument, QStringLiteral("Cannot insert %1 rows before row %2").arg(count).arg(before_row));
+    const Result<int> i = d_->locate(sheet);
+    if (!i) return i.error();
+    Result<SheetContent> content = d_->read(*i);
+    if (!content) return content.error();
+    content->insert_rows(before_row, count);
+    return replace_sheet(*i, std::move(content).value());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+namespace {
+
+void remove_overrides(pugi::xml_node types, const std::set<std::string>& folded_parts) {
+    for (pugi::xml_node o = types.first_child(); o;) {
+        pugi::xml_node next = o.next_sibling();
+        if (o.type() == pugi::node_element && local_name(o.name()) == "Override") {
+            std::string name = o.attribute("PartName").value();
+            if (!name.empty() && name[0] == '/') name.erase(0, 1);
+            if (folded_parts.count(fold(name))) types.remove_child(o);
+        }
+        o = next;
+    }
+}
+
+void add_override(pugi::xml_node types, const std::string& part, const char* content_type) {
+    const std::string wanted = fold("/" + part);
+    for (pugi::xml_node o = types.first_child(); o; o = o.next_sibling())
+        if (o.type() == pugi::node_element && local_name(o.name()) == "Override" &&
+            fold(o.attribute("PartName").value()) == wanted)
+            return;
+    pugi::xml_node o = types.append_child(element_name(types, "Override").c_str());
+    o.append_attribute("PartName") = ("/" + part).c_str();
+    o.append_attribute("ContentType") = content_type;
+}
+
+void add_relationship(pugi::xml_node rels, const std::string& id, const char* type_suffix, const std::string& target) {
+    pugi::xml_node r = rels.append_child(element_name(rels, "Relationship").c_str());
+    r.append_attribute("Id") = id.c_str();
+    r.append_attribute("Type") = (std::string(kRelTypeBase) + type_suffix).c_str();
+    r.append_attribute("Target") = target.c_str();
+}
+
+// docProps/app.xml lists the sheet names under its heading pairs; keep that list true.
+// Returns false when the part should stay as it is.
+bool update_app_properties(pugi::xml_document& app, const QStringList& old_names, const QStringList& new_names) {
+    pugi::xml_node root = app.document_element();
+    pugi::xml_node heading = child_local(root, "HeadingPairs");
+    pugi::xml_node titles = child_local(root, "TitlesOfParts");
+    if (!titles) return false;
+    pugi::xml_node title_vector = child_local(titles, "vector");
+    std::vector<pugi::xml_node> title_nodes;
+    for (pugi::xml_node t = title_vector.first_child(); t; t = t.next_sibling())
+        if (t.type() == pugi::node_element) title_nodes.push_back(t);
+
+    // Heading pairs: (name, count) variants, each group naming `count` consecutive titles.
+    std::vector<pugi::xml_node> variants;
+    pugi::xml_node heading_vector = child_local(heading, "vector");
+    for (pugi::xml_node v = heading_vector.first_child(); v; v = v.next_sibling())
+        if (v.type() == pugi::node_element) variants.push_back(v);
+    std::size_t offset = 0;
+    for (std::size_t k = 0; k + 1 < variants.size(); k += 2) {
+        pugi::xml_node count_node = variants[k + 1].first_child();
+        const long count = std::atol(count_node.child_value());
+        if (count < 0 || offset + static_cast<std::size_t>(count) > title_nodes.size()) break;
+        bool match = static_cast<qsizetype>(count) == old_names.size();
+        for (long j = 0; match && j < count; ++j)
+            match = QString::fromUtf8(title_nodes[offset + static_cast<std::size_t>(j)].child_value()) ==
+                    old_names[static_cast<qsizetype>(j)];
+        if (match) {
+            pugi::xml_node templ = count > 0 ? title_nodes[offset] : pugi::xml_node();
+            pugi::xml_node insert_after = offset > 0 ? title_nodes[offset - 1] : pugi::xml_node();
+            for (long j = 0; j < count; ++j) title_vector.remove_child(title_nodes[offset + static_cast<std::size_t>(j)]);
+            std::string tname = templ ? templ.name() : prefix_of(title_vector.name()) + "lpstr";
+            for (const QString& n : new_names) {
+                pugi::xml_node t = insert_after ? title_vector.insert_child_after(tname.c_str(), insert_after)
+                                                : title_vector.prepend_child(tname.c_str());
+                t.text().set(n.toUtf8().constData());
+                insert_after = t;
+            }
+            count_node.text().set(static_cast<long long>(new_names.size()));
+            const std::size_t total = title_nodes.size() - static_cast<std::size_t>(count) + static_cast<std::size_t>(new_names.size());
+            if (pugi::xml_attribute size = title_vector.attribute("size")) size = static_cast<unsigned long long>(total);
+            return true;
+        }
+        offset += static_cast<std::size_t>(count);
+    }
+    // A list that cannot be matched is dropped rather than left naming sheets that are gone.
+    bool names_sheets = false;
+    for (pugi::xml_node t : title_nodes)
+        if (old_names.contains(QString::fromUtf8(t.child_value()))) names_sheets = true;
+    if (!names_sheets) return false;
+    if (heading) root.remove_child(heading);
+    root.remove_child(titles);
+    return true;
+}
+
+}  // namespace
+
+Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options) {
+    if (Status u = usable(); !u) return u;
+
+    bool any_pending = false;
+    bool rewrote_existing = false;
+    for (const SheetEntry& e : sheets) {
+        if (e.pending || e.is_new) any_pending = true;
+        if (e.pending && !e.is_new) rewrote_existing = true;
+    }
+    if (any_pending)
+        if (Status s = ensure_styles(); !s) return s;
+
+    // Everything below works on copies, so that a failed save leaves this object as it was.
+    StyleTable new_styles = styles;
+    std::string new_styles_part = styles_part;
+    pugi::xml_document ct, wb, wbrels;
+    ct.reset(content_types);
+    wb.reset(workbook);
+    wbrels.reset(workbook_rels);
+    bool ct_changed = fresh, wb_changed = fresh, rels_changed = fresh;
+
+    std::vector<std::pair<std::string, std::string>> sheet_parts;
+    std::vector<std::optional<SheetShell>> used_shells(sheets.size());
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        const SheetEntry& e = sheets[i];
+        if (!e.pending && !e.is_new) continue;
+        SheetShell shell = shell_for(e, fresh && i == 0);
+        static const SheetContent kEmpty;
+        sheet_parts.emplace_back(e.part, write_sheet(e.pending ? *e.pending : kEmpty, shell, new_styles));
+        used_shells[i] = std::move(shell);
+    }
+
+    std::set<std::string> dropped;  // folded part names
+    for (const std::string& p : removed_parts) dropped.insert(fold(p));
+    std::optional<pugi::xml_document> app;
+    std::string new_calc_chain = calc_chain_part;
+
+    if (structure_changed) {
+        pugi::xml_node root = wb.document_element();
+        pugi::xml_node sheets_node = child_local(root, "sheets");
+        if (!sheets_node) {
+            pugi::xml_node before = child_local(root, "calcPr");
+            sheets_node = before ? root.insert_child_before(element_name(root, "sheets").c_str(), before)
+                                 : root.append_child(element_name(root, "sheets").c_str());
+        }
+        std::string rprefix = relationship_prefix(root);
+        if (rprefix.empty()) {
+            rprefix = "r";
+            for (int k = 0; root.attribute(("xmlns:" + rprefix).c_str()); ++k) rprefix = "r" + std::to_string(k);
+            root.append_attribute(("xmlns:" + rprefix).c_str()) = kRelNs;
+        }
+        pugi::xml_document scratch;
+        std::map<std::string, pugi::xml_node> old_nodes;
+        QStringList old_names;
+        for (pugi::xml_node s = sheets_node.first_child(); s; s = s.next_sibling()) {
+            if (s.type() != pugi::node_element || local_name(s.name()) != "sheet") continue;
+            old_nodes[sheet_rel_attr(s).value()] = scratch.append_copy(s);
+            old_names << QString::fromUtf8(s.attribute("name").value());
+        }
+        while (sheets_node.first_child()) sheets_node.remove_child(sheets_node.first_child());
+        std::map<int, int> moved;  // old position -> new position
+        QStringList new_names;
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
+            const SheetEntry& e = sheets[i];
+            new_names << e.name;
+            if (e.doc_index >= 0) moved[e.doc_index] = static_cast<int>(i);
+            pugi::xml_node node;
+            if (auto it = old_nodes.find(e.rel_id); !e.is_new && it != old_nodes.end()) {
+                node = sheets_node.append_copy(it->second);
+                node.attribute("name").set_value(e.name.toUtf8().constData());
+            } else {
+                node = sheets_node.append_child(element_name(sheets_node, "sheet").c_str());
+                node.append_attribute("name") = e.name.toUtf8().constData();
+                node.append_attribute("sheetId") = e.sheet_id;
+                node.append_attribute((rprefix + ":id").c_str()) = e.rel_id.c_str();
+            }
+        }
+        // Sheet-local names and the active tab follow their sheets.
+        if (pugi::xml_node names = child_local(root, "definedNames")) {
+            for (pugi::xml_node n = names.first_child(); n;) {
+                pugi::xml_node next = n.next_sibling();
+                if (pugi::xml_attribute local = n.attribute("localSheetId")) {
+                    const auto it = moved.find(local.as_int(-1));
+                    if (it == moved.end()) names.remove_child(n);
+                    else local = it->second;
+                }
+                n = next;
+            }
+            if (!names.first_child()) root.remove_child(names);
+        }
+        if (pugi::xml_node views = child_local(root, "bookViews")) {
+            for (pugi::xml_node v = views.first_child(); v; v = v.next_sibling()) {
+                if (v.type() != pugi::node_element) continue;
+                for (const char* attr : {"activeTab", "firstSheet"}) {
+                    pugi::xml_attribute a = v.attribute(attr);
+                    const int old = a ? a.as_int(0) : 0;
+                    const auto it = moved.find(old);
+                    const int now = it == moved.end() ? 0 : it->second;
+                    if (a) a = now;
+                    else if (now != 0) v.append_attribute(attr) = now;
+                }
+            }
+        }
+        wb_changed = true;
+
+        pugi::xml_node rels = wbrels.document_element();
+        const std::set<std::string> gone(removed_rel_ids.begin(), removed_rel_ids.end());
+        for (pugi::xml_node r = rels.first_child(); r;) {
+            pugi::xml_node next = r.next_sibling();
+            if (r.type() == pugi::node_element && gone.count(r.attribute("Id").value())) rels.remove_child(r);
+            r = next;
+        }
+        const std::string base = dir_of(workbook_part);
+        for (const SheetEntry& e : sheets)
+            if (e.is_new) add_relationship(rels, e.rel_id, "worksheet", relative_target(base, e.part));
+        rels_changed = true;
+
+        pugi::xml_node types = ct.document_element();
+        remove_overrides(types, dropped);
+        for (const SheetEntry& e : sheets)
+            if (e.is_new) add_override(types, e.part, kCtWorksheet);
+        ct_changed = true;
+
+        if (!app_part.empty() && old_names != new_names) {
+            app.emplace();
+            if (Status s = load_part(app_part, *app); !s) return s;
+            if (!update_app_properties(*app, old_names, new_names)) app.reset();
+        }
+    }
+
+    // The calculation chain names formula cells; once cells are rewritten or sheets removed it may
+    // point at cells that hold no formula, which spreadsheet programs report as damage. They rebuild it.
+    if (!new_calc_chain.empty() && (rewrote_existing || !removed_parts.empty())) {
+        dropped.insert(fold(new_calc_chain));
+        const std::string base = dir_of(workbook_part);
+        pugi::xml_node rels = wbrels.document_element();
+        for (pugi::xml_node r = rels.first_child(); r;) {
+            pugi::xml_node next = r.next_sibling();
+            if (r.type() == pugi::node_element && type_is(r.attribute("Type").value(), "calcChain")) rels.remove_child(r);
+            r = next;
+        }
+        remove_overrides(ct.document_element(), {fold(new_calc_chain)});
+        new_calc_chain.clear();
+        rels_changed = ct_changed = true;
+    }
+
+    if (new_styles.dirty() && new_styles_part.empty()) {
+        new_styles_part = dir_of(workbook_part) + "styles.xml";
+        for (int k = 1; part_taken(new_styles_part); ++k)
+            new_styles_part = dir_of(workbook_part) + "styles" + std::to_string(k) + ".xml";
+        std::set<std::string> ids;
+        for (pugi::xml_node r = wbrels.document_element().first_child(); r; r = r.next_sibling())
+            ids.insert(r.attribute("Id").value());
+        for (const SheetEntry& e : sheets) ids.insert(e.rel_id);
+        std::string id;
+        for (int k = 1;; ++k) {
+            id = "rId" + std::to_string(k);
+            if (!ids.count(id)) break;
+        }
+        add_relationship(wbrels.document_element(), id, "styles", relative_target(dir_of(workbook_part), new_styles_part));
+        add_override(ct.document_element(), new_styles_part, kCtStyles);
+        rels_changed = ct_changed = true;
+    }
+
+    // The parts written anew, in the order a new package lists them.
+    std::vector<std::pair<std::string, std::string>> parts;
+    if (ct_changed) parts.emplace_back("[Content_Types].xml", document_to_string(ct));
+    if (fresh) parts.emplace_back("_rels/.rels", document_to_string(root_rels));
+    if (wb_changed) parts.emplace_back(workbook_part, document_to_string(wb));
+    if (rels_changed) parts.emplace_back(workbook_rels_part, document_to_string(wbrels));
+    if (new_styles.dirty()) parts.emplace_back(new_styles_part, new_styles.serialize());
+    if (app) parts.emplace_back(app_part, document_to_string(*app));
+    for (auto& p : sheet_parts) parts.push_back(std::move(p));
+
+    std::unordered_map<std::string, std::size_t> by_name;
+    for (std::size_t i = 0; i < parts.size(); ++i) by_name[fold(parts[i].first)] = i;
+    std::vector<bool> placed(parts.size(), false);
+
+    zipio::ZipWriter writer;
+    if (zip.is_open()) {
+        const auto& entries = zip.entries();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::string f = fold(entries[i].name);
+            if (dropped.count(f)) continue;
+            if (auto it = by_name.find(f); it != by_name.end()) {
+                if (!placed[it->second]) {
+                    writer.add(parts[it->second].first, std::move(parts[it->second].second), options.deflate_level);
+                    placed[it->second] = true;
+                }
+                continue;
+            }
+            writer.copy_entry(zip, static_cast<std::int64_t>(i), entries[i].name);
+        }
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (!placed[i]) writer.add(parts[i].first, std::move(parts[i].second), options.deflate_level);
+    std::string bytes;
+    if (!writer.finish(bytes)) return from_zip(writer.error());
+    if (static_cast<std::int64_t>(bytes.size()) > limits.max_package_bytes)
+        return err(ErrorCode::TooLarge, QStringLiteral("The workbook would be larger than %1 bytes").arg(limits.max_package_bytes));
+
+    const QString absolute = QFileInfo(target).absoluteFilePath();
+#ifdef Q_OS_WIN
+    // An open file cannot be replaced there: let go of the old one first.
+    const bool same_file = zip.is_open() && QFileInfo(path) == QFileInfo(absolute);
+    if (same_file) zip.close();
+#endif
+    Status written = StringWriterFile::write_atomically(absolute, bytes, options);
+    if (!written) {
+#ifdef Q_OS_WIN
+        if (same_file) {
+            if (zip.open(path, limits.max_package_bytes)) broken = true;
+        }
+#endif
+        return written;
+    }
+    bytes.clear();
+    bytes.shrink_to_fit();
+
+    // The new file is in place: it becomes the source of the next save.
+    zipio::ZipReader reopened;
+    const zipio::ZipError reopen_error = reopened.open(absolute, limits.max_package_bytes);
+    content_types.reset(ct);
+    workbook.reset(wb);
+    workbook_rels.reset(wbrels);
+    if (styles_loaded || new_styles.dirty()) {
+        styles = std::move(new_styles);
+        styles.mark_saved();
+        styles_loaded = true;
+    }
+    styles_part = new_styles_part;
+    calc_chain_part = new_calc_chain;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        SheetEntry& e = sheets[i];
+        if (used_shells[i]) e.shell = std::move(used_shells[i]);
+        e.is_new = false;
+        e.pending.reset();
+        e.doc_index = static_cast<int>(i);
+    }
+    removed_parts.clear();
+    removed_rel_ids.clear();
+    structure_changed = false;
+    fresh = false;
+    path = absolute;
+    if (reopen_error) {
+        zip.close();
+        broken = true;
+        return err(ErrorCode::WriteFailed,
+                   QStringLiteral("The workbook was saved but cannot be read back: %1").arg(reopen_error.message));
+    }
+    zip = std::move(reopened);
+    return {};
+}
+
+namespace {
+Status guarded_save(Workbook::Impl& d, const QString& path, const SaveOptions& options) {
+    try {
+        return d.save_to(path, options);
+    } catch (const std::bad_alloc&) {
+        return err(ErrorCode::WriteFailed, QStringLiteral("Not enough memory to save %1").arg(path));
+    }
+}
+}  // namespace
+
+Status Workbook::save(const SaveOptions& options) {
+    if (d_->path.isEmpty())
+        return err(ErrorCode::InvalidArgument, QStringLiteral("The workbook has no file yet: save it under a path"));
+    return guarded_save(*d_, d_->path, options);
+}
+
+Status Workbook::save_as(const QString& path, const SaveOptions& options) {
+    if (path.isEmpty()) return err(ErrorCode::InvalidArgument, QStringLiteral("No path to save the workbook to"));
+    return guarded_save(*d_, path, options);
+}
+
+}  // namespace sorvik::platform::xlsx

@@ -1,0 +1,471 @@
+#include "platform/xlsx_sheet.h"
+
+#include "platform/xlsx_xml.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <pugixml.hpp>
+
+namespace sorvik::platform::xlsx::detail {
+
+namespace {
+
+constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+bool truthy(const char* v) { return std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0; }
+
+std::optional<long> parse_uint(const char* text) {
+    if (!text || !*text) return std::nullopt;
+    long value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [ptr, ec] = std::from_chars(text, end, value);
+    if (ec != std::errc() || ptr != end || value < 0) return std::nullopt;
+    return value;
+}
+
+void append_int(std::string& out, long long v) {
+    char buf[24];
+    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    (void)ec;
+    out.append(buf, ptr);
+}
+
+std::string utf8_attr(const char* value) { return escaped(QString::fromUtf8(value), true); }
+
+std::string start_tag(pugi::xml_node node) {
+    std::string out = "<";
+    out += node.name();
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        out += ' ';
+        out += a.name();
+        out += "=\"";
+        out += utf8_attr(a.value());
+        out += '"';
+    }
+    out += '>';
+    return out;
+}
+
+std::vector<ColumnFormat> read_columns(pugi::xml_node cols) {
+    std::vector<ColumnFormat> out;
+    for (pugi::xml_node col = cols.first_child(); col; col = col.next_sibling()) {
+        if (col.type() != pugi::node_element || local_name(col.name()) != "col") continue;
+        ColumnFormat f;
+        f.first = std::max(1, col.attribute("min").as_int(0));
+        f.last = std::min(kMaxColumns, col.attribute("max").as_int(0));
+        if (f.last < f.first) continue;
+        f.width = std::max(0.0, col.attribute("width").as_double(0));
+        f.custom_width = truthy(col.attribute("customWidth").value());
+        f.hidden = truthy(col.attribute("hidden").value());
+        f.style = col.attribute("style").as_uint(0);
+        out.push_back(f);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const ColumnFormat& a, const ColumnFormat& b) { return a.first < b.first; });
+    std::vector<ColumnFormat> clean;
+    for (ColumnFormat f : out) {
+        if (!clean.empty() && f.first <= clean.back().last) f.first = clean.back().last + 1;
+        if (f.first > f.last) continue;
+        clean.push_back(f);
+    }
+    return clean;
+}
+
+enum class Place { BeforeDimension, BeforeCols, Skip, After };
+
+Place place_of(std::string_view name) {
+    if (name == "sheetPr") return Place::BeforeDimension;
+    if (name == "sheetViews" || name == "sheetFormatPr") return Place::BeforeCols;
+    if (name == "dimension" || name == "cols" || name == "sheetData") return Place::Skip;
+    return Place::After;
+}
+
+}  // namespace
+
+SheetShell SheetShell::fresh(bool selected) {
+    SheetShell s;
+    s.root_open = std::string("<worksheet xmlns=\"") + kMainNs + "\" xmlns:r=\"" + kRelNs + "\">";
+    s.root_close = "</worksheet>";
+    s.before_cols = selected ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
+                             : "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>";
+    s.before_cols += "<sheetFormatPr defaultRowHeight=\"15\"/>";
+    s.after_data = "<pageMargins left=\"0.75\" right=\"0.75\" top=\"1\" bottom=\"1\" header=\"0.5\" footer=\"0.5\"/>";
+    return s;
+}
+
+SheetParse parse_sheet(std::string& bytes, const std::vector<QString>* shared, const StyleTable& styles,
+                       std::int64_t max_cells, SheetContent* content_out, SheetShell* shell) {
+    SheetContent scratch;
+    SheetContent& content = content_out ? *content_out : scratch;
+    content = SheetContent{};
+    pugi::xml_document doc;
+    const XmlResult xr = parse_xml(doc, bytes, true);
+    if (!xr)
+        return {xr.failure == XmlFailure::Unsafe ? SheetFailure::Unsafe : SheetFailure::Malformed, xr.description};
+    const pugi::xml_node root = doc.document_element();
+    if (local_name(root.name()) != "worksheet") return {SheetFailure::Malformed, "the root element is not a worksheet"};
+
+    if (shell) {
+        *shell = SheetShell{};
+        shell->root_open = start_tag(root);
+        shell->root_close = std::string("</") + root.name() + ">";
+        shell->prefix = prefix_of(root.name());
+    }
+
+    std::int64_t cell_slots = 0;
+    for (pugi::xml_node part = root.first_child(); part; part = part.next_sibling()) {
+        if (part.type() != pugi::node_element) continue;
+        const std::string_view pname = local_name(part.name());
+        if (shell) {
+            switch (place_of(pname)) {
+            case Place::BeforeDimension: shell->before_dimension += node_to_string(part); break;
+            case Place::BeforeCols: shell->before_cols += node_to_string(part); break;
+            case Place::After: shell->after_data += node_to_string(part); break;
+            case Place::Skip: break;
+            }
+        }
+        if (!content_out) continue;  // only the shell is wanted
+        if (pname == "cols") {
+            std::vector<ColumnFormat> cols = read_columns(part);
+            content.columns.insert(content.columns.end(), cols.begin(), cols.end());
+            continue;
+        }
+        if (pname != "sheetData") continue;
+
+        int prev_row = 0;
+        for (pugi::xml_node rowx = part.first_child(); rowx; rowx = rowx.next_sibling()) {
+            if (rowx.type() != pugi::node_element || local_name(rowx.name()) != "row") continue;
+            int rnum = prev_row + 1;
+            if (const char* rv = rowx.attribute("r").value(); *rv) {
+                const auto v = parse_uint(rv);
+                if (!v || *v < 1 || *v > kMaxRows) return {SheetFailure::Malformed, std::string("bad row number ") + rv};
+                rnum = static_cast<int>(*v);
+            }
+            if (rnum > kMaxRows) return {SheetFailure::Malformed, "row number beyond the sheet"};
+            prev_row = rnum;
+            int prev_col = 0;
+            for (pugi::xml_node c = rowx.first_child(); c; c = c.next_sibling()) {
+                if (c.type() != pugi::node_element || local_name(c.name()) != "c") continue;
+                int col = prev_col + 1;
+                if (const char* ref = c.attribute("r").value(); *ref) {
+                    const auto cr = parse_cell_ref(ref);
+                    if (!cr) return {SheetFailure::Malformed, std::string("bad cell reference ") + ref};
+                    col = cr->column;
+                }
+                if (col > kMaxColumns) return {SheetFailure::Malformed, "cell beyond the last column"};
+                prev_col = col;
+
+                Cell cell;
+                cell.style = c.attribute("s").as_uint(0);
+                cell.wrap = styles.wraps(cell.style);
+                const char* t = c.attribute("t").value();
+                pugi::xml_node v, f, is;
+                for (pugi::xml_node ch = c.first_child(); ch; ch = ch.next_sibling()) {
+                    if (ch.type() != pugi::node_element) continue;
+                    const std::string_view n = local_name(ch.name());
+                    if (n == "v") v = ch;
+                    else if (n == "f") f = ch;
+                    else if (n == "is") is = ch;
+                }
+                if (f) {
+                    const char* ft = f.attribute("t").value();
+                    if (!*ft || std::strcmp(ft, "normal") == 0) cell.formula = QString::fromUtf8(f.child_value());
+                }
+                if (std::strcmp(t, "inlineStr") == 0) {
+                    if (is) {
+                        cell.type = CellType::Text;
+                        cell.text = string_item_text(is);
+                    } else if (v) {
+                        cell.type = CellType::Text;
+                        cell.text = decode_ooxml_text(v.child_value());
+                    }
+                } else if (v && *v.child_value()) {
+                    const char* vt = v.child_value();
+                    if (std::strcmp(t, "s") == 0) {
+                        const auto idx = parse_uint(vt);
+                        if (!idx || !shared || static_cast<std::size_t>(*idx) >= shared->size())
+                            return {SheetFailure::Malformed, std::string("shared string index out of range: ") + vt};
+                        cell.type = CellType::Text;
+                        cell.text = (*shared)[static_cast<std::size_t>(*idx)];
+                    } else if (std::strcmp(t, "str") == 0 || std::strcmp(t, "d") == 0) {
+                        cell.type = CellType::Text;
+                        cell.text = decode_ooxml_text(vt);
+                    } else if (std::strcmp(t, "b") == 0) {
+                        cell.type = CellType::Boolean;
+                        const auto n = parse_number(vt);
+                        cell.text = (n && *n != 0) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                    } else if (std::strcmp(t, "e") == 0) {
+                        cell.type = CellType::Error;
+                        cell.text = QString::fromUtf8(vt);
+                    } else {
+                        if (const auto n = parse_number(vt)) {
+                            cell.type = CellType::Number;
+                            cell.text = QString::fromLatin1(number_text(*n));
+                        } else {
+                            cell.type = CellType::Text;  // not a number after all: keep what is stored
+                            cell.text = QString::fromUtf8(vt);
+                        }
+                    }
+                }
+                if (cell.type == CellType::Empty && cell.style == 0 && cell.formula.isEmpty()) continue;
+
+                if (content.rows.size() < static_cast<std::size_t>(rnum)) {
+                    cell_slots += rnum - static_cast<std::int64_t>(content.rows.size());
+                    if (cell_slots > max_cells) return {SheetFailure::TooLarge, "the sheet holds too many cells"};
+                    content.rows.resize(static_cast<std::size_t>(rnum));
+                }
+                Row& row = content.rows[static_cast<std::size_t>(rnum - 1)];
+                if (row.size() < static_cast<std::size_t>(col)) {
+                    cell_slots += col - static_cast<std::int64_t>(row.size());
+                    if (cell_slots > max_cells) return {SheetFailure::TooLarge, "the sheet holds too many cells"};
+                    row.resize(static_cast<std::size_t>(col));
+                }
+                row[static_cast<std::size_t>(col - 1)] = std::move(cell);
+            }
+        }
+    }
+    return {};
+}
+
+std::string write_sheet(const SheetContent& content, const SheetShell& shell, StyleTable& styles) {
+    const std::string& p = shell.prefix;
+    const std::string c_open = "<" + p + "c r=\"";
+    const std::string c_close = "</" + p + "c>";
+    const std::string v_open = "<" + p + "v>";
+    const std::string v_close = "</" + p + "v>";
+    const std::string f_open = "<" + p + "f>";
+    const std::string f_close = "</" + p + "f>";
+    const std::string is_open = "<" + p + "is><" + p + "t";
+    const std::string is_close = "</" + p + "t></" + p + "is>";
+    const std::string row_close = "</" + p + "row>";
+
+    std::string data;
+    std::size_t estimate = 64;
+    for (const Row& row : content.rows)
+        for (const Cell& cell : row) estimate += 40 + static_cast<std::size_t>(cell.text.size()) * 2;
+    data.reserve(estimate);
+
+    int min_row = 0, max_row = 0, min_col = 0, max_col = 0;
+    std::string ref;
+    for (std::size_t r = 0; r < content.rows.size(); ++r) {
+        const Row& row = content.rows[r];
+        const int rnum = static_cast<int>(r + 1);
+        if (rnum > kMaxRows) break;
+        bool row_open = false;
+        for (std::size_t c = 0; c < row.size() && c < static_cast<std::size_t>(kMaxColumns); ++c) {
+            const Cell& cell = row[c];
+            const std::uint32_t st = styles.resolve(cell.style, cell.wrap);
+
+            enum class Kind { Skip, Styled, Inline, Number, Boolean, Formula } kind = Kind::Skip;
+            std::string number;
+            bool bool_value = false;
+            if (!cell.formula.isEmpty()) {
+                kind = Kind::Formula;
+            } else {
+                switch (cell.type) {
+                case CellType::Empty: kind = st ? Kind::Styled : Kind::Skip; break;
+                case CellType::Text:
+                case CellType::Error:
+                    kind = cell.text.isEmpty() ? (st ? Kind::Styled : Kind::Skip) : Kind::Inline;
+                    break;
+                case CellType::Number:
+                    if (const auto n = parse_number(cell.text.toStdString())) {
+                        kind = Kind::Number;
+                        number = number_text(*n);
+                    } else {
+                        kind = cell.text.isEmpty() ? (st ? Kind::Styled : Kind::Skip) : Kind::Inline;
+                    }
+                    break;
+                case CellType::Boolean: {
+                    const QString b = cell.text.trimmed().toUpper();
+                    if (b == QLatin1String("TRUE") || b == QLatin1String("1")) {
+                        kind = Kind::Boolean;
+                        bool_value = true;
+                    } else if (b == QLatin1String("FALSE") || b == QLatin1String("0")) {
+                        kind = Kind::Boolean;
+                    } else {
+                        kind = cell.text.isEmpty() ? (st ? Kind::Styled : Kind::Skip) : Kind::Inline;
+                    }
+                    break;
+                }
+                }
+            }
+            if (kind == Kind::Skip) continue;
+
+            const int cnum = static_cast<int>(c + 1);
+            if (!row_open) {
+                data += '<';
+                data += p;
+                data += "row r=\"";
+                append_int(data, rnum);
+                data += "\">";
+                row_open = true;
+            }
+            if (!min_row) min_row = rnum;
+            max_row = rnum;
+            if (!min_col || cnum < min_col) min_col = cnum;
+            if (cnum > max_col) max_col = cnum;
+
+            data += c_open;
+            append_column_letters(data, cnum);
+            append_int(data, rnum);
+            data += '"';
+            if (st) {
+                data += " s=\"";
+                append_int(data, st);
+                data += '"';
+            }
+            switch (kind) {
+            case Kind::Styled: data += "/>"; break;
+            case Kind::Inline:
+                data += " t=\"inlineStr\">";
+                data += is_open;
+                if (has_space_at_ends(cell.text)) data += " xml:space=\"preserve\"";
+                data += '>';
+                append_escaped(data, cell.text, false);
+                data += is_close;
+                data += c_close;
+                break;
+            case Kind::Number:
+                data += '>';
+                data += v_open;
+                data += number;
+                data += v_close;
+                data += c_close;
+                break;
+            case Kind::Boolean:
+                data += " t=\"b\">";
+                data += v_open;
+                data += bool_value ? '1' : '0';
+                data += v_close;
+                data += c_close;
+                break;
+            case Kind::Formula: {
+                std::string value;
+                const char* t = nullptr;
+                switch (cell.type) {
+                case CellType::Empty: break;
+                case CellType::Number:
+                    if (const auto n = parse_number(cell.text.toStdString())) {
+                        value = number_text(*n);
+                    } else {
+                        t = "str";
+                        value = escaped(cell.text, false);
+                    }
+                    break;
+                case CellType::Boolean:
+                    t = "b";
+                    value = (cell.text.trimmed().toUpper() == QLatin1String("TRUE") || cell.text.trimmed() == QLatin1String("1")) ? "1" : "0";
+                    break;
+                case CellType::Error:
+                    t = "e";
+                    value = escaped(cell.text, false);
+                    break;
+                case CellType::Text:
+                    t = "str";
+                    value = escaped(cell.text, false);
+                    break;
+                }
+                if (t) {
+                    data += " t=\"";
+                    data += t;
+                    data += '"';
+                }
+                data += '>';
+                data += f_open;
+                append_escaped(data, cell.formula, false);
+                data += f_close;
+                if (cell.type != CellType::Empty) {
+                    data += v_open;
+                    data += value;
+                    data += v_close;
+                }
+                data += c_close;
+                break;
+            }
+            case Kind::Skip: break;
+            }
+        }
+        if (row_open) data += row_close;
+    }
+
+    std::string out;
+    out.reserve(data.size() + shell.root_open.size() + shell.before_dimension.size() + shell.before_cols.size() +
+                shell.after_data.size() + 512);
+    out += kDeclaration;
+    out += shell.root_open;
+    out += shell.before_dimension;
+    out += '<';
+    out += p;
+    out += "dimension ref=\"";
+    if (min_row) {
+        out += cell_ref(min_col, min_row);
+        if (min_row != max_row || min_col != max_col) {
+            out += ':';
+            out += cell_ref(max_col, max_row);
+        }
+    } else {
+        out += "A1";
+    }
+    out += "\"/>";
+    out += shell.before_cols;
+
+    std::string cols;
+    for (const ColumnFormat& f : content.columns) {
+        const int first = std::max(1, f.first);
+        const int last = std::min(kMaxColumns, f.last);
+        if (first > last) continue;
+        const std::uint32_t st = styles.valid(f.style);
+        if (f.width <= 0 && !f.hidden && st == 0) continue;
+        cols += '<';
+        cols += p;
+        cols += "col min=\"";
+        append_int(cols, first);
+        cols += "\" max=\"";
+        append_int(cols, last);
+        cols += '"';
+        if (f.width > 0) {
+            cols += " width=\"";
+            cols += number_text(f.width);
+            cols += '"';
+            if (f.custom_width) cols += " customWidth=\"1\"";
+        }
+        if (st) {
+            cols += " style=\"";
+            append_int(cols, st);
+            cols += '"';
+        }
+        if (f.hidden) cols += " hidden=\"1\"";
+        cols += "/>";
+    }
+    if (!cols.empty()) {
+        out += '<';
+        out += p;
+        out += "cols>";
+        out += cols;
+        out += "</";
+        out += p;
+        out += "cols>";
+    }
+
+    if (data.empty()) {
+        out += '<';
+        out += p;
+        out += "sheetData/>";
+    } else {
+        out += '<';
+        out += p;
+        out += "sheetData>";
+        out += data;
+        out += "</";
+        out += p;
+        out += "sheetData>";
+    }
+    out += shell.after_data;
+    out += shell.root_close;
+    return out;
+}
+
+}  // namespace sorvik::platform::xlsx::detail

@@ -1,0 +1,331 @@
+#include "platform/xlsx_xml.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+namespace sorvik::platform::xlsx::detail {
+
+namespace {
+
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype;
+
+struct StringWriter final : pugi::xml_writer {
+    std::string& out;
+    explicit StringWriter(std::string& o) : out(o) {}
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool is_escape_at(const char16_t* p, const char16_t* end) {
+    // "_xHHHH_"
+    if (end - p < 7 || p[0] != u'_' || p[1] != u'x' || p[6] != u'_') return false;
+    for (int i = 2; i < 6; ++i) {
+        const char16_t c = p[i];
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (!hex) return false;
+    }
+    return true;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+void append_hex_escape(std::string& out, unsigned value) {
+    static const char digits[] = "0123456789ABCDEF";
+    out += "_x";
+    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(digits[(value >> shift) & 0xF]);
+    out.push_back('_');
+}
+
+}  // namespace
+
+XmlResult parse_xml(pugi::xml_document& doc, std::string& bytes, bool in_place) {
+    const pugi::xml_parse_result r =
+        in_place ? doc.load_buffer_inplace(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto)
+                 : doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto);
+    if (!r) {
+        std::ostringstream s;
+        s << r.description() << " at offset " << r.offset;
+        return {XmlFailure::Malformed, s.str()};
+    }
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_doctype)
+            return {XmlFailure::Unsafe, "a document type declaration (DTD) is not accepted"};
+    }
+    if (!doc.document_element()) return {XmlFailure::Malformed, "no root element"};
+    return {};
+}
+
+pugi::xml_node child_local(pugi::xml_node parent, std::string_view local) {
+    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element && local_name(n.name()) == local) return n;
+    return {};
+}
+
+pugi::xml_attribute attr_local(pugi::xml_node node, std::string_view local) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        if (local_name(a.name()) == local) return a;
+    return {};
+}
+
+std::string node_to_string(pugi::xml_node node) {
+    std::string out;
+    StringWriter w(out);
+    node.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+    return out;
+}
+
+std::string document_to_string(const pugi::xml_document& doc) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    StringWriter w(out);
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_declaration) continue;
+        n.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+    }
+    return out;
+}
+
+QString decode_ooxml_text(const char* utf8) {
+    if (!std::strstr(utf8, "_x")) return QString::fromUtf8(utf8);
+    std::string out;
+    const std::size_t len = std::strlen(utf8);
+    out.reserve(len);
+    for (std::size_t i = 0; i < len;) {
+        if (utf8[i] == '_' && i + 6 < len && utf8[i + 1] == 'x' && utf8[i + 6] == '_') {
+            int v = 0;
+            bool hex = true;
+            for (int k = 2; k < 6; ++k) {
+                const int h = hex_value(utf8[i + k]);
+                if (h < 0) {
+                    hex = false;
+                    break;
+                }
+                v = v * 16 + h;
+            }
+            if (hex) {
+                // A surrogate code unit alone cannot be represented; keep the escape as text.
+                if (v >= 0xD800 && v <= 0xDFFF) {
+                    out.append(utf8 + i, 7);
+                } else {
+                    append_utf8(out, static_cast<char32_t>(v));
+                }
+                i += 7;
+                continue;
+            }
+        }
+        out.push_back(utf8[i]);
+        ++i;
+    }
+    return QString::fromUtf8(out);
+}
+
+QString string_item_text(pugi::xml_node item) {
+    QString text;
+    bool first = true;
+    auto add = [&](pugi::xml_node t) {
+        const char* v = t.child_value();
+        if (first) {
+            text = decode_ooxml_text(v);
+            first = false;
+        } else {
+            text += decode_ooxml_text(v);
+        }
+    };
+    for (pugi::xml_node n = item.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element) continue;
+        const std::string_view name = local_name(n.name());
+        if (name == "t") {
+            add(n);
+        } else if (name == "r") {
+            for (pugi::xml_node t = n.first_child(); t; t = t.next_sibling())
+                if (t.type() == pugi::node_element && local_name(t.name()) == "t") add(t);
+        }
+        // rPh (phonetic hints) and phoneticPr are not part of the value.
+    }
+    return text;
+}
+
+void append_escaped(std::string& out, QStringView text, bool attribute) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* end = p + text.size();
+    while (p < end) {
+        const char16_t c = *p;
+        switch (c) {
+        case u'&': out += "&amp;"; ++p; continue;
+        case u'<': out += "&lt;"; ++p; continue;
+        case u'>': out += "&gt;"; ++p; continue;
+        case u'"':
+            if (attribute) {
+                out += "&quot;";
+                ++p;
+                continue;
+            }
+            break;
+        case u'\r': out += "&#13;"; ++p; continue;
+        case u'\n':
+            if (attribute) {
+                out += "&#10;";
+                ++p;
+                continue;
+            }
+            break;
+        case u'\t':
+            if (attribute) {
+                out += "&#9;";
+                ++p;
+                continue;
+            }
+            break;
+        case u'_':
+            if (is_escape_at(p, end)) {  // a literal "_xHHHH_" must not read back as an escape
+                out += "_x005F_";
+                ++p;
+                continue;
+            }
+            break;
+        default: break;
+        }
+        if (c < 0x20 && c != u'\n' && c != u'\t') {
+            append_hex_escape(out, c);
+            ++p;
+            continue;
+        }
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            ++p;
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (p + 1 < end && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+                const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(p[1]) - 0xDC00);
+                append_utf8(out, cp);
+                p += 2;
+            } else {
+                append_utf8(out, 0xFFFD);
+                ++p;
+            }
+            continue;
+        }
+        if (c >= 0xDC00 && c <= 0xDFFF) {
+            append_utf8(out, 0xFFFD);
+            ++p;
+            continue;
+        }
+        if (c == 0xFFFE || c == 0xFFFF) {
+            append_hex_escape(out, c);
+            ++p;
+            continue;
+        }
+        append_utf8(out, c);
+        ++p;
+    }
+}
+
+std::string escaped(QStringView text, bool attribute) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()) + 8);
+    append_escaped(out, text, attribute);
+    return out;
+}
+
+int parse_column_letters(std::string_view letters) {
+    if (letters.empty() || letters.size() > 3) return 0;
+    int col = 0;
+    for (char ch : letters) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        if (ch < 'A' || ch > 'Z') return 0;
+        col = col * 26 + (ch - 'A' + 1);
+    }
+    return col <= kMaxColumns ? col : 0;
+}
+
+std::optional<CellRef> parse_cell_ref(std::string_view ref) {
+    std::size_t i = 0;
+    if (i < ref.size() && ref[i] == '$') ++i;
+    const std::size_t letters_start = i;
+    while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) ++i;
+    const int col = parse_column_letters(ref.substr(letters_start, i - letters_start));
+    if (col == 0) return std::nullopt;
+    if (i < ref.size() && ref[i] == '$') ++i;
+    if (i >= ref.size()) return std::nullopt;
+    long row = 0;
+    for (; i < ref.size(); ++i) {
+        if (ref[i] < '0' || ref[i] > '9') return std::nullopt;
+        row = row * 10 + (ref[i] - '0');
+        if (row > kMaxRows) return std::nullopt;
+    }
+    if (row < 1) return std::nullopt;
+    return CellRef{col, static_cast<int>(row)};
+}
+
+void append_column_letters(std::string& out, int column) {
+    char buf[4];
+    int n = 0;
+    while (column > 0 && n < 4) {
+        const int rem = (column - 1) % 26;
+        buf[n++] = static_cast<char>('A' + rem);
+        column = (column - 1) / 26;
+    }
+    while (n > 0) out.push_back(buf[--n]);
+}
+
+std::string cell_ref(int column, int row) {
+    std::string out;
+    append_column_letters(out, column);
+    out += std::to_string(row);
+    return out;
+}
+
+std::optional<double> parse_number(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::string number_text(double value) {
+    if (value == 0) return "0";  // also -0
+    if (std::abs(value) < 1e16 && std::floor(value) == value)
+        return std::to_string(static_cast<long long>(value));
+    char buf[64];
+    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    if (ec != std::errc()) return std::to_string(value);
+    return std::string(buf, ptr);
+}
+
+bool has_space_at_ends(QStringView text) {
+    if (text.isEmpty()) return false;
+    return text.front().isSpace() || text.back().isSpace();
+}
+
+}  // namespace sorvik::platform::xlsx::detail

@@ -1,0 +1,79 @@
+// XML helpers of the .xlsx layer: safe parsing (no DTD), local names, OOXML text escapes,
+// cell references and number text.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <optional>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+
+namespace sorvik::platform::xlsx::detail {
+
+enum class XmlFailure { None, Malformed, Unsafe };
+
+struct XmlResult {
+    XmlFailure failure = XmlFailure::None;
+    std::string description;
+    explicit operator bool() const { return failure == XmlFailure::None; }
+};
+
+// Parses a part. A document with a DOCTYPE (and so any entity declaration) is refused.
+// `in_place` parses inside `bytes`, which must then outlive the document.
+XmlResult parse_xml(pugi::xml_document& doc, std::string& bytes, bool in_place);
+
+// The element or attribute name without its namespace prefix.
+inline std::string_view local_name(const char* name) {
+    std::string_view n(name);
+    const auto colon = n.find(':');
+    return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+// The prefix of a qualified name including the colon ("x:"), or "".
+inline std::string prefix_of(const char* name) {
+    std::string_view n(name);
+    const auto colon = n.find(':');
+    return colon == std::string_view::npos ? std::string() : std::string(n.substr(0, colon + 1));
+}
+
+pugi::xml_node child_local(pugi::xml_node parent, std::string_view local);
+pugi::xml_attribute attr_local(pugi::xml_node node, std::string_view local);
+
+// Writes one node (and its subtree) without formatting.
+std::string node_to_string(pugi::xml_node node);
+// A whole document with the standard declaration, without formatting.
+std::string document_to_string(const pugi::xml_document& doc);
+
+// Text of a spreadsheet string item (<si> or <is>): the <t> texts and the runs' <t> texts joined,
+// phonetic runs left out, _xHHHH_ escapes decoded.
+QString string_item_text(pugi::xml_node item);
+// Decodes OOXML _xHHHH_ escapes of UTF-8 text.
+QString decode_ooxml_text(const char* utf8);
+
+// Appends text as XML character data (or an attribute value), UTF-8, with the escapes that keep it
+// exact through XML parsers: CR as a character reference, other control characters and literal
+// "_xHHHH_" sequences as OOXML escapes, unpaired surrogates as U+FFFD.
+void append_escaped(std::string& out, QStringView text, bool attribute);
+std::string escaped(QStringView text, bool attribute);
+
+// "B12" -> column 2, row 12 (1-based). Nothing for anything else or out of the sheet's range.
+struct CellRef {
+    int column = 0;
+    int row = 0;
+};
+std::optional<CellRef> parse_cell_ref(std::string_view ref);
+int parse_column_letters(std::string_view letters);  // 0 when not letters or out of range
+void append_column_letters(std::string& out, int column);
+std::string cell_ref(int column, int row);
+
+constexpr int kMaxColumns = 16384;
+constexpr int kMaxRows = 1048576;
+
+// Reads a number as stored in <v> (leading and trailing blanks allowed).
+std::optional<double> parse_number(std::string_view text);
+std::string number_text(double value);  // integral without fraction, otherwise shortest round-trip
+
+bool has_space_at_ends(QStringView text);
+
+}  // namespace sorvik::platform::xlsx::detail

@@ -1,0 +1,95 @@
+// The main window's five-column grid as plain data: rows with stable ids, their stripe tags
+// and the scroll-bar state. The widget shows this model and reports the user's changes to it;
+// every operation on the grid's rows goes through here, so tests read exactly what is shown.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace sorvik::workbook {
+
+// Column headings and starting widths (pixels) of the grid.
+inline const QStringList GRID_HEADINGS = {QStringLiteral("지문번호"), QStringLiteral("지문"),
+                                          QStringLiteral("문제"), QStringLiteral("정답"),
+                                          QStringLiteral("해설")};
+inline const std::vector<int> GRID_COLUMN_WIDTHS = {50, 200, 200, 50, 100};
+constexpr int GRID_COLUMNS = 5;
+// "대기열" is padded with blank rows up to this many rows after a load.
+constexpr int WAITING_SHEET_MIN_ROWS = 30;
+
+inline const QString EVEN_ROW_TAG = QStringLiteral("evenrow");
+inline const QString ODD_ROW_TAG = QStringLiteral("oddrow");
+inline const QString EVEN_ROW_BACKGROUND = QStringLiteral("#F5F5F5");
+inline const QString ODD_ROW_BACKGROUND = QStringLiteral("#FAFAFA");
+
+// The tag of a display position (from 0).
+inline const QString& stripe_tag(int position) { return position % 2 == 0 ? EVEN_ROW_TAG : ODD_ROW_TAG; }
+
+struct GridRow {
+    int id = 0;
+    QStringList values;  // five after a load; rows made by the row tools may hold fewer
+    QString tag;         // the stripe tag it was given last
+    bool operator==(const GridRow&) const = default;
+};
+
+// What the widget needs to hear to follow the model.
+class GridModelListener {
+public:
+    virtual ~GridModelListener() = default;
+    virtual void grid_reset() = 0;                   // rows replaced wholesale
+    virtual void row_inserted(int position) = 0;
+    virtual void row_removed(int position) = 0;
+    virtual void row_changed(int position) = 0;      // values or tag
+    virtual void scrollbar_shown() = 0;
+};
+
+class GridModel {
+public:
+    void set_listener(GridModelListener* listener) { listener_ = listener; }
+
+    const std::vector<GridRow>& rows() const { return rows_; }
+    int row_count() const { return static_cast<int>(rows_.size()); }
+    // Display position of an id, -1 when no row has it.
+    int position_of(int id) const;
+    const GridRow* row(int id) const;
+    // The row's values, or an empty list for an unknown id.
+    QStringList values(int id) const;
+    // The ids in display order.
+    std::vector<int> ids() const;
+
+    // Adds a row; it takes the stripe tag of its new position. Returns its id.
+    int append_row(const QStringList& values);
+    int insert_row(int position, const QStringList& values);
+    bool set_values(int id, const QStringList& values);
+    bool remove_row(int id);
+    // Moves a row to a new display position (counted after taking it out).
+    bool move_row(int id, int new_position);
+    // Deletes every row.
+    void clear();
+    // Puts back rows as a snapshot holds them, ids included (the tags are recomputed).
+    void restore(const std::vector<GridRow>& rows);
+
+    // Tags every row by its position: even positions "evenrow", odd "oddrow".
+    void restripe();
+
+    // The vertical scroll bar: hidden until the first load or change, then shown for good.
+    bool scrollbar_visible() const { return scrollbar_visible_; }
+    void show_scrollbar();
+
+    // True after a load that failed: the grid mirrors no sheet, and a save must not write it.
+    // Cleared by clear() and restore(), which start a grid anew.
+    bool failed_load() const { return failed_load_; }
+    void mark_failed_load() { failed_load_ = true; }
+
+private:
+    int new_id() { return next_id_++; }
+
+    std::vector<GridRow> rows_;
+    int next_id_ = 1;
+    bool scrollbar_visible_ = false;
+    bool failed_load_ = false;
+    GridModelListener* listener_ = nullptr;
+};
+
+}  // namespace sorvik::workbook

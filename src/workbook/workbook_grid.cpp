@@ -1,0 +1,505 @@
+#include "workbook/workbook_grid.h"
+
+#include "shared/constants.h"
+#include "workbook/backups.h"
+#include "workbook/file_util.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+
+namespace sorvik::workbook {
+
+namespace {
+void note(const QString& text) { root_logger().warning(text); }
+
+QStringList five_values(const QStringList& values) {
+    QStringList out = values.mid(0, GRID_COLUMNS);
+    while (out.size() < GRID_COLUMNS) out.append(QString());
+    return out;
+}
+
+// Every cell keeps its format and loses its value.
+void clear_values(xlsx::SheetContent& content) {
+    for (auto& row : content.rows)
+        for (auto& cell : row) {
+            cell.type = xlsx::CellType::Empty;
+            cell.text = QString();
+            cell.formula = QString();
+        }
+}
+
+// The grid's save: every cell of the sheet loses its value (keeping its format), then the grid's
+// values go in from column A, trimmed; rows below the grid's last row are dropped.
+xlsx::SheetContent sheet_from_grid(xlsx::SheetContent content, const std::vector<QStringList>& rows) {
+    clear_values(content);
+    if (content.rows.size() > rows.size()) content.rows.resize(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        for (int j = 0; j < rows[i].size(); ++j) {
+            const QString v = rows[i][j].trimmed();
+            if (v.isEmpty()) continue;
+            xlsx::Cell& cell = content.at(static_cast<int>(i) + 1, j + 1);
+            cell.type = xlsx::CellType::Text;
+            cell.text = v;
+        }
+    }
+    return content;
+}
+}  // namespace
+
+QString open_workbook_label_text(const QString& excel_file) {
+    return QStringLiteral(
+               "위에서 특정 행을 더블클릭하여 지문을 입력하거나 내용을 편집할 수 있습니다. 아래 엑셀 파일을 "
+               "직접 열어보면 오류가 발생할 수 있습니다.\n현재 파일 경로 (클릭 시 이동): ") +
+           excel_file;
+}
+
+QString no_workbook_label_text() {
+    return QStringLiteral(
+        "위에서 빈 행을 더블클릭하여 지문을 입력할 수 있으며, 이미 내용이 있는 경우 더블클릭하여 편집할 수 "
+        "있습니다.\n현재 파일 경로: 없음");
+}
+
+void GridHost::post_to_ui(std::function<void()> fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+WorkbookGrid::WorkbookGrid(GridHost& host, WorkbookStore& store, RuntimeState& values)
+    : host_(host), store_(store), rt_(values) {}
+
+void WorkbookGrid::start_up() {
+    load_recent_files();
+    grid_.clear();
+    for (int i = 0; i < WAITING_SHEET_MIN_ROWS; ++i) grid_.append_row(five_values({}));
+    grid_.restripe();
+    load_recent_file();
+    set_filepath_label(rt_.excel_file ? open_workbook_label_text(*rt_.excel_file) : no_workbook_label_text());
+    cleanup_old_backups();
+    cleanup_all_old_backups();
+}
+
+// ---- loading ----
+
+xlsx::Status WorkbookGrid::read_for_grid(WorkbookReader& wb, const QString& sheet_name, LoadedSheet& out) {
+    out.found = wb.has_sheet(sheet_name);
+    if (!out.found) return {};
+    auto content = wb.read_sheet(sheet_name);
+    if (!content) return content.error();
+    out.rows = texts_of(content.value());
+    out.revision = wb.revision(sheet_name);
+    out.skeleton = std::move(content).value();
+    clear_values(out.skeleton);
+    return {};
+}
+
+xlsx::Status WorkbookGrid::fill_grid(const QString& excel_file, const QString& sheet_name,
+                                     const xlsx::Status& read_status, const LoadedSheet& loaded) {
+    // The grid was emptied before the read. Rows are added only once the whole sheet has been
+    // read, so a failed read never leaves part of a sheet that a later save would write back.
+    if (!read_status) {
+        grid_.mark_failed_load();
+        log().error(QStringLiteral("Error loading Excel file into treeview: ") + read_status.error().message);
+        note(QStringLiteral("grid load of '%1' in %2 failed (code %3)")
+                 .arg(sheet_name, excel_file)
+                 .arg(static_cast<int>(read_status.error().code)));
+        return read_status;
+    }
+    if (!loaded.found) {
+        grid_.mark_failed_load();
+        log().error(QStringLiteral("Sheet %1 not found in the workbook.").arg(sheet_name));
+        return xlsx::Error{xlsx::ErrorCode::NoSuchSheet, QStringLiteral("Sheet %1 not found").arg(sheet_name)};
+    }
+    GridSyncBase base;
+    base.key = WorkbookStore::key_of(excel_file);
+    base.sheet = sheet_name;
+    base.revision = loaded.revision;
+    for (size_t r = 0; r < loaded.rows.size(); ++r) {
+        const int id = grid_.append_row(five_values(loaded.rows[r]));
+        rt_.row_to_treeview_id_map[static_cast<int>(r) + 1] = id;
+        base.rows.push_back(normalised_row(loaded.rows[r]));
+        base.row_of_id[id] = static_cast<int>(r);
+    }
+    grid_.restripe();
+    if (sheet_name == WAITING_SHEET)
+        while (grid_.row_count() < WAITING_SHEET_MIN_ROWS) grid_.append_row(five_values({}));
+    grid_.show_scrollbar();
+    base_ = std::move(base);
+    base_skeleton_ = loaded.skeleton;
+    return {};
+}
+
+void WorkbookGrid::load_excel_into_treeview(const QString& excel_file, const QString& sheet_name) {
+    previous_sheet_selection_ = sheet_name;
+    if (excel_file.isEmpty() || sheet_name.isEmpty()) {
+        log().error(QStringLiteral("excel_file이 없습니다."));
+        return;
+    }
+    rt_.row_to_treeview_id_map.clear();
+    grid_.clear();
+    base_.reset();
+    LoadedSheet loaded;
+    auto st = store_.read(excel_file, [&](WorkbookReader& wb) { return read_for_grid(wb, sheet_name, loaded); });
+    (void)fill_grid(excel_file, sheet_name, st, loaded);
+}
+
+xlsx::Status WorkbookGrid::load_excel_into_treeview_with_wb(const QString& excel_file, const QString& sheet_name,
+                                                            WorkbookReader& wb) {
+    previous_sheet_selection_ = sheet_name;
+    if (excel_file.isEmpty() || sheet_name.isEmpty()) {
+        log().error(QStringLiteral("excel_file이 없습니다."));
+        return xlsx::Error{xlsx::ErrorCode::InvalidArgument, QStringLiteral("no workbook")};
+    }
+    rt_.row_to_treeview_id_map.clear();
+    grid_.clear();
+    base_.reset();
+    LoadedSheet loaded;
+    auto st = read_for_grid(wb, sheet_name, loaded);
+    return fill_grid(excel_file, sheet_name, st, loaded);
+}
+
+// ---- saving ----
+
+void WorkbookGrid::report_save_failure(const QString& excel_file, const QString& sheet_name, const QString& why) {
+    log().error(QStringLiteral("'%1' 시트를 저장하지 못했습니다: %2\n(파일 경로: %3)").arg(sheet_name, why, excel_file));
+    host_.show_error(QStringLiteral("오류"),
+                     QStringLiteral("변경 내용을 '%1' 시트에 저장하지 못했습니다.\n%2").arg(sheet_name, why));
+}
+
+bool WorkbookGrid::save_treeview_to_excel(const QString& excel_file, const QString& sheet_name) {
+    if (excel_file.isEmpty() || sheet_name.isEmpty()) {
+        // No workbook open: the grid is a scratch sheet until a file is made for it.
+        note(QStringLiteral("grid not saved: no workbook open"));
+        return false;
+    }
+    if (!QFileInfo(excel_file).isFile()) {
+        report_save_failure(excel_file, sheet_name, QStringLiteral("파일이 없습니다: %1").arg(excel_file));
+        return false;
+    }
+    if (grid_.failed_load()) {
+        report_save_failure(excel_file, sheet_name,
+                            QStringLiteral("시트를 불러오지 못한 상태라 빈 표로 시트를 덮어쓰지 않았습니다. "
+                                           "시트를 다시 불러온 뒤 편집하세요."));
+        return false;
+    }
+
+    const QString key = WorkbookStore::key_of(excel_file);
+    const bool has_base = base_ && base_->key == key && base_->sheet == sheet_name;
+    std::vector<QStringList> written;
+    GridMerge merge;
+    bool merged = false;
+    std::uint64_t new_revision = 0;
+    bool missing_sheet = false;
+    xlsx::SheetContent skeleton;
+
+    auto st = store_.modify(
+        excel_file,
+        [&](WorkbookEdit& e) -> xlsx::Status {
+            if (!e.has_sheet(sheet_name)) {
+                missing_sheet = true;
+                return xlsx::Error{xlsx::ErrorCode::NoSuchSheet,
+                                   QStringLiteral("Sheet %1 not found in the workbook.").arg(sheet_name)};
+            }
+            if (has_base && e.revision(sheet_name) == base_->revision) {
+                // The sheet is as the grid last saw it: its formats are known, nothing to read.
+                skeleton = base_skeleton_;
+            } else {
+                auto content = e.read_sheet(sheet_name);
+                if (!content) return content.error();
+                if (has_base) {
+                    // Someone else wrote this sheet since the grid last saw it.
+                    merge = merge_grid_rows(grid_.rows(), *base_, texts_of(content.value()));
+                    written = merge.rows;
+                    merged = true;
+                }
+                skeleton = std::move(content).value();
+            }
+            if (!merged) {
+                written.reserve(grid_.rows().size());
+                for (const auto& r : grid_.rows()) written.push_back(r.values);
+            }
+            new_revision = e.next_revision();
+            xlsx::SheetContent content = sheet_from_grid(std::move(skeleton), written);
+            skeleton = content;
+            clear_values(skeleton);
+            return e.replace_sheet(sheet_name, std::move(content));
+        },
+        ModifyOptions{Writer::Grid, false});
+    if (!st) {
+        report_save_failure(excel_file, sheet_name,
+                            missing_sheet ? QStringLiteral("'%1' 시트가 없습니다.").arg(sheet_name) : st.error().message);
+        return false;
+    }
+
+    if (merged) {
+        for (const auto& [id, values] : merge.grid_updates) grid_.set_values(id, values);
+        for (const auto& [pos, values] : merge.grid_inserts) grid_.insert_row(pos, values);
+        on_treeview_change();
+        log().info(QStringLiteral("'%1' 시트가 작업 중에 바뀌어, 바뀐 내용을 화면의 표와 합쳐 저장했습니다.").arg(sheet_name));
+    }
+    GridSyncBase base;
+    base.key = key;
+    base.sheet = sheet_name;
+    base.revision = new_revision;
+    for (int i = 0; i < grid_.row_count(); ++i) {
+        base.rows.push_back(normalised_row(grid_.rows()[i].values));
+        base.row_of_id[grid_.rows()[i].id] = i;
+    }
+    base_ = std::move(base);
+    base_skeleton_ = std::move(skeleton);
+
+    write_last_saved_file(excel_file);
+    workbook::create_backup(excel_file);
+    return true;
+}
+
+// ---- sheet selector ----
+
+void WorkbookGrid::on_sheet_select(const QString& selected_value) {
+    if (selected_value != previous_sheet_selection_) load_excel_into_treeview(rt_.excel_file.value_or(QString()), selected_value);
+    grid_.show_scrollbar();
+    previous_sheet_selection_ = selected_value;
+}
+
+void WorkbookGrid::update_sheet_selector(const QString& excel_file, std::function<void()> callback) {
+    host_.post_to_ui([this, excel_file, callback = std::move(callback)] {
+        if (excel_file.isEmpty()) return;
+        auto names = store_.sheet_names(excel_file);
+        if (!names) {
+            host_.show_error(QStringLiteral("Error"),
+                             QStringLiteral("시트 선택기 업데이트 중 오류가 발생했습니다: ") + names.error().message);
+            return;
+        }
+        selector_.set_values(names.value());
+        if (!names->isEmpty()) selector_.set_current(names->first());
+        if (callback) callback();
+    });
+}
+
+void WorkbookGrid::update_sheet_selector_realtime(const QString& excel_file, const QString& sheet_name) {
+    if (excel_file.isEmpty()) return;
+    auto names = store_.sheet_names(excel_file);
+    if (!names) {
+        host_.show_error(QStringLiteral("Error"),
+                         QStringLiteral("시트 선택기 업데이트 중 오류가 발생했습니다: ") + names.error().message);
+        return;
+    }
+    selector_.set_values(names.value());
+    selector_.set_current(names->contains(sheet_name) ? sheet_name : names->value(0));
+}
+
+// ---- opening ----
+
+QString WorkbookGrid::normalise_file_name(const QString& path) {
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const QString composed = nfc(name);
+    if (composed == name) return path;
+    const QString target = QDir(info.path()).filePath(composed);
+    // Never replace another file; a file system that treats both forms as one name lands here too.
+    if (QFileInfo::exists(target)) {
+        note(QStringLiteral("file name kept in its decomposed form: %1 exists").arg(target));
+        return path;
+    }
+    QString err;
+    if (!copy_file_keeping_times(path, target, false, &err)) {
+        note(QStringLiteral("file name kept in its decomposed form: %1").arg(err));
+        return path;
+    }
+    if (!QFile::remove(path)) note(QStringLiteral("cannot delete %1 after copying it to %2").arg(path, target));
+    return target;
+}
+
+void WorkbookGrid::report_open_failure(const xlsx::Error& e) {
+    if (e.is_invalid_file()) {
+        host_.show_error(QStringLiteral("Error"), QStringLiteral("The selected file is not a valid Excel file or is corrupted."));
+        log().error(QStringLiteral("파일을 불러오는데 실패했습니다."));
+    } else {
+        host_.show_error(QStringLiteral("Unexpected Error"), QStringLiteral("An unexpected error occurred: ") + e.message);
+        log().error(QStringLiteral("파일을 불러오는데 실패했습니다: ") + e.message);
+    }
+}
+
+bool WorkbookGrid::open_workbook(const QString& path, std::optional<QString> previous) {
+    rt_.excel_file = path;
+    auto fail = [&](const xlsx::Error& e) {
+        report_open_failure(e);
+        rt_.excel_file = previous;
+        return false;
+    };
+    auto st = store_.modify(path, name_first_sheet_waiting, ModifyOptions{Writer::Other, true});
+    if (!st) return fail(st.error());
+    auto names = store_.sheet_names(path);
+    if (!names) return fail(names.error());
+    selector_.set_values(names.value());
+    selector_.set_current(WAITING_SHEET);
+    LoadedSheet loaded;
+    auto read = store_.read(path, [&](WorkbookReader& wb) { return read_for_grid(wb, WAITING_SHEET, loaded); });
+    previous_sheet_selection_ = WAITING_SHEET;
+    rt_.row_to_treeview_id_map.clear();
+    grid_.clear();
+    base_.reset();
+    auto filled = fill_grid(path, WAITING_SHEET, read, loaded);
+    if (!filled && filled.error().is_invalid_file()) return fail(filled.error());
+
+    update_run_button_state();
+    // The composed name only when the file really is there under it (the rename may not have
+    // happened); otherwise the path that was opened.
+    const QString composed = nfc(path);
+    rt_.excel_file = (composed != path && same_file(path, composed)) ? composed : path;
+    log().info(QStringLiteral("파일을 불러왔습니다.\n(파일 경로: ") + *rt_.excel_file);
+    set_filepath_label(open_workbook_label_text(*rt_.excel_file));
+    write_last_saved_file(*rt_.excel_file);
+    add_to_recent_files(*rt_.excel_file);
+    return true;
+}
+
+bool WorkbookGrid::load_file(const std::optional<QString>& file_path) {
+    if (rt_.processing_flag) {
+        host_.show_error(QStringLiteral("Error"), QStringLiteral("출제중엔 다른 파일을 열 수 없습니다."));
+        return false;
+    }
+    if (rt_.excel_file) save_treeview_to_excel(*rt_.excel_file, get_sheetname());
+    const std::optional<QString> previous = rt_.excel_file;
+    QString path = file_path.value_or(QString());
+    if (!file_path) {
+        path = host_.ask_open_file_name(EXCEL_FILE_FILTER);
+        if (path.isEmpty()) return false;
+    }
+    path = normalise_file_name(path);
+    if (!QFileInfo(path).isFile()) {
+        host_.show_error(QStringLiteral("Error"), QStringLiteral("The file does not exist: ") + path);
+        log().error(QStringLiteral("파일이 존재하지 않습니다: ") + path);
+        return false;
+    }
+    return open_workbook(path, previous);
+}
+
+bool WorkbookGrid::load_file_from_server(const QString& file_path) {
+    if (rt_.processing_flag) {
+        host_.show_error(QStringLiteral("Error"), QStringLiteral("출제중엔 다른 파일을 열 수 없습니다."));
+        return false;
+    }
+    const std::optional<QString> previous = rt_.excel_file;
+    return open_workbook(file_path, previous);
+}
+
+void WorkbookGrid::load_recent_file() {
+    const std::optional<QString> path = load_recent_file_info();
+    if (!path || !QFileInfo(*path).isFile()) return;
+    const QString last_file_path = *path;
+    auto fail = [&](const xlsx::Error& e) {
+        if (e.code == xlsx::ErrorCode::NotAZip || e.code == xlsx::ErrorCode::DamagedZip) {
+            host_.show_error(QStringLiteral("파일 오류"),
+                             QStringLiteral("Excel 파일(%1)이 손상되었거나 유효하지 않습니다. 상단 메뉴에서 '설정' → "
+                                            "'백업 파일 보기'를 클릭하여 백업된 파일을 확인하세요.")
+                                 .arg(last_file_path));
+            log().error(QStringLiteral("최근에 사용한 엑셀 파일(%1)이 손상되어 불러오지 못했습니다.\n상단 메뉴에서 "
+                                       "'설정' → '백업 파일 보기'를 클릭하여 백업된 파일을 확인하세요.")
+                            .arg(last_file_path));
+        } else {
+            log().error(QStringLiteral("파일 로딩 중 오류 발생: ") + e.message);
+        }
+        delete_last_saved_file_info();
+        rt_.excel_file.reset();
+    };
+    auto st = store_.modify(
+        last_file_path,
+        [&](WorkbookEdit& e) {
+            log().info(QStringLiteral("최근에 사용한 파일을 불러왔습니다.\n(파일경로: %1)\n").arg(last_file_path));
+            return name_first_sheet_waiting(e);
+        },
+        ModifyOptions{Writer::Other, true});
+    if (!st) return fail(st.error());
+    xlsx::Status loaded = store_.read(last_file_path, [&](WorkbookReader& wb) -> xlsx::Status {
+        selector_.set_values(wb.sheet_names());
+        selector_.set_current(WAITING_SHEET);
+        rt_.sheet_name = WAITING_SHEET;
+        auto filled = load_excel_into_treeview_with_wb(last_file_path, WAITING_SHEET, wb);
+        if (!filled && filled.error().is_invalid_file()) return filled;
+        return {};
+    });
+    if (!loaded) return fail(loaded.error());
+    run_buttons_ = RunButtonState{true, true, false};
+    host_.run_buttons_changed();
+    rt_.excel_file = last_file_path;
+    add_to_recent_files(last_file_path);
+}
+
+void WorkbookGrid::new_새파일저장묻기() {
+    if (rt_.excel_file) {
+        rt_.file_saved = true;
+        return;
+    }
+    QString path = host_.ask_save_file_name(EXCEL_FILE_FILTER);
+    if (path.isEmpty()) {
+        log().info(QStringLiteral("저장이 취소되었습니다.\n"));
+        rt_.file_saved = false;
+        return;
+    }
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
+    if (auto st = store_.create(path, WAITING_SHEET); !st) {
+        log().error(QStringLiteral("새 파일을 만들지 못했습니다: %1\n(파일 경로: %2)").arg(st.error().message, path));
+        host_.show_error(QStringLiteral("오류"), QStringLiteral("새 파일을 만들지 못했습니다.\n") + st.error().message);
+        rt_.file_saved = false;
+        return;
+    }
+    rt_.file_saved = true;
+    rt_.excel_file = path;
+    rt_.sheet_name = WAITING_SHEET;
+    save_treeview_to_excel(path, WAITING_SHEET);
+    update_sheet_selector(path);
+}
+
+// ---- small services ----
+
+void WorkbookGrid::update_run_button_state() {
+    const bool on = rt_.excel_file.has_value() && rt_.is_logged_in;
+    run_buttons_ = RunButtonState{on, on, false};
+    host_.run_buttons_changed();
+}
+
+void WorkbookGrid::on_treeview_change() {
+    grid_.restripe();
+    grid_.show_scrollbar();
+}
+
+void WorkbookGrid::create_backup(const QString& excel_file) { workbook::create_backup(excel_file); }
+
+void WorkbookGrid::set_filepath_label(const QString& text) {
+    filepath_label_ = text;
+    host_.filepath_label_changed();
+}
+
+void WorkbookGrid::cleanup_old_backups() { workbook::cleanup_old_backups(); }
+void WorkbookGrid::cleanup_all_old_backups() { workbook::cleanup_all_old_backups(); }
+
+void WorkbookGrid::add_to_recent_files(const QString& file_path) {
+    recent_.add(file_path);
+    update_recent_files_menu();
+}
+
+void WorkbookGrid::update_recent_files_menu() {
+    if (!recent_menu_built_) return;
+    recent_menu_ = recent_files_menu_entries(recent_.paths());
+    host_.recent_files_menu_changed();
+}
+
+void WorkbookGrid::set_recent_files_menu_built() {
+    recent_menu_built_ = true;
+    update_recent_files_menu();
+}
+
+void WorkbookGrid::clear_recent_files() {
+    recent_.clear();
+    update_recent_files_menu();
+    host_.show_info(QStringLiteral("알림"), QStringLiteral("최근 파일 목록이 삭제되었습니다."));
+}
+
+}  // namespace sorvik::workbook

@@ -1,0 +1,277 @@
+#include "workbook/workbook_store.h"
+
+#include "shared/constants.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+namespace sorvik::workbook {
+
+namespace {
+// Set while this thread is inside the store's lock, to refuse a nested call instead of
+// deadlocking or opening a second copy of a file that is being changed.
+thread_local bool inside_store = false;
+
+struct InsideGuard {
+    InsideGuard() { inside_store = true; }
+    ~InsideGuard() { inside_store = false; }
+};
+
+xlsx::Error nested_call() {
+    return xlsx::Error{xlsx::ErrorCode::InvalidArgument,
+                       QStringLiteral("the workbook store was called again from inside one of its callbacks")};
+}
+}  // namespace
+
+// ---- WorkbookReader / WorkbookEdit ----
+
+std::vector<QStringList> texts_of(const xlsx::SheetContent& content) {
+    const int last = content.last_value_row();
+    std::vector<QStringList> out;
+    out.reserve(static_cast<size_t>(last));
+    for (int r = 0; r < last; ++r) {
+        const xlsx::Row& row = content.rows[static_cast<size_t>(r)];
+        QStringList texts;
+        texts.reserve(static_cast<qsizetype>(row.size()));
+        for (const auto& c : row) texts.append(c.text);
+        out.push_back(std::move(texts));
+    }
+    return out;
+}
+
+xlsx::Result<std::vector<QStringList>> WorkbookReader::read_texts(const QString& name) {
+    auto content = wb_.read_sheet(name);
+    if (!content) return content.error();
+    return texts_of(content.value());
+}
+
+std::uint64_t WorkbookReader::revision(const QString& sheet) const { return store_.revision_locked(key_, sheet); }
+
+xlsx::Status WorkbookEdit::replace_sheet(const QString& name, xlsx::SheetContent content) {
+    auto st = wb_.replace_sheet(name, std::move(content));
+    if (st) changed_.insert(name);
+    return st;
+}
+
+xlsx::Result<int> WorkbookEdit::add_sheet(const QString& name, int index) {
+    auto r = wb_.add_sheet(name, index);
+    if (r) {
+        changed_.insert(name);
+        structure_changed_ = true;
+    }
+    return r;
+}
+
+xlsx::Status WorkbookEdit::rename_sheet(const QString& old_name, const QString& new_name) {
+    auto st = wb_.rename_sheet(old_name, new_name);
+    if (st) {
+        changed_.insert(old_name);
+        changed_.insert(new_name);
+        structure_changed_ = true;
+    }
+    return st;
+}
+
+xlsx::Status WorkbookEdit::remove_sheet(const QString& name) {
+    auto st = wb_.remove_sheet(name);
+    if (st) {
+        changed_.insert(name);
+        structure_changed_ = true;
+    }
+    return st;
+}
+
+xlsx::Status WorkbookEdit::move_sheet(const QString& name, int new_index) {
+    auto st = wb_.move_sheet(name, new_index);
+    if (st) structure_changed_ = true;
+    return st;
+}
+
+xlsx::Status WorkbookEdit::reorder_sheets(const QStringList& order) {
+    auto st = wb_.reorder_sheets(order);
+    if (st) structure_changed_ = true;
+    return st;
+}
+
+xlsx::Status WorkbookEdit::set_column_widths(const QString& sheet, const std::vector<std::pair<int, double>>& widths) {
+    auto st = wb_.set_column_widths(sheet, widths);
+    if (st) changed_.insert(sheet);
+    return st;
+}
+
+xlsx::Status WorkbookEdit::insert_rows(const QString& sheet, int before_row, int count) {
+    auto st = wb_.insert_rows(sheet, before_row, count);
+    if (st) changed_.insert(sheet);
+    return st;
+}
+
+// ---- WorkbookStore ----
+
+QString WorkbookStore::key_of(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+FileStamp WorkbookStore::stamp_of(const QString& path) {
+    std::error_code ec;
+    const std::filesystem::path p(path.toStdU16String());
+    FileStamp s;
+    const auto size = std::filesystem::file_size(p, ec);
+    if (ec) return s;
+    const auto time = std::filesystem::last_write_time(p, ec);
+    if (ec) return s;
+    s.size = static_cast<std::int64_t>(size);
+    s.mtime_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+    return s;
+}
+
+void WorkbookStore::observe_file(const QString& key, const QString& path) {
+    const FileStamp now = stamp_of(path);
+    auto it = stamps_.find(key);
+    if (it == stamps_.end()) {
+        stamps_[key] = now;
+    } else if (!(it->second == now)) {
+        outside_change_[key] = ++counter_;
+        it->second = now;
+    }
+}
+
+void WorkbookStore::committed(const QString& key, const QString& path) { stamps_[key] = stamp_of(path); }
+
+std::uint64_t WorkbookStore::revision_locked(const QString& key, const QString& sheet) const {
+    std::uint64_t rev = 0;
+    if (auto it = revisions_.find({key, sheet}); it != revisions_.end()) rev = it->second;
+    if (auto it = outside_change_.find(key); it != outside_change_.end()) rev = std::max(rev, it->second);
+    return rev;
+}
+
+xlsx::Status WorkbookStore::modify(const QString& path, const EditFn& fn, const ModifyOptions& options) {
+    if (inside_store) return nested_call();
+    std::set<QString> announce;
+    {
+        std::unique_lock lock(mutex_);
+        InsideGuard guard;
+        const QString key = key_of(path);
+        observe_file(key, path);
+        auto wb = xlsx::Workbook::open(path);
+        if (!wb) return wb.error();
+        WorkbookEdit edit(*wb, *this, key);
+        edit.next_revision_ = counter_ + 1;
+        if (auto st = fn(edit); !st) return st;
+        const bool changed = wb->has_changes() || !edit.changed_.empty() || edit.structure_changed_;
+        if (!changed && !options.always_save) return {};
+        if (auto st = wb->save(save_options_); !st) return st;
+        committed(key, path);
+        if (!edit.changed_.empty()) {
+            ++counter_;
+            for (const auto& s : edit.changed_) revisions_[{key, s}] = counter_;
+        }
+        if (options.writer == Writer::Other) announce = edit.changed_;
+    }
+    if (!announce.empty()) notify(path, announce);
+    return {};
+}
+
+xlsx::Status WorkbookStore::read(const QString& path, const ReadFn& fn) {
+    if (inside_store) return nested_call();
+    std::unique_lock lock(mutex_);
+    InsideGuard guard;
+    const QString key = key_of(path);
+    observe_file(key, path);
+    auto wb = xlsx::Workbook::open(path);
+    if (!wb) return wb.error();
+    WorkbookReader reader(*wb, *this, key);
+    return fn(reader);
+}
+
+xlsx::Result<WorkbookCopy> WorkbookStore::read_copy(const QString& path) {
+    WorkbookCopy copy;
+    auto st = read(path, [&](WorkbookReader& r) -> xlsx::Status {
+        copy.sheet_names = r.sheet_names();
+        for (const auto& name : copy.sheet_names) {
+            auto content = r.read_sheet(name);
+            if (!content) return content.error();
+            copy.sheets.push_back(std::move(content).value());
+        }
+        return {};
+    });
+    if (!st) return st.error();
+    return copy;
+}
+
+xlsx::Result<QStringList> WorkbookStore::sheet_names(const QString& path) {
+    QStringList names;
+    auto st = read(path, [&](WorkbookReader& r) -> xlsx::Status {
+        names = r.sheet_names();
+        return {};
+    });
+    if (!st) return st.error();
+    return names;
+}
+
+xlsx::Result<std::vector<QStringList>> WorkbookStore::read_texts(const QString& path, const QString& sheet) {
+    std::vector<QStringList> rows;
+    auto st = read(path, [&](WorkbookReader& r) -> xlsx::Status {
+        auto t = r.read_texts(sheet);
+        if (!t) return t.error();
+        rows = std::move(t).value();
+        return {};
+    });
+    if (!st) return st.error();
+    return rows;
+}
+
+xlsx::Status WorkbookStore::create(const QString& path, const QString& first_sheet) {
+    if (inside_store) return nested_call();
+    std::unique_lock lock(mutex_);
+    InsideGuard guard;
+    auto wb = xlsx::Workbook::create(first_sheet);
+    if (!wb) return wb.error();
+    if (auto st = wb->save_as(path, save_options_); !st) return st;
+    // The file is new: whatever was known of a file at that path is stale now.
+    const QString key = key_of(path);
+    outside_change_[key] = ++counter_;
+    committed(key, path);
+    return {};
+}
+
+std::uint64_t WorkbookStore::revision(const QString& path, const QString& sheet) const {
+    std::unique_lock lock(mutex_);
+    return revision_locked(key_of(path), sheet);
+}
+
+int WorkbookStore::add_sheet_written_observer(SheetWrittenObserver observer) {
+    std::lock_guard lock(observers_mutex_);
+    const int id = next_observer_++;
+    observers_[id] = std::move(observer);
+    return id;
+}
+
+void WorkbookStore::remove_sheet_written_observer(int id) {
+    std::lock_guard lock(observers_mutex_);
+    observers_.erase(id);
+}
+
+void WorkbookStore::notify(const QString& path, const std::set<QString>& sheets) {
+    std::vector<SheetWrittenObserver> copy;
+    {
+        std::lock_guard lock(observers_mutex_);
+        for (auto& [id, o] : observers_) copy.push_back(o);
+    }
+    for (const auto& sheet : sheets)
+        for (auto& o : copy) o(path, sheet);
+}
+
+WorkbookStore& workbook_store() {
+    static WorkbookStore store;
+    return store;
+}
+
+xlsx::Status name_first_sheet_waiting(WorkbookEdit& edit) {
+    const QStringList names = edit.sheet_names();
+    if (names.isEmpty() || names.first() == WAITING_SHEET) return {};
+    if (names.indexOf(WAITING_SHEET) > 0) return edit.move_sheet(WAITING_SHEET, 0);
+    return edit.rename_sheet(names.first(), WAITING_SHEET);
+}
+
+}  // namespace sorvik::workbook

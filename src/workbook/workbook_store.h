@@ -1,0 +1,178 @@
+// The QuestionWorkbook store: the one way the program reads and writes workbook files.
+//
+// One lock serialises every read-change-save of every workbook, whichever thread runs it (the
+// UI's grid saves, tool windows, a generation worker). A change opens the file as it is at that
+// moment, lets the caller change sheets, and saves: the changed sheets are written anew and every
+// other part of the file is copied as it stands, so two writers that change different sheets
+// never undo each other, and nobody keeps a copy of the workbook between changes.
+//
+// Each sheet has a revision number that grows with every committed change of it; the grid uses
+// it to notice that someone else wrote the sheet it shows since it was loaded. Writers other
+// than the grid (its save and its own sort) are announced to observers, so the undo history can
+// forget snapshots of a sheet that changed under it.
+#pragma once
+
+#include "platform/xlsx.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace sorvik::workbook {
+
+namespace xlsx = sorvik::platform::xlsx;
+
+// Who writes: the grid's own saves and sort, or anyone else.
+enum class Writer { Grid, Other };
+
+class WorkbookStore;
+
+// What the store knows of a file on disk: its size and modification time.
+struct FileStamp {
+    std::int64_t size = -1;
+    std::int64_t mtime_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// Read access to a workbook opened under the store's lock.
+class WorkbookReader {
+public:
+    WorkbookReader(xlsx::Workbook& wb, WorkbookStore& store, QString key) : wb_(wb), store_(store), key_(std::move(key)) {}
+    virtual ~WorkbookReader() = default;
+
+    QStringList sheet_names() const { return wb_.sheet_names(); }
+    bool has_sheet(const QString& name) const { return wb_.sheet_index(name) >= 0; }
+    xlsx::Result<xlsx::SheetContent> read_sheet(const QString& name) { return wb_.read_sheet(name); }
+    // The sheet's rows as texts (a formula gives its stored result), rows 1 to the last row holding
+    // a value.
+    xlsx::Result<std::vector<QStringList>> read_texts(const QString& name);
+    // The revision of a sheet as the file stands now. It grows with every change of the sheet made
+    // through the store, and for every sheet when the file was changed by something else.
+    std::uint64_t revision(const QString& sheet) const;
+
+    // The workbook itself, for reads the methods above do not cover. Do not save it.
+    xlsx::Workbook& workbook() { return wb_; }
+
+protected:
+    xlsx::Workbook& wb_;
+    WorkbookStore& store_;
+    QString key_;
+};
+
+// The texts of a sheet's rows, 1 to the last row holding a value.
+std::vector<QStringList> texts_of(const xlsx::SheetContent& content);
+
+// Read and change access inside WorkbookStore::modify. Changes become part of the file when the
+// callback returns success; the sheets named by these calls are the "changed sheets".
+class WorkbookEdit : public WorkbookReader {
+public:
+    using WorkbookReader::WorkbookReader;
+
+    xlsx::Status replace_sheet(const QString& name, xlsx::SheetContent content);
+    xlsx::Result<int> add_sheet(const QString& name, int index = -1);
+    xlsx::Status rename_sheet(const QString& old_name, const QString& new_name);
+    xlsx::Status remove_sheet(const QString& name);
+    xlsx::Status move_sheet(const QString& name, int new_index);
+    xlsx::Status reorder_sheets(const QStringList& order);
+    xlsx::Status set_column_widths(const QString& sheet, const std::vector<std::pair<int, double>>& widths);
+    xlsx::Status insert_rows(const QString& sheet, int before_row, int count);
+
+    // The sheets whose content or name this edit changed (old and new names of a rename).
+    const std::set<QString>& changed_sheets() const { return changed_; }
+    bool structure_changed() const { return structure_changed_; }
+    // The revision that the changed sheets will carry once this edit is saved.
+    std::uint64_t next_revision() const { return next_revision_; }
+
+private:
+    friend class WorkbookStore;
+    std::set<QString> changed_;
+    bool structure_changed_ = false;
+    std::uint64_t next_revision_ = 0;
+};
+
+struct ModifyOptions {
+    Writer writer = Writer::Other;
+    // Save even when nothing changed (opening a workbook rewrites it at once).
+    bool always_save = false;
+};
+
+// A whole workbook read under the lock: the export and similar readers work on this copy.
+struct WorkbookCopy {
+    QStringList sheet_names;
+    std::vector<xlsx::SheetContent> sheets;  // in the order of sheet_names
+};
+
+class WorkbookStore {
+public:
+    using SheetWrittenObserver = std::function<void(const QString& path, const QString& sheet)>;
+    using EditFn = std::function<xlsx::Status(WorkbookEdit&)>;
+    using ReadFn = std::function<xlsx::Status(WorkbookReader&)>;
+
+    // Opens the file, calls `fn`, and saves when `fn` succeeded and changed something. A failing
+    // `fn` or save leaves the file as it was. Observers hear of every changed sheet of a
+    // committed edit by a Writer::Other, after the lock is released, on the calling thread.
+    // Calling the store again from inside `fn` is refused (it would open a second copy).
+    xlsx::Status modify(const QString& path, const EditFn& fn, const ModifyOptions& options = {});
+
+    // Opens the file read-only and calls `fn` under the lock: a consistent view of one moment.
+    xlsx::Status read(const QString& path, const ReadFn& fn);
+
+    // Every sheet of the file, read under the lock.
+    xlsx::Result<WorkbookCopy> read_copy(const QString& path);
+    xlsx::Result<QStringList> sheet_names(const QString& path);
+    xlsx::Result<std::vector<QStringList>> read_texts(const QString& path, const QString& sheet);
+
+    // Writes a new workbook with the single empty sheet `first_sheet` at `path` (replacing a file
+    // there atomically).
+    xlsx::Status create(const QString& path, const QString& first_sheet);
+
+    // The current revision of a sheet of a file (0 when this process never wrote it).
+    std::uint64_t revision(const QString& path, const QString& sheet) const;
+
+    // Observers of writes by other writers than the grid. Returns an id for removal.
+    int add_sheet_written_observer(SheetWrittenObserver observer);
+    void remove_sheet_written_observer(int id);
+
+    // How changed parts are compressed.
+    void set_save_options(const xlsx::SaveOptions& options) { save_options_ = options; }
+
+    // The file identity used for revisions: the absolute path.
+    static QString key_of(const QString& path);
+    static FileStamp stamp_of(const QString& path);
+
+private:
+    friend class WorkbookReader;
+    void notify(const QString& path, const std::set<QString>& sheets);
+    // Under the lock, before a file is opened: a file changed by something other than this store
+    // since the store last saw it makes every sheet of it count as changed.
+    void observe_file(const QString& key, const QString& path);
+    void committed(const QString& key, const QString& path);
+    std::uint64_t revision_locked(const QString& key, const QString& sheet) const;
+
+    mutable std::mutex mutex_;
+    std::map<std::pair<QString, QString>, std::uint64_t> revisions_;
+    std::map<QString, std::uint64_t> outside_change_;  // revision of the last change from outside
+    std::map<QString, FileStamp> stamps_;              // the file as the store last saw it
+    std::uint64_t counter_ = 0;
+    xlsx::SaveOptions save_options_;
+
+    std::mutex observers_mutex_;
+    std::map<int, SheetWrittenObserver> observers_;
+    int next_observer_ = 1;
+};
+
+// The process-wide store.
+WorkbookStore& workbook_store();
+
+// Names the first sheet "대기열". When a later sheet already has that name, that sheet is moved
+// to the front instead, so the names stay unique. Nothing changes when the first sheet is
+// already "대기열" or the workbook has no sheet.
+xlsx::Status name_first_sheet_waiting(WorkbookEdit& edit);
+
+}  // namespace sorvik::workbook

@@ -1,0 +1,142 @@
+// The main window in a root window of its own, over a fresh HOME, with its dialogs answered by
+// the test and every action it runs counted.
+#pragma once
+
+#include "app/ui/main_app.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/workbook_grid_view.h"
+#include "shared/app_paths.h"
+#include "shared/logging.h"
+#include "shared/runtime.h"
+#include "shared/ui/dialogs.h"
+#include "support/temp_home.h"
+#include "workbook/app_files.h"
+#include "workbook/workbook_store.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace sorvik::test {
+
+using Rows = std::vector<QStringList>;
+
+// Writes a workbook with these sheets (in order) and text rows.
+inline void make_workbook(const QString& path, const std::vector<std::pair<QString, Rows>>& sheets) {
+    namespace xlsx = platform::xlsx;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(workbook::workbook_store().create(path, sheets.front().first).ok());
+    auto st = workbook::workbook_store().modify(path, [&](workbook::WorkbookEdit& e) -> xlsx::Status {
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            if (i > 0) {
+                auto added = e.add_sheet(sheets[i].first);
+                if (!added) return added.error();
+            }
+            xlsx::SheetContent content;
+            for (size_t r = 0; r < sheets[i].second.size(); ++r)
+                for (int c = 0; c < sheets[i].second[r].size(); ++c)
+                    if (!sheets[i].second[r][c].isEmpty())
+                        content.at(static_cast<int>(r) + 1, c + 1) = xlsx::Cell::make_text(sheets[i].second[r][c]);
+            if (auto s = e.replace_sheet(sheets[i].first, std::move(content)); !s) return s;
+        }
+        return {};
+    });
+    ASSERT_TRUE(st.ok()) << st.error().message.toStdString();
+}
+
+class MainFrameFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        runtime().reset();
+        ASSERT_TRUE(ensure_app_data_dirs());
+        logs = std::make_shared<MemoryLogHandler>();
+        app_logger().add_handler(logs);
+        ui::set_dialog_responder([this](const ui::DialogCall& call) {
+            dialogs.push_back(call);
+            ui::DialogAnswer a;
+            if (!next_paths.empty()) {
+                a.paths = {next_paths.front()};
+                next_paths.erase(next_paths.begin());
+            }
+            return a;
+        });
+    }
+
+    void TearDown() override {
+        root.reset();
+        app_logger().remove_handler(logs);
+        ui::set_dialog_responder({});
+        runtime().reset();
+    }
+
+    // The workbook that the next start reopens.
+    QString reopenable_workbook() {
+        const QString path = home.path() + "/수업 자료/과제.xlsx";
+        make_workbook(path, {{QStringLiteral("대기열"),
+                              {{"1", "First passage."}, {"2", "Second passage."}, {"3", "Third passage."}}},
+                             {QStringLiteral("빈칸추론_Normal"), {{"1", "First passage.", "Q1", "②", "E1"}}}});
+        EXPECT_TRUE(workbook::write_last_saved_file(path));
+        return path;
+    }
+
+    // Builds the root window with the login frame and the main window in one stack, shown.
+    void build(bool show_main = true) {
+        root = std::make_unique<MainApp>();
+        root->open_url = [this](const QUrl& url) {
+            opened_urls.push_back(url);
+            return true;
+        };
+        stack = root->container;
+        login = new QWidget(stack);
+        login_field = new QLineEdit(login);
+        frame = new MainFrame(root.get(), stack);
+        frame->action_trace = [this](const QString& a) { trace.push_back(a); };
+        frame->launch_detached = [this](const QString& program, const QStringList& args) {
+            launches.push_back({program, args});
+            return true;
+        };
+        stack->addWidget(login);
+        stack->addWidget(frame);
+        stack->setCurrentWidget(show_main ? static_cast<QWidget*>(frame) : login);
+        root->resize(1100, 650);
+        root->show();
+        root->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+        QCoreApplication::processEvents();
+    }
+
+    int traced(const QString& action) const {
+        return static_cast<int>(std::count(trace.begin(), trace.end(), action));
+    }
+
+    // How often a method that is not built yet said so in the log.
+    int not_built_lines(const QString& action) const {
+        return static_cast<int>(logs->messages().count(QStringLiteral("'%1' 기능은 아직 준비 중입니다.").arg(action)));
+    }
+
+    void clear_counts() {
+        trace.clear();
+        logs->clear();
+    }
+
+    TempHome home;
+    std::shared_ptr<MemoryLogHandler> logs;
+    std::vector<ui::DialogCall> dialogs;
+    QStringList next_paths;
+    std::unique_ptr<MainApp> root;
+    std::vector<QUrl> opened_urls;
+    QStackedWidget* stack = nullptr;
+    QWidget* login = nullptr;
+    QLineEdit* login_field = nullptr;
+    MainFrame* frame = nullptr;
+    std::vector<QString> trace;
+    std::vector<std::pair<QString, QStringList>> launches;
+};
+
+}  // namespace sorvik::test

@@ -1,0 +1,240 @@
+// The package: a Word-made template passes through (untouched parts keep their stored
+// bytes), reading is guarded, saving is atomic.
+#include "platform/docx.h"
+#include "platform/docx_test_util.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace sorvik::platform::docx;
+using DocxRun = sorvik::platform::docx::Run;
+namespace du = sorvik::test::docx_util;
+
+namespace {
+
+QString template_path() { return QStringLiteral(SORVIK_TEST_DATA_DIR "/export/data/word_template.docx"); }
+
+QByteArray template_bytes() {
+    QFile f(template_path());
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+// A zip built from (name, bytes) pairs; `lie_about` names an entry whose stored uncompressed
+// size is rewritten to `told_size` in both headers (libzip trusts the central directory).
+QByteArray make_zip(const std::vector<std::pair<QString, QByteArray>>& parts) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* out_src = zip_source_buffer_create(nullptr, 0, 0, &err);
+    zip_source_keep(out_src);
+    zip_t* z = zip_open_from_source(out_src, ZIP_TRUNCATE, &err);
+    std::vector<QByteArray> keep;
+    keep.reserve(parts.size());
+    for (const auto& [name, bytes] : parts) {
+        keep.push_back(bytes);
+        zip_source_t* s = zip_source_buffer(z, keep.back().constData(), static_cast<zip_uint64_t>(keep.back().size()), 0);
+        zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
+    }
+    zip_close(z);
+    zip_source_open(out_src);
+    QByteArray result;
+    char buf[65536];
+    zip_int64_t n;
+    while ((n = zip_source_read(out_src, buf, sizeof buf)) > 0) result.append(buf, static_cast<qsizetype>(n));
+    zip_source_close(out_src);
+    zip_source_free(out_src);
+    zip_error_fini(&err);
+    return result;
+}
+
+const char* kTypes =
+    R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+    R"(<Default Extension="xml" ContentType="application/xml"/>)"
+    R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)";
+const char* kRels =
+    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)";
+const char* kDoc =
+    R"(<?xml version="1.0"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r><w:t>hi</w:t></w:r></w:p></w:body></w:document>)";
+
+// Patches the uncompressed-size fields of the first entry (local header at 0 and its
+// central directory record) to a small value, so the stored size lies about the content.
+QByteArray with_lying_size(QByteArray zip, quint32 told) {
+    auto put32 = [&](qsizetype at, quint32 v) {
+        for (int i = 0; i < 4; ++i) zip[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    put32(22, told);  // local file header: uncompressed size
+    const qsizetype cd = zip.indexOf(QByteArray("PK\x01\x02", 4));
+    put32(cd + 24, told);
+    return zip;
+}
+
+}  // namespace
+
+TEST(DocxTemplate, UntouchedPartsKeepTheirStoredBytesAndStylesLoseThemeFonts) {
+    const QByteArray original = template_bytes();
+    Document doc = Document::open(template_path());
+    for (const char* name : {"Normal", "Heading 1", "Heading 2"}) {
+        Style s = doc.find_style(QString::fromLatin1(name));
+        ASSERT_TRUE(s) << name;
+        EXPECT_TRUE(s.uses_theme_attributes()) << name << ": the fixture must carry theme fonts";
+        s.set_font("나눔고딕");
+        s.set_color(Rgb{0x33, 0x55, 0x81});
+        s.set_space_before(Length::pt(0));
+    }
+    EXPECT_EQ(doc.find_style("Heading 1").style_id(), "1") << "Word's Korean template ids";
+    EXPECT_EQ(doc.default_paragraph_style().name(), "Normal");
+    doc.add_paragraph("appended", "Heading 2");
+    QByteArray png;
+    for (auto& [n, e] : du::entries(original))
+        if (n == "word/media/image1.png") png = e.data;
+    doc.add_paragraph().add_run().add_picture(png, Length::inches(3));
+
+    const QByteArray saved = doc.to_bytes();
+    const auto before = du::entries(original);
+    const auto after = du::entries(saved);
+    const QStringList rewritten = {"[Content_Types].xml", "word/document.xml", "word/styles.xml",
+                                   "word/_rels/document.xml.rels"};
+    std::map<QString, du::StoredEntry> after_by_name(after.begin(), after.end());
+    for (const auto& [name, e] : before) {
+        ASSERT_TRUE(after_by_name.count(name)) << name.toStdString();
+        if (rewritten.contains(name)) continue;
+        const du::StoredEntry& a = after_by_name[name];
+        EXPECT_EQ(a.raw, e.raw) << name.toStdString() << ": stored bytes changed";
+        EXPECT_EQ(a.method, e.method) << name.toStdString();
+        EXPECT_EQ(a.data, e.data) << name.toStdString();
+    }
+    EXPECT_EQ(after.size(), before.size() + 1) << "one new media part";
+    EXPECT_EQ(after.front().first, "[Content_Types].xml") << "package order kept";
+
+    // Unknown markup survives the rewrite of document.xml.
+    const QString xml = QString::fromUtf8(after_by_name["word/document.xml"].data);
+    EXPECT_TRUE(xml.contains("mc:Ignorable=\"w14 w15 wp14\""));
+    EXPECT_TRUE(xml.contains("w14:paraId=\"10000002\""));
+    EXPECT_TRUE(xml.contains("<w:t xml:space=\"preserve\">2025 학교이름 ㅇ학년 ㅇ학기</w:t>"));
+
+    Document back = Document::from_bytes(saved);
+    for (const char* name : {"Normal", "Heading 1", "Heading 2"}) {
+        Style s = back.find_style(QString::fromLatin1(name));
+        EXPECT_FALSE(s.uses_theme_attributes()) << name;
+        EXPECT_EQ(s.font(), "나눔고딕");
+        EXPECT_EQ(s.east_asia_font(), "나눔고딕");
+    }
+    EXPECT_EQ(back.find_style("Heading 1").space_before()->to_twips(), 0);
+    const QString styles = QString::fromUtf8(after_by_name["word/styles.xml"].data);
+    EXPECT_FALSE(styles.contains("beforeAutospacing")) << "automatic spacing would win over 0 pt";
+    EXPECT_TRUE(styles.contains("<w:latentStyles")) << "unknown parts of styles.xml stay";
+
+    const QString out = du::python_docx(saved, R"(
+print([p.style.name for p in doc.paragraphs][1:4])
+print(doc.styles['Heading 1'].font.name, len(doc.inline_shapes), doc.sections[0].header.paragraphs[0].text)
+ids = sorted(int(x) for x in doc.element.body.xpath('.//wp:docPr/@id'))
+print(ids, sorted(r.rId for r in doc.part.rels.values() if r.reltype.endswith('/image')))
+)");
+    EXPECT_EQ(out, "['School', 'Examtype', 'Week']\n나눔고딕 2 머리글 HEADER-TEXT\n[1, 2] ['rId6', 'rId7']\n");
+}
+
+TEST(DocxTemplate, ReadBackAndTrimmingOfTheCoverEnd) {
+    Document doc = Document::open(template_path());
+    auto ps = doc.paragraphs();
+    ASSERT_EQ(ps.size(), 7u);
+    EXPECT_EQ(ps[1].style_name(), "School");
+    EXPECT_EQ(ps[2].text(), "ㅇㅇ고사 내신대비");
+    EXPECT_TRUE(ps[4].holds_page_break());
+    EXPECT_EQ(doc.remove_trailing_blank_paragraphs(true), 2);
+    EXPECT_TRUE(doc.last_paragraph().holds_page_break());
+    ps[1].set_text("2025 한국학교 1학년 1학기");
+    EXPECT_EQ(ps[1].style_name(), "School") << "set_text keeps the paragraph's style";
+    EXPECT_EQ(ps[1].runs().size(), 1u);
+}
+
+TEST(DocxTemplate, SaveIsAtomicAndReplacesTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("booklet.docx");
+    Document doc = Document::open(template_path());
+    doc.add_paragraph("first save");
+    doc.save(path);
+    // Saving a document opened from that very file over itself.
+    Document again = Document::open(path);
+    again.add_paragraph("second save");
+    again.save(path);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"booklet.docx"}) << "no temporary file left";
+    const Document reopened = Document::open(path);
+    EXPECT_EQ(reopened.paragraphs().back().text(), "second save");
+    EXPECT_THROW(doc.save(dir.filePath("missing/folder/x.docx")), DocxError);
+}
+
+TEST(DocxGuards, HostilePackagesAreRefused) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const QByteArray dtd_doc = QByteArray(R"(<?xml version="1.0"?><!DOCTYPE w:document [<!ENTITY x "xxxxxxxx">]>)") +
+                               QByteArray(kDoc).mid(21);
+    std::vector<Case> cases = {
+        {"not a zip", QByteArray("PK\x03\x04 garbage garbage garbage")},
+        {"no content types", make_zip({{"_rels/.rels", kRels}, {"word/document.xml", kDoc}})},
+        {"no main part", make_zip({{"[Content_Types].xml", kTypes}, {"_rels/.rels", kRels}})},
+        {"a DTD with an entity", make_zip({{"[Content_Types].xml", kTypes}, {"_rels/.rels", kRels}, {"word/document.xml", dtd_doc}})},
+        {"broken XML", make_zip({{"[Content_Types].xml", kTypes}, {"_rels/.rels", kRels}, {"word/document.xml", "<w:document"}})},
+        {"main part target outside the package",
+         make_zip({{"[Content_Types].xml", kTypes},
+                   {"_rels/.rels", QByteArray(kRels).replace("Target=\"word/document.xml\"", "Target=\"../../etc/passwd\"")},
+                   {"word/document.xml", kDoc}})},
+    };
+    for (const Case& c : cases) EXPECT_THROW(Document::from_bytes(c.bytes), DocxError) << c.what;
+
+    // Sizes: declared, and inflated beyond what the entry header claims.
+    const QByteArray big(300 * 1024, 'a');
+    const QByteArray pkg = make_zip({{"[Content_Types].xml", kTypes}, {"_rels/.rels", kRels}, {"word/document.xml", kDoc},
+                                     {"word/media/big.bin", big}});
+    ReadLimits small;
+    small.entry_bytes = 100 * 1024;
+    EXPECT_THROW(Document::from_bytes(pkg, small), DocxError) << "declared entry size over the limit";
+    ReadLimits total;
+    total.package_bytes = 200 * 1024;
+    EXPECT_THROW(Document::from_bytes(pkg, total), DocxError) << "declared package size over the limit";
+    EXPECT_NO_THROW(Document::from_bytes(pkg));
+
+    const QString padded = QString(kDoc).replace("hi", QString(200 * 1024, 'x'));
+    const QByteArray lying = with_lying_size(
+        make_zip({{"word/document.xml", padded.toUtf8()}, {"[Content_Types].xml", kTypes}, {"_rels/.rels", kRels}}), 100);
+    try {
+        Document::from_bytes(lying, small);
+        ADD_FAILURE() << "an entry that inflates beyond the limit was read";
+    } catch (const DocxError& e) {
+        EXPECT_TRUE(e.message().contains("document.xml inflates beyond")) << e.message().toStdString();
+    }
+}
+
+TEST(DocxGuards, EntryNamesNeverBecomePaths) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("a/b");
+    const QByteArray pkg = make_zip({{"[Content_Types].xml", kTypes}, {"_rels/.rels", kRels}, {"word/document.xml", kDoc},
+                                     {"../../escaped.txt", "x"}, {"/absolute.txt", "y"}});
+    Document doc = Document::from_bytes(pkg);
+    doc.add_paragraph("more");
+    doc.save(dir.filePath("a/b/out.docx"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("escaped.txt")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("a/escaped.txt")));
+    EXPECT_FALSE(QFileInfo::exists("/absolute.txt"));
+    const QStringList names = Document::open(dir.filePath("a/b/out.docx")).part_names();
+    EXPECT_TRUE(names.contains("../../escaped.txt")) << "kept as a part, by name only";
+}
+
+TEST(DocxGuards, PackageWithoutStylesGetsAStylesPart) {
+    const QByteArray pkg = make_zip({{"[Content_Types].xml", kTypes}, {"_rels/.rels", kRels}, {"word/document.xml", kDoc}});
+    Document doc = Document::from_bytes(pkg);
+    EXPECT_FALSE(doc.find_style("Normal"));
+    Style s = doc.add_paragraph_style("Normal_exp");
+    s.set_font("나눔고딕");
+    doc.add_paragraph("styled", "Normal_exp");
+    const QString out = du::python_docx(doc.to_bytes(), "print(doc.paragraphs[1].style.name, doc.paragraphs[0].text)\n");
+    EXPECT_EQ(out, "Normal_exp hi\n");
+}

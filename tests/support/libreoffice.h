@@ -1,0 +1,42 @@
+// LibreOffice (headless) and poppler as real consumers of the documents we write.
+//
+// Every conversion runs with a profile folder of its own (-env:UserInstallation), a time-out
+// and a check that the output exists, so tests that run in parallel never share a profile.
+// `converted_pdf_text` converts a document once per test program and keeps the text, so a
+// fixture can check several things against one conversion.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace sorvik::test {
+
+// The soffice program on the path (or in the macOS application folder); empty when none.
+QString soffice_program();
+
+struct Conversion {
+    bool ok = false;
+    QString output_path;  // the converted file, inside the given folder
+    QString error;        // why it failed (time-out, exit status, no output)
+};
+
+// Converts `input` with soffice --headless --convert-to `format` into `out_dir`.
+Conversion convert_with_libreoffice(const QString& input, const QString& out_dir,
+                                    const QString& format = QStringLiteral("pdf"),
+                                    int timeout_ms = 180000);
+
+// The text of a PDF as pdftotext gives it (UTF-8); empty with `error` set on failure.
+QString pdf_text(const QString& pdf_path, QString* error = nullptr);
+
+// Converts a .docx given as bytes to PDF and returns the PDF's text. The result is kept per
+// content for the life of the test program. Empty with `error` set on failure.
+QString converted_pdf_text(const QByteArray& docx_bytes, QString* error = nullptr);
+
+// Runs a Python script with the system Python (/usr/bin/python3, which has python3-docx and
+// python3-openpyxl) and the given arguments; returns its standard output. `ok` tells whether
+// it exited with status 0 within the time-out; `error` gets standard error.
+QString run_system_python(const QString& script, const QStringList& args, bool* ok,
+                          QString* error = nullptr, int timeout_ms = 60000);
+
+}  // namespace sorvik::test

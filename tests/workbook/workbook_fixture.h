@@ -1,0 +1,131 @@
+// Shared pieces of the workbook tests: a fresh HOME, a grid whose dialogs are answered by the
+// test, workbooks made through the store, and the log lines of "app".
+#pragma once
+
+#include "shared/app_paths.h"
+#include "shared/logging.h"
+#include "shared/runtime.h"
+#include "shared/ui/dialogs.h"
+#include "support/temp_home.h"
+#include "workbook/standard_grid_host.h"
+#include "workbook/workbook_grid.h"
+#include "workbook/workbook_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <deque>
+#include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace sorvik::workbook::test {
+
+using Rows = std::vector<QStringList>;
+using SheetSpec = std::pair<QString, Rows>;
+
+inline QStringList cells(std::initializer_list<const char*> values) {
+    QStringList out;
+    for (const char* v : values) out.append(QString::fromUtf8(v));
+    return out;
+}
+
+// Writes a workbook with these sheets (in order) and these text rows.
+inline void make_workbook(const QString& path, const std::vector<SheetSpec>& sheets) {
+    ASSERT_FALSE(sheets.empty());
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(workbook_store().create(path, sheets.front().first).ok());
+    auto st = workbook_store().modify(path, [&](WorkbookEdit& e) -> xlsx::Status {
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            if (i > 0) {
+                auto added = e.add_sheet(sheets[i].first);
+                if (!added) return added.error();
+            }
+            xlsx::SheetContent content;
+            for (size_t r = 0; r < sheets[i].second.size(); ++r)
+                for (int c = 0; c < sheets[i].second[r].size(); ++c)
+                    if (!sheets[i].second[r][c].isEmpty())
+                        content.at(static_cast<int>(r) + 1, c + 1) = xlsx::Cell::make_text(sheets[i].second[r][c]);
+            if (auto s = e.replace_sheet(sheets[i].first, std::move(content)); !s) return s;
+        }
+        return {};
+    });
+    ASSERT_TRUE(st.ok()) << st.error().message.toStdString();
+}
+
+inline Rows sheet_texts(const QString& path, const QString& sheet) {
+    auto r = workbook_store().read_texts(path, sheet);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? std::string() : r.error().message.toStdString());
+    return r.ok() ? r.value() : Rows{};
+}
+
+inline QStringList sheet_names(const QString& path) {
+    auto r = workbook_store().sheet_names(path);
+    return r.ok() ? r.value() : QStringList{};
+}
+
+// Answers the dialogs from a queue of paths and records every call.
+class DialogScript {
+public:
+    DialogScript() {
+        ui::set_dialog_responder([this](const ui::DialogCall& call) {
+            calls.push_back(call);
+            ui::DialogAnswer a;
+            if ((call.kind == ui::DialogKind::OpenFile || call.kind == ui::DialogKind::SaveFile) && !paths.empty()) {
+                a.paths = {paths.front()};
+                paths.pop_front();
+            }
+            return a;
+        });
+    }
+    ~DialogScript() { ui::set_dialog_responder({}); }
+    int count(ui::DialogKind kind) const {
+        int n = 0;
+        for (const auto& c : calls) n += c.kind == kind;
+        return n;
+    }
+    const ui::DialogCall* last(ui::DialogKind kind) const {
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+            if (it->kind == kind) return &*it;
+        return nullptr;
+    }
+    std::vector<ui::DialogCall> calls;
+    std::deque<QString> paths;  // answers of open/save dialogs; none left means Cancel
+};
+
+class WorkbookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        runtime().reset();
+        ASSERT_TRUE(ensure_app_data_dirs());
+        logs = std::make_shared<MemoryLogHandler>();
+        app_logger().add_handler(logs);
+        grid = std::make_unique<WorkbookGrid>(host);
+    }
+    void TearDown() override {
+        app_logger().remove_handler(logs);
+        runtime().reset();
+    }
+    QString file(const QString& name) const { return QDir(home.path()).filePath(name); }
+    static void process_events() { QCoreApplication::processEvents(); }
+    bool logged_error(const QString& part) const {
+        for (const auto& r : logs->records())
+            if (r.level >= LogLevel::Error && r.message.contains(part)) return true;
+        return false;
+    }
+    bool logged(const QString& text) const { return logs->messages().contains(text); }
+    Rows grid_rows() const {
+        Rows out;
+        for (const auto& r : grid->treeview().rows()) out.push_back(r.values);
+        return out;
+    }
+
+    sorvik::test::TempHome home;
+    DialogScript dialogs;
+    StandardGridHost host;
+    std::shared_ptr<MemoryLogHandler> logs;
+    std::unique_ptr<WorkbookGrid> grid;
+};
+
+}  // namespace sorvik::workbook::test
