@@ -110,14 +110,14 @@ void MakeQuestionsState::reset(const ojson& last_ticks, const ojson& mock_state)
 }
 
 bool MakeQuestionsState::tick(const QString& key) const {
-    for (const auto* list : {&문제checkbox_vars, &자료checkbox_vars, &실모checkbox_vars})
+    for (const auto* list : {&문제checkbox_vars, &자료checkbox_vars})
         for (const auto& [k, v] : *list)
             if (k == key) return v;
     return false;
 }
 
 bool MakeQuestionsState::set_tick(const QString& key, bool value) {
-    for (auto* list : {&문제checkbox_vars, &자료checkbox_vars, &실모checkbox_vars})
+    for (auto* list : {&문제checkbox_vars, &자료checkbox_vars})
         for (auto& [k, v] : *list)
             if (k == key) {
                 v = value;
@@ -357,7 +357,7 @@ bool PassageNumFile::save_value(const QString& key, const ojson& value) {
         if (parsed)
             obj = std::move(*parsed);
         else
-            diagnostic_logger().info(QStringLiteral("JSON decode error. Overwriting the file."));
+            qInfo("JSON decode error. Overwriting the file.");
     }
     obj[u8(key)] = value;
     const QString text = QString::fromUtf8(dump_json(obj, 4));

@@ -60,9 +60,9 @@ struct MakeQuestionsState {
     bool 문제checked_var = true;
     bool 자료checked_var = false;
     bool 실모checked_var = false;
-    PassageBox 지문번호입력창in문제제작{HINT_문제출제};
-    PassageBox 지문번호입력창in자료제작{HINT_자료제작};
-    PassageBox 지문번호입력창{HINT_실모};
+    PassageBox 지문번호입력창in문제제작{HINT_문제출제, QString(), false};
+    PassageBox 지문번호입력창in자료제작{HINT_자료제작, QString(), false};
+    PassageBox 지문번호입력창{HINT_실모, QString(), false};
     TextList 실모entry_vars;     // 19 types → count text
     TickList 실모checkbox_vars;  // "«type»_Hard" → tick
     QString 총문항수_var = QStringLiteral("15");
@@ -70,7 +70,8 @@ struct MakeQuestionsState {
     // A fresh opening: group "문제" on, ticks and counts as remembered.
     void reset(const ojson& last_ticks, const ojson& mock_state);
 
-    bool tick(const QString& key) const;  // a missing key counts as unticked
+    // Boxes of tabs "문제출제" and "자료제작"; a missing key counts as unticked.
+    bool tick(const QString& key) const;
     bool set_tick(const QString& key, bool value);  // false when no box has the key
 
     // "함께 출제:" after a change of tab (0 문제출제, 1 자료제작, 2 실전모의).

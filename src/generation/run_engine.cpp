@@ -126,6 +126,8 @@ void RunEngine::run_processing_threaded(bool 수동flag) {
     }
     rt.abort_flag = false;
     rt.processing_flag = true;
+    ++run_id_;
+    worker_run_id_ = run_id_;
     caffeinate_process = platform::prevent_sleep();
     host_.set_stop_enabled(true);
     auto& grid = host_.grid();
@@ -179,7 +181,10 @@ void RunEngine::handle_exception(const QString& message, const QStringList& extr
 }
 
 void RunEngine::finalize_processing() {
-    ui([this] {
+    // Releases the keep-awake of this run only: a run started in the meantime keeps its own.
+    const int run = worker_run_id_;
+    ui([this, run] {
+        if (run != run_id_) return;
         platform::allow_sleep(caffeinate_process);
         caffeinate_process.reset();
     });

@@ -137,6 +137,8 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::thread worker_;
     std::atomic<bool> worker_alive_{false};
+    int run_id_ = 0;         // UI thread: counts the runs started
+    int worker_run_id_ = 0;  // the worker's copy, set before the worker starts
 
     // Taken on the UI thread when a run starts; read by the worker.
     RunSelections sel_;

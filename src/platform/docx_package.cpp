@@ -197,6 +197,10 @@ DocImpl::~DocImpl() {
 QByteArray DocImpl::read_entry(const QString& name) const {
     zip_int64_t idx = zip_name_locate(source, to_utf8(name).c_str(), ZIP_FL_ENC_GUESS);
     if (idx < 0) throw DocxError(QStringLiteral("the package has no part %1").arg(name));
+    zip_stat_t st;
+    zip_stat_init(&st);
+    zip_stat_index(source, static_cast<zip_uint64_t>(idx), 0, &st);
+    const std::int64_t declared = (st.valid & ZIP_STAT_SIZE) ? static_cast<std::int64_t>(st.size) : limits.entry_bytes;
     zip_file_t* f = zip_fopen_index(source, static_cast<zip_uint64_t>(idx), 0);
     if (!f) throw DocxError(QStringLiteral("%1 cannot be read: %2").arg(name, QString::fromUtf8(zip_strerror(source))));
     QByteArray out;
@@ -213,6 +217,10 @@ QByteArray DocImpl::read_entry(const QString& name) const {
         if (out.size() + n > limits.entry_bytes) {
             zip_fclose(f);
             throw DocxError(QStringLiteral("%1 inflates beyond %2 bytes").arg(name).arg(limits.entry_bytes));
+        }
+        if (out.size() + n > declared) {
+            zip_fclose(f);
+            throw DocxError(QStringLiteral("%1 inflates beyond its declared size").arg(name));
         }
         inflated_bytes += n;
         if (inflated_bytes > limits.package_bytes) {
@@ -243,7 +251,7 @@ void DocImpl::load_package() {
         zip_error_fini(&err);
         throw DocxError(QStringLiteral("cannot read the package"));
     }
-    source = zip_open_from_source(src, ZIP_RDONLY, &err);
+    source = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
     if (!source) {
         const QString why = QString::fromUtf8(zip_error_strerror(&err));
         zip_source_free(src);
@@ -417,16 +425,16 @@ QString DocImpl::add_image_part(const ImageInfo& info, const QByteArray& bytes) 
 
 std::int64_t DocImpl::take_docpr_id() {
     if (next_docpr_id < 0) {
-        // Drawing ids must not clash with the template's, in the body or its headers.
+        // Drawing ids must not clash with the template's, in the body, headers, footers, notes
+        // or comments.
         std::int64_t max_id = 0;
         for (pugi::xpath_node n : document.select_nodes("//wp:docPr"))
             max_id = std::max(max_id, attr_int(n.node(), "id").value_or(0));
         static const QRegularExpression re(QStringLiteral("docPr\\b[^>]*\\bid=\"(\\d+)\""));
         if (source) {
             for (const SourceEntry& e : entries) {
-                if (e.name == document_part || !e.name.endsWith(".xml") ||
-                    !(e.name.contains("header") || e.name.contains("footer")))
-                    continue;
+                static const QRegularExpression story(QStringLiteral("(header|footer|footnotes|endnotes|comments)[^/]*\\.xml$"));
+                if (e.name == document_part || !story.match(e.name).hasMatch()) continue;
                 const QString xml = QString::fromUtf8(read_entry(e.name));
                 for (auto it = re.globalMatch(xml); it.hasNext();) max_id = std::max<std::int64_t>(max_id, it.next().captured(1).toLongLong());
             }

@@ -115,6 +115,16 @@ protected:
         return static_cast<int>(std::count(trace.begin(), trace.end(), action));
     }
 
+    // Methods whose work is built: they do it instead of logging that they are not built yet.
+    static bool is_built(const QString& action) {
+        static const QStringList built = {
+            "add_new_row", "copy_row", "cut_row", "delete_row", "handle_keypress", "insert_row_above",
+            "insert_row_below", "move_row_down", "move_row_up", "on_backspace_key", "on_header_click",
+            "on_right_click", "on_treeview_motion", "paste_row", "redo", "shift_select_down",
+            "shift_select_up", "sort_ascend", "sort_descend", "undo"};
+        return built.contains(action);
+    }
+
     // How often a method that is not built yet said so in the log.
     int not_built_lines(const QString& action) const {
         return static_cast<int>(logs->messages().count(QStringLiteral("'%1' 기능은 아직 준비 중입니다.").arg(action)));

@@ -140,7 +140,7 @@ TEST_F(MainFrameWindow, EveryEntryAndButtonCallsItsMethodOnce) {
         clear_counts();
         a->trigger();
         EXPECT_EQ(trace, std::vector<QString>{a->objectName()}) << a->text().toStdString();
-        if (!own.contains(a->objectName())) {
+        if (!own.contains(a->objectName()) && !is_built(a->objectName())) {
             EXPECT_EQ(not_built_lines(a->objectName()), 1) << a->text().toStdString();
         }
     }

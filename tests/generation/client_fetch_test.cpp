@@ -34,6 +34,11 @@ public:
 
 class ClientTest : public test::DevServerTest {
 protected:
+    void TearDown() override {
+        // Drop the kept-alive connection first, so the server need not wait it out.
+        session.reset_session();
+        test::DevServerTest::TearDown();
+    }
     FetchOutcome fetch(const QString& sheet_type = QStringLiteral("주제_Normal")) {
         return client.fetch_result(sheet_type, QStringLiteral("12"), QStringLiteral("A passage."),
                                    QStringLiteral(""), QStringLiteral("gpt-4o"));

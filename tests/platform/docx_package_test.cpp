@@ -137,7 +137,7 @@ print(doc.styles['Heading 1'].font.name, len(doc.inline_shapes), doc.sections[0]
 ids = sorted(int(x) for x in doc.element.body.xpath('.//wp:docPr/@id'))
 print(ids, sorted(r.rId for r in doc.part.rels.values() if r.reltype.endswith('/image')))
 )");
-    EXPECT_EQ(out, "['School', 'Examtype', 'Week']\n나눔고딕 2 머리글 HEADER-TEXT\n[1, 2] ['rId6', 'rId7']\n");
+    EXPECT_EQ(out, "['School', 'Examtype', 'Week']\n나눔고딕 2 머리글 HEADER-TEXT\n[1, 6] ['rId6', 'rId7']\n") << "ids clear of the header's picture (5)";
 }
 
 TEST(DocxTemplate, ReadBackAndTrimmingOfTheCoverEnd) {
@@ -190,7 +190,7 @@ TEST(DocxGuards, HostilePackagesAreRefused) {
     };
     for (const Case& c : cases) EXPECT_THROW(Document::from_bytes(c.bytes), DocxError) << c.what;
 
-    // Sizes: declared, and inflated beyond what the entry header claims.
+    // Sizes: declared, and inflated beyond what the entry headers claim (whatever the limit).
     const QByteArray big(300 * 1024, 'a');
     const QByteArray pkg = make_zip({{"[Content_Types].xml", kTypes}, {"_rels/.rels", kRels}, {"word/document.xml", kDoc},
                                      {"word/media/big.bin", big}});
@@ -206,7 +206,7 @@ TEST(DocxGuards, HostilePackagesAreRefused) {
     const QByteArray lying = with_lying_size(
         make_zip({{"word/document.xml", padded.toUtf8()}, {"[Content_Types].xml", kTypes}, {"_rels/.rels", kRels}}), 100);
     try {
-        Document::from_bytes(lying, small);
+        Document::from_bytes(lying);
         ADD_FAILURE() << "an entry that inflates beyond the limit was read";
     } catch (const DocxError& e) {
         EXPECT_TRUE(e.message().contains("document.xml inflates beyond")) << e.message().toStdString();

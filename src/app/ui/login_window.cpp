@@ -90,8 +90,8 @@ QCheckBox* login_box(QWidget* parent, const QString& text, int x, int y, const Q
     box->setObjectName(name);
     box->setFont(text_font(12));
     box->setStyleSheet(QStringLiteral(
-        "QCheckBox { color: black; background: transparent; spacing: 4px; }"
-        "QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid #CA7900; border-radius: 4px;"
+        "QCheckBox { color: black; background: transparent; spacing: 3px; }"
+        "QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid #CA7900; border-radius: 4px;"
         " background: white; }"
         "QCheckBox::indicator:hover { background: #F3DDB8; }"
         "QCheckBox::indicator:checked { background: #CA7900; }"));

@@ -127,6 +127,9 @@ MainFrame::~MainFrame() {
     // The menu bar and the key bindings live on the root window; they go with this frame.
     for (auto& s : root_shortcuts) delete s.data();
     delete menubar.data();
+    // The undo history unsubscribes from the store that grid_ holds, so it goes first.
+    undo_manager.reset();
+    copy_manager.reset();
     // The grid widget watches the grid model inside grid_, which goes before the children do.
     tooltip.reset();
     delete treeview_widget;

@@ -245,6 +245,15 @@ public:
     void sort_ascend();
     void sort_descend();
     void add_new_row();
+    // Sorting the shown sheet by passage number (also the menu's two sorts).
+    void sort_data(bool ascending);
+    // The heading clicked last; Delete with no selected row offers to clear its column.
+    std::optional<QString> last_clicked_header;
+    // Before rows of "대기열" are deleted: true for the OK button, false for "취소", nothing when
+    // the window was closed. Tests replace it.
+    std::function<std::optional<bool>(const QString& notice_message, const QString& ok_button_name,
+                                      bool show_checkbox)>
+        warning_window;
     // The neighbouring windows that the buttons open. False: no window opened.
     bool NewWindowApp();
     bool LoadTextOrQuestionPopup();
@@ -294,6 +303,11 @@ private:
     void refresh_sheet_selector_widget();
     bool on_grid_key(QKeyEvent* e);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The undo history and the clipboard, made at their first use.
+    void ensure_row_tools();
+    // True (with a log line) while a run writes the workbook: grid changes wait until it ends.
+    bool refuse_while_processing();
+    void write_shown_grid(const QString& sheet);
 
     std::unique_ptr<workbook::WorkbookGrid> grid_;
     std::shared_ptr<TextHandler> text_handler_;

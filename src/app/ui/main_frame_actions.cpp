@@ -250,8 +250,6 @@ void MainFrame::not_built(const QString& action, bool once) {
 void MainFrame::pre_open_question_checkbox() { not_built(QStringLiteral("pre_open_question_checkbox")); }
 void MainFrame::abort_processing() { not_built(QStringLiteral("abort_processing")); }
 void MainFrame::open_excel_merger() { not_built(QStringLiteral("open_excel_merger")); }
-void MainFrame::undo() { not_built(QStringLiteral("undo")); }
-void MainFrame::redo() { not_built(QStringLiteral("redo")); }
 void MainFrame::open_find_replace_window() { not_built(QStringLiteral("open_find_replace_window")); }
 void MainFrame::open_number_edit_window() { not_built(QStringLiteral("open_number_edit_window")); }
 void MainFrame::open_excel_sheet_delete_app() { not_built(QStringLiteral("open_excel_sheet_delete_app")); }
@@ -276,25 +274,6 @@ void MainFrame::handle_select_next_item_in_sheet_selector() { select_next_item_i
 void MainFrame::handle_select_first_item_in_sheet_selector() { select_first_item_in_sheet_selector(); }
 void MainFrame::handle_select_last_item_in_sheet_selector() { select_last_item_in_sheet_selector(); }
 
-void MainFrame::on_backspace_key() { not_built(QStringLiteral("on_backspace_key")); }
-void MainFrame::shift_select_up() { not_built(QStringLiteral("shift_select_up")); }
-void MainFrame::shift_select_down() { not_built(QStringLiteral("shift_select_down")); }
 void MainFrame::edit_cell_main(QMouseEvent*) { not_built(QStringLiteral("edit_cell_main")); }
-void MainFrame::on_right_click(QMouseEvent*) { not_built(QStringLiteral("on_right_click")); }
-// Pointer motion and every key press reach these two; they say once that they are not built.
-void MainFrame::on_treeview_motion(QMouseEvent*) { not_built(QStringLiteral("on_treeview_motion"), true); }
-void MainFrame::handle_keypress(QKeyEvent*) { not_built(QStringLiteral("handle_keypress"), true); }
-void MainFrame::on_header_click(const QString&) { not_built(QStringLiteral("on_header_click")); }
-void MainFrame::move_row_up() { not_built(QStringLiteral("move_row_up")); }
-void MainFrame::move_row_down() { not_built(QStringLiteral("move_row_down")); }
-void MainFrame::insert_row_above() { not_built(QStringLiteral("insert_row_above")); }
-void MainFrame::insert_row_below() { not_built(QStringLiteral("insert_row_below")); }
-void MainFrame::delete_row() { not_built(QStringLiteral("delete_row")); }
-void MainFrame::copy_row() { not_built(QStringLiteral("copy_row")); }
-void MainFrame::cut_row() { not_built(QStringLiteral("cut_row")); }
-void MainFrame::paste_row() { not_built(QStringLiteral("paste_row")); }
-void MainFrame::sort_ascend() { not_built(QStringLiteral("sort_ascend")); }
-void MainFrame::sort_descend() { not_built(QStringLiteral("sort_descend")); }
-void MainFrame::add_new_row() { not_built(QStringLiteral("add_new_row")); }
 
 }  // namespace sorvik

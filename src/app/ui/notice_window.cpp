@@ -64,7 +64,7 @@ BottomBar make_bottom_bar(QWidget* parent, bool with_checkbox, const QString& fo
         b.checkbox->setFont(QFont(font_family, 12));
         b.checkbox->setStyleSheet(QStringLiteral(
             "QCheckBox { color: #FEF9E0; background: transparent; }"
-            "QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid #FEF9E0; background: transparent; }"
+            "QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid #FEF9E0; background: transparent; }"
             "QCheckBox::indicator:hover { border-color: #BB6C25; }"
             "QCheckBox::indicator:checked { background: #DDA15C; }"
             "QCheckBox::indicator:checked:hover { background: #BB6C25; }"));

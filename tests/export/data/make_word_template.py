@@ -3,9 +3,10 @@
 
 It carries what the .docx layer must pass through or fix: theme fonts and theme colours in
 docDefaults and in "Normal", "heading 1" and a centred "heading 2"; mc:Ignorable with w14/w15
-markup; xml:space text; a header part; a picture (media part, relationship, docPr id 1);
-docProps, settings, fontTable and theme parts; and the cover paragraphs styled "School",
-"Examtype" and "Week", ending in a page-break paragraph and two blank paragraphs.
+markup; xml:space text; a header part with a logo (docPr id 5); a picture in the body (media
+part, relationship, docPr id 1); docProps, settings, fontTable and theme parts; and the cover
+paragraphs styled "School", "Examtype" and "Week", ending in a page-break paragraph and two
+blank paragraphs.
 Run it with the system Python to rebuild the fixture: /usr/bin/python3 make_word_template.py
 """
 import struct
@@ -154,7 +155,14 @@ styles = DECL + (
 
 header = DECL + (
     f'<w:hdr {NS}><w:p w14:paraId="20000001" w14:textId="77777777"><w:pPr><w:jc w:val="right"/></w:pPr>'
-    '<w:r><w:t>머리글 HEADER-TEXT</w:t></w:r></w:p></w:hdr>')
+    '<w:r><w:t>머리글 HEADER-TEXT</w:t></w:r>'
+    '<w:r>' + picture.replace('id="1" name="그림 1"', 'id="5" name="그림 5"').replace('r:embed="rId6"', 'r:embed="rId1"')
+    + '</w:r></w:p></w:hdr>')
+
+header_rels = DECL + (
+    '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+    '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="media/image1.png"/>'
+    '</Relationships>')
 
 settings = DECL + (
     f'<w:settings {W} xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml">'
@@ -214,6 +222,7 @@ with zipfile.ZipFile(out, 'w') as z:
     put('word/document.xml', document)
     put('word/_rels/document.xml.rels', document_rels)
     put('word/header1.xml', header)
+    put('word/_rels/header1.xml.rels', header_rels)
     put('word/media/image1.png', png(4, 2), zipfile.ZIP_STORED)
     put('word/theme/theme1.xml', theme)
     put('word/settings.xml', settings)

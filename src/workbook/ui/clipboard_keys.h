@@ -1,0 +1,31 @@
+// The widget side of the clipboard keys: reading a QKeyEvent, and the text-box twin of the grid
+// clipboard (copy, cut, cleaned paste, select all, undo and redo for presses that the box itself
+// does not recognise, such as those made while a Korean input method is active).
+#pragma once
+
+#include "workbook/copy_manager.h"
+
+#include <QObject>
+
+class QKeyEvent;
+
+namespace sorvik::workbook::ui {
+
+ClipboardKey grid_clipboard_key(const QKeyEvent* event, ClipboardPlatform platform = current_clipboard_platform());
+ClipboardKey text_box_clipboard_key(const QKeyEvent* event, ClipboardPlatform platform = current_clipboard_platform());
+
+// Installed on a QTextEdit, QPlainTextEdit or QLineEdit (it becomes the filter's parent).
+// Never consumes the event.
+class TextBoxClipboard : public QObject {
+    Q_OBJECT
+public:
+    explicit TextBoxClipboard(QObject* text_box, ClipboardPlatform platform = current_clipboard_platform());
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ClipboardPlatform platform_;
+};
+
+}  // namespace sorvik::workbook::ui
