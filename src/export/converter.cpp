@@ -1,0 +1,362 @@
+#include "export/converter.h"
+
+#include "export/answer_key.h"
+#include "export/formatting_primitives.h"
+#include "export/quick_answers.h"
+#include "export/section_writer.h"
+#include "export/set_pages_entry.h"
+#include "shared/logging.h"
+#include "workbook/workbook_store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace sorvik::booklet {
+
+using docx::Length;
+
+// ---- sections
+
+void set_booklet_margins(docx::Section section) {
+    section.set_margins(Length::cm(MARGIN_TOP_CM), Length::cm(MARGIN_BOTTOM_CM), Length::cm(MARGIN_LEFT_CM),
+                        Length::cm(MARGIN_RIGHT_CM));
+}
+
+void set_section_columns(docx::Section section, bool two_columns) {
+    if (two_columns)
+        section.set_columns(2, true);
+    else
+        section.set_columns(1, false);
+}
+
+// ---- answer records
+
+void SectionsDict::add(const QString& title, AnswerRecord record) {
+    for (Section& s : sections_)
+        if (s.title == title) {
+            s.records.push_back(std::move(record));
+            return;
+        }
+    sections_.push_back(Section{title, {std::move(record)}});
+}
+
+const std::vector<AnswerRecord>* SectionsDict::find(const QString& title) const {
+    for (const Section& s : sections_)
+        if (s.title == title) return &s.records;
+    return nullptr;
+}
+
+QString SectionsDict::last_section_title() const {
+    if (sections_.empty()) return QString();
+    for (auto it = sections_.rbegin(); it != sections_.rend(); ++it) {
+        const QString& t = it->title;
+        if (!t.contains(QStringLiteral("동반의어_Normal")) && !t.contains(QStringLiteral("영영정의_Normal")) &&
+            !t.contains(QStringLiteral("커스텀")) && !t.contains(QStringLiteral("요약문")))
+            return t;
+    }
+    return sections_.back().title;
+}
+
+const xlsx::SheetContent* ExportWorkbook::sheet(const QString& name) const {
+    const auto it = sheets.find(name);
+    return it == sheets.end() ? nullptr : &it->second;
+}
+
+QString left_out_line(const std::vector<LeftOutItem>& items) {
+    if (items.empty()) return QStringLiteral("추출하지 않은 지문: 없음");
+    QStringList names;
+    for (const LeftOutItem& item : items) names << QStringLiteral("%1 %2").arg(item.sheet, item.passage_id);
+    return QStringLiteral("추출하지 않은 지문: %1개 (%2)").arg(items.size()).arg(names.join(QStringLiteral(", ")));
+}
+
+// ---- the converter
+
+ConverterSettings default_converter_settings(const QString& base_path, const QString& base_url) {
+    ConverterSettings s;
+    s.base_path = base_path;
+    s.book_cover_path = QDir(base_path).filePath(COVER_FOLDER + QLatin1Char('/') + DEFAULT_COVER_NAME);
+    s.text_school_grade = QStringLiteral("2025 한국학교 1학년 1학기");
+    s.text_exam_type = QStringLiteral("중간고사 내신대비");
+    s.text_week = QStringLiteral("1주차 숙제");
+    s.base_url = base_url;
+    return s;
+}
+
+ExcelToWordConverter::ExcelToWordConverter(ConverterSettings settings, Logger& app_logger,
+                                           PassageNumberSource global_text_input_to_extract,
+                                           ErrorReport report_error, NothingToExport nothing_to_export)
+    : settings_(std::move(settings)),
+      logger_(app_logger),
+      passage_numbers_(std::move(global_text_input_to_extract)),
+      report_error_(std::move(report_error)),
+      nothing_to_export_(std::move(nothing_to_export)),
+      random_(make_shaping_random()) {}
+
+bool ExcelToWordConverter::should_apply_two_column(const QString& row_key) const {
+    if (!settings_.two_column) return false;
+    return row_key != QStringLiteral("동반의어") && row_key != QStringLiteral("영영정의");
+}
+
+QString ExcelToWordConverter::passage_number_text() const {
+    return passage_numbers_ ? passage_numbers_() : QString();
+}
+
+void ExcelToWordConverter::report_error(const QString& title, const QString& text) const {
+    if (report_error_) report_error_(title, text);
+}
+
+void ExcelToWordConverter::show_error_and_log(const QString& message) {
+    report_error(ERROR_TITLE, message);
+    logger_.error(message);
+}
+
+void ExcelToWordConverter::leave_out(const QString& sheet, const QString& passage_id) {
+    left_out_.push_back(LeftOutItem{sheet, passage_id});
+}
+
+ShapingOutcome ExcelToWordConverter::process_question_part(docx::Document* doc, const QString& function_name,
+                                                           const ShapingInput& row, std::optional<bool> two_column) {
+    ShapingContext context{logger_, random_, doc, two_column.value_or(row_needs_two_column)};
+    return shape_question(function_name, row, context);
+}
+
+void ExcelToWordConverter::process_text_replacement(const QString& file_path) {
+    const QString& school = settings_.text_school_grade;
+    const QString& exam = settings_.text_exam_type;
+    const QString& week = settings_.text_week;
+    if (school.isEmpty() && exam.isEmpty() && week.isEmpty()) return;
+
+    docx::Document doc = docx::Document::open(file_path);
+    for (docx::Paragraph p : doc.paragraphs()) {
+        const QString style = p.style_name();
+        QString text = p.text();
+        if (style == SCHOOL_STYLE && text.contains(SCHOOL_PLACEHOLDER) && !school.isEmpty())
+            p.set_text(text.replace(SCHOOL_PLACEHOLDER, school));
+        else if (style == EXAMTYPE_STYLE && text.contains(EXAMTYPE_PLACEHOLDER) && !exam.isEmpty())
+            p.set_text(text.replace(EXAMTYPE_PLACEHOLDER, exam));
+        else if (style == WEEK_STYLE && text.contains(WEEK_PLACEHOLDER) && !week.isEmpty())
+            p.set_text(text.replace(WEEK_PLACEHOLDER, week));
+    }
+    doc.save(file_path);
+}
+
+namespace {
+
+const QString kWaitingSheet = QStringLiteral("대기열");
+
+bool state_of(const ExportState& state, const QString& key) {
+    const auto it = state.find(key);
+    return it != state.end() && it->second;
+}
+
+bool is_set_row(const QString& row_key) {
+    return row_key.contains(QStringLiteral("동형문제")) || row_key.contains(QStringLiteral("실전모의고사")) ||
+           row_key.contains(QStringLiteral("기출문제세트"));
+}
+
+// One thing the run may write: a level of a type row, a same-form set, or a mock-test or
+// past-exam set.
+struct Block {
+    enum class Kind { Section, MockTest, PastExam };
+    Kind kind = Kind::Section;
+    QString row_key;
+    QString sheet;
+    SectionKind section_kind = SectionKind::TypeSheet;
+    bool two_column = false;
+};
+
+std::vector<Block> ticked_blocks(const ExcelToWordConverter& conv, const ExportState& state,
+                                 const QStringList& rows_order) {
+    std::vector<Block> blocks;
+    for (const QString& row : rows_order) {
+        const bool normal = state_of(state, row + QStringLiteral("_Normal"));
+        const bool hard = state_of(state, row + QStringLiteral("_Hard"));
+        const bool own = state_of(state, row);
+        if (!normal && !hard && !own) continue;
+        const bool need = conv.should_apply_two_column(row);
+        const bool set_row = is_set_row(row);
+        for (const auto& [ticked, level] : {std::pair{normal, QStringLiteral("_Normal")}, std::pair{hard, QStringLiteral("_Hard")}})
+            if (ticked)
+                blocks.push_back(Block{Block::Kind::Section, row, set_row ? row : row + level, SectionKind::TypeSheet, need});
+        if (!own) continue;
+        if (row.contains(QStringLiteral("동형문제")))
+            blocks.push_back(Block{Block::Kind::Section, row, row, SectionKind::SameFormSet, need});
+        else if (row.contains(QStringLiteral("실전모의고사")))
+            blocks.push_back(Block{Block::Kind::MockTest, row, row, SectionKind::TypeSheet, need});
+        else if (row.contains(QStringLiteral("기출문제세트")))
+            blocks.push_back(Block{Block::Kind::PastExam, row, row, SectionKind::TypeSheet, need});
+    }
+    return blocks;
+}
+
+// Drops a blank last paragraph (never one that closes a section, nor one before a closing
+// table), so that a new section does not start with a stray line or a page of its own.
+void drop_blank_tail(docx::Document& doc) {
+    if (doc.ends_with_table()) return;
+    docx::Paragraph last = doc.last_paragraph();
+    if (last && last.is_blank() && !last.ends_section()) last.remove();
+}
+
+docx::Section start_odd_page_section(docx::Document& doc) {
+    drop_blank_tail(doc);
+    docx::Section s = doc.add_section(docx::SectionStart::OddPage);
+    set_booklet_margins(s);
+    return s;
+}
+
+void add_chapter_title(docx::Document& doc, const QString& title) {
+    docx::Paragraph p = doc.add_paragraph(QString(), STYLE_HEADING_1);
+    p.set_alignment(docx::Alignment::Center);
+    p.add_run(title).set_size(20);
+}
+
+}  // namespace
+
+void ExcelToWordConverter::excel_to_word(const QString& excel_file, const QString& /*sheet_name*/,
+                                         const QString& output_doc, const ExportState& last_state,
+                                         const QStringList& rows_order) {
+    close_export_popup_ = false;
+    current_column_mode = false;
+    row_needs_two_column = false;
+    sections_dict_ = SectionsDict();
+    left_out_.clear();
+
+    // 1. The sheets the ticked rows name, read once under the store's lock.
+    const std::vector<Block> candidates = ticked_blocks(*this, last_state, rows_order);
+    ExportWorkbook wb;
+    bool has_waiting = false;
+    const xlsx::Status read = workbook::workbook_store().read(excel_file, [&](workbook::WorkbookReader& r) -> xlsx::Status {
+        wb.sheet_names = r.sheet_names();
+        has_waiting = r.has_sheet(kWaitingSheet);
+        if (!has_waiting) return {};
+        for (const Block& b : candidates) {
+            if (!r.has_sheet(b.sheet) || wb.sheets.count(b.sheet)) continue;
+            auto content = r.read_sheet(b.sheet);
+            if (!content) return content.error();
+            wb.sheets.emplace(b.sheet, std::move(content.value()));
+        }
+        return {};
+    });
+    if (!read) {
+        logger_.error(QStringLiteral("Failed to load workbook '%1': %2").arg(excel_file, read.error().message));
+        return;
+    }
+    if (!has_waiting) {
+        logger_.error(QStringLiteral("Sheet '대기열' does not exist in the workbook."));
+        return;
+    }
+
+    // 2. The base document: the cover template, or a blank A4 page.
+    const QString cover_path = settings_.book_cover_path.isEmpty()
+                                   ? QDir(settings_.base_path).filePath(COVER_FOLDER + QLatin1Char('/') + DEFAULT_COVER_NAME)
+                                   : settings_.book_cover_path;
+    const bool use_cover = settings_.applyoption_var == QStringLiteral("1") &&
+                           QFileInfo(cover_path).fileName().toLower() != NO_COVER_NAME;
+    docx::Document doc = use_cover ? docx::Document::open(cover_path) : docx::Document::blank();
+    bool cover_ends_in_break = false;
+    if (use_cover) {
+        const std::vector<docx::Paragraph> paragraphs = doc.paragraphs();
+        const std::size_t from = paragraphs.size() > 3 ? paragraphs.size() - 3 : 0;
+        cover_ends_in_break = std::any_of(paragraphs.begin() + static_cast<std::ptrdiff_t>(from), paragraphs.end(),
+                                          [](const docx::Paragraph& p) { return p.holds_page_break(); });
+        if (!cover_ends_in_break) doc.add_page_break();
+    } else {
+        doc.first_section().set_page_size(Length::cm(21), Length::cm(29.7));
+    }
+
+    // 3. Styles and the first section's margins; 4. the cover's trailing blank paragraphs.
+    define_styles(doc, settings_.layout);
+    set_booklet_margins(doc.first_section());
+    if (cover_ends_in_break) doc.remove_trailing_blank_paragraphs(true);
+
+    try {
+        // 5. The blocks in row order. A break goes only between two blocks that both write.
+        int n = 1;
+        bool wrote_any = false;
+        auto start_block = [&](const Block& b) {
+            if (wrote_any) {
+                docx::Section s = add_section_break(doc);
+                if (b.two_column != current_column_mode) {
+                    set_section_columns(s, b.two_column);
+                    set_booklet_margins(s);
+                    current_column_mode = b.two_column;
+                }
+            } else if (b.two_column != current_column_mode) {
+                // The first block writes into the section in which the cover (or the blank
+                // page) ends, so the booklet has no empty first page.
+                docx::Section s = doc.last_section();
+                set_section_columns(s, b.two_column);
+                set_booklet_margins(s);
+                current_column_mode = b.two_column;
+            }
+            wrote_any = true;
+        };
+
+        for (const Block& b : candidates) {
+            row_needs_two_column = b.two_column;
+            if (b.kind == Block::Kind::Section) {
+                const xlsx::SheetContent* sheet = wb.sheet(b.sheet);
+                if (!sheet) continue;  // a missing sheet uses no section number
+                const SectionPlan plan = plan_sheet_section(*this, *sheet, b.sheet, b.section_kind, b.two_column);
+                if (!plan.writes()) continue;
+                start_block(b);
+                row_needs_two_column = b.two_column;
+                write_sheet_section(*this, doc, plan, n, sections_dict_);
+                ++n;
+                continue;
+            }
+            const SetKind kind = b.kind == Block::Kind::MockTest ? SetKind::MockTest : SetKind::PastExam;
+            if (set_pages_would_write(*this, kind, wb, b.row_key)) start_block(b);
+            if (kind == SetKind::MockTest)
+                handle_mock_test_문제지(*this, wb, b.row_key, doc, n, sections_dict_);
+            else
+                handle_past_test_문제지(*this, wb, b.row_key, doc, n, sections_dict_);
+            ++n;  // a set uses its number also when its sheet is missing
+        }
+    } catch (const ExportStopped&) {
+        return;  // an empty answer: the error box was shown, nothing is saved
+    }
+
+    // 7. Nothing to export.
+    if (sections_dict_.empty()) {
+        if (nothing_to_export_)
+            nothing_to_export_();
+        else
+            report_error(NOTHING_TO_EXPORT_TITLE, NOTHING_TO_EXPORT_TEXT);
+        return;
+    }
+
+    // 6. The answer chapter's title page, on an odd page in one column.
+    docx::Section answers = start_odd_page_section(doc);
+    if (current_column_mode) set_section_columns(answers, false);
+    current_column_mode = false;
+    doc.add_paragraph(QStringLiteral("\n\n\n\n\n"));
+    add_chapter_title(doc, ANSWER_CHAPTER_TITLE);
+    add_page_break(doc);
+
+    // 8. The answer key; 9. the quick answers.
+    const QString last_title = sections_dict_.last_section_title();
+    process_sections_dict_해설지(*this, doc, sections_dict_, last_title);
+    docx::Section quick = start_odd_page_section(doc);
+    set_section_columns(quick, false);
+    add_chapter_title(doc, QUICK_CHAPTER_TITLE);
+    빠른정답찾기용(*this, doc, sections_dict_, last_title);
+
+    // 10. Saving, then the cover texts.
+    try {
+        doc.save(output_doc);
+    } catch (const std::exception& e) {
+        logger_.error(QStringLiteral("Failed to save Word document '%1': %2").arg(output_doc, QString::fromUtf8(e.what())));
+        return;
+    }
+    process_text_replacement(output_doc);
+
+    // 11. Completion.
+    logger_.info(QStringLiteral("-------------------\n편집본 추출 완료\n-------------------\n편집본 경로: %1")
+                     .arg(output_doc.normalized(QString::NormalizationForm_C)));
+    close_export_popup_ = true;
+    logger_.info(left_out_line(left_out_));
+}
+
+}  // namespace sorvik::booklet

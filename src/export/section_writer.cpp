@@ -1,0 +1,305 @@
+#include "export/section_writer.h"
+
+#include "export/formatting_primitives.h"
+#include "shared/logging.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <initializer_list>
+#include <map>
+
+namespace sorvik::booklet {
+
+namespace {
+
+QStringList split_lines(const QString& text) {
+    static const QRegularExpression breaks(QStringLiteral("\\r\\n|\\r|\\n"));
+    return text.split(breaks);
+}
+
+bool contains_any(const QString& text, std::initializer_list<const char*> parts) {
+    for (const char* part : parts)
+        if (text.contains(QString::fromUtf8(part))) return true;
+    return false;
+}
+
+// A cut at the first marker: the part before it and the part from it on, both trimmed.
+struct Split {
+    bool found = false;
+    QString before;
+    QString from;
+};
+
+Split split_at(const QString& text, const QString& marker) {
+    const qsizetype at = text.indexOf(marker);
+    if (at < 0) return {false, text.trimmed(), QString()};
+    return {true, text.left(at).trimmed(), text.mid(at).trimmed()};
+}
+
+void boxed(docx::Document& doc, const QString& text) {
+    apply_bold_underline_to_paragraph(create_bordered_paragraph(doc), split_lines(text));
+}
+
+void question_lines(docx::Document& doc, const QString& text) {
+    for (const QString& line : split_lines(text)) add_paragraph_with_formatting(doc, line, STYLE_NORMAL_MODIFIED);
+}
+
+docx::Paragraph plain_paragraph(docx::Document& doc, const QString& text = QString()) {
+    return doc.add_paragraph(text, STYLE_NORMAL_MODIFIED);
+}
+
+QString cell_text(const xlsx::Row& row, std::size_t column) {
+    return column < row.size() ? row[column].text : QString();
+}
+
+const QString kNoConnective = QStringLiteral("연결어 없음");
+const QString kTooFewSentences = QStringLiteral("문제 미출제 (문장 수 부족)");
+
+// ---- the two layouts with several parts
+
+void summary_layout(docx::Document& doc, const ShapedQuestion& q) {
+    QString part = q.question_part;
+    part.remove(QStringLiteral("윗글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?\n"));
+
+    docx::Paragraph instruction = plain_paragraph(
+        doc, QStringLiteral("다음 글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?"));
+    instruction.set_alignment(docx::Alignment::Left);
+    boxed(doc, q.passage);
+    plain_paragraph(doc, QStringLiteral("⇩")).set_alignment(docx::Alignment::Center);
+
+    const Split split = split_at(part, QStringLiteral("(A) -"));
+    apply_remove_brackets_to_paragraph(create_bordered_paragraph(doc), split_lines(split.before));
+    if (!split.found) return;
+    QString choices = split.from;
+    choices.replace(QStringLiteral("(A) - (B)"), QStringLiteral("          (A)\t\t       (B)"));
+    choices.replace(QStringLiteral(" -"), QStringLiteral("\t...\t"));
+    for (const QString& line : split_lines(choices))
+        plain_paragraph(doc, line).add_tab_stop(docx::Length::inches(1.1));
+}
+
+void composition_layout(ExcelToWordConverter& conv, docx::Document& doc, const ShapedQuestion& q,
+                        const QRegularExpression& instruction_pattern) {
+    const QRegularExpressionMatch m = instruction_pattern.match(q.question_part);
+    const QString instruction = m.hasMatch() ? m.captured(0) : QString();
+    QString rest = q.question_part;
+    if (!instruction.isEmpty()) rest.remove(instruction);
+    rest = rest.trimmed();
+
+    const QString example_mark = QStringLiteral("[보기]");
+    QString passage_part = rest;
+    QString example_part;
+    const qsizetype at = rest.indexOf(example_mark);
+    if (at >= 0) {
+        passage_part = rest.left(at).trimmed();
+        example_part = QStringLiteral("[보기] ") + rest.mid(at + example_mark.size()).trimmed();
+    }
+
+    docx::Paragraph p = plain_paragraph(doc);
+    테이블없는본문_영작단어수에볼드밑줄더하기(p, instruction);
+    boxed(doc, passage_part);
+    const QString answer_line =
+        QStringLiteral("→ ") + QString(conv.row_needs_two_column ? 48 : 92, QLatin1Char('_'));
+    question_lines(doc, example_part + QStringLiteral("\n\n") + answer_line);
+}
+
+}  // namespace
+
+QStringList passage_number_list(ExcelToWordConverter& conv, const QString& box_text) {
+    QStringList ids;
+    QSet<QString> seen;
+    for (const QString& line : box_text.split(QLatin1Char('\n'))) {
+        const QString id = line.trimmed();
+        if (id.isEmpty()) continue;
+        if (seen.contains(id)) {
+            conv.logger().info(
+                QStringLiteral("●[오류] 지문번호 중복: %1\n첫 번째 지문만 추출됩니다.").arg(id));
+            continue;
+        }
+        seen.insert(id);
+        ids << id;
+    }
+    return ids;
+}
+
+QString section_title(const ExcelToWordConverter& conv, const QString& sheet_name, int section_number,
+                      SectionKind kind) {
+    QString name = sheet_name;
+    if (kind == SectionKind::TypeSheet && conv.settings().tagremoval_flag)
+        name = sheet_name.section(QLatin1Char('_'), 0, 0).trimmed();
+    return QStringLiteral("%1. %2").arg(section_number).arg(name);
+}
+
+QString section_shaping_key(const QString& sheet_name, SectionKind kind) {
+    if (kind == SectionKind::SameFormSet) return QStringLiteral("동형문제_편집");
+    QString key = sheet_name;
+    key.replace(QStringLiteral("_Normal"), QStringLiteral("_편집"));
+    key.replace(QStringLiteral("_Hard"), QStringLiteral("_편집"));
+    key.replace(QStringLiteral("내용일치(한)"), QStringLiteral("내용일치한"));
+    key.replace(QStringLiteral("무관한 문장"), QStringLiteral("무관한문장"));
+    return key;
+}
+
+SectionPlan plan_sheet_section(ExcelToWordConverter& conv, const xlsx::SheetContent& sheet,
+                               const QString& sheet_name, SectionKind kind, bool two_column) {
+    SectionPlan plan;
+    plan.sheet_name = sheet_name;
+    plan.kind = kind;
+    plan.two_column = two_column;
+
+    const QStringList ids = passage_number_list(conv, conv.passage_number_text());
+
+    // Every row with a passage number, by that number trimmed; the last row of a number wins.
+    std::map<QString, ShapingInput> rows;
+    for (const xlsx::Row& row : sheet.rows) {
+        const QString a = cell_text(row, 0);
+        if (a.isEmpty()) continue;
+        rows[a.trimmed()] = ShapingInput{a.trimmed(), cell_text(row, 1), cell_text(row, 2), cell_text(row, 3),
+                                         cell_text(row, 4)};
+    }
+
+    const QString key = section_shaping_key(sheet_name, kind);
+    for (const QString& id : ids) {
+        const auto found = rows.find(id);
+        if (found == rows.end()) {
+            conv.logger().error(
+                QStringLiteral("[에러★] '%1' 유형에 '%2' 지문이 없음. (추출할 유형과 지문번호를 다시 확인해보세요)")
+                    .arg(sheet_name, id));
+            conv.leave_out(sheet_name, id);
+            continue;
+        }
+        ShapingInput row = found->second;
+        if (row.result.isEmpty() || row.result == kNoConnective || row.result == kTooFewSentences) {
+            conv.logger().info(QStringLiteral("%1 - %2: 문제가 없거나 조건에 맞지 않아 추출하지 않습니다.")
+                                   .arg(sheet_name, id));
+            conv.leave_out(sheet_name, id);
+            continue;
+        }
+        if (row.result.startsWith(QStringLiteral("Error"))) {
+            conv.logger().info(
+                QStringLiteral("%1 - %2: 문제 에러로 추출하지 않습니다. 재출제하세요.").arg(sheet_name, id));
+            conv.leave_out(sheet_name, id);
+            continue;
+        }
+        // Two-column synonym quizzes start the choices from ③ on a line of their own.
+        if (kind == SectionKind::TypeSheet && sheet_name.contains(QStringLiteral("동반의어문제")) && two_column)
+            row.result.replace(QStringLiteral("③"), QStringLiteral("\n③"));
+
+        const ShapingEntry* entry = FUNCTION_MAP.find(key);
+        if (!entry) {
+            conv.logger().error(QStringLiteral("Function %1 not found in FUNCTION_MAP.").arg(key));
+            conv.leave_out(sheet_name, id);
+            continue;
+        }
+        PlannedPassage planned{row, key, entry->writes_document, std::nullopt};
+        if (!entry->writes_document) {
+            ShapingOutcome shaped = conv.process_question_part(nullptr, key, row, two_column);
+            if (shaped.status == ShapingOutcome::Status::Skipped ||
+                shaped.status == ShapingOutcome::Status::NotFound) {
+                conv.leave_out(sheet_name, id);  // the shaping function logged why
+                continue;
+            }
+            planned.shaped = std::move(shaped);
+        }
+        plan.passages.push_back(std::move(planned));
+    }
+    return plan;
+}
+
+void write_passage_layout(ExcelToWordConverter& conv, docx::Document& doc, const QString& key,
+                          const QString& sheet_name, SectionKind kind, ShapedQuestion& q) {
+    if (kind == SectionKind::SameFormSet) {
+        boxed(doc, q.passage);
+        question_lines(doc, q.question_part);
+        return;
+    }
+    const QString single_space = QStringLiteral(" ");
+    if (key.contains(QStringLiteral("동반의어_편집"))) {
+        insert_data_into_table(doc, parse_data(q.question_part));
+        q.answer_part = q.explanation_part = single_space;
+    } else if (key.contains(QStringLiteral("영영정의_편집"))) {
+        insert_data_into_table_영영정의(doc, parse_data(q.question_part));
+        q.answer_part = q.explanation_part = single_space;
+    } else if (contains_any(key, {"커스텀", "요약문"})) {
+        question_lines(doc, q.question_part);
+        q.answer_part = q.explanation_part = single_space;
+    } else if (contains_any(key, {"어휘1단계", "어휘2단계", "어법1단계"})) {
+        boxed(doc, q.question_part);
+    } else if (contains_any(key, {"어휘3단계", "어법2단계"})) {
+        boxed(doc, q.passage);
+        add_formatted_text(plain_paragraph(doc), q.question_part,
+                           {QStringLiteral("없는"), QStringLiteral("않는"), QStringLiteral("않은"),
+                            QStringLiteral("틀린"), QStringLiteral("2개"), QStringLiteral("3개"),
+                            QStringLiteral("모두")});
+    } else if (contains_any(key, {"밑줄의미", "함축의미"})) {
+        const Split split = split_at(q.question_part, QStringLiteral("①"));
+        docx::Paragraph line = plain_paragraph(doc);
+        if (key.contains(QStringLiteral("밑줄의미")))
+            add_formatted_text(line, split.before, {QStringLiteral("않은")});
+        else
+            테이블없는본문_괄호에볼드밑줄더하기(line, split.before);
+        boxed(doc, q.passage);
+        if (split.found) question_lines(doc, split.from);
+    } else if (key.contains(QStringLiteral("무관한문장"))) {
+        const qsizetype at = q.question_part.indexOf(QStringLiteral("윗글에서"));
+        QString passage_part = at < 0 ? QString() : q.question_part.left(at).trimmed();
+        const QString line = at < 0 ? q.question_part.trimmed() : q.question_part.mid(at).trimmed();
+        if (!sheet_name.contains(QStringLiteral("Normal")))
+            passage_part.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        boxed(doc, passage_part);
+        add_formatted_text(plain_paragraph(doc), line, {QStringLiteral("없는")});
+    } else if (key.contains(QStringLiteral("빈칸추론")) ||
+               contains_any(key, {"내용일치", "내용일치(한)", "추론", "순서", "삽입", "주제", "제목", "요지",
+                                  "어휘종합", "내용종합"})) {
+        boxed(doc, q.passage);
+        question_lines(doc, q.question_part);
+    } else if (key.contains(QStringLiteral("요약_편집"))) {
+        summary_layout(doc, q);
+    } else if (key.contains(QStringLiteral("영영정의문제"))) {
+        boxed(doc, q.passage);
+        question_lines(doc, q.question_part);
+    } else if (key.contains(QStringLiteral("영작1"))) {
+        static const QRegularExpression first(QStringLiteral("다음의 밑줄 친[^\\n]*?\\)"));
+        composition_layout(conv, doc, q, first);
+    } else if (key.contains(QStringLiteral("영작2"))) {
+        static const QRegularExpression second(QStringLiteral("\\[보기\\]에[^\\n]*?\\)"));
+        composition_layout(conv, doc, q, second);
+    } else if (key.contains(QStringLiteral("동형문제"))) {
+        boxed(doc, q.passage);
+        question_lines(doc, q.question_part);
+    }
+    // Any other key (빈칸암기, 연결어, 동반의어문제1/2): the shaping function wrote the question.
+}
+
+void write_sheet_section(ExcelToWordConverter& conv, docx::Document& doc, const SectionPlan& plan,
+                         int section_number, SectionsDict& sections_dict) {
+    const QString title = section_title(conv, plan.sheet_name, section_number, plan.kind);
+    doc.add_paragraph(title, STYLE_HEADING_1);
+
+    for (const PlannedPassage& passage : plan.passages) {
+        docx::Paragraph number = doc.add_paragraph(passage.row.title, STYLE_HEADING_NUM);
+        ShapingOutcome shaped = passage.shaped ? *passage.shaped
+                                               : conv.process_question_part(&doc, passage.key, passage.row);
+        if (shaped.status == ShapingOutcome::Status::Skipped ||
+            shaped.status == ShapingOutcome::Status::NotFound) {
+            // Only functions that do not write refuse rows, and those were shaped in the plan;
+            // should one refuse here all the same, leave no passage number without its question.
+            number.remove();
+            conv.leave_out(plan.sheet_name, passage.row.title);
+            continue;
+        }
+        ShapedQuestion q = std::move(shaped.question);
+        write_passage_layout(conv, doc, passage.key, plan.sheet_name, plan.kind, q);
+        plain_paragraph(doc);
+
+        const bool exempt = plan.kind == SectionKind::TypeSheet && plan.sheet_name.contains(QStringLiteral("영작"));
+        if (q.answer_part.isEmpty() && !exempt) {
+            conv.show_error_and_log(
+                QStringLiteral("오류: '%1' 유형의 '%2' 지문에서 문제 오류가 발견되었습니다.\n(정답이 비어 있음)")
+                    .arg(plan.sheet_name, passage.row.title));
+            throw ExportStopped();
+        }
+        sections_dict.add(title, AnswerRecord{passage.row.title, q.answer_part, q.explanation_part});
+    }
+}
+
+}  // namespace sorvik::booklet

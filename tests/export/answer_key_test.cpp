@@ -1,0 +1,258 @@
+// The chapter "정답 및 해설": grids, layout tables, the blank-memorisation answer boxes, the
+// column switches between answer sections and the reports of empty explanations.
+#include "booklet_support.h"
+#include "export/formatting_primitives.h"
+#include "primitives_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace sorvik::test::booklet_support;
+namespace prim = sorvik::test::primitives;
+
+namespace {
+
+std::vector<AnswerRecord> items(int n, const QString& explanation = QStringLiteral("해설")) {
+    std::vector<AnswerRecord> out;
+    for (int i = 1; i <= n; ++i) out.push_back({QString::number(i), "답" + QString::number(i), explanation});
+    return out;
+}
+
+void expect_body_cell(const docx::Cell& cell) {
+    ASSERT_TRUE(bool(cell));
+    for (const char* edge : {"top", "bottom", "left", "right"}) {
+        const auto b = cell.border(edge);
+        ASSERT_TRUE(b.has_value()) << edge;
+        EXPECT_EQ(b->style, "single");
+        EXPECT_EQ(b->size, 8);
+        EXPECT_EQ(cell.margin(edge), 100) << edge;
+    }
+    for (const auto& p : cell.paragraphs()) EXPECT_EQ(p.style_name(), "Normal_exp");
+}
+
+void expect_widths(const docx::Table& t, const std::vector<double>& inches) {
+    ASSERT_EQ(t.column_count(), static_cast<int>(inches.size()));
+    for (std::size_t c = 0; c < inches.size(); ++c) {
+        EXPECT_EQ(t.grid_column_width(static_cast<int>(c))->to_twips(), docx::Length::inches(inches[c]).to_twips());
+        for (int r = 0; r < t.row_count(); ++r)
+            EXPECT_EQ(t.cell(r, static_cast<int>(c)).width()->to_twips(), docx::Length::inches(inches[c]).to_twips());
+    }
+}
+
+class AnswerKey : public ::testing::Test {
+protected:
+    void regular(const QString& title, const std::vector<AnswerRecord>& records) {
+        handle_regular_section_해설지(conv(), doc, title, records, get_column_configurations());
+    }
+    ExcelToWordConverter& conv() {
+        if (!h.converter) h.make();
+        return *h.converter;
+    }
+    ConverterHarness h;
+    docx::Document doc = styled_document();
+};
+
+TEST_F(AnswerKey, GridOfFiveItemsFillsTheLeftPairFirst) {
+    regular("3. 어휘1단계_Normal", items(5));
+    ASSERT_EQ(doc.paragraphs().back().text(), "3. 어휘1단계_Normal_정답");
+    EXPECT_EQ(doc.paragraphs().back().style_name(), "Heading_ans");
+    const docx::Table t = doc.tables().at(0);
+    ASSERT_EQ(t.row_count(), 4);
+    EXPECT_EQ(t.cell(0, 0).text(), "번호");
+    EXPECT_EQ(t.cell(0, 3).text(), "정답");
+    EXPECT_EQ(t.cell(1, 0).text(), "1");
+    EXPECT_EQ(t.cell(1, 1).text(), "답1");
+    EXPECT_EQ(t.cell(3, 0).text(), "3");
+    EXPECT_EQ(t.cell(1, 2).text(), "4");
+    EXPECT_EQ(t.cell(2, 3).text(), "답5");
+    EXPECT_EQ(t.cell(3, 2).text(), "");
+    EXPECT_EQ(t.cell(3, 3).text(), "");
+    for (int r = 1; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) expect_body_cell(t.cell(r, c));
+    expect_widths(t, {1, 2.5, 1, 2.5});
+
+    // The header look: explanation font at its size plus one, bold, centred, margins 1 pt.
+    const docx::Cell head = t.cell(0, 1);
+    const docx::Run run = head.paragraphs()[0].runs()[0];
+    EXPECT_EQ(run.bold(), true);
+    EXPECT_EQ(run.size(), 8.0);
+    EXPECT_EQ(run.font(), "나눔고딕");
+    EXPECT_EQ(head.paragraphs()[0].alignment(), docx::Alignment::Center);
+    EXPECT_EQ(head.margin("top"), 20);
+    EXPECT_EQ(head.border("left")->size, 8);
+}
+
+TEST_F(AnswerKey, GridOfOneItemHasOneRowWithAnEmptyRightPair) {
+    regular("1. 영영정의문제_Normal", items(1));
+    const docx::Table t = doc.tables().at(0);
+    ASSERT_EQ(t.row_count(), 2);
+    EXPECT_EQ(t.cell(1, 1).text(), "답1");
+    expect_body_cell(t.cell(1, 3));
+}
+
+TEST_F(AnswerKey, EmptyExplanationIsReportedOnceAndTheTableGoesOn) {
+    std::vector<AnswerRecord> records = {{"11", "②", "첫 {기울임} 해설\n둘째 줄"}, {"12", "③", ""}, {"13", "④", "끝"}};
+    regular("2. 어휘3단계_Hard", records);
+    ASSERT_EQ(h.errors.size(), 1u);
+    const QString message =
+        "오류: '어휘3단계_Hard' 유형의 '12' 지문에서 문제 오류가 발견되었습니다.\n(오류내용: '해설'칸이 비어 있음)\n"
+        "해당 문제를 삭제하거나 재출제하세요.\n\n(재출제 방법: 해당 유형, 해당 지문번호의 '문제' 칸을 더블클릭하여 내용을 지운 후 "
+        "다시 'Make Questions' → '출제 시작'을 클릭하세요.)";
+    EXPECT_EQ(h.errors[0].title, "오류");
+    EXPECT_EQ(h.errors[0].text, message);
+    EXPECT_EQ(h.messages(sorvik::LogLevel::Error), QStringList{message});
+
+    const docx::Table t = doc.tables().at(0);
+    ASSERT_EQ(t.row_count(), 4) << "the items after the empty explanation are written";
+    EXPECT_EQ(t.cell(0, 2).text(), "해설");
+    EXPECT_EQ(t.cell(2, 1).text(), "③");
+    EXPECT_EQ(t.cell(2, 2).text(), "");
+    EXPECT_EQ(t.cell(3, 2).text(), "끝");
+    for (int r = 1; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) expect_body_cell(t.cell(r, c));
+    expect_widths(t, {1, 0.3, 5.7});
+
+    const auto cell = t.cell(1, 2);
+    ASSERT_EQ(cell.paragraphs().size(), 1u) << "line breaks stay inside the cell's one paragraph";
+    EXPECT_EQ(cell.text(), "첫 기울임 해설\n둘째 줄");
+    EXPECT_TRUE(prim::describe(cell.paragraphs()[0]).contains("기울임{I}"));
+}
+
+TEST_F(AnswerKey, CompositionShowsTheExplanationAndReportsAnEmptyOne) {
+    regular("4. 영작1_Normal", {{"1", "해설참조", "the way people lived"}, {"2", "해설참조", ""}, {"3", "해설참조", "{x}"}});
+    const docx::Table t = doc.tables().at(0);
+    ASSERT_EQ(t.row_count(), 4);
+    EXPECT_EQ(t.cell(0, 1).text(), "정답");
+    EXPECT_EQ(t.cell(1, 1).text(), "the way people lived");
+    EXPECT_EQ(t.cell(3, 1).text(), "{x}") << "plain text: braces stay";
+    expect_body_cell(t.cell(2, 1));
+    expect_widths(t, {1, 6});
+    const QString message = "영작1 - 2: 해설 부분이 비어 있습니다. 해당 문제를 재출제하세요.";
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_EQ(h.errors[0].title, "Error");
+    EXPECT_EQ(h.errors[0].text, message);
+    EXPECT_EQ(h.messages(sorvik::LogLevel::Error), QStringList{message});
+}
+
+TEST_F(AnswerKey, LayoutsByKind) {
+    struct Case {
+        const char* title;
+        std::vector<double> widths;
+    };
+    for (const Case& c : {Case{"1. 순서_Normal", {1, 1}}, Case{"5. 동형문제 2회", {1, 0.3, 5.7}},
+                          Case{"2. 내용일치(한)_Hard", {1, 0.5, 5.5}}, Case{"3. 연결어_Normal", {1, 2, 2}},
+                          Case{"6. 어휘종합_Normal", {1, 0.7, 5.3}}}) {
+        SCOPED_TRACE(c.title);
+        docx::Document d = styled_document();
+        handle_regular_section_해설지(conv(), d, c.title, {{"1", "", "해설"}}, get_column_configurations());
+        const docx::Table t = d.tables().at(0);
+        expect_widths(t, c.widths);
+        EXPECT_EQ(t.cell(1, 1).text(), "") << "an empty answer is an empty cell";
+    }
+    EXPECT_TRUE(h.errors.empty());
+
+    docx::Document d = styled_document();
+    handle_regular_section_해설지(conv(), d, "7. 음성파일_Normal", items(2), get_column_configurations());
+    EXPECT_TRUE(d.tables().empty()) << "a kind without a layout keeps its heading only";
+    EXPECT_EQ(d.paragraphs().back().text(), "7. 음성파일_Normal_정답");
+}
+
+TEST_F(AnswerKey, BlankMemorisationShowsTheWholeWords) {
+    regular("4. 빈칸암기_Hard", {{"7", "The [rapid] city.", "{note} 설명"}});
+    QStringList texts;
+    for (const auto& p : doc.paragraphs()) texts << p.style_name() + "|" + p.text();
+    EXPECT_TRUE(texts.contains("Heading_num|7"));
+    EXPECT_TRUE(texts.contains("Normal_modified|The  rapid    city.")) << texts.join("\n").toStdString();
+    EXPECT_TRUE(texts.contains("Normal_modified|note 설명"));
+    int hidden_letters = 0;
+    for (const auto& p : doc.paragraphs()) {
+        for (const auto& r : p.runs()) {
+            if (r.text() != "apid") continue;
+            ++hidden_letters;
+            EXPECT_EQ(r.color(), (docx::Rgb{0, 0, 0})) << "the hidden letters show";
+        }
+    }
+    EXPECT_EQ(hidden_letters, 1);
+    EXPECT_TRUE(doc.tables().empty());
+}
+
+struct SectionShape {
+    int columns;
+    QStringList headings;  // the "Heading_ans" paragraphs of the section
+};
+
+std::vector<SectionShape> shapes(const docx::Document& doc) {
+    std::vector<SectionShape> out;
+    const auto sections = outline(doc);
+    for (const auto& s : sections) out.push_back({s.properties.column_count(), s.in_style("Heading_ans")});
+    return out;
+}
+
+TEST_F(AnswerKey, BlankMemorisationSectionsShareOneTwoColumnSection) {
+    SectionsDict dict;
+    dict.add("1. 빈칸암기_Normal", {"1", "a [b]", ""});
+    dict.add("2. 빈칸암기_Hard", {"1", "c [d]", ""});
+    dict.add("3. 빈칸추론_Normal", {"1", "②", "해설"});
+    dict.add("4. 빈칸암기_Normal", {"2", "e [f]", ""});
+    dict.add("5. 동반의어_Normal", {"1", " ", " "});
+
+    h.settings.two_column = true;
+    h.make();
+    doc.add_paragraph("정답 및 해설", "Heading 1");
+    add_page_break(doc);
+    process_sections_dict_해설지(conv(), doc, dict, dict.last_section_title());
+
+    const auto s = shapes(doc);
+    ASSERT_EQ(s.size(), 4u) << "title page, two columns, one column, two columns; nothing for the word list";
+    EXPECT_EQ(s[0].columns, 1);
+    EXPECT_EQ(s[1].columns, 2);
+    EXPECT_EQ(s[1].headings, (QStringList{"1. 빈칸암기_Normal_정답", "2. 빈칸암기_Hard_정답"}));
+    EXPECT_EQ(s[2].columns, 1);
+    EXPECT_EQ(s[2].headings, QStringList{"3. 빈칸추론_Normal_정답"});
+    EXPECT_EQ(s[3].columns, 2);
+    const auto first = outline(doc)[0];
+    EXPECT_EQ(first.paragraphs.size(), 2) << "the title and the paragraph that ends its section; the page break "
+                                             "gave way to the section break";
+    EXPECT_NEAR(outline(doc)[1].properties.margins().right.to_pt(), docx::Length::cm(1.9).to_pt(), 0.1);
+
+    // Two columns off: everything stays in one section.
+    docx::Document one = styled_document();
+    h.settings.two_column = false;
+    h.make();
+    process_sections_dict_해설지(*h.converter, one, dict, dict.last_section_title());
+    EXPECT_EQ(shapes(one).size(), 1u);
+}
+
+TEST_F(AnswerKey, WordListsAndFreeTextsGetNoAnswerSection) {
+    SectionsDict dict;
+    dict.add("1. 영영정의_Normal", {"1", " ", " "});
+    dict.add("2. 동반의어", {"1", " ", " "});
+    dict.add("3. 커스텀", {"1", " ", " "});
+    dict.add("4. 요약문_Normal", {"1", " ", " "});
+    dict.add("5. 빈칸암기", {"1", "x [y]", ""});
+    process_sections_dict_해설지(conv(), doc, dict, dict.last_section_title());
+    QStringList headings;
+    for (const auto& p : doc.paragraphs())
+        if (p.style_name() == "Heading_ans") headings << p.text();
+    EXPECT_EQ(headings, QStringList{"5. 빈칸암기_정답"});
+    EXPECT_TRUE(doc.paragraphs().back().holds_page_break()) << "a page break after every written section";
+}
+
+TEST(AnswerKeyNames, KindsAndLastTitle) {
+    EXPECT_EQ(answer_kind_name("3. 빈칸추론_Normal"), "빈칸추론");
+    EXPECT_EQ(answer_kind_name("12. 내용일치(한)"), "내용일치(한)");
+    EXPECT_EQ(answer_kind_name("5. 동형문제 2회"), "동형문제");
+    EXPECT_EQ(answer_kind_name("5. 동형문제"), "동형문제");
+    EXPECT_EQ(title_without_number("10. 순서_Hard"), "순서_Hard");
+
+    SectionsDict dict;
+    EXPECT_EQ(dict.last_section_title(), "");
+    dict.add("1. 순서_Normal", {"1", "②", ""});
+    dict.add("2. 커스텀_Normal", {"1", " ", " "});
+    EXPECT_EQ(dict.last_section_title(), "1. 순서_Normal");
+    SectionsDict materials;
+    materials.add("1. 동반의어_Normal", {"1", " ", " "});
+    materials.add("2. 요약문_Normal", {"1", " ", " "});
+    EXPECT_EQ(materials.last_section_title(), "2. 요약문_Normal");
+}
+
+}  // namespace

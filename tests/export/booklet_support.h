@@ -1,0 +1,144 @@
+// What the converter, answer and booklet tests share: a converter whose boxes, log and
+// passage-number box the test reads and sets, workbooks written through the store, and an
+// outline of a written booklet by sections.
+#pragma once
+
+#include "export/answer_key.h"
+#include "export/converter.h"
+#include "export/document_styles.h"
+#include "platform/docx.h"
+#include "platform/docx_test_util.h"  // readable QString failures
+#include "shared/logging.h"
+#include "workbook/workbook_store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace sorvik::test::booklet_support {
+
+namespace docx = sorvik::platform::docx;
+namespace xlsx = sorvik::platform::xlsx;
+using namespace sorvik::booklet;
+
+using Rows = std::vector<QStringList>;
+using SheetSpec = std::pair<QString, Rows>;
+
+// A row of five cells: passage number, passage, question, answer, explanation.
+inline QStringList row(const QString& id, const QString& question, const QString& answer = QStringLiteral("②"),
+                       const QString& explanation = QStringLiteral("해설"),
+                       const QString& passage = QStringLiteral("지문")) {
+    return {id, passage, question, answer, explanation};
+}
+
+// A question cell that 빈칸추론 and similar cuts understand.
+inline QString blank_question(const QString& marker = QStringLiteral("PASSAGE")) {
+    return marker + QStringLiteral(" text.\nWhich of the following fits?\n① a\n② b\n③ c");
+}
+
+// Writes a workbook with these sheets (in order) and these text rows.
+inline void make_workbook(const QString& path, const std::vector<SheetSpec>& sheets) {
+    ASSERT_FALSE(sheets.empty());
+    using workbook::WorkbookEdit;
+    ASSERT_TRUE(workbook::workbook_store().create(path, sheets.front().first).ok());
+    auto st = workbook::workbook_store().modify(path, [&](WorkbookEdit& e) -> xlsx::Status {
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
+            if (i > 0) {
+                auto added = e.add_sheet(sheets[i].first);
+                if (!added) return added.error();
+            }
+            xlsx::SheetContent content;
+            for (std::size_t r = 0; r < sheets[i].second.size(); ++r)
+                for (int c = 0; c < sheets[i].second[r].size(); ++c)
+                    if (!sheets[i].second[r][c].isEmpty())
+                        content.at(static_cast<int>(r) + 1, c + 1) = xlsx::Cell::make_text(sheets[i].second[r][c]);
+            if (auto s = e.replace_sheet(sheets[i].first, std::move(content)); !s) return s;
+        }
+        return {};
+    });
+    ASSERT_TRUE(st.ok()) << st.error().message.toStdString();
+}
+
+struct ShownError {
+    QString title;
+    QString text;
+};
+
+class ConverterHarness {
+public:
+    ConverterHarness() : log(std::make_shared<MemoryLogHandler>()) {
+        logger.add_handler(log);
+        settings.base_path = QStringLiteral(SORVIK_SOURCE_DIR);
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString workbook_path() const { return path(QStringLiteral("book.xlsx")); }
+    QString output_path() const { return path(QStringLiteral("booklet.docx")); }
+
+    ExcelToWordConverter& make() {
+        converter = std::make_unique<ExcelToWordConverter>(
+            settings, logger, [this] { return box; },
+            [this](const QString& title, const QString& text) { errors.push_back({title, text}); },
+            [this] { ++nothing_to_export; });
+        return *converter;
+    }
+
+    // One run on the harness's workbook; returns whether the booklet was saved.
+    bool run(const ExportState& state, const QStringList& order) {
+        make().excel_to_word(workbook_path(), QStringLiteral("대기열"), output_path(), state, order);
+        return converter->close_export_popup();
+    }
+
+    QStringList messages(LogLevel level) const {
+        QStringList out;
+        for (const LogRecord& r : log->records())
+            if (r.level == level) out << r.message;
+        return out;
+    }
+    QStringList all_messages() const { return log->messages(); }
+
+    QTemporaryDir dir;
+    Logger logger{QStringLiteral("booklet-test"), LogLevel::Debug, nullptr};
+    std::shared_ptr<MemoryLogHandler> log;
+    ConverterSettings settings;
+    QString box;
+    std::vector<ShownError> errors;
+    int nothing_to_export = 0;
+    std::unique_ptr<ExcelToWordConverter> converter;
+};
+
+// The booklet body by sections: each section's paragraphs as "style|text".
+struct OutlineSection {
+    QStringList paragraphs;
+    docx::Section properties;
+    QStringList in_style(const QString& style) const {
+        QStringList out;
+        for (const QString& p : paragraphs)
+            if (p.section(QLatin1Char('|'), 0, 0) == style) out << p.section(QLatin1Char('|'), 1);
+        return out;
+    }
+};
+
+inline std::vector<OutlineSection> outline(const docx::Document& doc) {
+    std::vector<OutlineSection> out(1);
+    for (const docx::Paragraph& p : doc.paragraphs()) {
+        out.back().paragraphs << p.style_name() + QLatin1Char('|') + p.text();
+        if (p.ends_section()) out.emplace_back();
+    }
+    const std::vector<docx::Section> sections = doc.sections();
+    for (std::size_t i = 0; i < out.size() && i < sections.size(); ++i) out[i].properties = sections[i];
+    return out;
+}
+
+// A document with the booklet's styles for the writer tests.
+inline docx::Document styled_document() {
+    docx::Document doc = docx::Document::blank();
+    define_styles(doc, {});
+    return doc;
+}
+
+}  // namespace sorvik::test::booklet_support

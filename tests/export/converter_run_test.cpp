@@ -1,0 +1,301 @@
+// The driver's run as a whole: the base document (cover template or blank page), the cover
+// texts, the failures that end a run unsaved, and the lines that close a saved run.
+#include "booklet_support.h"
+#include "export/formatting_primitives.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace sorvik::test::booklet_support;
+using sorvik::LogLevel;
+
+namespace {
+
+const QString kCoverDir = QStringLiteral(SORVIK_SOURCE_DIR "/assets/bookcovers");
+
+void simple_workbook(ConverterHarness& h) {
+    make_workbook(h.workbook_path(), {{"대기열", {{"1", "지문"}}},
+                                      {"빈칸추론_Normal", {row("1", blank_question("QUESTION-ONE"))}}});
+    h.box = "1";
+}
+
+bool run_simple(ConverterHarness& h) { return h.run({{"빈칸추론_Normal", true}}, {"빈칸추론"}); }
+
+// Paragraphs before the first section title, and how many of them hold a page break.
+struct Front {
+    QStringList texts;
+    int page_breaks = 0;
+};
+
+Front front_matter(const docx::Document& doc) {
+    Front f;
+    for (const docx::Paragraph& p : doc.paragraphs()) {
+        if (p.style_name() == "Heading 1") break;
+        f.texts << p.text();
+        if (p.holds_page_break()) ++f.page_breaks;
+    }
+    return f;
+}
+
+QString styled_text(const docx::Document& doc, const QString& style) {
+    for (const docx::Paragraph& p : doc.paragraphs())
+        if (p.style_name() == style) return p.text();
+    return QStringLiteral("<none>");
+}
+
+TEST(DriverCover, DefaultCoverGetsTheCoverTextsAndItsOwnSection) {
+    ConverterHarness h;
+    simple_workbook(h);
+    h.settings.applyoption_var = "1";
+    h.settings.two_column = true;
+    h.settings.text_school_grade = "2025 한국학교 1학년 1학기";
+    h.settings.text_exam_type = "중간고사 내신대비";
+    h.settings.text_week = "1주차 숙제";
+    ASSERT_TRUE(run_simple(h)) << h.all_messages().join("\n").toStdString();
+
+    const docx::Document doc = docx::Document::open(h.output_path());
+    EXPECT_EQ(styled_text(doc, "School"), "2025 한국학교 1학년 1학기");
+    EXPECT_EQ(styled_text(doc, "Examtype"), "중간고사 내신대비");
+    EXPECT_EQ(styled_text(doc, "Week"), "1주차 숙제");
+    EXPECT_EQ(front_matter(doc).page_breaks, 1) << "the cover's own page break, none added";
+
+    const auto sections = outline(doc);
+    ASSERT_EQ(sections.size(), 4u) << "cover, questions, answers, quick answers";
+    EXPECT_EQ(sections[0].properties.column_count(), 1) << "the cover is not set in two columns";
+    EXPECT_NEAR(sections[0].properties.margins().top.to_pt(), docx::Length::cm(1.5).to_pt(), 0.1);
+    EXPECT_EQ(sections[1].in_style("Heading 1"), QStringList{"1. 빈칸추론_Normal"});
+    EXPECT_EQ(sections[1].properties.column_count(), 2);
+    EXPECT_EQ(sections[1].properties.start_type(), docx::SectionStart::Continuous)
+        << "the questions start on the page after the cover's page break";
+}
+
+TEST(DriverCover, DefaultSettingsUseTheShippedCover) {
+    ConverterHarness h;
+    simple_workbook(h);
+    h.settings = default_converter_settings(QStringLiteral(SORVIK_SOURCE_DIR));
+    EXPECT_TRUE(QFile::exists(h.settings.book_cover_path));
+    h.settings.applyoption_var = "1";
+    ASSERT_TRUE(run_simple(h));
+    const docx::Document doc = docx::Document::open(h.output_path());
+    EXPECT_EQ(styled_text(doc, "School"), "2025 한국학교 1학년 1학기");
+    EXPECT_EQ(styled_text(doc, "Examtype"), "중간고사 내신대비");
+    EXPECT_EQ(styled_text(doc, "Week"), "1주차 숙제");
+    EXPECT_EQ(doc.find_style("Normal_modified").size(), 8.0);
+}
+
+TEST(DriverCover, AnEmptyCoverTextLeavesItsPlaceholder) {
+    ConverterHarness h;
+    simple_workbook(h);
+    h.settings.applyoption_var = "1";
+    h.settings.text_exam_type = "기말고사";
+    h.settings.text_week = "3주차";
+    ASSERT_TRUE(run_simple(h));
+    const docx::Document doc = docx::Document::open(h.output_path());
+    EXPECT_EQ(styled_text(doc, "School"), SCHOOL_PLACEHOLDER);
+    EXPECT_EQ(styled_text(doc, "Examtype"), "기말고사");
+    EXPECT_EQ(styled_text(doc, "Week"), "3주차");
+}
+
+TEST(DriverCover, NoCoverAndOptionOffGiveABlankA4Page) {
+    for (const auto& [option, cover] : {std::pair{"1", "No Cover.docx"}, std::pair{"0", "default_bookcover01.docx"}}) {
+        SCOPED_TRACE(cover);
+        ConverterHarness h;
+        simple_workbook(h);
+        h.settings.applyoption_var = option;
+        h.settings.book_cover_path = kCoverDir + "/" + cover;
+        h.settings.text_school_grade = "학교";
+        ASSERT_TRUE(run_simple(h));
+        const docx::Document doc = docx::Document::open(h.output_path());
+        EXPECT_TRUE(front_matter(doc).texts.isEmpty()) << "no page before the first section";
+        EXPECT_EQ(styled_text(doc, "School"), "<none>");
+        const docx::Section first = doc.first_section();
+        EXPECT_EQ(first.page_width()->to_twips(), docx::Length::cm(21).to_twips());
+        EXPECT_EQ(first.page_height()->to_twips(), docx::Length::cm(29.7).to_twips());
+    }
+}
+
+TEST(DriverCover, TrailingBlanksAfterThePageBreakAreRemoved) {
+    // The Word-made template ends in a page-break paragraph and two blank paragraphs.
+    ConverterHarness h;
+    simple_workbook(h);
+    h.settings.applyoption_var = "1";
+    h.settings.book_cover_path = QStringLiteral(SORVIK_TEST_DATA_DIR "/export/data/word_template.docx");
+    ASSERT_TRUE(run_simple(h)) << h.all_messages().join("\n").toStdString();
+    const Front f = front_matter(docx::Document::open(h.output_path()));
+    ASSERT_FALSE(f.texts.isEmpty());
+    EXPECT_EQ(f.page_breaks, 1);
+    EXPECT_TRUE(f.texts.last().trimmed().isEmpty());
+    const docx::Document doc = docx::Document::open(h.output_path());
+    for (const docx::Paragraph& p : doc.paragraphs()) {
+        if (p.style_name() == "Heading 1") break;
+        if (p.holds_page_break()) {
+            const auto all = doc.paragraphs();
+            const auto it = std::find(all.begin(), all.end(), p);
+            ASSERT_NE(it + 1, all.end());
+            EXPECT_EQ((it + 1)->style_name(), "Heading 1") << "the blanks after the page break are gone";
+        }
+    }
+}
+
+TEST(DriverCover, ACoverWithoutPageBreakGetsOne) {
+    ConverterHarness h;
+    simple_workbook(h);
+    docx::Document cover = docx::Document::blank();
+    cover.add_paragraph("MY-COVER");
+    cover.add_paragraph(QString());
+    cover.save(h.path("plain cover.docx"));
+    h.settings.applyoption_var = "1";
+    h.settings.book_cover_path = h.path("plain cover.docx");
+    ASSERT_TRUE(run_simple(h));
+    const Front f = front_matter(docx::Document::open(h.output_path()));
+    EXPECT_EQ(f.texts.first(), "MY-COVER");
+    EXPECT_EQ(f.page_breaks, 1);
+    EXPECT_EQ(f.texts.size(), 3) << "cover text, its blank paragraph, the added page break";
+}
+
+TEST(DriverCover, ACoverThatIsNoWordDocumentThrows) {
+    ConverterHarness h;
+    simple_workbook(h);
+    QFile bad(h.path("bad.docx"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a zip");
+    bad.close();
+    h.settings.applyoption_var = "1";
+    h.settings.book_cover_path = h.path("bad.docx");
+    EXPECT_THROW(run_simple(h), std::exception) << "the handover reports it as an unexpected error";
+    EXPECT_FALSE(QFile::exists(h.output_path()));
+    EXPECT_FALSE(h.converter->close_export_popup());
+}
+
+// ---- failures that end the run unsaved
+
+TEST(DriverFailures, UnreadableWorkbookAndMissingQueue) {
+    {
+        ConverterHarness h;
+        h.box = "1";
+        EXPECT_FALSE(run_simple(h));
+        const QStringList errors = h.messages(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith("Failed to load workbook '" + h.workbook_path() + "': ")) << errors[0].toStdString();
+    }
+    {
+        ConverterHarness h;
+        make_workbook(h.workbook_path(), {{"빈칸추론_Normal", {row("1", blank_question())}}});
+        h.box = "1";
+        EXPECT_FALSE(run_simple(h));
+        EXPECT_EQ(h.messages(LogLevel::Error), QStringList{"Sheet '대기열' does not exist in the workbook."});
+        EXPECT_FALSE(QFile::exists(h.output_path()));
+    }
+}
+
+TEST(DriverFailures, EmptyAnswerEndsTheRunWithoutSaving) {
+    ConverterHarness h;
+    Rows second;
+    for (int i = 1; i <= 5; ++i) second.push_back(row(QString::number(i), blank_question(), i == 5 ? "" : "②"));
+    make_workbook(h.workbook_path(), {{"대기열", {{"1", "지문"}}},
+                                      {"빈칸추론_Normal", {row("1", blank_question()), row("2", blank_question())}},
+                                      {"순서_Normal", second},
+                                      {"요지_Normal", {row("1", blank_question())}}});
+    h.box = "1\n2\n3\n4\n5";
+    EXPECT_FALSE(h.run({{"빈칸추론_Normal", true}, {"순서_Normal", true}, {"요지_Normal", true}},
+                       {"빈칸추론", "순서", "요지"}));
+    const QString message = "오류: '순서_Normal' 유형의 '5' 지문에서 문제 오류가 발견되었습니다.\n(정답이 비어 있음)";
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_EQ(h.errors[0].title, "오류");
+    EXPECT_EQ(h.errors[0].text, message);
+    EXPECT_TRUE(h.messages(LogLevel::Error).contains(message));
+    EXPECT_FALSE(QFile::exists(h.output_path()));
+    EXPECT_FALSE(h.all_messages().join("\n").contains("요지_Normal")) << "the run ended at once";
+}
+
+TEST(DriverFailures, CompositionAnswersMayBeEmptyButSameFormAnswersMayNot) {
+    ConverterHarness h;
+    make_workbook(h.workbook_path(),
+                  {{"대기열", {{"1", "지문"}}},
+                   {"영작1_Normal", {row("1", "다음의 밑줄 친 부분을 영작하시오. (8단어)\n글 [[부분]].\n[보기] a / b", "", "모범답안")}},
+                   {"동형문제", {row("1", "[Passage]\nP\n[Question]\nQ", "")}}});
+    h.box = "1";
+    EXPECT_TRUE(h.run({{"영작1_Normal", true}}, {"영작1"}));
+    EXPECT_EQ(h.converter->sections_dict().sections()[0].records[0], (AnswerRecord{"1", "", "모범답안"}));
+
+    EXPECT_FALSE(h.run({{"영작1_Normal", true}, {"동형문제", true}}, {"영작1", "동형문제"}));
+    ASSERT_FALSE(h.errors.empty());
+    EXPECT_EQ(h.errors.back().text, "오류: '동형문제' 유형의 '1' 지문에서 문제 오류가 발견되었습니다.\n(정답이 비어 있음)");
+}
+
+TEST(DriverFailures, NothingToExportOpensTheDialogAndSavesNothing) {
+    ConverterHarness h;
+    make_workbook(h.workbook_path(), {{"대기열", {{"1", "지문"}}},
+                                      {"빈칸추론_Normal", {row("1", blank_question())}},
+                                      {"순서_Normal", {row("1", blank_question())}}});
+    h.box = "8\n9";
+    EXPECT_FALSE(h.run({{"빈칸추론_Normal", true}, {"순서_Normal", true}}, {"빈칸추론", "순서"}));
+    EXPECT_EQ(h.nothing_to_export, 1);
+    EXPECT_EQ(h.messages(LogLevel::Error).size(), 4) << "one line per number and sheet";
+    EXPECT_FALSE(QFile::exists(h.output_path()));
+
+    // Without a dialog of its own the converter shows the same text in its error box.
+    ConverterHarness plain;
+    make_workbook(plain.workbook_path(), {{"대기열", {{"1", "지문"}}}});
+    plain.converter = std::make_unique<ExcelToWordConverter>(
+        plain.settings, plain.logger, [] { return QString("1"); },
+        [&plain](const QString& t, const QString& x) { plain.errors.push_back({t, x}); });
+    plain.converter->excel_to_word(plain.workbook_path(), "대기열", plain.output_path(), {}, {});
+    ASSERT_EQ(plain.errors.size(), 1u);
+    EXPECT_EQ(plain.errors[0].text, NOTHING_TO_EXPORT_TEXT);
+}
+
+TEST(DriverFailures, SaveFailureIsLoggedAndNotReportedAsDone) {
+    ConverterHarness h;
+    simple_workbook(h);
+    const QString output = h.path("no such folder/booklet.docx");
+    h.make().excel_to_word(h.workbook_path(), "대기열", output, {{"빈칸추론_Normal", true}}, {"빈칸추론"});
+    EXPECT_FALSE(h.converter->close_export_popup());
+    const QStringList errors = h.messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("Failed to save Word document '" + output + "': "));
+    EXPECT_FALSE(h.all_messages().join("\n").contains("편집본 추출 완료"));
+}
+
+// ---- the lines of a saved run
+
+TEST(DriverCompletion, CompletionLineThenTheItemsLeftOut) {
+    ConverterHarness h;
+    make_workbook(h.workbook_path(),
+                  {{"대기열", {{"1", "지문"}}},
+                   {"빈칸추론_Normal",
+                    {row("1", blank_question()), row("2", "Error - openAI 정책위반"), row("3", "")}},
+                   {"연결어_Normal",
+                    {row("1", "연결어 없음"), row("2", "연결어 없음 "), row("3", "문제 미출제 (문장 수 부족)")}},
+                   {"어휘2단계_Normal", {row("1", "❮ ■ a / □ b ❯ without a word list")}}});
+    h.box = "1\n2\n3\n4";
+    // An output path in decomposed form is logged in composed form.
+    const QString nfd_name = QString("편집본.docx").normalized(QString::NormalizationForm_D);
+    const QString output = h.path(nfd_name);
+    h.make().excel_to_word(h.workbook_path(), "대기열", output,
+                           {{"빈칸추론_Normal", true}, {"연결어_Normal", true}, {"어휘2단계_Normal", true}},
+                           {"빈칸추론", "연결어", "어휘2단계"});
+    ASSERT_TRUE(h.converter->close_export_popup()) << h.all_messages().join("\n").toStdString();
+
+    const QStringList lines = h.all_messages();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2], "-------------------\n편집본 추출 완료\n-------------------\n편집본 경로: " +
+                                           output.normalized(QString::NormalizationForm_C));
+    EXPECT_EQ(lines.last(),
+              "추출하지 않은 지문: 10개 (빈칸추론_Normal 2, 빈칸추론_Normal 3, 빈칸추론_Normal 4, 연결어_Normal 1, "
+              "연결어_Normal 3, 연결어_Normal 4, 어휘2단계_Normal 1, 어휘2단계_Normal 2, 어휘2단계_Normal 3, "
+              "어휘2단계_Normal 4)");
+    const QStringList info = h.messages(LogLevel::Info);
+    EXPECT_TRUE(info.contains("빈칸추론_Normal - 2: 문제 에러로 추출하지 않습니다. 재출제하세요."));
+    EXPECT_TRUE(info.contains("빈칸추론_Normal - 3: 문제가 없거나 조건에 맞지 않아 추출하지 않습니다."));
+    EXPECT_TRUE(info.contains("연결어_Normal - 1: 문제가 없거나 조건에 맞지 않아 추출하지 않습니다."));
+    EXPECT_FALSE(info.contains("연결어_Normal - 2: 문제가 없거나 조건에 맞지 않아 추출하지 않습니다."))
+        << "연결어 없음 followed by a space is exported";
+
+    ConverterHarness clean;
+    simple_workbook(clean);
+    ASSERT_TRUE(run_simple(clean));
+    EXPECT_EQ(clean.all_messages().last(), "추출하지 않은 지문: 없음");
+}
+
+}  // namespace
