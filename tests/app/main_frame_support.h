@@ -10,6 +10,7 @@
 #include "shared/runtime.h"
 #include "shared/ui/dialogs.h"
 #include "support/temp_home.h"
+#include "support/workbook_files.h"
 #include "workbook/app_files.h"
 #include "workbook/workbook_store.h"
 
@@ -27,28 +28,6 @@ namespace sorvik::test {
 
 using Rows = std::vector<QStringList>;
 
-// Writes a workbook with these sheets (in order) and text rows.
-inline void make_workbook(const QString& path, const std::vector<std::pair<QString, Rows>>& sheets) {
-    namespace xlsx = platform::xlsx;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    ASSERT_TRUE(workbook::workbook_store().create(path, sheets.front().first).ok());
-    auto st = workbook::workbook_store().modify(path, [&](workbook::WorkbookEdit& e) -> xlsx::Status {
-        for (size_t i = 0; i < sheets.size(); ++i) {
-            if (i > 0) {
-                auto added = e.add_sheet(sheets[i].first);
-                if (!added) return added.error();
-            }
-            xlsx::SheetContent content;
-            for (size_t r = 0; r < sheets[i].second.size(); ++r)
-                for (int c = 0; c < sheets[i].second[r].size(); ++c)
-                    if (!sheets[i].second[r][c].isEmpty())
-                        content.at(static_cast<int>(r) + 1, c + 1) = xlsx::Cell::make_text(sheets[i].second[r][c]);
-            if (auto s = e.replace_sheet(sheets[i].first, std::move(content)); !s) return s;
-        }
-        return {};
-    });
-    ASSERT_TRUE(st.ok()) << st.error().message.toStdString();
-}
 
 class MainFrameFixture : public ::testing::Test {
 protected:

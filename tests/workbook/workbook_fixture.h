@@ -7,6 +7,7 @@
 #include "shared/runtime.h"
 #include "shared/ui/dialogs.h"
 #include "support/temp_home.h"
+#include "support/workbook_files.h"
 #include "workbook/standard_grid_host.h"
 #include "workbook/workbook_grid.h"
 #include "workbook/workbook_store.h"
@@ -32,27 +33,7 @@ inline QStringList cells(std::initializer_list<const char*> values) {
 }
 
 // Writes a workbook with these sheets (in order) and these text rows.
-inline void make_workbook(const QString& path, const std::vector<SheetSpec>& sheets) {
-    ASSERT_FALSE(sheets.empty());
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    ASSERT_TRUE(workbook_store().create(path, sheets.front().first).ok());
-    auto st = workbook_store().modify(path, [&](WorkbookEdit& e) -> xlsx::Status {
-        for (size_t i = 0; i < sheets.size(); ++i) {
-            if (i > 0) {
-                auto added = e.add_sheet(sheets[i].first);
-                if (!added) return added.error();
-            }
-            xlsx::SheetContent content;
-            for (size_t r = 0; r < sheets[i].second.size(); ++r)
-                for (int c = 0; c < sheets[i].second[r].size(); ++c)
-                    if (!sheets[i].second[r][c].isEmpty())
-                        content.at(static_cast<int>(r) + 1, c + 1) = xlsx::Cell::make_text(sheets[i].second[r][c]);
-            if (auto s = e.replace_sheet(sheets[i].first, std::move(content)); !s) return s;
-        }
-        return {};
-    });
-    ASSERT_TRUE(st.ok()) << st.error().message.toStdString();
-}
+using sorvik::test::make_workbook;
 
 inline Rows sheet_texts(const QString& path, const QString& sheet) {
     auto r = workbook_store().read_texts(path, sheet);
