@@ -432,6 +432,21 @@ QString checked_var_states_file() { return app_data_file(QStringLiteral("checked
 QString custom_prompt_file() { return app_data_file(QStringLiteral("custom_prompt.txt")); }
 QString last_copy_question_file() { return app_data_file(QStringLiteral("last_copy_question.txt")); }
 
+bool save_passage_texts(const MakeQuestionsState& state) {
+    PassageNumFile file(passagenum_file());
+    bool ok = file.save_text(PassageNumFile::TEXT_문제, state.지문번호입력창in문제제작.value());
+    ok = file.save_text(PassageNumFile::TEXT_자료, state.지문번호입력창in자료제작.value()) && ok;
+    ok = file.save_text(PassageNumFile::TEXT_실모, state.지문번호입력창.value()) && ok;
+    return ok;
+}
+
+bool save_ticks_mock_and_flags(const MakeQuestionsState& state) {
+    bool ok = save_last_state(last_checkbox_state_file(), state.ticks_json());
+    ok = save_last_state실모(mock_last_state_file(), state.mock_state_json()) && ok;
+    ok = write_json_file(checked_var_states_file(), state.group_flags_json()) && ok;
+    return ok;
+}
+
 QString load_custom_prompt() {
     bool ok = false;
     const QByteArray bytes = read_file(custom_prompt_file(), &ok);

@@ -159,6 +159,11 @@ QString checked_var_states_file();
 QString custom_prompt_file();
 QString last_copy_question_file();
 
+// The dialog's memory as a close writes it: the three passage-number boxes (trimmed, into
+// "passagenum.json"), then the ticks, the mock-test state and the group flags.
+bool save_passage_texts(const MakeQuestionsState& state);
+bool save_ticks_mock_and_flags(const MakeQuestionsState& state);
+
 // "custom_prompt.txt" as text: UTF-8, CP949, EUC-KR or Latin-1, the first that decodes the whole
 // file; empty for a missing file.
 QString load_custom_prompt();

@@ -10,6 +10,7 @@
 
 #include "app/main_frame_logic.h"
 #include "generation/http_session.h"
+#include "generation/make_questions_state.h"
 #include "platform/keep_awake.h"
 #include "shared/ui/text_handler.h"
 #include "shared/ui/tooltips.h"
@@ -51,6 +52,7 @@ class CopyManager;  // the grid clipboard
 }  // namespace workbook
 namespace generation {
 class SpeechClient;  // the speech-service client, made at its first use
+class MakeQuestionsDialog;
 }
 
 namespace app {
@@ -257,6 +259,35 @@ public:
     // The neighbouring windows that the buttons open. False: no window opened.
     bool NewWindowApp();
     bool LoadTextOrQuestionPopup();
+
+    // ---- Make Questions: the dialog, the launch and the run (main_frame_generation.cpp) ----
+    // The dialog's values: they outlive the dialog, the run copies them when it starts.
+    generation::MakeQuestionsState make_questions_state;
+    QPointer<generation::MakeQuestionsDialog> popup;
+    std::optional<QString> tts_file_path;
+    void open_question_checkbox();
+    bool check_treeview_for_empty_cells();
+    void submit_selections();
+    void cancel_select();
+    void set_custom_checkbox_state(bool state);
+    void set_tts_checkbox_state(bool state);
+    void open_custom_options();
+    void open_voice_options();
+    // The dialog's option buttons and "수동출제" by launcher name.
+    void call_launcher(const QString& launcher, bool 자동실모flag);
+
+    // ---- Export: the handover and the layout fields (main_frame_export_handover.cpp) ----
+    void save_document_as(QWidget* parent);
+    void save_추출옵션_for_save_document_as(const nlohmann::ordered_json& record);
+    void load_편집옵션_for_save_document_as();
+    void set_default_values_for_save_document_as();
+    // The export settings record built from the layout fields, keys in the file's order.
+    nlohmann::ordered_json export_settings_record() const;
+
+    // ---- Export: the selection window "추출 유형 선택" (main_frame_export.cpp) ----
+    QPointer<QWidget> extract_popup;
+    // The window's passage-number box, read by the converter while it runs.
+    std::function<QString()> global_text_input_to_extract;
 
     // ---- GridServices ----
     void load_excel_into_treeview(const QString& excel_file, const QString& sheet_name) override;
