@@ -163,8 +163,13 @@ TEST_F(MainFrameWindow, EveryEntryAndButtonCallsItsMethodOnce) {
     EXPECT_EQ(not_built_lines("LoadTextOrQuestionPopup"), 1);
     QTest::mouseClick(frame->editor_button, Qt::LeftButton);
     EXPECT_EQ(not_built_lines("NewWindowApp"), 1);
+    // "Export Questions" without a workbook says so and opens nothing.
+    dialogs.clear();
     QTest::mouseClick(frame->추출유형_button, Qt::LeftButton);
-    EXPECT_EQ(not_built_lines("open_extract_checkbox"), 1);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "Error");
+    EXPECT_EQ(dialogs[0].text, "파일이 없습니다.");
+    EXPECT_FALSE(frame->extract_popup);
     // With no window open, the six tooltips work again afterwards.
     for (const auto& t : frame->menubutton_tooltips) EXPECT_TRUE(t->is_bound());
 }

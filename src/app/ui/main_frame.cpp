@@ -2,7 +2,12 @@
 #include "app/ui/main_frame.h"
 
 #include "app/ui/main_app.h"
+#include "app/ui/main_frame_run_host.h"
 #include "app/ui/workbook_grid_view.h"
+#include "generation/memory_guard.h"
+#include "generation/run_engine.h"
+#include "generation/server_client.h"
+#include "generation/ui/make_questions_dialog.h"
 #include "shared/app_data.h"
 #include "shared/app_paths.h"
 #include "shared/constants.h"
@@ -120,9 +125,24 @@ MainFrame::MainFrame(QMainWindow* root_window, MainApp* controller_, QWidget* pa
     };
     // 7. The shared HTTP connection.
     session = std::make_unique<generation::HttpSession>();
+    // 8. The run engine, its option record and memory guard, and its way back to this window.
+    option_record = std::make_unique<generation::OptionRecord>();
+    memory_guard = std::make_unique<generation::MemoryGuard>(*session, os_name);
+    run_host = std::make_unique<app::MainFrameRunHost>(*this);
+    engine = std::make_unique<generation::RunEngine>(*run_host, *session, *option_record, *memory_guard);
 }
 
 MainFrame::~MainFrame() {
+    // The run first: its worker uses the session, the grid services and this window's fields.
+    // Nothing it queues from now on reaches the widgets.
+    if (run_host) run_host->detach();
+    if (engine) engine->shutdown();
+    engine.reset();
+    run_host.reset();
+    memory_guard.reset();
+    option_record.reset();
+    // The dialog points into make_questions_state, a member that goes before the children do.
+    delete popup.data();
     if (text_handler_) app_logger().remove_handler(text_handler_);
     // The menu bar and the key bindings live on the root window; they go with this frame.
     for (auto& s : root_shortcuts) delete s.data();

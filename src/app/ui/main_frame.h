@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/main_frame_logic.h"
+#include "export/export_settings.h"
 #include "generation/http_session.h"
 #include "generation/make_questions_state.h"
 #include "platform/keep_awake.h"
@@ -53,10 +54,14 @@ class CopyManager;  // the grid clipboard
 namespace generation {
 class SpeechClient;  // the speech-service client, made at its first use
 class MakeQuestionsDialog;
+class OptionRecord;
+class MemoryGuard;
+class RunEngine;
 }
 
 namespace app {
 class WorkbookGridView;
+class MainFrameRunHost;
 }
 
 class MainFrame : public QWidget, public workbook::GridServices, public workbook::GridHost {
@@ -113,10 +118,10 @@ public:
 
     // Export-format attributes (read and written by the Word booklet export).
     QString selected_font_for_title, selected_font_for_num, selected_font_for_text, selected_font_for_exp;
-    int size_heading = 12, size_num = 10, size_text = 8, size_exp = 7;
+    double size_heading = 12, size_num = 10, size_text = 8, size_exp = 7;  // points; the cover window allows 10.5
     QString color_heading, color_num, color_text, color_exp;
     double line_text = 1.2, line_exp = 1.1;
-    int tagremoval_flag = 0;
+    booklet::TagRemovalFlag tagremoval_flag = 0;  // keeps its form (false or 0/1) for the record
     QString applyoption_var;
     int multicol_var = 0;
     QString text_school_grade, text_exam_type, text_week;
@@ -275,6 +280,14 @@ public:
     void open_voice_options();
     // The dialog's option buttons and "수동출제" by launcher name.
     void call_launcher(const QString& launcher, bool 자동실모flag);
+    // The custom prompt of the run, read again from its file before every use.
+    QString existing_prompt;
+    // The run: the engine works on a worker thread and reaches this window through run_host.
+    // Made in the constructor; the engine is shut down first when the window goes.
+    std::unique_ptr<generation::OptionRecord> option_record;
+    std::unique_ptr<generation::MemoryGuard> memory_guard;
+    std::unique_ptr<app::MainFrameRunHost> run_host;
+    std::unique_ptr<generation::RunEngine> engine;
 
     // ---- Export: the handover and the layout fields (main_frame_export_handover.cpp) ----
     void save_document_as(QWidget* parent);
@@ -283,11 +296,27 @@ public:
     void set_default_values_for_save_document_as();
     // The export settings record built from the layout fields, keys in the file's order.
     nlohmann::ordered_json export_settings_record() const;
+    // The layout fields as one value, and back (the cover window's submit goes through these:
+    // booklet::apply_submitted_settings on export_layout(), then set_export_layout).
+    booklet::ExportLayout export_layout() const;
+    void set_export_layout(const booklet::ExportLayout& layout);
 
     // ---- Export: the selection window "추출 유형 선택" (main_frame_export.cpp) ----
     QPointer<QWidget> extract_popup;
     // The window's passage-number box, read by the converter while it runs.
     std::function<QString()> global_text_input_to_extract;
+    // The remember box "추출할 지문번호 기억(추출용)" and its file (extract_window_remember_file).
+    void save_extract_window_remember_state();
+    void load_extract_window_remember_state();
+    // "편집 옵션": the cover and layout options window, and what its "선택" hands back.
+    void create_edit_popup();
+    // Opens the cover window over `master`; false when none opened.
+    bool ThumbnailPopupWindow(QWidget* master, const QString& applyoption, const QString& covers_dir,
+                              std::function<void(const nlohmann::ordered_json&)> on_submit);
+    void on_popup_submit(const nlohmann::ordered_json& submitted);
+    // Alive while this window's members are: the export window may be destroyed after them,
+    // as a child, when this window goes.
+    std::shared_ptr<int> extract_members_alive = std::make_shared<int>(0);
 
     // ---- GridServices ----
     void load_excel_into_treeview(const QString& excel_file, const QString& sheet_name) override;

@@ -92,12 +92,6 @@ bool MainFrame::LoadTextOrQuestionPopup() {
     return false;
 }
 
-void MainFrame::open_extract_checkbox() {
-    hide_all_menubutton_tooltips();
-    not_built(QStringLiteral("open_extract_checkbox"));
-    rebind_all_menubutton_tooltips();
-}
-
 // ---- the root window's text windows ----
 
 // The root window's last server notice again, without the box for not showing it again.
@@ -247,8 +241,6 @@ void MainFrame::not_built(const QString& action, bool once) {
     app_logger().info(QStringLiteral("'%1' 기능은 아직 준비 중입니다.").arg(action));
 }
 
-void MainFrame::pre_open_question_checkbox() { not_built(QStringLiteral("pre_open_question_checkbox")); }
-void MainFrame::abort_processing() { not_built(QStringLiteral("abort_processing")); }
 void MainFrame::open_excel_merger() { not_built(QStringLiteral("open_excel_merger")); }
 void MainFrame::open_find_replace_window() { not_built(QStringLiteral("open_find_replace_window")); }
 void MainFrame::open_number_edit_window() { not_built(QStringLiteral("open_number_edit_window")); }

@@ -1,0 +1,169 @@
+// MainFrame: the export handover ("편집본 추출" ends here) and the layout fields it keeps
+// between exports. The record logic lives in export/export_settings; this file moves values
+// between it, the main window's fields and the converter.
+#include "app/ui/main_frame.h"
+
+#include "export/converter.h"
+#include "export/export_settings.h"
+#include "export/extract_selection.h"
+#include "shared/logging.h"
+#include "shared/runtime.h"
+#include "shared/settings.h"
+#include "shared/ui/dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <exception>
+
+namespace sorvik {
+
+namespace {
+
+const QString ERROR_TITLE = QStringLiteral("Error");
+const QString DOCX_FILTER = QStringLiteral("Word Documents (*.docx)");
+
+}  // namespace
+
+booklet::ExportLayout MainFrame::export_layout() const {
+    booklet::ExportLayout l;
+    l.selected_font_for_title = selected_font_for_title;
+    l.selected_font_for_num = selected_font_for_num;
+    l.selected_font_for_text = selected_font_for_text;
+    l.selected_font_for_exp = selected_font_for_exp;
+    l.size_heading = size_heading;
+    l.size_num = size_num;
+    l.size_text = size_text;
+    l.size_exp = size_exp;
+    l.color_heading = color_heading;
+    l.color_num = color_num;
+    l.color_text = color_text;
+    l.color_exp = color_exp;
+    l.line_text = line_text;
+    l.line_exp = line_exp;
+    l.tagremoval_flag = tagremoval_flag;
+    l.book_cover_path = book_cover_path;
+    l.text_school_grade = text_school_grade;
+    l.text_exam_type = text_exam_type;
+    l.text_week = text_week;
+    l.multicol_var = multicol_var;
+    return l;
+}
+
+void MainFrame::set_export_layout(const booklet::ExportLayout& l) {
+    selected_font_for_title = l.selected_font_for_title;
+    selected_font_for_num = l.selected_font_for_num;
+    selected_font_for_text = l.selected_font_for_text;
+    selected_font_for_exp = l.selected_font_for_exp;
+    size_heading = l.size_heading;
+    size_num = l.size_num;
+    size_text = l.size_text;
+    size_exp = l.size_exp;
+    color_heading = l.color_heading;
+    color_num = l.color_num;
+    color_text = l.color_text;
+    color_exp = l.color_exp;
+    line_text = l.line_text;
+    line_exp = l.line_exp;
+    tagremoval_flag = l.tagremoval_flag;
+    book_cover_path = l.book_cover_path;
+    text_school_grade = l.text_school_grade;
+    text_exam_type = l.text_exam_type;
+    text_week = l.text_week;
+    multicol_var = l.multicol_var;
+}
+
+nlohmann::ordered_json MainFrame::export_settings_record() const {
+    return booklet::export_settings_record(export_layout());
+}
+
+void MainFrame::save_추출옵션_for_save_document_as(const nlohmann::ordered_json& record) {
+    booklet::save_last_state(편집옵션_last_state_file, record, app_logger());
+}
+
+void MainFrame::load_편집옵션_for_save_document_as() {
+    booklet::ExportLayout l = export_layout();
+    if (booklet::load_last_state(편집옵션_last_state_file, l, book_cover_path_default, app_logger()))
+        set_export_layout(l);
+}
+
+void MainFrame::set_default_values_for_save_document_as() {
+    booklet::ExportLayout l = export_layout();
+    booklet::set_default_values(l, book_cover_path_default);
+    set_export_layout(l);
+}
+
+void MainFrame::save_document_as(QWidget* parent) {
+    QWidget* box_parent = parent ? parent : this;
+    RuntimeState& rt = runtime();
+    const QString sheet = sheet_selector().current();
+    if (!rt.excel_file || rt.excel_file->isEmpty()) {
+        ui::show_error(box_parent, ERROR_TITLE, QStringLiteral("Excel file is not loaded"));
+        return;
+    }
+    if (sheet.isEmpty()) {
+        ui::show_error(box_parent, ERROR_TITLE, QStringLiteral("No sheet selected"));
+        return;
+    }
+    if (!rt.is_logged_in) {
+        ui::show_error(box_parent, ERROR_TITLE, QStringLiteral("User is not logged in"));
+        return;
+    }
+
+    try {
+        const auto [folder, file_name] = get_most_recent_folder_and_file();
+        const QString output_doc = booklet::with_docx_extension(
+            ui::get_save_file_name(parent, QString(), QDir(folder).filePath(file_name), DOCX_FILTER));
+        if (output_doc.isEmpty()) return;
+
+        // Both just written by the export window.
+        const booklet::ExportState last_state = booklet::EXPORT_QUESTIONS_load_last_state(EXPORT_QUESTONS_LAST_CHECKBOX_STATE);
+        const QStringList rows_order = booklet::load_last_rows_order(booklet::ExtractFiles::in_app_data().rows_order);
+
+        // With "옵션 적용" the saved record applies and becomes the fields. Without it only this
+        // export uses the defaults: the fields keep the user's values, so the record written
+        // before the next export still holds them. The two-column choice applies either way.
+        booklet::ExportLayout layout;
+        if (applyoption_var == QStringLiteral("1")) {
+            load_편집옵션_for_save_document_as();
+            layout = export_layout();
+        } else {
+            layout = export_layout();
+            booklet::set_default_values(layout, book_cover_path_default);
+        }
+
+        const auto passage_numbers = global_text_input_to_extract;
+        booklet::ExcelToWordConverter converter(
+            booklet::to_converter_settings(layout, applyoption_var, base_path, settings().base_url), app_logger(),
+            [passage_numbers] { return passage_numbers ? passage_numbers() : QString(); },
+            [box_parent](const QString& title, const QString& text) { ui::show_error(box_parent, title, text); });
+        const QString workbook_path = *rt.excel_file;
+        try {
+            converter.excel_to_word(workbook_path, sheet, output_doc, last_state, rows_order);
+        } catch (...) {
+            // The chosen file is remembered whatever became of the run.
+            const QFileInfo out(output_doc);
+            set_most_recent_folder_and_file(out.absolutePath(), out.fileName());
+            throw;
+        }
+        const QFileInfo out(output_doc);
+        set_most_recent_folder_and_file(out.absolutePath(), out.fileName());
+
+        if (extract_popup && converter.close_export_popup()) {
+            rebind_all_menubutton_tooltips();
+            QWidget* window = extract_popup;
+            extract_popup = nullptr;
+            window->hide();
+            window->deleteLater();
+        }
+    } catch (const std::exception& e) {
+        const QString message = QStringLiteral("An unexpected error occurred: %1").arg(QString::fromUtf8(e.what()));
+        ui::show_error(box_parent, ERROR_TITLE, message);
+        app_logger().error(QStringLiteral("save_document_as error: %1").arg(message));
+    } catch (...) {
+        const QString message = QStringLiteral("An unexpected error occurred: unknown error");
+        ui::show_error(box_parent, ERROR_TITLE, message);
+        app_logger().error(QStringLiteral("save_document_as error: %1").arg(message));
+    }
+}
+
+}  // namespace sorvik
