@@ -39,6 +39,8 @@ struct StyleLayout {
     QString color_exp = QStringLiteral("#000000");
     double line_text = 1.2;
     double line_exp = 1.1;
+
+    bool operator==(const StyleLayout&) const = default;
 };
 
 // The fixed font and size of "Normal", whatever the layout says.

@@ -211,20 +211,7 @@ ConverterSettings to_converter_settings(const ExportLayout& l, const QString& ap
                                         const QString& base_path, const QString& base_url) {
     ConverterSettings s;
     s.base_path = base_path;
-    s.layout.selected_font_for_title = l.selected_font_for_title;
-    s.layout.selected_font_for_num = l.selected_font_for_num;
-    s.layout.selected_font_for_text = l.selected_font_for_text;
-    s.layout.selected_font_for_exp = l.selected_font_for_exp;
-    s.layout.size_heading = l.size_heading;
-    s.layout.size_num = l.size_num;
-    s.layout.size_text = l.size_text;
-    s.layout.size_exp = l.size_exp;
-    s.layout.color_heading = l.color_heading;
-    s.layout.color_num = l.color_num;
-    s.layout.color_text = l.color_text;
-    s.layout.color_exp = l.color_exp;
-    s.layout.line_text = l.line_text;
-    s.layout.line_exp = l.line_exp;
+    s.layout = l;  // the style part of the layout
     s.tagremoval_flag = l.tagremoval_flag.on;
     s.applyoption_var = applyoption_var;
     s.book_cover_path = l.book_cover_path;

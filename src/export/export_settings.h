@@ -55,21 +55,8 @@ struct TagRemovalFlag {
 };
 
 // The layout values of one export, named as the main window's fields.
-struct ExportLayout {
-    QString selected_font_for_title = DEFAULT_LAYOUT_FONT;
-    QString selected_font_for_num = DEFAULT_LAYOUT_FONT;
-    QString selected_font_for_text = DEFAULT_LAYOUT_FONT;
-    QString selected_font_for_exp = DEFAULT_LAYOUT_FONT;
-    double size_heading = 12;
-    double size_num = 10;
-    double size_text = 8;
-    double size_exp = 7;
-    QString color_heading = QStringLiteral("#335581");
-    QString color_num = QStringLiteral("#4B76B0");
-    QString color_text = QStringLiteral("#000000");
-    QString color_exp = QStringLiteral("#000000");
-    double line_text = 1.2;
-    double line_exp = 1.1;
+// The style values (fonts, sizes, colours, spacing) come from StyleLayout with its defaults.
+struct ExportLayout : StyleLayout {
     TagRemovalFlag tagremoval_flag;
     QString book_cover_path;  // empty: no cover chosen
     QString text_school_grade = DEFAULT_SCHOOL_GRADE;

@@ -2,6 +2,7 @@
 #include "platform/xlsx.h"
 
 #include "platform/xlsx_sheet.h"
+#include "platform/xlsx_strings.h"
 #include "platform/xlsx_styles.h"
 #include "platform/xlsx_xml.h"
 #include "platform/zip_archive.h"
@@ -164,29 +165,41 @@ std::string element_name(pugi::xml_node sibling_or_parent, const char* local) {
     return prefix_of(sibling_or_parent.name()) + local;
 }
 
-struct StringWriterFile {
-    static Status write_atomically(const QString& target, const std::string& bytes, const SaveOptions& options) {
+// The new file of a save: a temporary file beside the target that commit() puts in its place.
+// Until then the target is untouched, and a file never committed is removed.
+class AtomicFile {
+public:
+    Status open(const QString& target) {
+        target_ = target;
         const QFileInfo info(target);
         const QDir dir = info.absoluteDir();
         if (!dir.exists())
             return err(ErrorCode::WriteFailed, QStringLiteral("The folder %1 does not exist").arg(dir.path()));
         if (info.exists() && !info.isFile())
             return err(ErrorCode::WriteFailed, QStringLiteral("%1 is not a file").arg(target));
-
-        QTemporaryFile tmp(dir.filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX.tmp")));
-        tmp.setAutoRemove(true);
-        if (!tmp.open())
+        tmp_ = std::make_unique<QTemporaryFile>(dir.filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX.tmp")));
+        tmp_->setAutoRemove(true);
+        if (!tmp_->open())
             return err(ErrorCode::WriteFailed,
-                       QStringLiteral("Cannot create a temporary file in %1: %2").arg(dir.path(), tmp.errorString()));
-        const qint64 written = tmp.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        if (written != static_cast<qint64>(bytes.size()) || !tmp.flush())
+                       QStringLiteral("Cannot create a temporary file in %1: %2").arg(dir.path(), tmp_->errorString()));
+        return {};
+    }
+
+    QFileDevice& device() { return *tmp_; }
+    qint64 size() const { return tmp_->size(); }
+
+    Status commit(const SaveOptions& options) {
+        const QFileInfo info(target_);
+        const QDir dir = info.absoluteDir();
+        QTemporaryFile& tmp = *tmp_;
+        if (!tmp.flush())
             return err(ErrorCode::WriteFailed, QStringLiteral("Cannot write %1: %2").arg(tmp.fileName(), tmp.errorString()));
 #ifdef Q_OS_UNIX
         if (::fsync(tmp.handle()) != 0)
             return err(ErrorCode::WriteFailed, QStringLiteral("Cannot flush %1 to disk").arg(tmp.fileName()));
 #endif
         const QFileDevice::Permissions perms =
-            info.exists() ? QFile::permissions(target)
+            info.exists() ? QFile::permissions(target_)
                           : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                              QFileDevice::ReadOther | QFileDevice::ReadUser | QFileDevice::WriteUser);
         tmp.setPermissions(perms);
@@ -194,14 +207,14 @@ struct StringWriterFile {
         tmp.close();
 
         if (options.before_replace && !options.before_replace())
-            return err(ErrorCode::WriteFailed, QStringLiteral("The save was stopped before replacing %1").arg(target));
+            return err(ErrorCode::WriteFailed, QStringLiteral("The save was stopped before replacing %1").arg(target_));
 
         std::error_code ec;
         std::filesystem::rename(std::filesystem::path(QFile::encodeName(tmp_name).toStdString()),
                                 std::filesystem::path(QFile::encodeName(info.absoluteFilePath()).toStdString()), ec);
         if (ec)
             return err(ErrorCode::WriteFailed,
-                       QStringLiteral("Cannot replace %1: %2").arg(target, QString::fromLocal8Bit(ec.message().c_str())));
+                       QStringLiteral("Cannot replace %1: %2").arg(target_, QString::fromLocal8Bit(ec.message().c_str())));
         tmp.setAutoRemove(false);
 #ifdef Q_OS_UNIX
         const QByteArray native_dir = QFile::encodeName(dir.absolutePath());
@@ -213,6 +226,10 @@ struct StringWriterFile {
 #endif
         return {};
     }
+
+private:
+    QString target_;
+    std::unique_ptr<QTemporaryFile> tmp_;
 };
 
 struct SheetEntry {
@@ -250,7 +267,7 @@ struct Workbook::Impl {
     pugi::xml_document workbook_rels;
 
     bool shared_loaded = false;
-    std::vector<QString> shared;
+    SharedStrings shared;
     bool styles_loaded = false;
     StyleTable styles;
 
@@ -275,21 +292,20 @@ struct Workbook::Impl {
 
     Status ensure_shared() {
         if (shared_loaded) return {};
-        std::vector<QString> strings;
+        SharedStrings strings;
         if (!shared_part.empty()) {
-            std::string bytes;
-            if (const zipio::ZipError e = zip.read(shared_part, limits.max_entry_bytes, bytes)) return from_zip(e);
-            pugi::xml_document doc;
-            if (const XmlResult r = parse_xml(doc, bytes, true); !r) return from_xml(r, shared_part);
-            const pugi::xml_node root = doc.document_element();
-            if (const char* count = root.attribute("uniqueCount").value(); *count) {
-                const long long n = std::atoll(count);
-                if (n > 0 && n < limits.max_cells) strings.reserve(static_cast<std::size_t>(n));
-            }
-            for (pugi::xml_node si = root.first_child(); si; si = si.next_sibling()) {
-                if (si.type() != pugi::node_element || local_name(si.name()) != "si") continue;
-                strings.push_back(string_item_text(si));
-            }
+            zipio::ZipReader::Packed packed;
+            if (const zipio::ZipError e = zip.read_packed(shared_part, limits.max_entry_bytes, packed)) return from_zip(e);
+            // Inflated in steps and kept as blocks, never whole. The part is inflated to its end even
+            // when its XML fails early, so that a damaged archive is reported as such.
+            XmlResult xml;
+            const zipio::ZipError ze = zipio::ZipReader::unpack_in_steps(packed, [&](const char* data, std::size_t size) {
+                if (xml) xml = strings.add(data, size);
+                return true;
+            });
+            if (ze) return from_zip(ze);
+            if (xml) xml = strings.finish();
+            if (!xml) return from_xml(xml, shared_part);
         }
         shared = std::move(strings);
         shared_loaded = true;
@@ -902,15 +918,23 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     wbrels.reset(workbook_rels);
     bool ct_changed = fresh, wb_changed = fresh, rels_changed = fresh;
 
-    std::vector<std::pair<std::string, std::string>> sheet_parts;
+    // Sheets written anew are made one at a time while the archive is written; the formats they
+    // need are settled first, since the styles part may come before them in the archive.
+    std::vector<std::pair<std::string, zipio::ZipWriter::Producer>> sheet_parts;
     std::vector<std::optional<SheetShell>> used_shells(sheets.size());
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         const SheetEntry& e = sheets[i];
         if (!e.pending && !e.is_new) continue;
-        SheetShell shell = shell_for(e, fresh && i == 0);
+        used_shells[i] = shell_for(e, fresh && i == 0);
         static const SheetContent kEmpty;
-        sheet_parts.emplace_back(e.part, write_sheet(e.pending ? *e.pending : kEmpty, shell, new_styles));
-        used_shells[i] = std::move(shell);
+        const SheetContent* content = e.pending ? &*e.pending : &kEmpty;
+        prepare_styles(*content, new_styles);
+        const SheetShell* shell = &*used_shells[i];
+        StyleTable* table = &new_styles;
+        sheet_parts.emplace_back(e.part, [content, shell, table](std::string& out, QString&) {
+            out = write_sheet(*content, *shell, *table);
+            return true;
+        });
     }
 
     std::set<std::string> dropped;  // folded part names
@@ -1046,49 +1070,61 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     }
 
     // The parts written anew, in the order a new package lists them.
-    std::vector<std::pair<std::string, std::string>> parts;
-    if (ct_changed) parts.emplace_back("[Content_Types].xml", document_to_string(ct));
-    if (fresh) parts.emplace_back("_rels/.rels", document_to_string(root_rels));
-    if (wb_changed) parts.emplace_back(workbook_part, document_to_string(wb));
-    if (rels_changed) parts.emplace_back(workbook_rels_part, document_to_string(wbrels));
-    if (new_styles.dirty()) parts.emplace_back(new_styles_part, new_styles.serialize());
-    if (app) parts.emplace_back(app_part, document_to_string(*app));
-    for (auto& p : sheet_parts) parts.push_back(std::move(p));
+    struct NewPart {
+        std::string name;
+        std::string data;
+        zipio::ZipWriter::Producer produce;  // when set, makes the data as it is written
+    };
+    std::vector<NewPart> parts;
+    if (ct_changed) parts.push_back({"[Content_Types].xml", document_to_string(ct), {}});
+    if (fresh) parts.push_back({"_rels/.rels", document_to_string(root_rels), {}});
+    if (wb_changed) parts.push_back({workbook_part, document_to_string(wb), {}});
+    if (rels_changed) parts.push_back({workbook_rels_part, document_to_string(wbrels), {}});
+    if (new_styles.dirty()) parts.push_back({new_styles_part, new_styles.serialize(), {}});
+    if (app) parts.push_back({app_part, document_to_string(*app), {}});
+    for (auto& p : sheet_parts) parts.push_back({p.first, {}, std::move(p.second)});
 
     std::unordered_map<std::string, std::size_t> by_name;
-    for (std::size_t i = 0; i < parts.size(); ++i) by_name[fold(parts[i].first)] = i;
+    for (std::size_t i = 0; i < parts.size(); ++i) by_name[fold(parts[i].name)] = i;
     std::vector<bool> placed(parts.size(), false);
 
-    zipio::ZipWriter writer;
-    if (zip.is_open()) {
-        const auto& entries = zip.entries();
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const std::string f = fold(entries[i].name);
-            if (dropped.count(f)) continue;
-            if (auto it = by_name.find(f); it != by_name.end()) {
-                if (!placed[it->second]) {
-                    writer.add(parts[it->second].first, std::move(parts[it->second].second), options.deflate_level);
-                    placed[it->second] = true;
+    const QString absolute = QFileInfo(target).absoluteFilePath();
+    AtomicFile out;
+    if (Status s = out.open(absolute); !s) return s;
+    {
+        zipio::ZipWriter writer(out.device());
+        auto add = [&](NewPart& part) {
+            if (part.produce) writer.add(part.name, std::move(part.produce), options.deflate_level);
+            else writer.add(part.name, std::move(part.data), options.deflate_level);
+        };
+        if (zip.is_open()) {
+            const auto& entries = zip.entries();
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                const std::string f = fold(entries[i].name);
+                if (dropped.count(f)) continue;
+                if (auto it = by_name.find(f); it != by_name.end()) {
+                    if (!placed[it->second]) {
+                        add(parts[it->second]);
+                        placed[it->second] = true;
+                    }
+                    continue;
                 }
-                continue;
+                writer.copy_entry(zip, static_cast<std::int64_t>(i), entries[i].name);
             }
-            writer.copy_entry(zip, static_cast<std::int64_t>(i), entries[i].name);
         }
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            if (!placed[i]) add(parts[i]);
+        if (!writer.finish()) return from_zip(writer.error());
     }
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        if (!placed[i]) writer.add(parts[i].first, std::move(parts[i].second), options.deflate_level);
-    std::string bytes;
-    if (!writer.finish(bytes)) return from_zip(writer.error());
-    if (static_cast<std::int64_t>(bytes.size()) > limits.max_package_bytes)
+    if (out.size() > limits.max_package_bytes)
         return err(ErrorCode::TooLarge, QStringLiteral("The workbook would be larger than %1 bytes").arg(limits.max_package_bytes));
 
-    const QString absolute = QFileInfo(target).absoluteFilePath();
 #ifdef Q_OS_WIN
     // An open file cannot be replaced there: let go of the old one first.
     const bool same_file = zip.is_open() && QFileInfo(path) == QFileInfo(absolute);
     if (same_file) zip.close();
 #endif
-    Status written = StringWriterFile::write_atomically(absolute, bytes, options);
+    Status written = out.commit(options);
     if (!written) {
 #ifdef Q_OS_WIN
         if (same_file) {
@@ -1097,8 +1133,6 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
 #endif
         return written;
     }
-    bytes.clear();
-    bytes.shrink_to_fit();
 
     // The new file is in place: it becomes the source of the next save.
     zipio::ZipReader reopened;

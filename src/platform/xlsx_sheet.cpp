@@ -95,7 +95,35 @@ SheetShell SheetShell::fresh(bool selected) {
     return s;
 }
 
-SheetParse parse_sheet(std::string& bytes, const std::vector<QString>* shared, const StyleTable& styles,
+namespace {
+
+// The texts of the shared strings that the cells of `sheet_data` use: their indices (ascending,
+// unique) and texts alike. Bad indices are left for the cell walk to report.
+XmlResult used_shared_strings(pugi::xml_node root, const SharedStrings& shared, std::vector<std::uint32_t>& indices,
+                              std::vector<QString>& texts) {
+    for (pugi::xml_node part = root.first_child(); part; part = part.next_sibling()) {
+        if (part.type() != pugi::node_element || local_name(part.name()) != "sheetData") continue;
+        for (pugi::xml_node rowx = part.first_child(); rowx; rowx = rowx.next_sibling()) {
+            if (rowx.type() != pugi::node_element) continue;
+            for (pugi::xml_node c = rowx.first_child(); c; c = c.next_sibling()) {
+                if (c.type() != pugi::node_element || std::strcmp(c.attribute("t").value(), "s") != 0) continue;
+                for (pugi::xml_node v = c.first_child(); v; v = v.next_sibling()) {
+                    if (v.type() != pugi::node_element || local_name(v.name()) != "v") continue;
+                    const auto idx = parse_uint(v.child_value());
+                    if (idx && static_cast<std::size_t>(*idx) < shared.size()) indices.push_back(static_cast<std::uint32_t>(*idx));
+                }
+            }
+        }
+    }
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    texts.assign(indices.size(), QString());
+    return shared.visit(indices, [&](std::size_t k, const QString& text) { texts[k] = text; });
+}
+
+}  // namespace
+
+SheetParse parse_sheet(std::string& bytes, const SharedStrings* shared, const StyleTable& styles,
                        std::int64_t max_cells, SheetContent* content_out, SheetShell* shell) {
     SheetContent scratch;
     SheetContent& content = content_out ? *content_out : scratch;
@@ -113,6 +141,14 @@ SheetParse parse_sheet(std::string& bytes, const std::vector<QString>* shared, c
         shell->root_close = std::string("</") + root.name() + ">";
         shell->prefix = prefix_of(root.name());
     }
+
+    // Only the shared strings this sheet uses are decoded, each once.
+    std::vector<std::uint32_t> shared_indices;
+    std::vector<QString> shared_texts;
+    if (content_out && shared && shared->size() > 0)
+        if (const XmlResult r = used_shared_strings(root, *shared, shared_indices, shared_texts); !r)
+            return {r.failure == XmlFailure::Unsafe ? SheetFailure::Unsafe : SheetFailure::Malformed,
+                    "the shared strings: " + r.description};
 
     std::int64_t cell_slots = 0;
     for (pugi::xml_node part = root.first_child(); part; part = part.next_sibling()) {
@@ -188,7 +224,9 @@ SheetParse parse_sheet(std::string& bytes, const std::vector<QString>* shared, c
                         if (!idx || !shared || static_cast<std::size_t>(*idx) >= shared->size())
                             return {SheetFailure::Malformed, std::string("shared string index out of range: ") + vt};
                         cell.type = CellType::Text;
-                        cell.text = (*shared)[static_cast<std::size_t>(*idx)];
+                        const auto at = std::lower_bound(shared_indices.begin(), shared_indices.end(),
+                                                         static_cast<std::uint32_t>(*idx));
+                        cell.text = shared_texts[static_cast<std::size_t>(at - shared_indices.begin())];
                     } else if (std::strcmp(t, "str") == 0 || std::strcmp(t, "d") == 0) {
                         cell.type = CellType::Text;
                         cell.text = decode_ooxml_text(vt);
@@ -229,6 +267,14 @@ SheetParse parse_sheet(std::string& bytes, const std::vector<QString>* shared, c
     return {};
 }
 
+void prepare_styles(const SheetContent& content, StyleTable& styles) {
+    for (std::size_t r = 0; r < content.rows.size() && r < static_cast<std::size_t>(kMaxRows); ++r) {
+        const Row& row = content.rows[r];
+        for (std::size_t c = 0; c < row.size() && c < static_cast<std::size_t>(kMaxColumns); ++c)
+            styles.resolve(row[c].style, row[c].wrap);
+    }
+}
+
 std::string write_sheet(const SheetContent& content, const SheetShell& shell, StyleTable& styles) {
     const std::string& p = shell.prefix;
     const std::string c_open = "<" + p + "c r=\"";
@@ -242,9 +288,14 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
     const std::string row_close = "</" + p + "row>";
 
     std::string data;
-    std::size_t estimate = 64;
+    // The cells are written into the buffer that becomes the part; what comes before them is put in
+    // front at the end, so the part is never copied whole. Room is reserved for the worst case of
+    // UTF-8 (three bytes a unit): pages never written cost no memory.
+    std::size_t estimate = 1024 + shell.root_open.size() + shell.before_dimension.size() + shell.before_cols.size() +
+                           shell.after_data.size() + shell.root_close.size() + content.columns.size() * 96;
     for (const Row& row : content.rows)
-        for (const Cell& cell : row) estimate += 40 + static_cast<std::size_t>(cell.text.size()) * 2;
+        for (const Cell& cell : row)
+            estimate += 64 + static_cast<std::size_t>(cell.text.size() + cell.formula.size()) * 3;
     data.reserve(estimate);
 
     int min_row = 0, max_row = 0, min_col = 0, max_col = 0;
@@ -391,9 +442,7 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
         if (row_open) data += row_close;
     }
 
-    std::string out;
-    out.reserve(data.size() + shell.root_open.size() + shell.before_dimension.size() + shell.before_cols.size() +
-                shell.after_data.size() + 512);
+    std::string out;  // everything before the cells
     out += kDeclaration;
     out += shell.root_open;
     out += shell.before_dimension;
@@ -454,18 +503,19 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
         out += '<';
         out += p;
         out += "sheetData/>";
+        data = std::move(out);
     } else {
         out += '<';
         out += p;
         out += "sheetData>";
-        out += data;
-        out += "</";
-        out += p;
-        out += "sheetData>";
+        data.insert(0, out);
+        data += "</";
+        data += p;
+        data += "sheetData>";
     }
-    out += shell.after_data;
-    out += shell.root_close;
-    return out;
+    data += shell.after_data;
+    data += shell.root_close;
+    return data;
 }
 
 }  // namespace sorvik::platform::xlsx::detail

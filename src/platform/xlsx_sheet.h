@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/xlsx.h"
+#include "platform/xlsx_strings.h"
 #include "platform/xlsx_styles.h"
 
 #include <QString>
@@ -36,11 +37,14 @@ struct SheetParse {
 // Parses a worksheet part (in place: `bytes` is used as scratch). `shared` may be null when the
 // workbook has no shared strings. `content` receives cells and column formats, `shell` the rest of
 // the part; either may be null (a null `content` skips the cells).
-SheetParse parse_sheet(std::string& bytes, const std::vector<QString>* shared, const StyleTable& styles,
+SheetParse parse_sheet(std::string& bytes, const SharedStrings* shared, const StyleTable& styles,
                        std::int64_t max_cells, SheetContent* content, SheetShell* shell);
 
 // A worksheet part for `content` inside `shell`. Text is written as inline strings; formats are
 // resolved against `styles` (which may grow by a wrapping variant of a format).
 std::string write_sheet(const SheetContent& content, const SheetShell& shell, StyleTable& styles);
+// Adds to `styles` every format that write_sheet() will ask of it for `content`, so that the styles
+// part can be settled before the sheet itself is written (write_sheet then only looks them up).
+void prepare_styles(const SheetContent& content, StyleTable& styles);
 
 }  // namespace sorvik::platform::xlsx::detail

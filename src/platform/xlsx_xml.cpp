@@ -54,6 +54,13 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
+// QString::fromUtf8 keeps room for one UTF-16 unit per UTF-8 byte: three times what Korean text
+// needs. Cell texts live as long as the sheet is held, so they keep only what they use.
+QString fitted(QString text) {
+    if (text.capacity() > text.size()) text.squeeze();
+    return text;
+}
+
 void append_hex_escape(std::string& out, unsigned value) {
     static const char digits[] = "0123456789ABCDEF";
     out += "_x";
@@ -61,12 +68,8 @@ void append_hex_escape(std::string& out, unsigned value) {
     out.push_back('_');
 }
 
-}  // namespace
-
-XmlResult parse_xml(pugi::xml_document& doc, std::string& bytes, bool in_place) {
-    const pugi::xml_parse_result r =
-        in_place ? doc.load_buffer_inplace(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto)
-                 : doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto);
+// A parse error, or a document type declaration among the top-level nodes.
+XmlResult check_parsed(const pugi::xml_document& doc, const pugi::xml_parse_result& r) {
     if (!r) {
         std::ostringstream s;
         s << r.description() << " at offset " << r.offset;
@@ -76,7 +79,25 @@ XmlResult parse_xml(pugi::xml_document& doc, std::string& bytes, bool in_place) 
         if (n.type() == pugi::node_doctype)
             return {XmlFailure::Unsafe, "a document type declaration (DTD) is not accepted"};
     }
+    return {};
+}
+
+}  // namespace
+
+XmlResult parse_xml(pugi::xml_document& doc, std::string& bytes, bool in_place) {
+    const pugi::xml_parse_result r =
+        in_place ? doc.load_buffer_inplace(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto)
+                 : doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto);
+    if (XmlResult bad = check_parsed(doc, r); !bad) return bad;
     if (!doc.document_element()) return {XmlFailure::Malformed, "no root element"};
+    return {};
+}
+
+XmlResult parse_xml_fragment(pugi::xml_document& doc, char* data, std::size_t size, bool in_place) {
+    const unsigned options = kParseOptions | pugi::parse_fragment;
+    const pugi::xml_parse_result r = in_place ? doc.load_buffer_inplace(data, size, options, pugi::encoding_utf8)
+                                              : doc.load_buffer(data, size, options, pugi::encoding_utf8);
+    if (XmlResult bad = check_parsed(doc, r); !bad) return bad;
     return {};
 }
 
@@ -110,7 +131,7 @@ std::string document_to_string(const pugi::xml_document& doc) {
 }
 
 QString decode_ooxml_text(const char* utf8) {
-    if (!std::strstr(utf8, "_x")) return QString::fromUtf8(utf8);
+    if (!std::strstr(utf8, "_x")) return fitted(QString::fromUtf8(utf8));
     std::string out;
     const std::size_t len = std::strlen(utf8);
     out.reserve(len);
@@ -140,7 +161,7 @@ QString decode_ooxml_text(const char* utf8) {
         out.push_back(utf8[i]);
         ++i;
     }
-    return QString::fromUtf8(out);
+    return fitted(QString::fromUtf8(out));
 }
 
 QString string_item_text(pugi::xml_node item) {
@@ -166,7 +187,7 @@ QString string_item_text(pugi::xml_node item) {
         }
         // rPh (phonetic hints) and phoneticPr are not part of the value.
     }
-    return text;
+    return fitted(std::move(text));
 }
 
 void append_escaped(std::string& out, QStringView text, bool attribute) {

@@ -23,6 +23,9 @@ struct XmlResult {
 // Parses a part. A document with a DOCTYPE (and so any entity declaration) is refused.
 // `in_place` parses inside `bytes`, which must then outlive the document.
 XmlResult parse_xml(pugi::xml_document& doc, std::string& bytes, bool in_place);
+// Parses a run of UTF-8 elements and text that need not have one root (part of a document), with
+// the same options and the same refusal of a DTD. `in_place` parses inside `data`.
+XmlResult parse_xml_fragment(pugi::xml_document& doc, char* data, std::size_t size, bool in_place);
 
 // The element or attribute name without its namespace prefix.
 inline std::string_view local_name(const char* name) {

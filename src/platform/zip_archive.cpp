@@ -1,11 +1,16 @@
 #include "platform/zip_archive.h"
 
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <utility>
 
 namespace sorvik::platform::zipio {
@@ -289,30 +294,275 @@ ZipError ZipReader::unpack(Packed& packed, std::string& out) {
     return result;
 }
 
-// ---------------------------------------------------------------------------------------------
+ZipError ZipReader::unpack_in_steps(Packed& packed, const std::function<bool(const char*, std::size_t)>& sink,
+                                    const QString& stop_message) {
+    const QString& qname = packed.name;
+    const auto stopped = [&] {
+        return make(ZipFailure::Damaged, stop_message.isEmpty() ? QStringLiteral("The part %1 cannot be read").arg(qname)
+                                                                : stop_message);
+    };
+    const std::size_t declared = static_cast<std::size_t>(packed.size);
+    if (packed.ready || !packed.deflated) {
+        // Already the content (or stored): check it and hand it over whole.
+        if (!packed.ready && packed.data.size() != declared)
+            return make(ZipFailure::Damaged, QStringLiteral("The part %1 does not match its declared size").arg(qname));
+        if (!packed.ready) {
+            uLong crc = crc32(0L, Z_NULL, 0);
+            for (std::size_t pos = 0; pos < packed.data.size();) {
+                const std::size_t step = std::min<std::size_t>(packed.data.size() - pos, 1u << 30);
+                crc = crc32(crc, reinterpret_cast<const Bytef*>(packed.data.data() + pos), static_cast<uInt>(step));
+                pos += step;
+            }
+            if (crc != packed.crc)
+                return make(ZipFailure::Damaged, QStringLiteral("The part %1 fails its checksum").arg(qname));
+        }
+        const bool go_on = sink(packed.data.data(), packed.data.size());
+        packed.data.clear();
+        packed.data.shrink_to_fit();
+        return go_on ? ZipError{} : stopped();
+    }
 
-ZipWriter::ZipWriter() {
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return make(ZipFailure::TooLarge, QStringLiteral("Cannot inflate %1").arg(qname));
+    constexpr std::size_t kStep = 256 * 1024;
+    std::string piece(kStep, '\0');
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::size_t in_pos = 0, out_total = 0;
+    int rc = Z_OK;
+    ZipError result;
+    while (rc == Z_OK) {
+        z.next_in = reinterpret_cast<Bytef*>(packed.data.data() + in_pos);
+        z.avail_in = static_cast<uInt>(std::min<std::size_t>(packed.data.size() - in_pos, 1u << 30));
+        z.next_out = reinterpret_cast<Bytef*>(piece.data());
+        z.avail_out = static_cast<uInt>(piece.size());
+        const uInt in_before = z.avail_in;
+        rc = inflate(&z, Z_NO_FLUSH);
+        const std::size_t produced = piece.size() - z.avail_out;
+        const std::size_t consumed = in_before - z.avail_in;
+        in_pos += consumed;
+        if (rc != Z_OK && rc != Z_STREAM_END) break;
+        // Beyond the declared size the header lies: stop before handing any of it on.
+        if (out_total + produced > declared) {
+            result = make(ZipFailure::Damaged, QStringLiteral("The part %1 does not match its declared size").arg(qname));
+            break;
+        }
+        out_total += produced;
+        if (produced > 0) {
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(produced));
+            if (!sink(piece.data(), produced)) {
+                result = stopped();
+                break;
+            }
+        }
+        if (rc == Z_OK && produced == 0 && consumed == 0) rc = Z_BUF_ERROR;  // no progress: input ended early
+    }
+    inflateEnd(&z);
+    packed.data.clear();
+    packed.data.shrink_to_fit();
+    if (result) return result;
+    if (rc != Z_STREAM_END) return make(ZipFailure::Damaged, QStringLiteral("The part %1 does not inflate").arg(qname));
+    if (out_total != declared)
+        return make(ZipFailure::Damaged, QStringLiteral("The part %1 is shorter than its declared size").arg(qname));
+    if (crc != packed.crc) return make(ZipFailure::Damaged, QStringLiteral("The part %1 fails its checksum").arg(qname));
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing: libzip writes the archive through a source of our own that puts the bytes into the
+// caller's file, and reads each new entry from a source that makes its content on first need.
+
+struct ZipWriter::Sink {
+    Sink() { zip_error_init(&error); }
+    ~Sink() { zip_error_fini(&error); }
+    QFileDevice* file = nullptr;
+    zip_error_t error;
+    QString message;  // the file's own error, when writing failed
+};
+
+struct ZipWriter::Produced {
+    Produced() { zip_error_init(&error); }
+    ~Produced() { zip_error_fini(&error); }
+    Producer produce;
+    std::string data;
+    bool made = false;
+    bool fixed = false;  // content given up front: kept until the writer goes
+    bool open = false;
+    bool size_known = false;
+    std::uint64_t size = 0;
+    std::uint64_t offset = 0;
+    std::time_t mtime = 0;
+    zip_error_t error;
+    QString* message = nullptr;  // where a failed producer leaves its reason (the writer's)
+};
+
+namespace {
+
+zip_int64_t fail_with(zip_error_t* error, int zip_code, int system_code = 0) {
+    zip_error_set(error, zip_code, system_code);
+    return -1;
+}
+
+zip_int64_t sink_callback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* sink = static_cast<ZipWriter::Sink*>(userdata);
+    QFileDevice& f = *sink->file;
+    auto write_failed = [&] {
+        if (sink->message.isEmpty()) sink->message = f.errorString();
+        return fail_with(&sink->error, ZIP_ER_WRITE, EIO);
+    };
+    switch (cmd) {
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                              ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+                                              ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                                              ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+    case ZIP_SOURCE_STAT:
+        // There is no archive in the file yet: libzip starts a new one.
+        return fail_with(&sink->error, ZIP_ER_READ, ENOENT);
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&sink->error, data, len);
+    case ZIP_SOURCE_FREE: return 0;
+    case ZIP_SOURCE_BEGIN_WRITE:
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+    case ZIP_SOURCE_REMOVE:
+        if (!f.seek(0) || !f.resize(0)) return write_failed();
+        return 0;
+    case ZIP_SOURCE_WRITE: {
+        const qint64 n = f.write(static_cast<const char*>(data), static_cast<qint64>(len));
+        if (n != static_cast<qint64>(len)) return write_failed();
+        return n;
+    }
+    case ZIP_SOURCE_SEEK_WRITE: {
+        auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &sink->error);
+        if (!args) return -1;
+        qint64 base = 0;
+        switch (args->whence) {
+        case SEEK_SET: base = 0; break;
+        case SEEK_CUR: base = f.pos(); break;
+        case SEEK_END: base = f.size(); break;
+        default: return fail_with(&sink->error, ZIP_ER_INVAL);
+        }
+        const qint64 to = base + static_cast<qint64>(args->offset);
+        if (to < 0) return fail_with(&sink->error, ZIP_ER_INVAL);
+        if (!f.seek(to)) return write_failed();
+        return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE: return static_cast<zip_int64_t>(f.pos());
+    case ZIP_SOURCE_COMMIT_WRITE:
+        if (!f.flush()) return write_failed();
+        return 0;
+    default: return fail_with(&sink->error, ZIP_ER_OPNOTSUPP);
+    }
+}
+
+zip_int64_t produced_callback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* p = static_cast<ZipWriter::Produced*>(userdata);
+    auto drop_data = [&] {
+        p->data.clear();
+        p->data.shrink_to_fit();
+        p->made = false;
+    };
+    auto make_data = [&]() -> bool {
+        if (p->made) return true;
+        try {
+            QString why;
+            std::string out;
+            if (!p->produce(out, why)) {
+                if (p->message && p->message->isEmpty()) *p->message = why;
+                zip_error_set(&p->error, ZIP_ER_INTERNAL, 0);
+                return false;
+            }
+            p->data = std::move(out);
+        } catch (const std::bad_alloc&) {
+            zip_error_set(&p->error, ZIP_ER_MEMORY, 0);
+            return false;
+        }
+        p->made = true;
+        p->offset = 0;
+        return true;
+    };
+    switch (cmd) {
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                              ZIP_SOURCE_SUPPORTS, -1);
+    case ZIP_SOURCE_STAT: {
+        // libzip asks every entry for its size before it writes the first one. Made content is
+        // measured and let go again, so that only the entry being written is held.
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &p->error);
+        if (!st) return -1;
+        if (!p->size_known) {
+            const bool was_made = p->made;
+            if (!make_data()) return -1;
+            p->size = p->data.size();
+            p->size_known = true;
+            if (!was_made && !p->fixed && !p->open) drop_data();
+        }
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
+        st->size = st->comp_size = p->size;
+        st->comp_method = ZIP_CM_STORE;
+        st->encryption_method = ZIP_EM_NONE;
+        st->mtime = p->mtime;
+        return sizeof(*st);
+    }
+    case ZIP_SOURCE_OPEN:
+        if (!make_data()) return -1;
+        if (p->size_known && p->data.size() != p->size) {
+            drop_data();
+            return fail_with(&p->error, ZIP_ER_INCONS);  // made differently the second time
+        }
+        p->offset = 0;
+        p->open = true;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const std::uint64_t left = p->data.size() - std::min<std::uint64_t>(p->offset, p->data.size());
+        const std::uint64_t n = std::min<std::uint64_t>(left, len);
+        if (n) std::memcpy(data, p->data.data() + p->offset, static_cast<std::size_t>(n));
+        p->offset += n;
+        return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+        // Written: let go of it (it is made again should libzip read it once more).
+        p->open = false;
+        if (!p->fixed) drop_data();
+        return 0;
+    case ZIP_SOURCE_SEEK: {
+        const zip_int64_t to = zip_source_seek_compute_offset(p->offset, p->data.size(), data, len, &p->error);
+        if (to < 0) return -1;
+        p->offset = static_cast<std::uint64_t>(to);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL: return static_cast<zip_int64_t>(p->offset);
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&p->error, data, len);
+    case ZIP_SOURCE_FREE: return 0;
+    default: return fail_with(&p->error, ZIP_ER_OPNOTSUPP);
+    }
+}
+
+}  // namespace
+
+ZipWriter::ZipWriter(QFileDevice& file) : sink_(std::make_unique<Sink>()) {
+    sink_->file = &file;
     zip_error_t error;
     zip_error_init(&error);
-    buffer_ = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (!buffer_) {
-        fail(QStringLiteral("Cannot create an archive in memory: %1").arg(zip_error_text(&error)));
+    zip_source_t* src = zip_source_function_create(sink_callback, sink_.get(), &error);
+    if (!src) {
+        fail(QStringLiteral("Cannot start the archive: %1").arg(zip_error_text(&error)));
         zip_error_fini(&error);
         return;
     }
-    zip_source_keep(buffer_);  // stays ours after zip_close
-    za_ = zip_open_from_source(buffer_, ZIP_TRUNCATE, &error);
+    za_ = zip_open_from_source(src, ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!za_) {
-        fail(QStringLiteral("Cannot create an archive in memory: %1").arg(zip_error_text(&error)));
-        zip_source_free(buffer_);
-        buffer_ = nullptr;
+        fail(QStringLiteral("Cannot start the archive: %1").arg(zip_error_text(&error)));
+        zip_source_free(src);
     }
     zip_error_fini(&error);
 }
 
 ZipWriter::~ZipWriter() {
-    if (za_) zip_discard(za_);
-    if (buffer_) zip_source_free(buffer_);
+    if (za_) zip_discard(za_);  // before produced_ goes: its sources point into it
+    za_ = nullptr;
+    produced_.clear();
 }
 
 void ZipWriter::fail(const QString& message) {
@@ -333,14 +583,33 @@ void ZipWriter::copy_entry(const ZipReader& from, std::int64_t index, const std:
 }
 
 void ZipWriter::add(const std::string& name, std::string data, int level) {
+    auto p = std::make_unique<Produced>();
+    p->data = std::move(data);
+    p->made = p->fixed = true;
+    add_source(name, std::move(p), level);
+}
+
+void ZipWriter::add(const std::string& name, Producer produce, int level) {
+    auto p = std::make_unique<Produced>();
+    p->produce = std::move(produce);
+    add_source(name, std::move(p), level);
+}
+
+void ZipWriter::add_source(const std::string& name, std::unique_ptr<Produced> produced, int level) {
     if (!ok()) return;
-    owned_.push_back(std::make_unique<std::string>(std::move(data)));
-    const std::string& bytes = *owned_.back();
-    zip_source_t* src = zip_source_buffer(za_, bytes.data(), bytes.size(), 0);
+    Produced* p = produced.get();
+    p->mtime = std::time(nullptr);
+    p->message = &producer_message_;
+    produced_.push_back(std::move(produced));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src = zip_source_function_create(produced_callback, p, &error);
     if (!src) {
-        fail(QStringLiteral("Cannot add the part %1: %2").arg(QString::fromStdString(name), QString::fromUtf8(zip_strerror(za_))));
+        fail(QStringLiteral("Cannot add the part %1: %2").arg(QString::fromStdString(name), zip_error_text(&error)));
+        zip_error_fini(&error);
         return;
     }
+    zip_error_fini(&error);
     const zip_int64_t index = zip_file_add(za_, name.c_str(), src, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(src);
@@ -352,35 +621,17 @@ void ZipWriter::add(const std::string& name, std::string data, int level) {
         fail(QStringLiteral("Cannot set the compression of %1").arg(QString::fromStdString(name)));
 }
 
-bool ZipWriter::finish(std::string& out) {
-    out.clear();
-    if (!ok()) return false;
+bool ZipWriter::finish() {
+    if (!ok() || !za_) return false;
     if (zip_close(za_) != 0) {
-        fail(QStringLiteral("Cannot assemble the archive: %1").arg(QString::fromUtf8(zip_strerror(za_))));
+        QString why = producer_message_;  // a failing producer left its reason here
+        if (why.isEmpty()) why = sink_->message;
+        if (why.isEmpty()) why = QString::fromUtf8(zip_strerror(za_));
+        fail(QStringLiteral("Cannot write the archive: %1").arg(why));
         return false;  // za_ is still ours; the destructor discards it
     }
     za_ = nullptr;
-    owned_.clear();
-
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_source_stat(buffer_, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || zip_source_open(buffer_) != 0) {
-        fail(QStringLiteral("Cannot read the assembled archive"));
-        return false;
-    }
-    out.resize(static_cast<std::size_t>(st.size));
-    std::size_t got = 0;
-    while (got < out.size()) {
-        const zip_int64_t n = zip_source_read(buffer_, out.data() + got, out.size() - got);
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    zip_source_close(buffer_);
-    if (got != out.size()) {
-        out.clear();
-        fail(QStringLiteral("Cannot read the assembled archive"));
-        return false;
-    }
+    produced_.clear();
     return true;
 }
 

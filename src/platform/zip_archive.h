@@ -1,9 +1,10 @@
 // Thin RAII wrappers over libzip for the .xlsx layer: a read-only archive whose entries are read with
-// size limits, and an archive assembled in memory from copied and new entries.
+// size limits, and an archive written straight into a file from copied and new entries.
 #pragma once
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 
 struct zip;
 struct zip_source;
+class QFileDevice;
 
 namespace sorvik::platform::zipio {
 
@@ -66,6 +68,11 @@ public:
     };
     ZipError read_packed(const std::string& name, std::int64_t max_bytes, Packed& out) const;
     static ZipError unpack(Packed& packed, std::string& out);
+    // Inflates in steps, handing each piece to `sink` (which may stop the read by returning false;
+    // the result is then a Damaged error carrying `stop_message`). The same checks as unpack():
+    // exactly the declared size, and the checksum once all of it has passed.
+    static ZipError unpack_in_steps(Packed& packed, const std::function<bool(const char*, std::size_t)>& sink,
+                                    const QString& stop_message = {});
 
 private:
     ::zip* za_ = nullptr;
@@ -74,10 +81,16 @@ private:
     std::unordered_map<std::string, std::int64_t> folded_;
 };
 
-// Assembles a new archive in memory.
+// Writes a new archive into an open, empty file (the caller's temporary file). Nothing is written
+// before finish(); finish() then streams the entries one after another: copied entries as their
+// compressed bytes, new ones deflated as they go, so at most one new part is in memory at a time.
 class ZipWriter {
 public:
-    ZipWriter();
+    // Makes an entry's content when finish() comes to it; the content is dropped once written.
+    // Returns false (with a message) when it cannot.
+    using Producer = std::function<bool(std::string& out, QString& error)>;
+
+    explicit ZipWriter(QFileDevice& file);
     ~ZipWriter();
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
@@ -89,14 +102,21 @@ public:
     void copy_entry(const ZipReader& from, std::int64_t index, const std::string& name);
     // Adds new content, deflated at `level`.
     void add(const std::string& name, std::string data, int level);
-    // Finishes the archive and gives its bytes.
-    bool finish(std::string& out);
+    void add(const std::string& name, Producer produce, int level);
+    // Writes the archive into the file. On failure the file's content is undefined (the caller
+    // throws it away).
+    bool finish();
+
+    struct Sink;
+    struct Produced;
 
 private:
     void fail(const QString& message);
-    ::zip_source* buffer_ = nullptr;
+    void add_source(const std::string& name, std::unique_ptr<Produced> produced, int level);
+    std::unique_ptr<Sink> sink_;
     ::zip* za_ = nullptr;
-    std::vector<std::unique_ptr<std::string>> owned_;  // data of added entries lives until finish()
+    std::vector<std::unique_ptr<Produced>> produced_;  // live until the archive is closed or discarded
+    QString producer_message_;
     ZipError error_;
 };
 

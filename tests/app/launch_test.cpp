@@ -2,6 +2,7 @@
 // launch checks over the open dialog, and whole runs from the dialog against the development
 // server on 127.0.0.1.
 #include "main_frame_support.h"
+#include "support/log_gate.h"
 
 #include "devserver/account_endpoints.h"
 #include "devserver/dev_server.h"
@@ -42,35 +43,6 @@ QStringList grid_column(MainFrame* f, int column) {
 
 QString call_text(const ui::DialogCall& c) { return c.title + " | " + c.text; }
 
-// Holds the worker at the first log line that `match` accepts until the test lets it go.
-class LogGate : public LogHandler {
-public:
-    explicit LogGate(std::function<bool(const QString&)> match) : match_(std::move(match)) {}
-    void emit(const LogRecord& record) override {
-        if (QThread::currentThread() == QCoreApplication::instance()->thread()) return;
-        std::unique_lock lock(mutex_);
-        if (used_ || !match_(record.message)) return;
-        used_ = reached_ = true;
-        cv_.wait(lock, [this] { return released_; });
-    }
-    bool reached() {
-        std::lock_guard lock(mutex_);
-        return reached_;
-    }
-    void release() {
-        {
-            std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        cv_.notify_all();
-    }
-
-private:
-    std::function<bool(const QString&)> match_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool used_ = false, reached_ = false, released_ = false;
-};
 
 class Launch : public MainFrameFixture {
 protected:

@@ -44,11 +44,11 @@ TEST_F(MainFrameKeys, RootWindowKeysCallTheirMethodOncePerPress) {
         clear_counts();
         QTest::keyClick(focus, c.key, c.modifiers);
         EXPECT_EQ(trace, std::vector<QString>{QString::fromLatin1(c.method)}) << c.method;
-        if (!is_built(c.method)) EXPECT_EQ(not_built_lines(c.method), 1) << c.method;
+        if (!is_built(c.method)) { EXPECT_EQ(not_built_lines(c.method), 1) << c.method; }
         // A second press is a second call.
         QTest::keyClick(focus, c.key, c.modifiers);
         EXPECT_EQ(traced(QString::fromLatin1(c.method)), 2) << c.method;
-        if (!is_built(c.method)) EXPECT_EQ(not_built_lines(c.method), 2) << c.method;
+        if (!is_built(c.method)) { EXPECT_EQ(not_built_lines(c.method), 2) << c.method; }
     }
 }
 
@@ -86,7 +86,7 @@ TEST_F(MainFrameKeys, GridSheetKeysGoNoFurther) {
         // The grid's handler ran, the root window's binding of the same key did not.
         EXPECT_EQ(traced(QStringLiteral("handle_") + c.method), 1) << c.method;
         EXPECT_EQ(traced(QString::fromLatin1(c.method)), 0) << c.method;
-        if (!is_built(c.method)) EXPECT_EQ(not_built_lines(c.method), 1) << c.method;
+        if (!is_built(c.method)) { EXPECT_EQ(not_built_lines(c.method), 1) << c.method; }
     }
     // Left and Right are the root window's also with the grid focused.
     clear_counts();
@@ -110,7 +110,7 @@ TEST_F(MainFrameKeys, GridKeysAndMouse) {
         clear_counts();
         QTest::keyPress(grid, c.key, c.modifiers);
         EXPECT_EQ(traced(c.method), 1) << c.method;
-        if (!is_built(c.method)) EXPECT_EQ(not_built_lines(c.method), 1) << c.method;
+        if (!is_built(c.method)) { EXPECT_EQ(not_built_lines(c.method), 1) << c.method; }
         EXPECT_EQ(traced("handle_keypress"), c.modifiers == Qt::NoModifier ? 0 : 1);  // the Shift key itself
         QTest::keyRelease(grid, c.key, c.modifiers);
     }

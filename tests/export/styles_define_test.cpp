@@ -33,7 +33,7 @@ void expect_styles(const docx::Document& doc, const std::vector<Expected>& table
         SCOPED_TRACE(e.name);
         docx::Style s = doc.find_style(QString::fromUtf8(e.name));
         ASSERT_TRUE(s);
-        if (e.based_on) EXPECT_EQ(s.based_on(), QString::fromUtf8(e.based_on));
+        if (e.based_on) { EXPECT_EQ(s.based_on(), QString::fromUtf8(e.based_on)); }
         EXPECT_EQ(s.font(), QString::fromUtf8(e.font));
         EXPECT_EQ(s.east_asia_font(), QString::fromUtf8(e.font)) << "Latin and East Asian text share the font";
         EXPECT_EQ(s.size(), e.size);

@@ -120,6 +120,20 @@ std::vector<BrokenCase> broken_cases() {
                                                "<sst xmlns=\"" + kMain + "\"><si><t>&b;</t></si><si><t>x</t></si></sst>"));
                      },
                      Stage::Read, ErrorCode::UnsafeXml});
+    cases.push_back({"shared strings that do not parse",
+                     [](const QString& p) {
+                         zip_with(p, with_part(minimal_package(), "xl/sharedStrings.xml",
+                                               "<sst xmlns=\"" + kMain + "\"><si><t>hello</t></si><si><t>cut"));
+                     },
+                     Stage::Read, ErrorCode::NotAWorkbook});
+    cases.push_back({"shared strings that inflate beyond their declared size",
+                     [](const QString& p) {
+                         write_zip(p, minimal_package());
+                         QByteArray b = file_bytes(p);
+                         patch_declared_size(b, "xl/sharedStrings.xml", 40);
+                         write_bytes(p, b);
+                     },
+                     Stage::Read, ErrorCode::DamagedZip});
     cases.push_back({"a shared string index out of range",
                      [](const QString& p) {
                          zip_with(p, with_part(minimal_package(), "xl/worksheets/sheet1.xml",

@@ -241,6 +241,23 @@ struct MakeQuestionsDialog::Impl {
         return f;
     }
 
+    // The body of a tab: the left column and the right area side by side.
+    static QHBoxLayout* body_row(QFrame* body) {
+        auto* h = new QHBoxLayout(body);
+        h->setContentsMargins(10, 10, 10, 10);
+        h->setSpacing(10);
+        return h;
+    }
+
+    // The scrolling list of type rows: tag, boxes, option button.
+    static QGridLayout* type_grid(QWidget* content) {
+        auto* grid = new QGridLayout(content);
+        grid->setContentsMargins(0, 2, 0, 2);
+        grid->setHorizontalSpacing(0);
+        grid->setVerticalSpacing(5);
+        return grid;
+    }
+
     QLabel* dark_label(const QString& text, int size = 11, bool bold = true) {
         auto* l = new QLabel(text);
         l->setFont(font(size, bold));
@@ -367,9 +384,7 @@ struct MakeQuestionsDialog::Impl {
 
     QWidget* question_tab() {
         QFrame* body = frame(QStringLiteral("body0"), C_BODY);
-        auto* h = new QHBoxLayout(body);
-        h->setContentsMargins(10, 10, 10, 10);
-        h->setSpacing(10);
+        QHBoxLayout* h = body_row(body);
         h->addWidget(left_column(0, dark_label(QStringLiteral("출제할 지문번호:")), st.지문번호입력창in문제제작, 150, 150));
 
         auto* right = new QVBoxLayout;
@@ -406,10 +421,7 @@ struct MakeQuestionsDialog::Impl {
         right->addLayout(head);
 
         auto* content = new QWidget;
-        auto* grid = new QGridLayout(content);
-        grid->setContentsMargins(0, 2, 0, 2);
-        grid->setHorizontalSpacing(0);
-        grid->setVerticalSpacing(5);
+        QGridLayout* grid = type_grid(content);
         int r = 0;
         for (const QString& type : 문제rows) {
             grid->addWidget(type_tag(type, C_QUESTION_TAG), r, 0, Qt::AlignLeft);
@@ -438,9 +450,7 @@ struct MakeQuestionsDialog::Impl {
 
     QWidget* material_tab() {
         QFrame* body = frame(QStringLiteral("body1"), C_BODY);
-        auto* h = new QHBoxLayout(body);
-        h->setContentsMargins(10, 10, 10, 10);
-        h->setSpacing(10);
+        QHBoxLayout* h = body_row(body);
         h->addWidget(left_column(1, dark_label(QStringLiteral("출제할 지문번호:")), st.지문번호입력창in자료제작, 150, 250));
 
         auto* right = new QVBoxLayout;
@@ -458,10 +468,7 @@ struct MakeQuestionsDialog::Impl {
         right->addLayout(head);
 
         auto* content = new QWidget;
-        auto* grid = new QGridLayout(content);
-        grid->setContentsMargins(0, 2, 0, 2);
-        grid->setHorizontalSpacing(0);
-        grid->setVerticalSpacing(5);
+        QGridLayout* grid = type_grid(content);
         int r = 0;
         for (const QString& type : 자료rows) {
             grid->addWidget(type_tag(type, C_MATERIAL_TAG), r, 0, Qt::AlignLeft);
@@ -508,9 +515,7 @@ struct MakeQuestionsDialog::Impl {
 
     QWidget* mock_tab() {
         QFrame* body = frame(QStringLiteral("body2"), C_BODY);
-        auto* h = new QHBoxLayout(body);
-        h->setContentsMargins(10, 10, 10, 10);
-        h->setSpacing(10);
+        QHBoxLayout* h = body_row(body);
 
         auto* head = new QWidget;
         auto* hg = new QGridLayout(head);
@@ -549,10 +554,7 @@ struct MakeQuestionsDialog::Impl {
         right->addLayout(heads);
 
         auto* content = new QWidget;
-        auto* grid = new QGridLayout(content);
-        grid->setContentsMargins(0, 2, 0, 2);
-        grid->setHorizontalSpacing(0);
-        grid->setVerticalSpacing(5);
+        QGridLayout* grid = type_grid(content);
         count_entries.assign(st.실모entry_vars.size(), nullptr);
         hard_boxes.assign(st.실모checkbox_vars.size(), nullptr);
         int r = 0;

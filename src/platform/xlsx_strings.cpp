@@ -1,0 +1,291 @@
+#include "platform/xlsx_strings.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace sorvik::platform::xlsx::detail {
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// Whether `s` could still become `word` once more bytes arrive.
+bool may_become(std::string_view s, std::string_view word) {
+    return s.size() < word.size() && word.substr(0, s.size()) == s;
+}
+
+std::size_t count_items(const pugi::xml_document& doc) {
+    std::size_t n = 0;
+    for (pugi::xml_node item = doc.first_child(); item; item = item.next_sibling())
+        if (item.type() == pugi::node_element && local_name(item.name()) == "si") ++n;
+    return n;
+}
+
+}  // namespace
+
+XmlResult SharedStrings::fail(XmlFailure failure, std::string description) {
+    failure_ = XmlResult{failure, std::move(description)};
+    buf_.clear();
+    buf_.shrink_to_fit();
+    return failure_;
+}
+
+XmlResult SharedStrings::add(const char* data, std::size_t size) {
+    if (!failure_) return failure_;
+    buf_.append(data, size);
+    if (stage_ == Stage::Start) {
+        if (buf_.size() < 4) return {};
+        const auto b = [&](std::size_t i) { return static_cast<unsigned char>(buf_[i]); };
+        if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
+            buf_.erase(0, 3);
+            stage_ = Stage::Prolog;
+        } else if (b(0) == 0 || b(1) == 0 || b(0) == 0xFE || b(0) == 0xFF) {
+            stage_ = Stage::Whole;  // UTF-16 or UTF-32: left to the XML parser, whole
+        } else {
+            stage_ = Stage::Prolog;
+        }
+    }
+    if (stage_ == Stage::Whole) return {};
+    return scan(false);
+}
+
+XmlResult SharedStrings::finish() {
+    if (!failure_) return failure_;
+    if (stage_ == Stage::Start) stage_ = Stage::Prolog;  // fewer than four bytes
+    if (stage_ != Stage::Whole) {
+        if (XmlResult r = scan(true); !r) return r;
+        if (stage_ != Stage::Epilog)
+            return fail(XmlFailure::Malformed, stage_ == Stage::Prolog ? "no root element" : "the root element is not closed");
+        buf_.clear();
+        buf_.shrink_to_fit();
+        return {};
+    }
+
+    // An encoding other than UTF-8: the parser reads the part whole, as any other part, and the
+    // items are kept as blocks of their UTF-8 XML.
+    pugi::xml_document doc;
+    std::string bytes = std::move(buf_);
+    buf_.clear();
+    if (XmlResult r = parse_xml(doc, bytes, false); !r) return fail(r.failure, r.description);
+    bytes.clear();
+    bytes.shrink_to_fit();
+    std::string block;
+    for (pugi::xml_node n = doc.document_element().first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element) continue;
+        block += node_to_string(n);
+        if (block.size() >= kBlockBytes) {
+            if (XmlResult r = cut_block(block.data(), block.size()); !r) return r;
+            block.clear();
+        }
+    }
+    if (!block.empty())
+        if (XmlResult r = cut_block(block.data(), block.size()); !r) return r;
+    return {};
+}
+
+XmlResult SharedStrings::check_declaration(std::string_view decl) {
+    // <?xml version="1.0" encoding="..."?>: only UTF-8 is read in steps.
+    const std::size_t at = decl.find("encoding");
+    if (at == std::string_view::npos) return {};
+    std::size_t q = decl.find_first_of("\"'", at);
+    if (q == std::string_view::npos) return {};
+    const std::size_t close = decl.find(decl[q], q + 1);
+    if (close == std::string_view::npos) return {};
+    std::string name(decl.substr(q + 1, close - q - 1));
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (name == "utf-8" || name == "utf8") return {};
+    stage_ = Stage::Whole;
+    return {};
+}
+
+XmlResult SharedStrings::scan(bool at_end) {
+    const auto more = [&](const char* what) -> XmlResult {
+        if (at_end) return fail(XmlFailure::Malformed, std::string("the part ends inside ") + what);
+        return {};
+    };
+    XmlResult result;
+    while (true) {
+        const std::size_t lt = buf_.find('<', pos_);
+        const std::size_t text_end = lt == std::string::npos ? buf_.size() : lt;
+        if (stage_ != Stage::Body)
+            for (std::size_t i = pos_; i < text_end; ++i)
+                if (!is_space(buf_[i])) return fail(XmlFailure::Malformed, "text outside the root element");
+        pos_ = text_end;
+        if (lt == std::string::npos) break;
+
+        const std::string_view rest(buf_.data() + lt, buf_.size() - lt);
+        if (rest.size() < 2) {
+            result = more("a tag");
+            break;
+        }
+        std::size_t end = std::string::npos;  // just after the token
+        const char c = rest[1];
+        if (c == '?') {
+            const std::size_t e = rest.find("?>", 2);
+            if (e == std::string_view::npos) {
+                result = more("a processing instruction");
+                break;
+            }
+            end = lt + e + 2;
+            if (stage_ == Stage::Prolog && starts_with(rest, "<?xml") && rest.size() > 5 && is_space(rest[5])) {
+                check_declaration(rest.substr(0, e));
+                if (stage_ == Stage::Whole) return {};  // the rest arrives whole
+            }
+        } else if (c == '!') {
+            if (starts_with(rest, "<!--")) {
+                const std::size_t e = rest.find("-->", 4);
+                if (e == std::string_view::npos) {
+                    result = more("a comment");
+                    break;
+                }
+                end = lt + e + 3;
+            } else if (starts_with(rest, "<![CDATA[")) {
+                if (stage_ != Stage::Body || depth_ < 2) return fail(XmlFailure::Malformed, "character data outside an item");
+                const std::size_t e = rest.find("]]>", 9);
+                if (e == std::string_view::npos) {
+                    result = more("a CDATA section");
+                    break;
+                }
+                end = lt + e + 3;
+            } else if (starts_with(rest, "<!DOCTYPE")) {
+                return fail(XmlFailure::Unsafe, "a document type declaration (DTD) is not accepted");
+            } else if (may_become(rest, "<!--") || may_become(rest, "<![CDATA[") || may_become(rest, "<!DOCTYPE")) {
+                result = more("a declaration");
+                break;
+            } else {
+                return fail(XmlFailure::Malformed, "an unknown declaration");
+            }
+        } else {
+            // A start, end or empty-element tag: ends at the first '>' outside quotes.
+            char quote = 0;
+            std::size_t e = 1;
+            for (; e < rest.size(); ++e) {
+                const char ch = rest[e];
+                if (quote) {
+                    if (ch == quote) quote = 0;
+                } else if (ch == '"' || ch == '\'') {
+                    quote = ch;
+                } else if (ch == '>') {
+                    break;
+                } else if (ch == '<') {
+                    return fail(XmlFailure::Malformed, "a '<' inside a tag");
+                }
+            }
+            if (e >= rest.size()) {
+                result = more("a tag");
+                break;
+            }
+            end = lt + e + 1;
+            const bool closing = c == '/';
+            const bool empty = !closing && rest[e - 1] == '/';
+            if (stage_ == Stage::Epilog) return fail(XmlFailure::Malformed, "content after the root element");
+            if (stage_ == Stage::Prolog) {
+                if (closing) return fail(XmlFailure::Malformed, "an end tag before the root element");
+                if (empty) {
+                    stage_ = Stage::Epilog;  // a table without items
+                } else {
+                    stage_ = Stage::Body;
+                    depth_ = 1;
+                    block_start_ = end;
+                }
+            } else if (closing) {
+                --depth_;
+                if (depth_ == 0) {
+                    if (lt > block_start_)
+                        if (XmlResult r = cut_block(buf_.data() + block_start_, lt - block_start_); !r) return r;
+                    stage_ = Stage::Epilog;
+                } else if (depth_ == 1 && end - block_start_ >= kBlockBytes) {
+                    if (XmlResult r = cut_block(buf_.data() + block_start_, end - block_start_); !r) return r;
+                    block_start_ = end;
+                }
+            } else if (!empty) {
+                ++depth_;
+            } else if (depth_ == 1 && end - block_start_ >= kBlockBytes) {
+                if (XmlResult r = cut_block(buf_.data() + block_start_, end - block_start_); !r) return r;
+                block_start_ = end;
+            }
+        }
+        pos_ = end;
+    }
+    if (!result) return result;
+
+    // Keep only what is still needed: the current block's XML, or the token not yet complete.
+    const std::size_t keep = stage_ == Stage::Body ? std::min(block_start_, pos_) : pos_;
+    if (keep > 0) {
+        buf_.erase(0, keep);
+        pos_ -= keep;
+        if (stage_ == Stage::Body) block_start_ -= keep;
+    }
+    return {};
+}
+
+XmlResult SharedStrings::cut_block(const char* xml, std::size_t size) {
+    // Checked now, so that a damaged part fails on its first use, as it always has.
+    pugi::xml_document doc;
+    std::string copy(xml, size);
+    if (XmlResult r = parse_xml_fragment(doc, copy.data(), copy.size(), true); !r) return fail(r.failure, r.description);
+    Block block;
+    block.first = count_;
+    block.count = count_items(doc);
+    block.raw_size = size;
+    doc.reset();
+    copy.clear();
+    copy.shrink_to_fit();
+    if (block.count == 0) return {};
+
+    uLongf packed_size = compressBound(static_cast<uLong>(size));
+    block.packed.resize(packed_size);
+    if (compress2(reinterpret_cast<Bytef*>(block.packed.data()), &packed_size, reinterpret_cast<const Bytef*>(xml),
+                  static_cast<uLong>(size), 1) != Z_OK)
+        return fail(XmlFailure::Malformed, "the shared strings cannot be kept");
+    block.packed.resize(packed_size);
+    block.packed.shrink_to_fit();
+    count_ += block.count;
+    blocks_.push_back(std::move(block));
+    return {};
+}
+
+XmlResult SharedStrings::visit(const std::vector<std::uint32_t>& sorted,
+                               const std::function<void(std::size_t, const QString&)>& fn) const {
+    std::size_t k = 0;
+    std::string raw;
+    while (k < sorted.size()) {
+        const std::size_t wanted = sorted[k];
+        if (wanted >= count_) return {XmlFailure::Malformed, "shared string index out of range"};
+        // The block holding `wanted`: the last one whose first item is not after it.
+        const auto it = std::upper_bound(blocks_.begin(), blocks_.end(), wanted,
+                                         [](std::size_t v, const Block& b) { return v < b.first; });
+        const Block& block = *(it - 1);
+
+        raw.resize(block.raw_size);
+        uLongf raw_size = static_cast<uLongf>(block.raw_size);
+        if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &raw_size, reinterpret_cast<const Bytef*>(block.packed.data()),
+                       static_cast<uLong>(block.packed.size())) != Z_OK ||
+            raw_size != block.raw_size)
+            return {XmlFailure::Malformed, "the shared strings cannot be read back"};
+        pugi::xml_document doc;
+        if (XmlResult r = parse_xml_fragment(doc, raw.data(), raw.size(), true); !r) return r;
+
+        std::size_t index = block.first;
+        const std::size_t block_end = block.first + block.count;
+        for (pugi::xml_node item = doc.first_child(); item && k < sorted.size() && sorted[k] < block_end;
+             item = item.next_sibling()) {
+            if (item.type() != pugi::node_element || local_name(item.name()) != "si") continue;
+            if (sorted[k] == index) {
+                const QString text = string_item_text(item);
+                while (k < sorted.size() && sorted[k] == index) fn(k++, text);
+            }
+            ++index;
+        }
+        if (k < sorted.size() && sorted[k] < block_end) return {XmlFailure::Malformed, "the shared strings changed"};
+    }
+    return {};
+}
+
+}  // namespace sorvik::platform::xlsx::detail

@@ -1,0 +1,61 @@
+// The shared-strings part of a workbook, held small. Spreadsheet programs put every text of every
+// sheet in this one part, so decoding it whole would hold all the workbook's text at once. Instead
+// the part is read once in steps and checked, and kept as blocks of items, each deflated on its
+// own; a sheet read inflates only the blocks that hold the items its cells use.
+#pragma once
+
+#include "platform/xlsx_xml.h"
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sorvik::platform::xlsx::detail {
+
+class SharedStrings {
+public:
+    // Raw bytes of the part as they come; then finish(). The first failure sticks.
+    XmlResult add(const char* data, std::size_t size);
+    XmlResult finish();
+
+    // Number of string items (<si>).
+    std::size_t size() const { return count_; }
+
+    // Calls fn(k, text) for each k of `sorted` (item indices in ascending order, each < size(),
+    // repeats allowed). Only reads: several threads may call it at once.
+    XmlResult visit(const std::vector<std::uint32_t>& sorted,
+                    const std::function<void(std::size_t k, const QString& text)>& fn) const;
+
+    // Items per block aim at this many bytes of XML (an item is never split).
+    static constexpr std::size_t kBlockBytes = 64 * 1024;
+
+private:
+    enum class Stage { Start, Prolog, Body, Epilog, Whole };
+    struct Block {
+        std::size_t first = 0;  // index of its first item
+        std::size_t count = 0;
+        std::size_t raw_size = 0;
+        std::string packed;     // zlib stream of the XML of its items
+    };
+
+    XmlResult scan(bool at_end);
+    XmlResult cut_block(const char* xml, std::size_t size);
+    XmlResult fail(XmlFailure failure, std::string description);
+    XmlResult check_declaration(std::string_view decl);
+
+    std::vector<Block> blocks_;
+    std::size_t count_ = 0;
+
+    // Reading state.
+    Stage stage_ = Stage::Start;
+    std::string buf_;
+    std::size_t pos_ = 0;          // scanned up to here
+    std::size_t block_start_ = 0;  // start of the current block's XML in buf_ (Body)
+    int depth_ = 0;                // element depth at pos_ (1 = inside the root)
+    XmlResult failure_;
+};
+
+}  // namespace sorvik::platform::xlsx::detail

@@ -1,0 +1,263 @@
+// The shared-strings table read in steps and kept in blocks, and the archive writer that streams a
+// save into its file.
+#include "platform/xlsx.h"
+#include "platform/xlsx_strings.h"
+#include "platform/zip_archive.h"
+#include "xlsx_test_util.h"
+
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace sorvik::platform::xlsx;
+using namespace sorvik::test::xlsx;
+using sorvik::platform::xlsx::detail::SharedStrings;
+using sorvik::platform::xlsx::detail::XmlFailure;
+using sorvik::platform::xlsx::detail::XmlResult;
+namespace zipio = sorvik::platform::zipio;
+
+namespace {
+
+const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+struct Table {
+    std::string xml;
+    std::vector<QString> texts;
+};
+
+// Items of every kind a spreadsheet program writes, enough of them for many blocks, and one item
+// larger than a block on its own.
+Table varied_table(int count) {
+    Table t;
+    t.xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<!-- made by hand -->"
+            "<x:sst xmlns:x=\"" + kMain + "\" count=\"" + std::to_string(count) + "\">";
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        switch (i % 7) {
+        case 0:
+            t.xml += "<x:si><x:t>지문 " + n + " passage</x:t></x:si>";
+            t.texts.push_back(QString::fromUtf8("지문 " + n + " passage"));
+            break;
+        case 1:
+            t.xml += "<x:si><x:r><x:rPr><x:b/></x:rPr><x:t>bold " + n + "</x:t></x:r><x:r><x:t xml:space=\"preserve\"> plain</x:t></x:r>"
+                     "<x:rPh sb=\"0\" eb=\"1\"><x:t>PHONETIC</x:t></x:rPh></x:si>";
+            t.texts.push_back(QString::fromStdString("bold " + n + " plain"));
+            break;
+        case 2:
+            t.xml += "<x:si><x:t>line_x000D_\n" + n + " &amp; &#54620;&gt;</x:t></x:si>";
+            t.texts.push_back(QString::fromUtf8("line\r\n" + n + " & 한>"));
+            break;
+        case 3:
+            t.xml += "<x:si><x:t><![CDATA[a<b> " + n + "]]></x:t></x:si>\n  <!-- between -->";
+            t.texts.push_back(QString::fromStdString("a<b> " + n));
+            break;
+        case 4:
+            t.xml += "<x:si/>";
+            t.texts.push_back(QString());
+            break;
+        case 5:
+            t.xml += "<x:si><x:t attr='has > inside'>" + n + "</x:t></x:si><x:extLst><x:ext uri=\"u\"/></x:extLst>";
+            t.texts.push_back(QString::fromStdString(n));
+            break;
+        default:
+            if (i == 6) {
+                const std::string big(200 * 1024, 'z');
+                t.xml += "<x:si><x:t>" + big + "</x:t></x:si>";
+                t.texts.push_back(QString::fromStdString(big));
+            } else {
+                t.xml += "<x:si><x:t>" + n + "</x:t></x:si>";
+                t.texts.push_back(QString::fromStdString(n));
+            }
+        }
+    }
+    t.xml += "</x:sst>\n<!-- after -->\n";
+    return t;
+}
+
+XmlResult load(SharedStrings& table, const std::string& xml, std::size_t step) {
+    for (std::size_t pos = 0; pos < xml.size(); pos += step)
+        if (XmlResult r = table.add(xml.data() + pos, std::min(step, xml.size() - pos)); !r) return r;
+    return table.finish();
+}
+
+std::vector<QString> texts_of(const SharedStrings& table, const std::vector<std::uint32_t>& sorted) {
+    std::vector<QString> out(sorted.size());
+    const XmlResult r = table.visit(sorted, [&](std::size_t k, const QString& text) { out[k] = text; });
+    EXPECT_TRUE(r) << r.description;
+    return out;
+}
+
+}  // namespace
+
+TEST(XlsxSharedStrings, SameItemsWhicheverStepsThePartArrivesIn) {
+    const Table t = varied_table(6000);
+    ASSERT_GT(t.xml.size(), 4 * SharedStrings::kBlockBytes);
+    std::vector<std::uint32_t> all(t.texts.size());
+    for (std::uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+    // A few scattered items, some asked twice, over several blocks.
+    const std::vector<std::uint32_t> some = {0, 0, 6, 7, 1999, 2000, 2000, 4321, 5999};
+
+    for (std::size_t step : {std::size_t(1), std::size_t(7), std::size_t(4096), t.xml.size()}) {
+        SCOPED_TRACE(step);
+        SharedStrings table;
+        const XmlResult r = load(table, t.xml, step);
+        ASSERT_TRUE(r) << r.description;
+        ASSERT_EQ(table.size(), t.texts.size());
+        const std::vector<QString> got = texts_of(table, all);
+        for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], t.texts[i]) << "item " << i;
+        const std::vector<QString> picked = texts_of(table, some);
+        for (std::size_t k = 0; k < some.size(); ++k) EXPECT_EQ(picked[k], t.texts[some[k]]);
+    }
+}
+
+TEST(XlsxSharedStrings, RefusesWhatTheWholePartParserRefuses) {
+    struct Case {
+        const char* what;
+        std::string xml;
+        XmlFailure failure;
+    };
+    const std::string sst = "<sst xmlns=\"" + kMain + "\">";
+    const std::vector<Case> cases = {
+        {"a DTD with entities", "<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY a \"aaaa\">]>" + sst + "<si><t>&a;</t></si></sst>",
+         XmlFailure::Unsafe},
+        {"a DTD after a comment", "<!-- c --><!DOCTYPE sst SYSTEM \"http://127.0.0.1:9/x.dtd\">" + sst + "</sst>", XmlFailure::Unsafe},
+        {"a root never closed", sst + "<si><t>a</t></si>", XmlFailure::Malformed},
+        {"an item cut short", sst + "<si><t>a</si></sst>", XmlFailure::Malformed},
+        {"text after the root", sst + "<si><t>a</t></si></sst>junk", XmlFailure::Malformed},
+        {"a second root", sst + "</sst><sst/>", XmlFailure::Malformed},
+        {"no root at all", "<?xml version=\"1.0\"?>", XmlFailure::Malformed},
+        {"an unknown declaration", sst + "<!ELEMENT si ANY></sst>", XmlFailure::Malformed},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t step : {std::size_t(1), c.xml.size()}) {
+            SCOPED_TRACE(std::string(c.what) + " in steps of " + std::to_string(step));
+            SharedStrings table;
+            const XmlResult r = load(table, c.xml, step);
+            EXPECT_EQ(r.failure, c.failure) << r.description;
+        }
+    }
+}
+
+TEST(XlsxSharedStrings, PartsInOtherEncodingsReadAsBefore) {
+    // UTF-16 with a byte-order mark.
+    const QString text = QString::fromUtf8("<?xml version=\"1.0\" encoding=\"UTF-16\"?><sst xmlns=\"") + QString::fromStdString(kMain) +
+                         QString::fromUtf8("\"><si><t>한국어 one</t></si><si><r><t>two</t></r><r><t> runs</t></r></si></sst>");
+    std::string utf16 = "\xFF\xFE";
+    for (const QChar ch : text) {
+        utf16.push_back(static_cast<char>(ch.unicode() & 0xFF));
+        utf16.push_back(static_cast<char>(ch.unicode() >> 8));
+    }
+    // Latin-1, declared.
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><sst><si><t>caf\xE9</t></si><si><t>x</t></si></sst>";
+
+    for (const auto& [xml, first, second] : {std::tuple{utf16, QString::fromUtf8("한국어 one"), QString("two runs")},
+                                             std::tuple{latin1, QString::fromUtf8("café"), QString("x")}}) {
+        for (std::size_t step : {std::size_t(3), xml.size()}) {
+            SharedStrings table;
+            const XmlResult r = load(table, xml, step);
+            ASSERT_TRUE(r) << r.description;
+            ASSERT_EQ(table.size(), 2u);
+            const std::vector<QString> got = texts_of(table, {0, 1});
+            EXPECT_EQ(got[0], first);
+            EXPECT_EQ(got[1], second);
+        }
+    }
+}
+
+TEST(XlsxSharedStrings, SheetsReadTheirOwnItemsFromALargeTable) {
+    // 30,000 items; each sheet uses its own scattered part of them, some cells the same item.
+    QTemporaryDir dir;
+    std::string sst = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"" + kMain + "\">";
+    for (int i = 0; i < 30000; ++i) sst += "<si><t>문장 " + std::to_string(i) + "</t></si>";
+    sst += "</sst>";
+    auto sheet = [&](int first, int stride) {
+        std::string xml = "<worksheet xmlns=\"" + kMain + "\"><sheetData>";
+        for (int r = 1; r <= 300; ++r) {
+            const int item = (first + r * stride) % 30000;
+            xml += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" t=\"s\"><v>" + std::to_string(item) +
+                   "</v></c><c r=\"B" + std::to_string(r) + "\" t=\"s\"><v>" + std::to_string(item) + "</v></c></row>";
+        }
+        return xml + "</sheetData></worksheet>";
+    };
+    Parts parts = with_part(minimal_package(), "xl/sharedStrings.xml", sst);
+    parts = with_part(parts, "xl/worksheets/sheet1.xml", sheet(29999, 7919));
+    parts = with_part(parts, "xl/worksheets/sheet2.xml", sheet(5, 101));
+    const QString path = dir.path() + "/large_table.xlsx";
+    write_zip(path, parts);
+
+    auto check = [](const SheetContent& c, int first, int stride) {
+        ASSERT_EQ(c.row_count(), 300);
+        for (int r = 1; r <= 300; ++r) {
+            const QString want = QString::fromUtf8("문장 ") + QString::number((first + r * stride) % 30000);
+            ASSERT_EQ(c.cell(r, 1)->text, want) << "row " << r;
+            ASSERT_EQ(c.cell(r, 2)->text, want) << "row " << r;
+        }
+    };
+    Result<Workbook> wb = Workbook::open(path);
+    ASSERT_TRUE(wb.ok());
+    Result<std::vector<SheetContent>> both = wb->read_sheets({}, 2);
+    ASSERT_TRUE(both.ok()) << both.error().message.toStdString();
+    check(both.value()[0], 29999, 7919);
+    check(both.value()[1], 5, 101);
+
+    // A save that rewrites one sheet keeps the table for the other.
+    SheetContent mine;
+    mine.at(1, 1) = Cell::make_text("rewritten");
+    ASSERT_TRUE(wb->replace_sheet("First", mine).ok());
+    ASSERT_TRUE(wb->save().ok());
+    Result<Workbook> again = Workbook::open(path);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->read_sheet("First")->cell(1, 1)->text, "rewritten");
+    Result<SheetContent> second = again->read_sheet("Second");
+    ASSERT_TRUE(second.ok());
+    check(second.value(), 5, 101);
+}
+
+TEST(XlsxZipWriter, MakesEachNewEntryWhenItIsWrittenAndReportsAProducerFailure) {
+    QTemporaryDir dir;
+    // Entries made on demand come out whole, and each is made for the size and for the data only.
+    {
+        QFile file(dir.path() + "/made.zip");
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        int made = 0;
+        std::string big;
+        for (int i = 0; i < 20000; ++i) big += "행 " + std::to_string(i) + "\n";
+        {
+            zipio::ZipWriter writer(file);
+            writer.add("fixed.txt", std::string("fixed content"), 1);
+            writer.add("made.txt", zipio::ZipWriter::Producer([&](std::string& out, QString&) {
+                           ++made;
+                           out = big;
+                           return true;
+                       }), 6);
+            ASSERT_TRUE(writer.finish()) << writer.error().message.toStdString();
+        }
+        file.close();
+        EXPECT_LE(made, 2);
+        const auto entries = read_zip(file.fileName());
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries.at("fixed.txt"), "fixed content");
+        EXPECT_EQ(entries.at("made.txt"), big);
+        zipio::ZipReader reader;
+        ASSERT_FALSE(reader.open(file.fileName(), std::int64_t(1) << 30));
+        std::string back;
+        ASSERT_FALSE(reader.read("made.txt", std::int64_t(1) << 30, back));
+        EXPECT_EQ(back, big);
+    }
+    // A producer that cannot make its entry fails the whole archive with its reason.
+    {
+        QFile file(dir.path() + "/failed.zip");
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        zipio::ZipWriter writer(file);
+        writer.add("a.txt", std::string("a"), 1);
+        writer.add("b.txt", zipio::ZipWriter::Producer([](std::string&, QString& why) {
+                       why = QStringLiteral("no memory for sheet B");
+                       return false;
+                   }), 1);
+        ASSERT_FALSE(writer.finish());
+        EXPECT_EQ(writer.error().failure, zipio::ZipFailure::Write);
+        EXPECT_TRUE(writer.error().message.contains("no memory for sheet B")) << writer.error().message.toStdString();
+    }
+}
