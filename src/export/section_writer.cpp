@@ -131,12 +131,7 @@ QString section_title(const ExcelToWordConverter& conv, const QString& sheet_nam
 
 QString section_shaping_key(const QString& sheet_name, SectionKind kind) {
     if (kind == SectionKind::SameFormSet) return QStringLiteral("동형문제_편집");
-    QString key = sheet_name;
-    key.replace(QStringLiteral("_Normal"), QStringLiteral("_편집"));
-    key.replace(QStringLiteral("_Hard"), QStringLiteral("_편집"));
-    key.replace(QStringLiteral("내용일치(한)"), QStringLiteral("내용일치한"));
-    key.replace(QStringLiteral("무관한 문장"), QStringLiteral("무관한문장"));
-    return key;
+    return shaping_key_for_sheet(sheet_name);
 }
 
 SectionPlan plan_sheet_section(ExcelToWordConverter& conv, const xlsx::SheetContent& sheet,

@@ -104,6 +104,17 @@ namespace {
 std::string utf8(const QString& s) { return s.toStdString(); }
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
+// The fields every request about one passage starts with, in the order the server reads them.
+json passage_body(const QString& username, const QString& sheet_type, const QString& passage_id,
+                  const QString& passage) {
+    json body = json::object();
+    body["username"] = utf8(username);
+    body["sheet_type"] = utf8(sheet_type);
+    body["title"] = utf8(passage_id);
+    body["passage"] = utf8(passage);
+    return body;
+}
+
 // A JSON value as the log shows it: a text bare, anything else in JSON form.
 QString value_text(const json& v) {
     if (v.is_string()) return qs(v.get<std::string>());
@@ -191,11 +202,7 @@ FetchOutcome ServerClient::fetch_result(const QString& sheet_type, const QString
         if (cancel_) return {};
         options_.reload_for(sheet_type);
 
-        json body = json::object();
-        body["username"] = utf8(host_.username());
-        body["sheet_type"] = utf8(sheet_type);
-        body["title"] = utf8(passage_id);
-        body["passage"] = utf8(passage);
+        json body = passage_body(host_.username(), sheet_type, passage_id, passage);
         body["custom_prompt"] = utf8(custom_prompt);
         body["ai"] = utf8(ai);
         body["option"] = options_.value();
@@ -310,11 +317,7 @@ std::optional<QString> ServerClient::review_call(const char* path, const QString
                                                  const QString& explanation) {
     if (cancel_) return std::nullopt;
     options_.reload_for(sheet_type);
-    json body = json::object();
-    body["username"] = utf8(host_.username());
-    body["sheet_type"] = utf8(sheet_type);
-    body["title"] = utf8(passage_id);
-    body["passage"] = utf8(passage);
+    json body = passage_body(host_.username(), sheet_type, passage_id, passage);
     body["question"] = utf8(question);
     body["answer"] = utf8(answer);
     body["explanation"] = utf8(explanation);

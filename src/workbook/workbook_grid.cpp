@@ -270,13 +270,8 @@ void WorkbookGrid::on_sheet_select(const QString& selected_value) {
 void WorkbookGrid::update_sheet_selector(const QString& excel_file, std::function<void()> callback) {
     host_.post_to_ui([this, excel_file, callback = std::move(callback)] {
         if (excel_file.isEmpty()) return;
-        auto names = store_.sheet_names(excel_file);
-        if (!names) {
-            host_.show_error(QStringLiteral("Error"),
-                             QStringLiteral("시트 선택기 업데이트 중 오류가 발생했습니다: ") + names.error().message);
-            return;
-        }
-        selector_.set_values(names.value());
+        const auto names = refill_selector(excel_file);
+        if (!names) return;
         if (!names->isEmpty()) selector_.set_current(names->first());
         if (callback) callback();
     });
@@ -284,14 +279,20 @@ void WorkbookGrid::update_sheet_selector(const QString& excel_file, std::functio
 
 void WorkbookGrid::update_sheet_selector_realtime(const QString& excel_file, const QString& sheet_name) {
     if (excel_file.isEmpty()) return;
+    const auto names = refill_selector(excel_file);
+    if (!names) return;
+    selector_.set_current(names->contains(sheet_name) ? sheet_name : names->value(0));
+}
+
+std::optional<QStringList> WorkbookGrid::refill_selector(const QString& excel_file) {
     auto names = store_.sheet_names(excel_file);
     if (!names) {
         host_.show_error(QStringLiteral("Error"),
                          QStringLiteral("시트 선택기 업데이트 중 오류가 발생했습니다: ") + names.error().message);
-        return;
+        return std::nullopt;
     }
     selector_.set_values(names.value());
-    selector_.set_current(names->contains(sheet_name) ? sheet_name : names->value(0));
+    return names.value();
 }
 
 // ---- opening ----

@@ -108,6 +108,10 @@ public:
     const RunButtonState& run_buttons() const { return run_buttons_; }
 
 private:
+    // The workbook's sheet names become the selector's choices; none (the error box shown)
+    // when the workbook cannot be read.
+    std::optional<QStringList> refill_selector(const QString& excel_file);
+
     struct LoadedSheet {
         bool found = false;
         std::vector<QStringList> rows;

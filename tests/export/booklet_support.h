@@ -9,6 +9,7 @@
 #include "platform/docx.h"
 #include "platform/docx_test_util.h"  // readable QString failures
 #include "shared/logging.h"
+#include "support/workbook_files.h"
 #include "workbook/workbook_store.h"
 
 #include <QDir>
@@ -41,27 +42,7 @@ inline QString blank_question(const QString& marker = QStringLiteral("PASSAGE"))
 }
 
 // Writes a workbook with these sheets (in order) and these text rows.
-inline void make_workbook(const QString& path, const std::vector<SheetSpec>& sheets) {
-    ASSERT_FALSE(sheets.empty());
-    using workbook::WorkbookEdit;
-    ASSERT_TRUE(workbook::workbook_store().create(path, sheets.front().first).ok());
-    auto st = workbook::workbook_store().modify(path, [&](WorkbookEdit& e) -> xlsx::Status {
-        for (std::size_t i = 0; i < sheets.size(); ++i) {
-            if (i > 0) {
-                auto added = e.add_sheet(sheets[i].first);
-                if (!added) return added.error();
-            }
-            xlsx::SheetContent content;
-            for (std::size_t r = 0; r < sheets[i].second.size(); ++r)
-                for (int c = 0; c < sheets[i].second[r].size(); ++c)
-                    if (!sheets[i].second[r][c].isEmpty())
-                        content.at(static_cast<int>(r) + 1, c + 1) = xlsx::Cell::make_text(sheets[i].second[r][c]);
-            if (auto s = e.replace_sheet(sheets[i].first, std::move(content)); !s) return s;
-        }
-        return {};
-    });
-    ASSERT_TRUE(st.ok()) << st.error().message.toStdString();
-}
+using test::make_workbook;
 
 struct ShownError {
     QString title;

@@ -2,7 +2,6 @@
 // the run state and "대기열" before the dialog opens; "출제 시작" runs the launch checks, records
 // the selections and hands the run to the engine; STOP goes to the engine. The checks themselves
 // are plain functions of generation/; this file asks the user through the dialog seam.
-#include "app/main_frame_logic.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/main_frame_run_host.h"
 #include "generation/launch_checks.h"
@@ -15,18 +14,19 @@
 #include "shared/runtime.h"
 #include "shared/ui/dialogs.h"
 #include "workbook/file_util.h"
-#include "workbook/ui/clipboard_keys.h"
 #include "workbook/workbook_grid.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QTextEdit>
 
 #include <exception>
 
 namespace sorvik {
 
 namespace {
+
+// The launch checks' boxes stand over the dialog while it is open, else over the main window.
+QWidget* box_parent(MainFrame& frame) {
+    return frame.popup ? static_cast<QWidget*>(frame.popup.data()) : static_cast<QWidget*>(&frame);
+}
 
 // The launch checks' questions, asked over the dialog while it is open.
 class DialogLaunchUi : public generation::LaunchUi {
@@ -61,29 +61,9 @@ public:
     void update_prompt() override { frame_.call_launcher(QStringLiteral("update_prompt"), false); }
 
 private:
-    QWidget* parent() const {
-        return frame_.popup ? static_cast<QWidget*>(frame_.popup.data()) : static_cast<QWidget*>(&frame_);
-    }
+    QWidget* parent() const { return box_parent(frame_); }
     MainFrame& frame_;
 };
-
-// macOS: copy, cut, paste and select all by key code in a passage-number box, whatever the
-// keyboard layout; the box's own keys take everything else.
-bool passage_box_clipboard_key(QKeyEvent* event) {
-    auto* box = qobject_cast<QTextEdit*>(QApplication::focusWidget());
-    if (!box || !event) return false;
-    switch (workbook::ui::text_box_clipboard_key(event)) {
-    case workbook::ClipboardKey::Copy: box->copy(); return true;
-    case workbook::ClipboardKey::Cut: box->cut(); return true;
-    case workbook::ClipboardKey::Paste:
-    case workbook::ClipboardKey::CleanedPaste: box->paste(); return true;
-    case workbook::ClipboardKey::SelectAll: box->selectAll(); return true;
-    case workbook::ClipboardKey::Undo: box->undo(); return true;
-    case workbook::ClipboardKey::Redo: box->redo(); return true;
-    case workbook::ClipboardKey::None: break;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -154,7 +134,6 @@ void MainFrame::open_question_checkbox() {
     context.font = default_font;
     context.submit = [this] { submit_selections(); };
     context.launch = [this](const QString& launcher, bool 자동실모flag) { call_launcher(launcher, 자동실모flag); };
-    if (app::current_platform() == app::Platform::MacOS) context.clipboard_keypress = passage_box_clipboard_key;
 
     auto* dialog = new generation::MakeQuestionsDialog(std::move(context), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -179,8 +158,7 @@ void MainFrame::submit_selections() {
         engine->저장후run_processing_thread();
         if (popup) popup->close_without_saving();
     } catch (const std::exception& e) {
-        QWidget* parent = popup ? static_cast<QWidget*>(popup.data()) : static_cast<QWidget*>(this);
-        ui::show_error(parent, QStringLiteral("Error"), QStringLiteral("An error occurred: %1").arg(QString::fromUtf8(e.what())));
+        ui::show_error(box_parent(*this), QStringLiteral("Error"), QStringLiteral("An error occurred: %1").arg(QString::fromUtf8(e.what())));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "shared/runtime.h"
 #include "shared/ui/dialogs.h"
 #include "shared/ui/tooltips.h"
+#include "workbook/ui/clipboard_keys.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -291,6 +292,9 @@ struct MakeQuestionsDialog::Impl {
         boxes[index] = BoxView{e, &box, false};
         set_box_colour(boxes[index], false);
         e->installEventFilter(box_filter);
+        // macOS: copy, cut, cleaned paste and select all by key code under any keyboard layout.
+        if (workbook::current_clipboard_platform() == workbook::ClipboardPlatform::MacOS)
+            new workbook::ui::TextBoxClipboard(e);
         QObject::connect(e, &QTextEdit::textChanged, q, [this, index] {
             if (syncing) return;
             BoxView& b = boxes[index];
@@ -881,25 +885,20 @@ struct MakeQuestionsDialog::Impl {
 
 namespace {
 
-// Focus changes of the passage-number boxes (the hint) and, on macOS, their clipboard keys.
+// Focus changes of the passage-number boxes: the hint goes and comes back.
 class BoxFilter : public QObject {
 public:
-    BoxFilter(QObject* parent, std::function<void(QObject*, bool)> focus, std::function<bool(QKeyEvent*)> keys)
-        : QObject(parent), focus_(std::move(focus)), keys_(std::move(keys)) {}
+    BoxFilter(QObject* parent, std::function<void(QObject*, bool)> focus) : QObject(parent), focus_(std::move(focus)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusIn) focus_(watched, true);
         if (event->type() == QEvent::FocusOut) focus_(watched, false);
-#if defined(Q_OS_MACOS)
-        if (event->type() == QEvent::KeyPress && keys_ && keys_(static_cast<QKeyEvent*>(event))) return true;
-#endif
         return false;
     }
 
 private:
     std::function<void(QObject*, bool)> focus_;
-    [[maybe_unused]] std::function<bool(QKeyEvent*)> keys_;
 };
 
 }  // namespace
@@ -920,8 +919,7 @@ MakeQuestionsDialog::MakeQuestionsDialog(MakeQuestionsDialogContext context, QWi
     setFont(d.font(11));
     setStyleSheet(QStringLiteral("QDialog { background: black; }"));
 
-    d.box_filter = new BoxFilter(
-        this, [this](QObject* w, bool in) { d_->focus_changed(w, in); }, d.ctx.clipboard_keypress);
+    d.box_filter = new BoxFilter(this, [this](QObject* w, bool in) { d_->focus_changed(w, in); });
 
     questions_tabview = new QTabWidget(this);
     questions_tabview->setObjectName(QStringLiteral("questions_tabview"));

@@ -33,8 +33,6 @@ struct MakeQuestionsDialogContext {
     // tab "실전모의"; "open_custom_options", "open_voice_options"; "open_question_count_popup" for
     // "수동출제" (the dialog is closed without writing its state before it is called).
     std::function<void(const QString& launcher, bool 자동실모flag)> launch;
-    // macOS: key presses of the passage-number boxes go to the main window's clipboard keys.
-    std::function<bool(QKeyEvent*)> clipboard_keypress;
 };
 
 class MakeQuestionsDialog : public QDialog {
