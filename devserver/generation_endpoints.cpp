@@ -110,7 +110,7 @@ std::string RecordedRequest::field(const std::string& name) const {
 
 GenerationEndpoints::GenerationEndpoints(DevServer& server)
     : server_(server),
-      fixtures_dir_((std::filesystem::path(__FILE__).parent_path() / "fixtures" / "results").string()) {
+      fixtures_dir_((std::filesystem::path(SORVIK_DEVSERVER_FIXTURES) / "results").string()) {
     auto& http = server_.http();
     for (const std::string& path : {kProcessPassage, kProcess재해설, kProcess추가선지}) {
         http.Post(path, [this, path](const httplib::Request& req, httplib::Response& res) { handle(path, req, res); });

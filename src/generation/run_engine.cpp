@@ -37,30 +37,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-void set_text(xlsx::SheetContent& sheet, int row, int column, const QString& text) {
-    xlsx::Cell& c = sheet.at(row, column);
-    c.formula.clear();
-    if (text.isEmpty()) {
-        c.type = xlsx::CellType::Empty;
-        c.text.clear();
-    } else {
-        c.type = xlsx::CellType::Text;
-        c.text = text;
-    }
-    c.wrap = true;
-}
-
 void empty_cell(xlsx::SheetContent& sheet, int row, int column) {
     if (!sheet.cell(row, column)) return;
     xlsx::Cell& c = sheet.at(row, column);
     c.type = xlsx::CellType::Empty;
     c.text.clear();
     c.formula.clear();
-}
-
-void set_column_widths(xlsx::SheetContent& sheet) {
-    const double widths[] = {10, 80, 80, 20, 50};
-    for (int col = 1; col <= 5; ++col) sheet.set_column_width(col, widths[col - 1]);
 }
 
 }  // namespace
@@ -223,7 +205,7 @@ void RunEngine::process_excel_기본(const QString& excel_file, const QString& u
         try {
             auto names = host_.grid().store().sheet_names(excel_file);
             if (!names) fail(names.error());
-            process_excel_실모(true);
+            process_excel_실모(excel_file, true);
         } catch (const std::exception& e) {
             handle_exception(QStringLiteral("Error: %1 - 관리자에게 에러 내용과 엑셀파일을 보내주세요)")
                                  .arg(QString::fromUtf8(e.what())));
@@ -307,7 +289,7 @@ void RunEngine::run_first_pass(const QString& excel_file, const QString& user_to
             stop_processing();
             return;
         }
-        process_excel_실모(false);
+        process_excel_실모(excel_file, false);
     }
 
     if (!rt.작업중단flag) ++completion_count;
@@ -460,8 +442,7 @@ void RunEngine::process_item(const QString& passage_id, const QString& passage, 
     if (cells.cannot_cut()) {
         // One text that its parser cannot cut does not end the run: the item is "Error" and
         // a later run or the second pass makes it again.
-        app_logger().error(QStringLiteral("Error: %1 - 지문번호 %2의 결과를 처리할 수 없어 'Error'로 표시합니다.")
-                               .arg(cells.reason, passage_id));
+        app_logger().error(cannot_cut_line(cells.reason, passage_id));
         cells = ParsedCells::three(QStringLiteral("Error"), QString(), QString());
     }
 
@@ -490,17 +471,17 @@ void RunEngine::write_item(const QString& excel_file, const QString& sheet, cons
         const TargetRow target = should_insert_result(passage_id, now.content, existing);
         if (!target.insert) return {};
         const int r = target.row;
-        set_text(now.content, r, 1, passage_id);
-        set_text(now.content, r, 2, column_b);
+        set_text_cell(now.content, r, 1, passage_id);
+        set_text_cell(now.content, r, 2, column_b);
         if (!target.refill) {
             // A row newly given to this passage keeps nothing of what was there before.
             empty_cell(now.content, r, 4);
             empty_cell(now.content, r, 5);
         }
-        if (cells.c) set_text(now.content, r, 3, *cells.c);
-        if (cells.d) set_text(now.content, r, 4, *cells.d);
-        if (cells.e) set_text(now.content, r, 5, *cells.e);
-        set_column_widths(now.content);
+        if (cells.c) set_text_cell(now.content, r, 3, *cells.c);
+        if (cells.d) set_text_cell(now.content, r, 4, *cells.d);
+        if (cells.e) set_text_cell(now.content, r, 5, *cells.e);
+        set_column_widths_a_to_e(now.content, {10, 80, 80, 20, 50});
         if (auto st = edit.replace_sheet(sheet, now.content); !st) return st;
         now.revision = edit.next_revision();
         written = std::move(now);
@@ -619,10 +600,6 @@ QString RunEngine::get_or_create_sheet(const QString& excel_file, const QString&
 
 void RunEngine::process_tts_sheet(const QString&, const QStringList&, const QString&) {
     app_logger().warning(QStringLiteral("'음성파일' 제작은 이 버전에서 아직 지원되지 않습니다. (process_tts_sheet)"));
-}
-
-void RunEngine::process_excel_실모(bool) {
-    app_logger().warning(QStringLiteral("'실전모의고사' 출제는 이 버전에서 아직 지원되지 않습니다. (process_excel_실모)"));
 }
 
 const platform::NlpPipeline& RunEngine::nlp_for(const QString& sheet_type) {

@@ -75,9 +75,13 @@ public:
     QString get_or_create_sheet(const QString& excel_file, const QString& sheet_type);
     std::vector<std::pair<QString, bool>> get_combined_state() const;
     QStringList get_passage_ids(const QString& key) const;
-    // Spoken audio and the mock test come with their own parts of the program.
+    // Spoken audio comes with its own part of the program.
     void process_tts_sheet(const QString& sheet_type, const QStringList& entered_passage_ids, const QString& user_token);
-    void process_excel_실모(bool 수동flag = false);
+    // The mock test of this run in the workbook `excel_file` (run_engine_mocktest.cpp): composed
+    // from the mock-test tab, or from the composer's rows with `수동flag`, into a new numbered
+    // "실전모의고사" sheet, then generated row by row. Never throws: a failure ends the mock test
+    // with its box and the run goes on.
+    void process_excel_실모(const QString& excel_file, bool 수동flag = false);
 
     // Any thread: stops the progress bar and sets it to 0 (on the UI thread).
     void stop_processing();
@@ -93,6 +97,8 @@ public:
     platform::SleepHandle caffeinate_process;  // UI thread only
 
     ServerClient& client() { return client_; }
+    // The generator of the mock test's draw and shuffle and of the quizzes (tests seed it).
+    void seed_random(std::uint32_t seed) { rng_.seed(seed); }
 
 private:
     class ClientAdapter : public ClientHost {
@@ -127,6 +133,12 @@ private:
     void end_of_type();
     const platform::NlpPipeline& nlp_for(const QString& sheet_type);
     [[noreturn]] void fail(const xlsx::Error& e);
+    // The mock test's steps (run_engine_mocktest.cpp).
+    // The composition written into a new sheet: its name and number of rows; none when the
+    // composition refused (its box shown).
+    std::optional<std::pair<QString, int>> make_mocktest_sheet(const QString& excel_file, bool 수동flag);
+    // One row; false when the mock test ends there (no same-form sample to send).
+    bool generate_mocktest_row(const QString& excel_file, const QString& sheet, int row, bool automatic);
 
     RunHost& host_;
     HttpSession& session_;

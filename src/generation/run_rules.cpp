@@ -127,6 +127,27 @@ QString next_same_form_sheet(const QStringList& sheet_names, bool* rename_bare) 
     return QStringLiteral("동형문제 %1회").arg(*highest + 1);
 }
 
+void set_text_cell(xlsx::SheetContent& sheet, int row, int column, const QString& text) {
+    xlsx::Cell& c = sheet.at(row, column);
+    c.formula.clear();
+    if (text.isEmpty()) {
+        c.type = xlsx::CellType::Empty;
+        c.text.clear();
+    } else {
+        c.type = xlsx::CellType::Text;
+        c.text = text;
+    }
+    c.wrap = true;
+}
+
+void set_column_widths_a_to_e(xlsx::SheetContent& sheet, const double (&widths)[5]) {
+    for (int col = 1; col <= 5; ++col) sheet.set_column_width(col, widths[col - 1]);
+}
+
+QString cannot_cut_line(const QString& reason, const QString& passage_id) {
+    return QStringLiteral("Error: %1 - 지문번호 %2의 결과를 처리할 수 없어 'Error'로 표시합니다.").arg(reason, passage_id);
+}
+
 bool is_retry_result(const QString& text) {
     return text == QStringLiteral("Error") || text == QStringLiteral("Error - openAI 정책위반") ||
            text == QStringLiteral("Error - Claude 정책위반");

@@ -71,6 +71,16 @@ std::optional<int> same_form_number(const QString& sheet_name);
 // "동형문제 1회") and the name is "동형문제 2회"; otherwise "동형문제 <highest + 1>회".
 QString next_same_form_sheet(const QStringList& sheet_names, bool* rename_bare);
 
+// Writes a text into a cell that then wraps its text (an empty text empties the cell); the
+// cell keeps its format otherwise.
+void set_text_cell(xlsx::SheetContent& sheet, int row, int column, const QString& text);
+
+// Widths of the columns A to E.
+void set_column_widths_a_to_e(xlsx::SheetContent& sheet, const double (&widths)[5]);
+
+// The error line of an item whose result its parser cannot cut; the item is then "Error".
+QString cannot_cut_line(const QString& reason, const QString& passage_id);
+
 // A text that the retry wrapper asks for again: "Error" and the two refusals.
 bool is_retry_result(const QString& text);
 

@@ -12,6 +12,7 @@
 #include "export/export_settings.h"
 #include "generation/http_session.h"
 #include "generation/make_questions_state.h"
+#include "options/manual_mocktest.h"
 #include "platform/keep_awake.h"
 #include "shared/ui/text_handler.h"
 #include "shared/ui/tooltips.h"
@@ -35,6 +36,7 @@ class QComboBox;
 class QFrame;
 class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QMainWindow;
 class QMenu;
 class QMouseEvent;
@@ -54,9 +56,14 @@ class CopyManager;  // the grid clipboard
 namespace generation {
 class SpeechClient;  // the speech-service client, made at its first use
 class MakeQuestionsDialog;
+class QuestionCountPopup;
 class OptionRecord;
 class MemoryGuard;
 class RunEngine;
+}
+
+namespace options {
+class ManualMocktestPopup;
 }
 
 namespace app {
@@ -278,8 +285,23 @@ public:
     void set_tts_checkbox_state(bool state);
     void open_custom_options();
     void open_voice_options();
-    // The dialog's option buttons and "수동출제" by launcher name.
-    void call_launcher(const QString& launcher, bool 자동실모flag);
+    // The dialog's option buttons and "수동출제" by launcher name; a row of the manual mock-test
+    // composer adds its mock-test arguments.
+    void call_launcher(const QString& launcher, bool 자동실모flag,
+                       const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    // ---- the manual mock test: count window and composer (main_frame_mocktest.cpp) ----
+    QPointer<generation::QuestionCountPopup> 수동실모popup;
+    QPointer<QLineEdit> question_count_entry;
+    long long question_count = 0;
+    QPointer<options::ManualMocktestPopup> manual_mocktest_popup;
+    // "수동출제": the workbook checks, then the dialog closes (nothing written) and the count
+    // window opens.
+    void open_question_count_popup();
+    void on_confirm_question_count(const QString& count_str);
+    void on_popup_close();
+    // The composer's start: its rows into collected_data, then a manual mock-test run.
+    void process_excel_실모_wrapper(const QStringList& selected_waiting, const QStringList& selected_types,
+                                    const std::map<int, QString>& copy_question_contents);
     // The custom prompt of the run, read again from its file before every use.
     QString existing_prompt;
     // The run: the engine works on a worker thread and reaches this window through run_host.

@@ -179,8 +179,10 @@ void MainFrame::set_tts_checkbox_state(bool state) {
 void MainFrame::open_custom_options() { not_built(QStringLiteral("open_custom_options")); }
 void MainFrame::open_voice_options() { not_built(QStringLiteral("open_voice_options")); }
 
-void MainFrame::call_launcher(const QString& launcher, bool) {
-    if (launcher == QStringLiteral("open_custom_options")) {
+void MainFrame::call_launcher(const QString& launcher, bool, const std::optional<options::MockTestArgs>&) {
+    if (launcher == generation::MANUAL_MOCKTEST_LAUNCHER) {
+        open_question_count_popup();
+    } else if (launcher == QStringLiteral("open_custom_options")) {
         open_custom_options();
     } else if (launcher == QStringLiteral("open_voice_options")) {
         open_voice_options();

@@ -868,9 +868,10 @@ struct MakeQuestionsDialog::Impl {
         if (fn) fn();
     }
 
+    // The opener checks the workbook first and closes this dialog, unsaved, only when the
+    // count window opens.
     void manual_mocktest() {
         const auto fn = ctx.launch;
-        q->close_without_saving();
         if (fn) fn(MANUAL_MOCKTEST_LAUNCHER, false);
     }
 

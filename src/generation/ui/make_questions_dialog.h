@@ -31,7 +31,7 @@ struct MakeQuestionsDialogContext {
     std::function<void()> submit;
     // An option button: "«type»_option" (내용일치(한): "내용일치한_option") with 자동실모flag true on
     // tab "실전모의"; "open_custom_options", "open_voice_options"; "open_question_count_popup" for
-    // "수동출제" (the dialog is closed without writing its state before it is called).
+    // "수동출제" (the opener closes the dialog without writing its state once its checks pass).
     std::function<void(const QString& launcher, bool 자동실모flag)> launch;
 };
 
