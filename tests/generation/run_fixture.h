@@ -76,6 +76,8 @@ public:
     void show_info(const QString& title, const QString& text) override { note("info: " + title + ": " + text); }
     void show_error(const QString& title, const QString& text) override { note("error: " + title + ": " + text); }
     void save_dialog_state() override { note("save_dialog_state"); }
+    void close_make_questions_dialog() override { note("close_make_questions_dialog"); }
+    void clear_manual_edited_texts() override { note("clear_manual_edited_texts"); }
 
     void note(const QString& what) {
         std::lock_guard lock(mutex);
