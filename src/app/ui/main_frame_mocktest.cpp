@@ -56,7 +56,6 @@ void MainFrame::open_question_count_popup() {
     question_count_entry = window->question_count_entry;
     window->show();
     window->activateWindow();
-    window->raise();
     question_count_entry->setFocus();
 }
 
@@ -67,7 +66,6 @@ void MainFrame::on_confirm_question_count(const QString& count_str) {
         ui::show_error(parent, QStringLiteral("Error"), QStringLiteral("올바른 숫자를 입력하세요."));
         if (수동실모popup) {
             수동실모popup->activateWindow();
-            수동실모popup->raise();
         }
         if (question_count_entry) question_count_entry->setFocus();
         return;
@@ -98,7 +96,6 @@ void MainFrame::on_confirm_question_count(const QString& count_str) {
     manual_mocktest_popup = composer;
     composer->show();
     composer->activateWindow();
-    composer->raise();
 }
 
 void MainFrame::on_popup_close() {
