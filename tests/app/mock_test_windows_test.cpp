@@ -1,7 +1,8 @@
 // The mock test from the main window, as a teacher reaches it: Make Questions, the tab
 // "실전모의", "수동출제", the count window, the composer and its start, or "출제 시작" on the tab;
 // the runs go to the development server on 127.0.0.1.
-#include "main_frame_support.h"
+#include "launch_fixture.h"
+#include "support/widget_picks.h"
 
 #include "devserver/account_endpoints.h"
 #include "devserver/dev_server.h"
@@ -31,64 +32,24 @@ using namespace sorvik::test;
 
 namespace {
 
-QString call_text(const ui::DialogCall& c) { return c.title + " | " + c.text; }
-
-class MockTestWindows : public MainFrameFixture {
+class MockTestWindows : public LaunchRun {
 protected:
-    void SetUp() override {
-        MainFrameFixture::SetUp();
-        saved_timeouts = timeouts();
-        saved_settings = settings();
-        timeouts().connect_ms = 1000;
-        timeouts().generation_read_ms = 2000;
-        timeouts().retry_backoff_ms = 100;
-        ASSERT_NE(server.start(), 0);
-        Settings s = settings();
-        s.base_url = QString::fromStdString(server.base_url());
-        set_settings(s);
-    }
-    void TearDown() override {
-        root.reset();  // the engine stops before the server does
-        server.stop();
-        timeouts() = saved_timeouts;
-        set_settings(saved_settings);
-        MainFrameFixture::TearDown();
-    }
-
-    QString workbook_path() const { return home.path() + "/수업/모의고사.xlsx"; }
-
     // A logged-in teacher with a workbook open on "대기열".
-    void open_workbook(const Rows& waiting) {
-        make_workbook(workbook_path(), {{QStringLiteral("대기열"), waiting}});
-        build();
-        runtime().is_logged_in = true;
-        runtime().user_token = QString::fromStdString(server.accounts().token);
-        frame->set_username(QString::fromStdString(server.accounts().username));
-        ASSERT_TRUE(frame->load_file(workbook_path()));
-        QCoreApplication::processEvents();
-        clear_counts();
-        dialogs.clear();
+    void open_logged_in(const Rows& waiting) {
+        open_workbook(waiting);
+        log_in();
     }
 
     // "Make Questions", then the tab "실전모의".
     void open_mock_tab() {
-        QTest::mouseClick(frame->출제유형_button, Qt::LeftButton);
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(frame->popup);
+        open_dialog();
         frame->popup->questions_tabview->setCurrentIndex(2);
         QCoreApplication::processEvents();
-        dialogs.clear();
-    }
-
-    QPushButton* dialog_button(const QString& text) {
-        for (QPushButton* b : frame->popup->findChildren<QPushButton*>())
-            if (b->text() == text && b->isVisible()) return b;
-        return nullptr;
     }
 
     // "수동출제" with the count window expected to open.
     generation::QuestionCountPopup* open_count_window() {
-        QPushButton* manual = dialog_button(QStringLiteral("수동출제"));
+        QPushButton* manual = visible_button(QStringLiteral("수동출제"));
         EXPECT_TRUE(manual);
         if (!manual) return nullptr;
         QTest::mouseClick(manual, Qt::LeftButton);
@@ -107,39 +68,10 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    bool pump_until(const std::function<bool()>& done, int ms = 60000) {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (t.elapsed() > ms) return false;
-        }
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-        return true;
-    }
-
-    Rows sheet(const QString& name) {
-        auto rows = workbook::workbook_store().read_texts(workbook_path(), name);
-        EXPECT_TRUE(rows.ok()) << name.toStdString();
-        return rows.ok() ? *rows : Rows{};
-    }
-
     // The composer's row widgets by row (from 1).
     template <class W>
     W* row_widget(int row, const char* name) {
-        QList<W*> all;
-        for (W* w : frame->manual_mocktest_popup->findChildren<W*>(QString::fromUtf8(name)))
-            if (w->isVisible()) all << w;
-        std::sort(all.begin(), all.end(), [](W* a, W* b) { return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y(); });
-        return row >= 1 && row <= all.size() ? all[row - 1] : nullptr;
-    }
-    static void choose(QComboBox* box, const QString& text) {
-        ASSERT_TRUE(box);
-        ASSERT_GE(box->findText(text), 0) << text.toStdString();
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_Home);
-        for (int guard = 0; box->currentText() != text && guard < box->count(); ++guard) QTest::keyClick(box, Qt::Key_Down);
-        ASSERT_EQ(box->currentText(), text);
+        return nth_visible<W>(frame->manual_mocktest_popup, QString::fromUtf8(name), row);
     }
 
     // Screenshots for a person to look at, only under Xvfb with SORVIK_SCREENS_DIR set.
@@ -152,21 +84,18 @@ protected:
         EXPECT_TRUE(shot.save(QDir(dir).filePath(name))) << name.toStdString();
     }
 
-    dev::DevServer server;
-    Timeouts saved_timeouts;
-    Settings saved_settings;
 };
 
 }  // namespace
 
 TEST_F(MockTestWindows, WorkbookChecksKeepTheDialogOpen) {
-    open_workbook({{"1", "P1"}});
+    open_logged_in({{"1", "P1"}});
     open_mock_tab();
     // The workbook changed on disk after the dialog opened: its "대기열" is gone.
     ASSERT_TRUE(workbook::workbook_store()
                     .modify(workbook_path(), [](workbook::WorkbookEdit& e) { return e.rename_sheet("대기열", "Sheet1"); })
                     .ok());
-    QTest::mouseClick(dialog_button(QStringLiteral("수동출제")), Qt::LeftButton);
+    QTest::mouseClick(visible_button(QStringLiteral("수동출제")), Qt::LeftButton);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(call_text(dialogs[0]), "Error | 대기열 sheet not found in the workbook.");
     EXPECT_TRUE(frame->popup && frame->popup->isVisible());
@@ -192,7 +121,7 @@ TEST_F(MockTestWindows, WorkbookChecksKeepTheDialogOpen) {
 }
 
 TEST_F(MockTestWindows, CountWindowRefusesLettersAndZeroOpensAnEmptyComposer) {
-    open_workbook({{"1", "P1"}, {"2", "P2"}, {"3", "P3"}});
+    open_logged_in({{"1", "P1"}, {"2", "P2"}, {"3", "P3"}});
     open_mock_tab();
     QPointer<generation::MakeQuestionsDialog> dialog = frame->popup.data();
     // A change that a cancel would write: "수동출제" must not.
@@ -244,7 +173,7 @@ TEST_F(MockTestWindows, CountWindowRefusesLettersAndZeroOpensAnEmptyComposer) {
 }
 
 TEST_F(MockTestWindows, ManualMockTestEndToEnd) {
-    open_workbook({{"1", "Passage one."}, {"2", "Passage two."}, {"3", "Passage three."}, {"4", "Passage four."}});
+    open_logged_in({{"1", "Passage one."}, {"2", "Passage two."}, {"3", "Passage three."}, {"4", "Passage four."}});
     open_mock_tab();
     ASSERT_TRUE(open_count_window());
     type_count("5");
@@ -254,11 +183,11 @@ TEST_F(MockTestWindows, ManualMockTestEndToEnd) {
     EXPECT_EQ(composer->row_count(), 5);
 
     // Rows set as a teacher would: types, one Hard, one hand-marked row, one row removed.
-    choose(row_widget<QComboBox>(1, "type"), "빈칸추론");
-    choose(row_widget<QComboBox>(1, "level"), "Hard");
-    choose(row_widget<QComboBox>(2, "type"), "주제");
-    choose(row_widget<QComboBox>(3, "type"), "내용일치");
-    choose(row_widget<QComboBox>(4, "type"), "제목");
+    choose_with_keys(row_widget<QComboBox>(1, "type"), "빈칸추론");
+    choose_with_keys(row_widget<QComboBox>(1, "level"), "Hard");
+    choose_with_keys(row_widget<QComboBox>(2, "type"), "주제");
+    choose_with_keys(row_widget<QComboBox>(3, "type"), "내용일치");
+    choose_with_keys(row_widget<QComboBox>(4, "type"), "제목");
     frame->manual_edited_texts["3 // 내용일치_Normal"] = "Passage three, marked.";
     composer->update_current_status_label수동실모();
     EXPECT_EQ(row_widget<QLabel>(3, "status")->text(), "수동");
@@ -269,7 +198,7 @@ TEST_F(MockTestWindows, ManualMockTestEndToEnd) {
     shoot("manual_mocktest_composer.png");
     QTest::mouseClick(row_widget<QPushButton>(5, "remove"), Qt::LeftButton);
     QCoreApplication::processEvents();
-    choose(row_widget<QComboBox>(4, "passage"), "4");
+    choose_with_keys(row_widget<QComboBox>(4, "passage"), "4");
     EXPECT_EQ(composer->row_count(), 4);
 
     QTest::mouseClick(composer->findChild<QPushButton*>("start"), Qt::LeftButton);
@@ -310,7 +239,7 @@ TEST_F(MockTestWindows, ManualMockTestEndToEnd) {
 }
 
 TEST_F(MockTestWindows, AutomaticMockTestThroughStart) {
-    open_workbook({{"1", "Passage one."}, {"2", "Passage two."}, {"3", "Passage three."}});
+    open_logged_in({{"1", "Passage one."}, {"2", "Passage two."}, {"3", "Passage three."}});
     open_mock_tab();
     auto* total = frame->popup->findChild<QLineEdit*>("total");
     ASSERT_TRUE(total);
@@ -319,7 +248,7 @@ TEST_F(MockTestWindows, AutomaticMockTestThroughStart) {
     QTest::keyClicks(frame->popup->findChild<QLineEdit*>("count:빈칸추론"), "2");
     QTest::keyClicks(frame->popup->findChild<QLineEdit*>("count:요지"), "1");
     QTest::mouseClick(frame->popup->findChild<QCheckBox*>("hard:빈칸추론_Hard"), Qt::LeftButton);
-    QTest::mouseClick(dialog_button(QStringLiteral("출제 시작")), Qt::LeftButton);
+    QTest::mouseClick(visible_button(QStringLiteral("출제 시작")), Qt::LeftButton);
     EXPECT_TRUE(dialogs.empty()) << call_text(dialogs.front()).toStdString();
     ASSERT_TRUE(pump_until([&] { return !frame->engine->worker_running() && !runtime().processing_flag; }));
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "client_fixture.h"
+#include "support/event_pump.h"
 #include "support/log_gate.h"
 
 #include "generation/memory_guard.h"
@@ -183,16 +184,7 @@ protected:
     }
 
     // Pumps the UI thread until `done` holds (or 60 s pass).
-    bool pump_until(const std::function<bool()>& done, int ms = 60000) {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (t.elapsed() > ms) return false;
-        }
-        QCoreApplication::processEvents();
-        return true;
-    }
+    bool pump_until(const std::function<bool()>& done, int ms = 60000) { return test::pump_until(done, ms); }
 
     // Starts a run from the dialog and waits for its end.
     void run_and_wait(const std::function<void()>& while_running = {}) {

@@ -8,6 +8,7 @@
 #include "shared/constants.h"
 #include "shared/ui/dialogs.h"
 #include "support/temp_home.h"
+#include "support/widget_picks.h"
 #include "support/workbook_files.h"
 
 #include <QApplication>
@@ -115,11 +116,7 @@ protected:
     // The widgets of row `row` (from 1).
     template <class W>
     W* cell(int row, const char* name) {
-        QList<W*> all;
-        for (W* w : popup->findChildren<W*>(QString::fromUtf8(name)))
-            if (w->isVisible()) all << w;
-        std::sort(all.begin(), all.end(), [](W* a, W* b) { return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y(); });
-        return row >= 1 && row <= all.size() ? all[row - 1] : nullptr;
+        return test::nth_visible<W>(popup.get(), QString::fromUtf8(name), row);
     }
     QComboBox* passage(int row) { return cell<QComboBox>(row, "passage"); }
     QComboBox* type(int row) { return cell<QComboBox>(row, "type"); }
@@ -128,16 +125,6 @@ protected:
     QPushButton* option(int row) { return cell<QPushButton>(row, "option"); }
     QPushButton* remove(int row) { return cell<QPushButton>(row, "remove"); }
     QPushButton* button(const char* name) { return popup->findChild<QPushButton*>(QString::fromUtf8(name)); }
-
-    // Picks an entry of a drop-down with the keyboard, as a user without the mouse would.
-    static void choose(QComboBox* box, const QString& text) {
-        ASSERT_TRUE(box);
-        ASSERT_GE(box->findText(text), 0) << text.toStdString();
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_Home);
-        for (int guard = 0; box->currentText() != text && guard < box->count(); ++guard) QTest::keyClick(box, Qt::Key_Down);
-        ASSERT_EQ(box->currentText(), text);
-    }
 
     QStringList lines() const {
         QStringList out;
@@ -391,9 +378,9 @@ TEST_F(ComposerWindow, LayoutRowsAndTheirWidgets) {
     EXPECT_EQ(status(1)->text(), "자동");
 
     // A type with Hard: level offered; "+" copies the last row's type and level.
-    choose(type(3), "빈칸추론");
+    test::choose_with_keys(type(3), "빈칸추론");
     EXPECT_TRUE(level(3)->isEnabled());
-    choose(level(3), "Hard");
+    test::choose_with_keys(level(3), "Hard");
     QTest::mouseClick(button("add_row"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(p.row_count(), 4);
@@ -402,17 +389,17 @@ TEST_F(ComposerWindow, LayoutRowsAndTheirWidgets) {
     EXPECT_EQ(passage(4)->currentIndex(), -1);
     EXPECT_EQ(passage(4)->placeholderText(), NO_PASSAGE);
     // A type without Hard: "Normal" alone, disabled.
-    choose(type(4), "제목");
+    test::choose_with_keys(type(4), "제목");
     EXPECT_EQ(level(4)->currentText(), "Normal");
     EXPECT_FALSE(level(4)->isEnabled());
     EXPECT_FALSE(option(4)->isEnabled());
     EXPECT_EQ(p.row_type(4), "제목");
 
     // "옵션" reads the row when pressed and hands the mock-test arguments to the launcher.
-    choose(type(2), "함축의미");
-    choose(passage(2), "3");
+    test::choose_with_keys(type(2), "함축의미");
+    test::choose_with_keys(passage(2), "3");
     QTest::mouseClick(option(2), Qt::LeftButton);
-    choose(type(1), "요지");
+    test::choose_with_keys(type(1), "요지");
     QTest::mouseClick(option(1), Qt::LeftButton);
     ASSERT_EQ(launches.size(), 2u);
     EXPECT_EQ(launches[0].first, "함축의미_option");
@@ -440,8 +427,8 @@ TEST_F(ComposerWindow, StartRefusalsAndTheHandOver) {
     QTest::mouseClick(remove(3), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(popup->row_count(), 2);
-    choose(type(2), "빈칸추론");
-    choose(level(2), "Hard");
+    test::choose_with_keys(type(2), "빈칸추론");
+    test::choose_with_keys(level(2), "Hard");
     popup->copy_question_contents()[2] = "[Passage]\nS";
     QTest::keyClick(popup.get(), Qt::Key_Return, Qt::ControlModifier);
     ASSERT_EQ(started.size(), 1u);
@@ -464,7 +451,7 @@ TEST_F(ComposerWindow, NoRowsAndEscapeCancels) {
     // A 동형문제 row without the sample file is refused even with a sample of its own.
     boxes.clear();
     open(1);
-    choose(type(1), "동형문제");
+    test::choose_with_keys(type(1), "동형문제");
     popup->copy_question_contents()[1] = "[Passage]\nOwn";
     QTest::mouseClick(button("start"), Qt::LeftButton);
     EXPECT_EQ(lines(), QStringList{"Info | " + kNoSample});
@@ -497,7 +484,7 @@ TEST_F(ComposerWindow, DeletingARowKeepsTheSamplesOfTheOthers) {
 TEST_F(ComposerWindow, StatusFollowsTheKeyAndTheOtherWindowsRefreshIt) {
     make_queue({{"1", "P1"}, {"2", "P2"}, {"3", "P3"}});
     open(3);
-    for (int r = 1; r <= 3; ++r) choose(type(r), "빈칸추론");
+    for (int r = 1; r <= 3; ++r) test::choose_with_keys(type(r), "빈칸추론");
     // A manual placement for row 3 is saved, and its window refreshes the composer.
     manual.insert("3 // 빈칸추론_Normal");
     popup->update_current_status_label수동실모();
@@ -513,7 +500,7 @@ TEST_F(ComposerWindow, StatusFollowsTheKeyAndTheOtherWindowsRefreshIt) {
     EXPECT_EQ(status(1)->text(), "수동");
 
     // "1번 유형 전체 적용" and "유형 랜덤".
-    choose(type(1), "주제");
+    test::choose_with_keys(type(1), "주제");
     QTest::mouseClick(button("first_type_to_all"), Qt::LeftButton);
     for (int r = 1; r <= 3; ++r) EXPECT_EQ(type(r)->currentText(), "주제");
     popup->random_generator().seed(9);
@@ -526,9 +513,9 @@ TEST_F(ComposerWindow, StatusFollowsTheKeyAndTheOtherWindowsRefreshIt) {
 TEST_F(ComposerWindow, PresetsThroughTheBar) {
     make_queue({{"1", "P1"}, {"2", "P2"}, {"3", "P3"}, {"4", "P4"}});
     open(2);
-    choose(type(1), "빈칸추론");
-    choose(level(1), "Hard");
-    choose(type(2), "순서");
+    test::choose_with_keys(type(1), "빈칸추론");
+    test::choose_with_keys(level(1), "Hard");
+    test::choose_with_keys(type(2), "순서");
     auto* name = popup->findChild<QLineEdit*>("preset_name");
     auto* combo = popup->findChild<QComboBox*>("preset_combo");
     EXPECT_EQ(name->placeholderText(), "저장할 프리셋 이름");
@@ -548,8 +535,8 @@ TEST_F(ComposerWindow, PresetsThroughTheBar) {
     combo = popup->findChild<QComboBox*>("preset_combo");
     EXPECT_EQ(combo->placeholderText(), PRESET_PROMPT);
     EXPECT_EQ(combo->currentIndex(), -1);
-    for (int r = 1; r <= 4; ++r) choose(type(r), "추론");
-    choose(combo, "둘");
+    for (int r = 1; r <= 4; ++r) test::choose_with_keys(type(r), "추론");
+    test::choose_with_keys(combo, "둘");
     EXPECT_EQ(type(1)->currentText(), "빈칸추론");
     EXPECT_EQ(level(1)->currentText(), "Hard");
     EXPECT_EQ(type(2)->currentText(), "순서");

@@ -1,0 +1,37 @@
+// Widgets of repeated rows found as the user sees them, top to bottom, and drop-down entries
+// chosen with the keyboard.
+#pragma once
+
+#include <QComboBox>
+#include <QList>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace sorvik::test {
+
+// The `row`-th (from 1) visible widget named `name` under `root`, counted from the top.
+template <class W>
+W* nth_visible(QWidget* root, const QString& name, int row) {
+    QList<W*> all;
+    for (W* w : root->findChildren<W*>(name))
+        if (w->isVisible()) all << w;
+    std::sort(all.begin(), all.end(),
+              [](W* a, W* b) { return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y(); });
+    return row >= 1 && row <= all.size() ? all[row - 1] : nullptr;
+}
+
+// Picks an entry of a drop-down with Home and Down, as a user without the mouse would.
+inline void choose_with_keys(QComboBox* box, const QString& text) {
+    ASSERT_TRUE(box);
+    ASSERT_GE(box->findText(text), 0) << text.toStdString();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Home);
+    for (int guard = 0; box->currentText() != text && guard < box->count(); ++guard) QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(box->currentText(), text);
+}
+
+}  // namespace sorvik::test
