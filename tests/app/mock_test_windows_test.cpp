@@ -176,17 +176,24 @@ TEST_F(MockTestWindows, ManualMockTestEndToEnd) {
     open_logged_in({{"1", "Passage one."}, {"2", "Passage two."}, {"3", "Passage three."}, {"4", "Passage four."}});
     open_mock_tab();
     ASSERT_TRUE(open_count_window());
-    type_count("5");
+    type_count("3");
     ASSERT_TRUE(frame->manual_mocktest_popup);
     options::ManualMocktestPopup* composer = frame->manual_mocktest_popup.data();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(composer));
-    EXPECT_EQ(composer->row_count(), 5);
+    EXPECT_EQ(composer->row_count(), 3);
 
-    // Rows set as a teacher would: types, one Hard, one hand-marked row, one row removed.
+    // Rows set as a teacher would: types, one Hard, one hand-marked row; two rows added with "+"
+    // and taken away again.
     choose_with_keys(row_widget<QComboBox>(1, "type"), "빈칸추론");
     choose_with_keys(row_widget<QComboBox>(1, "level"), "Hard");
     choose_with_keys(row_widget<QComboBox>(2, "type"), "주제");
     choose_with_keys(row_widget<QComboBox>(3, "type"), "내용일치");
+    QTest::mouseClick(composer->findChild<QPushButton*>("add_row"), Qt::LeftButton);
+    QTest::mouseClick(composer->findChild<QPushButton*>("add_row"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(composer->row_count(), 5);
+    EXPECT_EQ(row_widget<QComboBox>(4, "passage")->currentText(), "4");
+    EXPECT_EQ(row_widget<QComboBox>(5, "passage")->currentIndex(), -1);  // "지문을 선택하세요"
     choose_with_keys(row_widget<QComboBox>(4, "type"), "제목");
     frame->manual_edited_texts["3 // 내용일치_Normal"] = "Passage three, marked.";
     composer->update_current_status_label수동실모();
@@ -197,9 +204,9 @@ TEST_F(MockTestWindows, ManualMockTestEndToEnd) {
     EXPECT_EQ(not_built_lines("빈칸추론_option"), 1);
     shoot("manual_mocktest_composer.png");
     QTest::mouseClick(row_widget<QPushButton>(5, "remove"), Qt::LeftButton);
+    QTest::mouseClick(row_widget<QPushButton>(4, "remove"), Qt::LeftButton);
     QCoreApplication::processEvents();
-    choose_with_keys(row_widget<QComboBox>(4, "passage"), "4");
-    EXPECT_EQ(composer->row_count(), 4);
+    EXPECT_EQ(composer->row_count(), 3);
 
     QTest::mouseClick(composer->findChild<QPushButton*>("start"), Qt::LeftButton);
     EXPECT_TRUE(dialogs.empty()) << call_text(dialogs.front()).toStdString();
@@ -207,21 +214,21 @@ TEST_F(MockTestWindows, ManualMockTestEndToEnd) {
     ASSERT_TRUE(pump_until([&] { return !frame->engine->worker_running() && !runtime().processing_flag; }));
     EXPECT_FALSE(frame->manual_mocktest_popup);
 
-    // The new sheet is in the selector, with four filled rows in the composer's order.
+    // The new sheet is in the selector, with three filled rows in the composer's order.
     QStringList selector;
     for (int i = 0; i < frame->sheet_selector_widget->count(); ++i) selector << frame->sheet_selector_widget->itemText(i);
     EXPECT_TRUE(selector.contains("실전모의고사 1회")) << selector.join(",").toStdString();
     const Rows rows = sheet("실전모의고사 1회");
-    ASSERT_EQ(rows.size(), 4u);
-    const QStringList keys = {"1 // 빈칸추론_Hard", "2 // 주제_Normal", "3 // 내용일치_Normal", "4 // 제목_Normal"};
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(rows.size(), 3u);
+    const QStringList keys = {"1 // 빈칸추론_Hard", "2 // 주제_Normal", "3 // 내용일치_Normal"};
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(rows[size_t(i)].value(0), keys[i]);
         EXPECT_FALSE(rows[size_t(i)].value(2).isEmpty()) << i;
         EXPECT_FALSE(rows[size_t(i)].value(3).isEmpty()) << i;
     }
     EXPECT_EQ(rows[2].value(1), "Passage three, marked.");
     const auto reqs = server.generation().requests(dev::kProcessPassage);
-    ASSERT_EQ(reqs.size(), 4u);
+    ASSERT_EQ(reqs.size(), 3u);
     EXPECT_EQ(reqs[0].field("sheet_type"), "빈칸추론_Hard_실모");
     EXPECT_EQ(reqs[2].field("passage"), "Passage three, marked.");
 
@@ -235,7 +242,7 @@ TEST_F(MockTestWindows, ManualMockTestEndToEnd) {
     // Shown in the grid by the teacher, with its rows.
     frame->on_sheet_select("실전모의고사 1회");
     QCoreApplication::processEvents();
-    EXPECT_EQ(frame->treeview().rows().size(), 4u);
+    EXPECT_EQ(frame->treeview().rows().size(), 3u);
 }
 
 TEST_F(MockTestWindows, AutomaticMockTestThroughStart) {
