@@ -1,6 +1,7 @@
 #include "devserver/dev_server.h"
 #include "devserver/account_endpoints.h"
 #include "devserver/generation_endpoints.h"
+#include "devserver/image_endpoints.h"
 
 #include <httplib.h>
 
@@ -18,11 +19,13 @@ struct DevServer::Impl {
     bool stopping = false;
     std::unique_ptr<AccountEndpoints> accounts;
     std::unique_ptr<GenerationEndpoints> generation;
+    std::unique_ptr<ImageEndpoints> images;
 };
 
 DevServer::DevServer() : impl_(std::make_unique<Impl>()) {
     impl_->accounts = std::make_unique<AccountEndpoints>(*this);
     impl_->generation = std::make_unique<GenerationEndpoints>(*this);
+    impl_->images = std::make_unique<ImageEndpoints>(*this);
 }
 
 DevServer::~DevServer() { stop(); }
@@ -66,5 +69,6 @@ std::string DevServer::base_url() const { return "http://127.0.0.1:" + std::to_s
 httplib::Server& DevServer::http() { return impl_->server; }
 AccountEndpoints& DevServer::accounts() { return *impl_->accounts; }
 GenerationEndpoints& DevServer::generation() { return *impl_->generation; }
+ImageEndpoints& DevServer::images() { return *impl_->images; }
 
 }  // namespace sorvik::dev

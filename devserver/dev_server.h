@@ -16,6 +16,7 @@ namespace sorvik::dev {
 
 class AccountEndpoints;
 class GenerationEndpoints;
+class ImageEndpoints;
 
 class DevServer {
 public:
@@ -37,6 +38,7 @@ public:
 
     AccountEndpoints& accounts();
     GenerationEndpoints& generation();
+    ImageEndpoints& images();
 
 private:
     struct Impl;

@@ -2,14 +2,13 @@
 
 #include "devserver/account_endpoints.h"
 #include "devserver/dev_server.h"
+#include "devserver/fixture_files.h"
 
 #include <httplib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace sorvik::dev {
 
@@ -34,14 +33,6 @@ const char* k재해설Result =
 const char* k추가선지Result =
     "⑥ the benefits of keeping a daily journal\n"
     "⑦ the reasons people give up on goals";
-
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 bool ends_with(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -110,7 +101,7 @@ std::string RecordedRequest::field(const std::string& name) const {
 
 GenerationEndpoints::GenerationEndpoints(DevServer& server)
     : server_(server),
-      fixtures_dir_((std::filesystem::path(SORVIK_DEVSERVER_FIXTURES) / "results").string()) {
+      fixtures_dir_((std::filesystem::path(SORVIK_DEVSERVER_DIR) / "fixtures" / "results").string()) {
     auto& http = server_.http();
     for (const std::string& path : {kProcessPassage, kProcess재해설, kProcess추가선지}) {
         http.Post(path, [this, path](const httplib::Request& req, httplib::Response& res) { handle(path, req, res); });
@@ -158,7 +149,7 @@ std::string GenerationEndpoints::result_for(const std::string& sheet_type) const
             name.find("..") != std::string::npos)
             continue;
         const std::filesystem::path p = std::filesystem::path(dir) / std::filesystem::u8path(name + ".txt");
-        std::string text = read_file(p);
+        std::string text = read_fixture_file(p);
         if (!text.empty()) {
             while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
             return text;

@@ -1,5 +1,6 @@
 #include "export/question_shaping.h"
 
+#include "export/set_shaping.h"
 #include "shared/logging.h"
 
 #include <QRegularExpression>
@@ -50,7 +51,7 @@ void add_regular_sheet_entries(std::map<QString, ShapingEntry>& map) {
 std::map<QString, ShapingEntry> build_function_map() {
     std::map<QString, ShapingEntry> map;
     add_regular_sheet_entries(map);
-    // The keys of mock-test and past-exam sets are added here by their own table.
+    add_set_shaping_entries(map);
     return map;
 }
 

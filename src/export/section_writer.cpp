@@ -1,6 +1,7 @@
 #include "export/section_writer.h"
 
 #include "export/formatting_primitives.h"
+#include "export/shaping_text.h"
 #include "shared/logging.h"
 
 #include <QRegularExpression>
@@ -58,16 +59,31 @@ const QString kTooFewSentences = QStringLiteral("문제 미출제 (문장 수 �
 // ---- the two layouts with several parts
 
 void summary_layout(docx::Document& doc, const ShapedQuestion& q) {
-    QString part = q.question_part;
-    part.remove(QStringLiteral("윗글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?\n"));
-
     docx::Paragraph instruction = plain_paragraph(
         doc, QStringLiteral("다음 글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?"));
     instruction.set_alignment(docx::Alignment::Left);
-    boxed(doc, q.passage);
+    write_summary_boxes(doc, q.passage, q.question_part);
+}
+
+void composition_layout(ExcelToWordConverter& conv, docx::Document& doc, const ShapedQuestion& q,
+                        const QRegularExpression& instruction_pattern) {
+    const CompositionParts parts = split_composition(q.question_part, instruction_pattern);
+    docx::Paragraph p = plain_paragraph(doc);
+    테이블없는본문_영작단어수에볼드밑줄더하기(p, parts.instruction);
+    boxed(doc, parts.passage_part);
+    const QString answer_line =
+        QStringLiteral("→ ") + QString(conv.row_needs_two_column ? 48 : 92, QLatin1Char('_'));
+    question_lines(doc, parts.example_part + QStringLiteral("\n\n") + answer_line);
+}
+
+}  // namespace
+
+void write_summary_boxes(docx::Document& doc, const QString& passage, QString question_part) {
+    question_part.remove(QStringLiteral("윗글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?\n"));
+    boxed(doc, passage);
     plain_paragraph(doc, QStringLiteral("⇩")).set_alignment(docx::Alignment::Center);
 
-    const Split split = split_at(part, QStringLiteral("(A) -"));
+    const Split split = split_at(question_part, QStringLiteral("(A) -"));
     apply_remove_brackets_to_paragraph(create_bordered_paragraph(doc), split_lines(split.before));
     if (!split.found) return;
     QString choices = split.from;
@@ -77,32 +93,23 @@ void summary_layout(docx::Document& doc, const ShapedQuestion& q) {
         plain_paragraph(doc, line).add_tab_stop(docx::Length::inches(1.1));
 }
 
-void composition_layout(ExcelToWordConverter& conv, docx::Document& doc, const ShapedQuestion& q,
-                        const QRegularExpression& instruction_pattern) {
-    const QRegularExpressionMatch m = instruction_pattern.match(q.question_part);
-    const QString instruction = m.hasMatch() ? m.captured(0) : QString();
-    QString rest = q.question_part;
-    if (!instruction.isEmpty()) rest.remove(instruction);
+CompositionParts split_composition(const QString& question_part, const QRegularExpression& instruction_pattern) {
+    const QRegularExpressionMatch m = instruction_pattern.match(question_part);
+    CompositionParts parts;
+    parts.instruction = m.hasMatch() ? m.captured(0) : QString();
+    QString rest = question_part;
+    if (!parts.instruction.isEmpty()) rest.remove(parts.instruction);
     rest = rest.trimmed();
 
     const QString example_mark = QStringLiteral("[보기]");
-    QString passage_part = rest;
-    QString example_part;
+    parts.passage_part = rest;
     const qsizetype at = rest.indexOf(example_mark);
     if (at >= 0) {
-        passage_part = rest.left(at).trimmed();
-        example_part = QStringLiteral("[보기] ") + rest.mid(at + example_mark.size()).trimmed();
+        parts.passage_part = rest.left(at).trimmed();
+        parts.example_part = QStringLiteral("[보기] ") + rest.mid(at + example_mark.size()).trimmed();
     }
-
-    docx::Paragraph p = plain_paragraph(doc);
-    테이블없는본문_영작단어수에볼드밑줄더하기(p, instruction);
-    boxed(doc, passage_part);
-    const QString answer_line =
-        QStringLiteral("→ ") + QString(conv.row_needs_two_column ? 48 : 92, QLatin1Char('_'));
-    question_lines(doc, example_part + QStringLiteral("\n\n") + answer_line);
+    return parts;
 }
-
-}  // namespace
 
 QStringList passage_number_list(ExcelToWordConverter& conv, const QString& box_text) {
     QStringList ids;
@@ -253,11 +260,9 @@ void write_passage_layout(ExcelToWordConverter& conv, docx::Document& doc, const
         boxed(doc, q.passage);
         question_lines(doc, q.question_part);
     } else if (key.contains(QStringLiteral("영작1"))) {
-        static const QRegularExpression first(QStringLiteral("다음의 밑줄 친[^\\n]*?\\)"));
-        composition_layout(conv, doc, q, first);
+        composition_layout(conv, doc, q, shaping::composition1_instruction());
     } else if (key.contains(QStringLiteral("영작2"))) {
-        static const QRegularExpression second(QStringLiteral("\\[보기\\]에[^\\n]*?\\)"));
-        composition_layout(conv, doc, q, second);
+        composition_layout(conv, doc, q, shaping::composition2_instruction());
     } else if (key.contains(QStringLiteral("동형문제"))) {
         boxed(doc, q.passage);
         question_lines(doc, q.question_part);

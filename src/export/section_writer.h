@@ -11,6 +11,7 @@
 
 #include "export/converter.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -77,5 +78,23 @@ void write_sheet_section(ExcelToWordConverter& conv, docx::Document& doc, const 
 // explanation (the word lists and free texts record a single space). Exposed for tests.
 void write_passage_layout(ExcelToWordConverter& conv, docx::Document& doc, const QString& key,
                           const QString& sheet_name, SectionKind kind, ShapedQuestion& q);
+
+// ---- layouts the set pages share
+
+// The summary layout after its instruction line: the instruction sentence of the stored text
+// removed from the question part, the boxed passage, "⇩", the summary sentence (the part
+// before the first "(A) -") in a box without markers, then the choice lines with their tabs.
+void write_summary_boxes(docx::Document& doc, const QString& passage, QString question_part);
+
+// A composition question cut for its layout: the instruction (the first match of the
+// pattern), the passage part (the rest before its first "[보기]", with every occurrence of
+// the instruction removed) and the example part ("[보기] " and the text after it; empty when
+// there is none).
+struct CompositionParts {
+    QString instruction;
+    QString passage_part;
+    QString example_part;
+};
+CompositionParts split_composition(const QString& question_part, const QRegularExpression& instruction_pattern);
 
 }  // namespace sorvik::booklet

@@ -1,6 +1,7 @@
-// Text helpers shared by the shaping functions (not used outside them).
+// Text helpers shared by the shaping functions and the page layouts that follow them.
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 
 namespace sorvik::shaping {
@@ -30,6 +31,17 @@ inline QString strip_chars(const QString& text, const QString& chars) {
 // Puts an empty line before every line that begins with "(".
 inline QString blank_line_before_items(QString text) {
     return text.replace(QStringLiteral("\n("), QStringLiteral("\n\n("));
+}
+
+// The instruction of a composition question: from its opening words to the nearest ")" on
+// the same line ("다음의 밑줄 친 …)" for 영작1, "[보기]에 …)" for 영작2).
+inline const QRegularExpression& composition1_instruction() {
+    static const QRegularExpression pattern(QStringLiteral("다음의 밑줄 친[^\\n]*?\\)"));
+    return pattern;
+}
+inline const QRegularExpression& composition2_instruction() {
+    static const QRegularExpression pattern(QStringLiteral("\\[보기\\]에[^\\n]*?\\)"));
+    return pattern;
 }
 
 }  // namespace sorvik::shaping

@@ -9,6 +9,9 @@ struct Timeouts {
     int generation_read_ms = 600'000;  // waiting for a language model to write one item
     int download_read_ms = 120'000;    // a question-bank file or a voice sample
     int retry_backoff_ms = 1'000;      // first pause before a generation request is sent again; doubles
+    // The picture of a past-exam chart or notice item: the booklet goes on without it.
+    int image_connect_ms = 5'000;
+    int image_total_ms = 20'000;
 };
 
 Timeouts& timeouts();

@@ -4,6 +4,7 @@
 #include "main_frame_support.h"
 
 #include "export/converter.h"
+#include "export/ui/nothing_to_export_window.h"
 #include "platform/docx.h"
 #include "shared/ui/tooltips.h"
 
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <map>
 
 using namespace sorvik;
@@ -275,10 +277,12 @@ TEST_F(ExportHandover, NothingToExportKeepsTheWindowButRemembersTheFile) {
     passage_box = "99";
     export_to(output("empty.docx"));
     EXPECT_FALSE(QFile::exists(output("empty.docx")));
-    const auto errors = of_kind(ui::DialogKind::Error);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].title, booklet::NOTHING_TO_EXPORT_TITLE);
-    EXPECT_EQ(errors[0].text, booklet::NOTHING_TO_EXPORT_TEXT);
+    EXPECT_TRUE(of_kind(ui::DialogKind::Error).empty()) << "the nothing-to-export window, not an error box";
+    auto* nothing = window->findChild<booklet::ui::NothingToExportWindow*>();
+    ASSERT_NE(nothing, nullptr);
+    EXPECT_TRUE(nothing->isVisible());
+    EXPECT_EQ(nothing->windowTitle(), booklet::NOTHING_TO_EXPORT_TITLE);
+    EXPECT_EQ(nothing->text_label->text(), booklet::NOTHING_TO_EXPORT_TEXT);
     EXPECT_EQ(recent_folder_lines(), (QStringList{home.path() + "/out", "empty.docx"}));
     EXPECT_TRUE(window && window->isVisible());
     EXPECT_EQ(frame->extract_popup.data(), window.data());

@@ -2,7 +2,6 @@
 // both write, the column changes of the two-column setting, and the two closing chapters on
 // odd pages in one column.
 #include "booklet_support.h"
-#include "export/set_pages_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -160,17 +159,20 @@ TEST(DriverSections, TagRemovalAndSameFormSet) {
     EXPECT_TRUE(sections[2].in_style("Normal_modified_box").join("\n").contains("SAME-FORM"));
 }
 
-TEST(DriverSections, SetRowsGoToTheSetPagesEntry) {
+TEST(DriverSections, SetRowsGoToTheSetPagesWithTheirNumber) {
     ConverterHarness h;
     make_workbook(h.workbook_path(), {{"대기열", {{"1", "지문"}}},
                                       {"실전모의고사 1회", {row("1 // 빈칸추론_Normal", blank_question())}},
                                       {"빈칸추론_Normal", kTwoPassages}});
     h.box = "1";
-    ASSERT_TRUE(h.run({{"실전모의고사 1회", true}, {"빈칸추론_Normal", true}}, {"실전모의고사 1회", "빈칸추론"}));
-    EXPECT_TRUE(h.messages(sorvik::LogLevel::Info).contains(set_pages_not_built_line("실전모의고사 1회")));
+    ASSERT_TRUE(h.run({{"실전모의고사 2회", true}, {"실전모의고사 1회", true}, {"빈칸추론_Normal", true}},
+                      {"실전모의고사 2회", "실전모의고사 1회", "빈칸추론"}));
+    EXPECT_TRUE(h.messages(sorvik::LogLevel::Error).contains("Sheet 실전모의고사 2회 does not exist in the workbook."));
     const auto sections = outline(docx::Document::open(h.output_path()));
-    ASSERT_EQ(sections.size(), 3u) << "the set writes no page and no break";
-    EXPECT_EQ(sections[0].in_style("Heading 1"), QStringList{"2. 빈칸추론_Normal"}) << "the set used number 1";
+    ASSERT_EQ(sections.size(), 4u) << "the missing set writes no page and no break";
+    EXPECT_EQ(sections[0].in_style("Heading 1"), QStringList{"2. 실전모의고사 1회"}) << "the missing set used number 1";
+    EXPECT_EQ(sections[1].in_style("Heading 1"), QStringList{"3. 빈칸추론_Normal"});
+    ASSERT_NE(h.converter->sections_dict().find("2. 실전모의고사 1회"), nullptr);
 }
 
 }  // namespace

@@ -228,15 +228,23 @@ TEST_F(MockTestRun, PassageNumbersAndMarksAreFoundAsTheRunFindsThem) {
     // A number cell and a passage number with a stray blank.
     make_workbook_cells({{N(12), T("Twelve.")}, {T("7 "), T("Seven.")}});
     select_automatic({"12", " 7"}, "2", {{"빈칸추론", "1"}, {"주제", "1"}}, {{"빈칸추론_Hard", true}});
+    // The draw decides which passage gets which type, so 12 is marked in the tab's form and 7
+    // under the row's own key for either type.
     host->selections.manual_edited_texts = {{"12 // 빈칸추론", "Twelve, marked in the tab."},
-                                            {"7 // 주제_Normal", "Seven, marked for the row."}};
+                                            {"12 // 주제", "Twelve, marked in the tab."},
+                                            {"7 // 주제_Normal", "Seven, marked for the row."},
+                                            {"7 // 빈칸추론_Hard", "Seven, marked for the row."}};
     run_and_wait();
     Rows rows = sheet("실전모의고사 1회");
     ASSERT_EQ(rows.size(), 2u);
     std::map<QString, QString> b_of;
-    for (const auto& r : rows) b_of[r[0]] = r[1];
-    EXPECT_EQ(b_of["12 // 빈칸추론_Hard"], "Twelve, marked in the tab.");
-    EXPECT_EQ(b_of["7 // 주제_Normal"], "Seven, marked for the row.");
+    for (const auto& r : rows) b_of[r[0].section(" // ", 0, 0)] = r[1];
+    for (const auto& r : rows)
+        EXPECT_TRUE(r[0] == "12 // 빈칸추론_Hard" || r[0] == "12 // 주제_Normal" || r[0] == "7 // 주제_Normal" ||
+                    r[0] == "7 // 빈칸추론_Hard")
+            << r[0].toStdString();
+    EXPECT_EQ(b_of["12"], "Twelve, marked in the tab.");
+    EXPECT_EQ(b_of["7"], "Seven, marked for the row.");
     for (const auto& r : requests())
         EXPECT_TRUE(r.field("passage") == "Twelve, marked in the tab." || r.field("passage") == "Seven, marked for the row.");
 

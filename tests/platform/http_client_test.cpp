@@ -264,7 +264,9 @@ TEST(HttpClient, CertificateVerificationIsAlwaysOn) {
     HttpClient client;
     HttpRequest r;
     r.url = "https://127.0.0.1:" + std::to_string(s.port) + "/";
-    r.timeouts = short_timeouts();
+    // The handshake counts towards the connect time-out; on a loaded machine it takes seconds.
+    r.timeouts = short_timeouts(10000);
+    r.timeouts.connect_ms = 10000;
     const HttpResult res = client.perform(r);
     EXPECT_EQ(res.error, HttpErrorKind::Tls) << res.error_message;
     EXPECT_NE(res.error_message.find("certificate"), std::string::npos) << res.error_message;

@@ -6,6 +6,7 @@
 #include "export/converter.h"
 #include "export/export_settings.h"
 #include "export/extract_selection.h"
+#include "export/ui/nothing_to_export_window.h"
 #include "shared/logging.h"
 #include "shared/runtime.h"
 #include "shared/settings.h"
@@ -135,7 +136,9 @@ void MainFrame::save_document_as(QWidget* parent) {
         booklet::ExcelToWordConverter converter(
             booklet::to_converter_settings(layout, applyoption_var, base_path, settings().base_url), app_logger(),
             [passage_numbers] { return passage_numbers ? passage_numbers() : QString(); },
-            [box_parent](const QString& title, const QString& text) { ui::show_error(box_parent, title, text); });
+            [box_parent](const QString& title, const QString& text) { ui::show_error(box_parent, title, text); },
+            // Shown, not waited for: the export window stays open behind it.
+            [box_parent, font = default_font] { booklet::ui::show_nothing_to_export(box_parent, font); });
         const QString workbook_path = *rt.excel_file;
         try {
             converter.excel_to_word(workbook_path, sheet, output_doc, last_state, rows_order);
