@@ -2,10 +2,15 @@
 
 #include "workbook/undo_manager.h"
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QPushButton>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QTextEdit>
+#include <QTimer>
+
+#include "support/box_contrast.h"
 
 #include "workbook/ui/clipboard_keys.h"
 
@@ -175,6 +180,80 @@ TEST_F(MainFrameRows, SortAndWaitingSheetDeleteWarning) {
     frame->on_backspace_key();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(sheet(path, "대기열").size(), 4u);
+}
+
+
+// The real warning window before rows of "대기열" go: "취소" beside "삭제", "다시 보지 않기"
+// readable on the dark bar in the UI font; "취소" keeps the rows, "삭제" with the box ticked
+// deletes them and the next Delete asks no more.
+TEST_F(MainFrameRows, WaitingSheetWarningOffersCancelAndReadableBox) {
+    const QString path = open_two_sheets();
+    struct Seen {
+        QStringList buttons;
+        int box_contrast = -1;
+        QString box_font;
+    };
+    std::vector<Seen> seen;
+    // Answers the window once it is up: `tick` the box, then press the button named `press`.
+    auto answer = [&](const QString& press, bool tick) {
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [&, press, tick, poll] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dlg || dlg->objectName() != QStringLiteral("warning_window") || !dlg->isVisible()) {
+                QTimer::singleShot(20, *poll);
+                return;
+            }
+            Seen s;
+            QList<QPushButton*> buttons;  // left to right
+            for (auto* b : dlg->findChildren<QPushButton*>())
+                if (b->isVisible()) buttons << b;
+            std::sort(buttons.begin(), buttons.end(),
+                      [dlg](QPushButton* a, QPushButton* b) { return a->mapTo(dlg, QPoint()).x() < b->mapTo(dlg, QPoint()).x(); });
+            for (auto* b : buttons) s.buttons << b->text();
+            auto* box = dlg->findChild<QCheckBox*>(QStringLiteral("dont_show_again"));
+            if (box) {
+                QTest::qWait(20);
+                const QImage shot = dlg->grab().toImage();
+                const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
+                if (!dir.isEmpty() && seen.empty()) shot.save(dir + QStringLiteral("/waiting_delete_warning.png"));
+                const QRect r(box->mapTo(dlg, QPoint(0, 0)) * shot.devicePixelRatio(),
+                              box->size() * shot.devicePixelRatio());
+                const int bar = luma(shot.pixel(box->parentWidget()->mapTo(dlg, QPoint(2, 2)) *
+                                                shot.devicePixelRatio()));
+                s.box_contrast = 0;
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        s.box_contrast = std::max(s.box_contrast, std::abs(luma(shot.pixel(x, y)) - bar));
+                s.box_font = box->font().family();
+                box->setChecked(tick);
+            }
+            seen.push_back(s);
+            for (auto* b : dlg->findChildren<QPushButton*>())
+                if (b->text() == press) return QTest::mouseClick(b, Qt::LeftButton);
+            dlg->reject();  // no such button: the test fails on the buttons seen, not by waiting
+        };
+        QTimer::singleShot(0, *poll);
+    };
+
+    frame->treeview_widget->select_ids({ids()[0]});
+    answer(QStringLiteral("취소"), true);
+    QTest::keyClick(frame->treeview_widget, Qt::Key_Delete);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].buttons, QStringList({QStringLiteral("취소"), QStringLiteral("삭제")}));
+    EXPECT_GE(seen[0].box_contrast, 120);
+    EXPECT_EQ(seen[0].box_font, frame->default_font);
+    EXPECT_EQ(sheet(path, "대기열").size(), 3u);
+
+    frame->treeview_widget->select_ids({ids()[0]});
+    answer(QStringLiteral("삭제"), true);
+    QTest::keyClick(frame->treeview_widget, Qt::Key_Delete);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(sheet(path, "대기열"), Rows({{"2", "B"}, {"3", "C"}}));
+
+    frame->treeview_widget->select_ids({ids()[0]});
+    QTest::keyClick(frame->treeview_widget, Qt::Key_Delete);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(sheet(path, "대기열"), Rows({{"3", "C"}}));
 }
 
 }  // namespace
