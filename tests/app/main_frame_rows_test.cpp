@@ -256,5 +256,50 @@ TEST_F(MainFrameRows, WaitingSheetWarningOffersCancelAndReadableBox) {
     EXPECT_EQ(sheet(path, "대기열"), Rows({{"3", "C"}}));
 }
 
+
+// Ctrl+C in the grid copies the selected rows, and the view's own copy of the current cell does
+// not follow it; Ctrl+V then writes every copied row whole. Latin and Hangul text on the key.
+TEST_F(MainFrameRows, GridClipboardKeysOwnTheClipboard) {
+    for (const QString& copy_text : {QStringLiteral("c"), QStringLiteral("ㅊ")}) {
+        SCOPED_TRACE(copy_text.toStdString());
+        const QString path = home.path() + "/keys.xlsx";
+        make_workbook(path, {{QStringLiteral("대기열"), {{"1", "A"}, {"2", "B"}, {"3", "C"}, {"4", "D"}}},
+                             {QStringLiteral("요약"), {{"1", "A", "Q1", "A1", "E1"}, {"2", "B", "Q2", "A2", "E2"},
+                                                      {"3", "C", "Q3", "A3", "E3"}, {"4", "D", "Q4", "A4", "E4"}}}});
+        build();
+        ASSERT_TRUE(frame->load_file(path));
+        frame->on_sheet_select(QStringLiteral("요약"));
+        auto* grid = frame->treeview_widget;
+        grid->setFocus();
+        // A click on the first row's question cell, Shift+click on the second: two rows, the
+        // current cell one of them.
+        const QRect first = grid->visualRect(grid->model()->index(0, 2));
+        const QRect second = grid->visualRect(grid->model()->index(1, 2));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first.center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, second.center());
+        ASSERT_EQ(grid->selected_ids().size(), 2u);
+
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        if (copy_text != QStringLiteral("c")) {
+            QGuiApplication::clipboard()->clear();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, copy_text);
+            QCoreApplication::sendEvent(grid, &press);
+        }
+        const workbook::ClipRows copied{{"1", "A", "Q1", "A1", "E1"}, {"2", "B", "Q2", "A2", "E2"}};
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  workbook::rows_to_clipboard_text(copied, workbook::current_clipboard_platform()));
+
+        grid->select_ids({ids()[2]});
+        grid->set_focus_id(ids()[2]);
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(sheet(path, "요약"), Rows({{"1", "A", "Q1", "A1", "E1"},
+                                            {"2", "B", "Q2", "A2", "E2"},
+                                            {"1", "A", "Q1", "A1", "E1"},
+                                            {"2", "B", "Q2", "A2", "E2"}}));
+        frame = nullptr;
+        root.reset();
+    }
+}
+
 }  // namespace
 }  // namespace sorvik::test

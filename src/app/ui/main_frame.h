@@ -247,7 +247,8 @@ public:
     void on_right_click(QMouseEvent* event);
     void on_treeview_motion(QMouseEvent* event);
     void on_header_click(const QString& heading);
-    void handle_keypress(QKeyEvent* event);
+    // True when the press was a clipboard key: the grid consumes it.
+    bool handle_keypress(QKeyEvent* event);
     void move_row_up();
     void move_row_down();
     void insert_row_above();

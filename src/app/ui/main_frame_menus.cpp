@@ -3,6 +3,7 @@
 #include "app/ui/main_frame.h"
 
 #include "app/ui/workbook_grid_view.h"
+#include "workbook/ui/clipboard_keys.h"
 #include "shared/logging.h"
 
 #include <QAction>
@@ -198,7 +199,13 @@ void MainFrame::build_row_menus() {
 void MainFrame::bind_grid_keys() {
     grid_bindings_ = app::grid_key_bindings(app::current_platform());
     treeview_widget->owns_key = [this](QKeyEvent* e) {
-        return app::match_binding(grid_bindings_, e->key(), e->modifiers()).has_value();
+        if (app::match_binding(grid_bindings_, e->key(), e->modifiers())) return true;
+        // The clipboard keys belong to the grid's row operations, not to any shortcut; undo and
+        // redo stay with the root window's shortcuts.
+        const workbook::ClipboardKey k = workbook::ui::grid_clipboard_key(e);
+        return (k != workbook::ClipboardKey::None && k != workbook::ClipboardKey::Undo &&
+                k != workbook::ClipboardKey::Redo) ||
+               workbook::ui::is_view_clipboard_key(e);
     };
     treeview_widget->on_key = [this](QKeyEvent* e) { return on_grid_key(e); };
     treeview_widget->on_double_click = [this](QMouseEvent* e) {
@@ -221,8 +228,7 @@ bool MainFrame::on_grid_key(QKeyEvent* e) {
         return b->consumes;
     }
     if (action_trace) action_trace(QStringLiteral("handle_keypress"));
-    handle_keypress(e);
-    return false;
+    return handle_keypress(e);
 }
 
 void MainFrame::bind_root_keys(bool undo_and_redo) {

@@ -396,9 +396,10 @@ void MainFrame::paste_row() {
     write_shown_grid(sheet);
 }
 
-void MainFrame::handle_keypress(QKeyEvent* event) {
+bool MainFrame::handle_keypress(QKeyEvent* event) {
     using workbook::ClipboardKey;
-    switch (workbook::ui::grid_clipboard_key(event)) {
+    const ClipboardKey key = workbook::ui::grid_clipboard_key(event);
+    switch (key) {
     case ClipboardKey::Copy: copy_row(); break;
     case ClipboardKey::Cut: cut_row(); break;
     case ClipboardKey::Paste:
@@ -408,6 +409,9 @@ void MainFrame::handle_keypress(QKeyEvent* event) {
     case ClipboardKey::Redo: redo(); break;
     case ClipboardKey::None: break;
     }
+    // The row operations are the grid's only clipboard: the view's own copy of the current cell,
+    // and its select-all, never run after them or for the platform's other clipboard keys.
+    return key != ClipboardKey::None || workbook::ui::is_view_clipboard_key(event);
 }
 
 }  // namespace sorvik
