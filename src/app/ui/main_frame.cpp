@@ -197,7 +197,7 @@ void MainFrame::set_attributes() {
     color_exp = QStringLiteral("#000000");
     line_text = 1.2;
     line_exp = 1.1;
-    tagremoval_flag = 0;
+    tagremoval_flag = booklet::TagRemovalFlag::boolean(false);  // a default: written as false
     applyoption_var = QStringLiteral("0");
     편집옵션_last_state_file = app_data_file(QStringLiteral("export_options_presets_last_state.json"));
     multicol_var = app::read_two_column_option(편집옵션_last_state_file);

@@ -128,7 +128,7 @@ public:
     double size_heading = 12, size_num = 10, size_text = 8, size_exp = 7;  // points; the cover window allows 10.5
     QString color_heading, color_num, color_text, color_exp;
     double line_text = 1.2, line_exp = 1.1;
-    booklet::TagRemovalFlag tagremoval_flag = 0;  // keeps its form (false or 0/1) for the record
+    booklet::TagRemovalFlag tagremoval_flag;  // keeps its form (false or 0/1) for the record
     QString applyoption_var;
     int multicol_var = 0;
     QString text_school_grade, text_exam_type, text_week;
