@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -309,6 +310,27 @@ TEST_F(MainFrameWindow, HelpMenuAndLogoutReachTheRootWindow) {
     EXPECT_FALSE(runtime().user_token.has_value());
     EXPECT_EQ(frame->treeview().row_count(), 30);
     (void)path;
+}
+
+// One click on the selector's text opens its list and leaves it open: the press and the
+// release go where the window system sends them (the release to the open list, if any).
+TEST_F(MainFrameWindow, OneClickOnTheSelectorTextOpensItsList) {
+    reopenable_workbook();
+    build();
+    QLineEdit* line = frame->sheet_selector_widget->lineEdit();
+    ASSERT_TRUE(line);
+    const QPoint at = line->rect().center();
+    const QPoint global = line->mapToGlobal(at);
+    QTest::mousePress(line, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : line;
+    QWidget* under = target->childAt(target->mapFromGlobal(global));
+    if (target != line && under) target = under;
+    QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFromGlobal(global));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->sheet_selector_widget->view()->isVisible()) << "the list is open after the click";
+    EXPECT_EQ(frame->get_sheetname(), WAITING_SHEET) << "no sheet was chosen by the release";
+    frame->sheet_selector_widget->hidePopup();
 }
 
 TEST_F(MainFrameWindow, EditorShowsTheWaitingSheetFirstAndIsRefusedDuringARun) {

@@ -252,9 +252,14 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (sheet_selector_widget && watched == sheet_selector_widget->lineEdit() &&
-        event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        // The read-only line opens the list, like the arrow.
-        sheet_selector_widget->showPopup();
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
+         event->type() == QEvent::MouseButtonRelease) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // The read-only line opens the list like the arrow, but on the release: a list opened by
+        // the press would take the release as a choice and close at once.
+        if (event->type() == QEvent::MouseButtonRelease &&
+            sheet_selector_widget->lineEdit()->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            sheet_selector_widget->showPopup();
         return true;
     }
     return QWidget::eventFilter(watched, event);
