@@ -393,6 +393,30 @@ TEST_F(MainFrameWindow, PathLabelOpensTheWorkbookFolderAsOneArgument) {
     EXPECT_EQ(launches.size(), 1u);
 }
 
+// A browser or file manager that does not start is reported in the log box in red, with the
+// address or the folder.
+TEST_F(MainFrameWindow, FailedBrowserOrFileManagerIsALoggedError) {
+    build();
+    root->open_url = [](const QUrl&) { return false; };
+    frame->launch_detached = [](const QString&, const QStringList&) { return false; };
+    root->open_webpage(QStringLiteral("https://sorvik.test/help"));
+    const QString path = home.path() + "/수업/과제.xlsx";
+    test::make_workbook(path, {{QStringLiteral("대기열"), {{"1", "p"}}}});
+    ASSERT_TRUE(frame->load_file(path));
+    frame->open_folder(runtime().excel_file);
+    QCoreApplication::processEvents();
+
+    const QStringList wanted = {QStringLiteral("웹 브라우저를 열 수 없습니다: https://sorvik.test/help"),
+                                QStringLiteral("파일 탐색기를 열 수 없습니다: ") + home.path() + "/수업"};
+    QTextDocument* doc = frame->monitoring_window->document();
+    for (const QString& line : wanted) {
+        bool red = false;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            if (b.text() == line) red = b.begin().fragment().charFormat().foreground().color() == QColor(Qt::red);
+        EXPECT_TRUE(red) << line.toStdString();
+    }
+}
+
 TEST_F(MainFrameWindow, LogBoxShowsEveryLineAndErrorsInRed) {
     build();
     app_logger().info(QStringLiteral("보통 줄"));

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QDir>
 #include <QProcess>
 #include <QPushButton>
 #include <QTextEdit>
@@ -114,7 +115,8 @@ void MainFrame::open_folder(const std::optional<QString>& excel_file) {
     if (!folder) return;
     const auto [program, arguments] = app::file_manager_command(*folder);
     const bool started = launch_detached ? launch_detached(program, arguments) : QProcess::startDetached(program, arguments);
-    if (!started) root_logger().warning(QStringLiteral("cannot start %1 for %2").arg(program, *folder));
+    if (!started)
+        app_logger().error(QStringLiteral("파일 탐색기를 열 수 없습니다: %1").arg(QDir::toNativeSeparators(*folder)));
 }
 
 std::pair<QString, QString> MainFrame::get_most_recent_folder_and_file() { return app::get_most_recent_folder_and_file(); }
