@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -414,6 +415,37 @@ TEST_F(MainFrameWindow, FailedBrowserOrFileManagerIsALoggedError) {
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
             if (b.text() == line) red = b.begin().fragment().charFormat().foreground().color() == QColor(Qt::red);
         EXPECT_TRUE(red) << line.toStdString();
+    }
+}
+
+// At 1100 x 650 a line of the path strip that does not fit ends in "…" at a character
+// boundary instead of being cut at the window edge; the whole text is the tooltip, and the
+// strip keeps its height.
+TEST_F(MainFrameWindow, PathStripLinesEndInAnEllipsisWhenTooLong) {
+    build();
+    const QString path = home.path() + "/2025학년도 1학기 수업 자료/고등학교 2학년 영어 독해 과제.xlsx";
+    test::make_workbook(path, {{QStringLiteral("대기열"), {{"1", "p"}}}});
+    ASSERT_TRUE(frame->load_file(path));
+    root->resize(1100, 650);
+    QTest::qWait(50);
+    if (const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR"); !dir.isEmpty())
+        root->grab().save(dir + QStringLiteral("/main_window_path_strip.png"));
+
+    EXPECT_EQ(frame->filepath_strip->height(), 40);
+    const QString full = workbook::open_workbook_label_text(path);
+    EXPECT_EQ(frame->filepath_label_widget->text(), full);
+    EXPECT_EQ(frame->filepath_label_widget->toolTip(), full);
+    const QStringList full_lines = full.split('\n');
+    const QStringList shown = frame->filepath_label_widget->shown_lines();
+    ASSERT_EQ(shown.size(), full_lines.size());
+    const QFontMetrics fm(frame->filepath_label_widget->font());
+    const int width = frame->filepath_label_widget->contentsRect().width();
+    ASSERT_GT(fm.horizontalAdvance(full_lines[0]), width) << "the first line is too long for the window";
+    for (int i = 0; i < shown.size(); ++i) {
+        EXPECT_LE(fm.horizontalAdvance(shown[i]), width) << i;
+        if (shown[i] == full_lines[i]) continue;
+        EXPECT_TRUE(shown[i].endsWith(QChar(0x2026))) << i;
+        EXPECT_TRUE(full_lines[i].startsWith(shown[i].chopped(1))) << "cut at a character boundary";
     }
 }
 

@@ -463,7 +463,8 @@ void MainFrame::build_right_area(QWidget* inner) {
     filepath_strip->setStyleSheet(QStringLiteral("QWidget#filepath_strip { background: #FEF9E0; }"));
     auto* strip = new QHBoxLayout(filepath_strip);
     strip->setContentsMargins(8, 0, 8, 0);
-    filepath_label_widget = new QLabel(filepath_strip);
+    // Lines that do not fit end in "…"; the whole text is the label's tooltip.
+    filepath_label_widget = new ElidingLabel(filepath_strip);
     filepath_label_widget->setObjectName(QStringLiteral("filepath_label"));
     filepath_label_widget->setFont(QFont(default_font, 12));
     filepath_label_widget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

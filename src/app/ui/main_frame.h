@@ -14,6 +14,7 @@
 #include "generation/make_questions_state.h"
 #include "options/manual_mocktest.h"
 #include "platform/keep_awake.h"
+#include "shared/ui/eliding_label.h"
 #include "shared/ui/text_handler.h"
 #include "shared/ui/tooltips.h"
 #include "workbook/grid_services.h"
@@ -142,7 +143,7 @@ public:
     // the grid services' accessors of the model behind them) ----
     app::WorkbookGridView* treeview_widget = nullptr;
     QComboBox* sheet_selector_widget = nullptr;
-    QLabel* filepath_label_widget = nullptr;
+    ElidingLabel* filepath_label_widget = nullptr;
     QWidget* filepath_strip = nullptr;
     QTextEdit* monitoring_window = nullptr;
     QProgressBar* progressbar = nullptr;

@@ -230,7 +230,7 @@ void MainFrame::run_buttons_changed() {
 }
 
 void MainFrame::filepath_label_changed() {
-    if (filepath_label_widget) filepath_label_widget->setText(grid_->filepath_label());
+    if (filepath_label_widget) filepath_label_widget->set_full_text(grid_->filepath_label());
 }
 
 // ---- methods that arrive with their own subsystems ----
