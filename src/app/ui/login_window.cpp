@@ -11,6 +11,8 @@
 #include "shared/ui/eliding_label.h"
 #include "shared/ui/font_handler.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -256,8 +258,14 @@ void LoginWindowApp::build() {
     connect(auto_login_checkbox, &QCheckBox::clicked, this, [this] { on_auto_login_check(); });
     // The boxes keep their places; their text is made smaller where the installed fonts would
     // run "remember me" under "auto login" or "auto login" past the panel.
-    fit_font_to_width(remember_me_checkbox, auto_login_checkbox->x() - remember_me_checkbox->x() - 6);
+    // Both keep one size, the smaller that fits.
+    fit_font_to_width(remember_me_checkbox, auto_login_checkbox->x() - remember_me_checkbox->x() - 4);
     fit_font_to_width(auto_login_checkbox, form->minimumWidth() - auto_login_checkbox->x() - 8);
+    const int pixels = std::min(remember_me_checkbox->font().pixelSize(), auto_login_checkbox->font().pixelSize());
+    for (QCheckBox* box : {remember_me_checkbox, auto_login_checkbox}) {
+        box->setFont(text_font(pixels));
+        box->adjustSize();
+    }
 
     login_button = new QPushButton(QStringLiteral("login"), form);
     login_button->setObjectName(QStringLiteral("login_button"));
