@@ -342,6 +342,8 @@ public:
 
     // ---- GridServices ----
     void load_excel_into_treeview(const QString& excel_file, const QString& sheet_name) override;
+    workbook::xlsx::Status load_excel_into_treeview_with_wb(const QString& excel_file, const QString& sheet_name,
+                                                            workbook::WorkbookReader& wb) override;
     bool save_treeview_to_excel(const QString& excel_file, const QString& sheet_name) override;
     void update_sheet_selector(const QString& excel_file, std::function<void()> callback = {}) override;
     void update_sheet_selector_realtime(const QString& excel_file, const QString& sheet_name) override;

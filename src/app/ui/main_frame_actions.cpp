@@ -188,6 +188,10 @@ void MainFrame::on_sheet_select(const QString& selected_value) {
 void MainFrame::load_excel_into_treeview(const QString& excel_file, const QString& sheet_name) {
     grid_->load_excel_into_treeview(excel_file, sheet_name);
 }
+workbook::xlsx::Status MainFrame::load_excel_into_treeview_with_wb(const QString& excel_file, const QString& sheet_name,
+                                                        workbook::WorkbookReader& wb) {
+    return grid_->load_excel_into_treeview_with_wb(excel_file, sheet_name, wb);
+}
 bool MainFrame::save_treeview_to_excel(const QString& excel_file, const QString& sheet_name) {
     return grid_->save_treeview_to_excel(excel_file, sheet_name);
 }
