@@ -5,6 +5,8 @@
 #include "app/ui/main_frame_run_host.h"
 #include "app/ui/workbook_grid_view.h"
 #include "generation/memory_guard.h"
+#include "editor/ui/question_editor_window.h"
+#include "generation/editor_actions.h"
 #include "generation/run_engine.h"
 #include "generation/server_client.h"
 #include "generation/ui/make_questions_dialog.h"
@@ -130,6 +132,8 @@ MainFrame::MainFrame(QMainWindow* root_window, MainApp* controller_, QWidget* pa
     memory_guard = std::make_unique<generation::MemoryGuard>(*session, os_name);
     run_host = std::make_unique<app::MainFrameRunHost>(*this);
     engine = std::make_unique<generation::RunEngine>(*run_host, *session, *option_record, *memory_guard);
+    editor_actions = std::make_unique<generation::EditorActions>(*run_host, *session, *option_record);
+    editor_actions->sample_path = 저장된동형문제샘플;
 }
 
 MainFrame::~MainFrame() {
@@ -137,6 +141,9 @@ MainFrame::~MainFrame() {
     // Nothing it queues from now on reaches the widgets.
     if (run_host) run_host->detach();
     if (engine) engine->shutdown();
+    if (editor_actions) editor_actions->shutdown();
+    editor_actions.reset();
+    delete editor_window.data();
     engine.reset();
     run_host.reset();
     memory_guard.reset();

@@ -65,6 +65,12 @@ class RunEngine;
 namespace options {
 class ManualMocktestPopup;
 }
+namespace generation {
+class EditorActions;
+}
+namespace editor {
+class QuestionEditorWindow;
+}
 
 namespace app {
 class WorkbookGridView;
@@ -310,6 +316,15 @@ public:
     std::unique_ptr<generation::MemoryGuard> memory_guard;
     std::unique_ptr<app::MainFrameRunHost> run_host;
     std::unique_ptr<generation::RunEngine> engine;
+
+    // ---- the question editor (main_frame_editor.cpp) ----
+    QPointer<editor::QuestionEditorWindow> editor_window;
+    std::unique_ptr<generation::EditorActions> editor_actions;
+    // The editor's re-issue and the Make Questions button ask for a file name the same way when
+    // the grid is in no workbook yet; true when a workbook was saved.
+    bool save_new_workbook_first(const QString& info_text);
+    void 검토창help();
+    void 검토창option_popup();
 
     // ---- Export: the handover and the layout fields (main_frame_export_handover.cpp) ----
     void save_document_as(QWidget* parent);

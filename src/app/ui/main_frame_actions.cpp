@@ -270,6 +270,4 @@ void MainFrame::handle_select_next_item_in_sheet_selector() { select_next_item_i
 void MainFrame::handle_select_first_item_in_sheet_selector() { select_first_item_in_sheet_selector(); }
 void MainFrame::handle_select_last_item_in_sheet_selector() { select_last_item_in_sheet_selector(); }
 
-void MainFrame::edit_cell_main(QMouseEvent*) { not_built(QStringLiteral("edit_cell_main")); }
-
 }  // namespace sorvik
