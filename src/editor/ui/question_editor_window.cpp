@@ -375,7 +375,7 @@ void QuestionEditorWindow::cycle_focus(bool forward) {
 
 void QuestionEditorWindow::closeEvent(QCloseEvent* event) {
     if (closing_) {
-        QDialog::closeEvent(event);
+        event->accept();
         return;
     }
     // The title-bar close: the size is kept, nothing saved, no question.
@@ -527,7 +527,8 @@ QSize QuestionEditorWindow::window_size() const { return size(); }
 
 void QuestionEditorWindow::close_window() {
     closing_ = true;
-    close();
+    // done() rather than close(): QDialog's close path would run reject(), the cancel.
+    QDialog::done(QDialog::Accepted);
 }
 
 void QuestionEditorWindow::after_box() {
