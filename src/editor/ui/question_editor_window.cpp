@@ -193,7 +193,7 @@ QWidget* QuestionEditorWindow::build_content() {
     strip->addStretch(1);
     추가선지_button2 = make_button(QStringLiteral("AI 추가선지 제작"), "action", column);
     추가선지_button2->setFont(make_font(ctx_.font_family, 9, true));
-    추가선지_button2->setMinimumSize(70, 15);
+    추가선지_button2->setMinimumSize(70, 18);
     connect(추가선지_button2, &QPushButton::clicked, this, [this] { run_action(QStringLiteral("provide_additional_options")); });
     strip->addWidget(추가선지_button2);
     v->addLayout(strip);
@@ -232,7 +232,10 @@ QWidget* QuestionEditorWindow::build_button_bar() {
     };
     auto action_button = [&](const QString& text, const QString& action) {
         QPushButton* b = make_button(text, "action", bar);
-        b->setFixedSize(action_w, 25);
+        // At least the given width; wider where the UI font needs it, so no label is cut.
+        b->setMinimumWidth(action_w);
+        b->setFixedHeight(25);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         b->setFont(action_font);
         connect(b, &QPushButton::clicked, this, [this, action] { run_action(action); });
         return b;
