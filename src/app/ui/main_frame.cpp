@@ -174,10 +174,9 @@ void MainFrame::set_attributes() {
     default_font = font_handler().font_family();
     default_font_size = 15;
     circled_numbers = sorvik::circled_numbers;
-    재해설keywords = {QStringLiteral("내용일치"), QStringLiteral("빈칸추론"), QStringLiteral("함축의미"),
-                   QStringLiteral("추론"), QStringLiteral("주제"), QStringLiteral("제목"), QStringLiteral("요지")};
-    추가선지keywords = {QStringLiteral("내용일치"), QStringLiteral("빈칸추론"), QStringLiteral("추론"),
-                    QStringLiteral("추론불가"), QStringLiteral("주제"), QStringLiteral("제목"), QStringLiteral("요지")};
+    // One definition, shared with the question editor's enabling rules.
+    재해설keywords = editor::재해설keywords;
+    추가선지keywords = editor::추가선지keywords;
 
     MAKE_QUESTIONS_PRESETS_FILE = app_data_file(QStringLiteral("checkbox_presets_make_questions.json"));
     MAKE_QUESTIONS_LAST_CHECKBOX_STATE_FILE = app_data_file(QStringLiteral("make_questions_last_checkbox_state.json"));
