@@ -4,6 +4,9 @@
 
 #include "export/extract_selection.h"
 #include "export/ui/extract_window.h"
+#include "export/ui/scrollable_image_frame.h"
+#include "export/ui/thumbnail_popup_window.h"
+#include "shared/app_paths.h"
 #include "workbook/workbook_store.h"
 
 #include "support/libreoffice.h"
@@ -260,9 +263,23 @@ TEST_F(ExtractWindowTest, OptionButtonsAndTheCoverWindowsEntry) {
     EXPECT_EQ(frame->applyoption_var, "1");
     EXPECT_EQ(booklet::load_applyoption_state(files.applyoption), "1");
 
-    logs->clear();
+    // "편집 옵션" opens the cover window over it; its "선택" hands the cover back and ticks
+    // "옵션 적용" as a click would.
+    window()->applyoption_checkbox->setChecked(false);
     QTest::mouseClick(window()->edit_options_button, Qt::LeftButton);
-    EXPECT_EQ(not_built_lines("ThumbnailPopupWindow"), 1);
+    auto* covers = window()->findChild<booklet::ui::ThumbnailPopupWindow*>();
+    ASSERT_NE(covers, nullptr);
+    QPushButton* no_cover = covers->strip->button_of(QDir(bookcovers_dir()).filePath("No Cover.docx"));
+    ASSERT_NE(no_cover, nullptr);
+    QTest::mouseClick(no_cover, Qt::LeftButton);
+    covers->week_entry->setText("5주차");
+    QTest::mouseClick(covers->submit_button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->book_cover_path, QDir(bookcovers_dir()).filePath("No Cover.docx"));
+    EXPECT_EQ(frame->text_week, "5주차");
+    EXPECT_TRUE(window()->applyoption_checkbox->isChecked());
+    EXPECT_EQ(frame->applyoption_var, "1");
+    EXPECT_EQ(booklet::load_applyoption_state(files.applyoption), "1");
     window()->close();
     QCoreApplication::processEvents();
 

@@ -231,10 +231,12 @@ void ThumbnailPopupWindow::build(std::vector<CoverEntry> covers) {
     actions->addSpacing(12);
     actions->addWidget(new QLabel(QStringLiteral("저장할 서식:"), this));
     actions->addWidget(preset_name_entry);
+    actions->addSpacing(4);
     actions->addWidget(save_preset_button);
     actions->addSpacing(12);
     actions->addWidget(new QLabel(QStringLiteral("불러올 서식:"), this));
     actions->addWidget(preset_combo);
+    actions->addSpacing(4);
     actions->addWidget(delete_preset_button);
     actions->addSpacing(12);
     actions->addWidget(default_button);
