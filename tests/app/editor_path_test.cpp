@@ -4,6 +4,7 @@
 #include "launch_fixture.h"
 
 #include "editor/editor_texts.h"
+#include "app/ui/notice_window.h"
 #include "editor/ui/question_editor_window.h"
 #include "generation/result_parsers.h"
 
@@ -56,6 +57,15 @@ TEST_F(EditorPath, DoubleClickReissueSaveAndClose) {
     EXPECT_EQ(w->box(2)->toPlainText(), *expected.c);
     EXPECT_TRUE(runtime().unsaved_changes_edit);
     EXPECT_TRUE(w->box(2)->isEnabled());
+
+    // "옵션" reaches the main window's launcher by name; "도움말" opens the notice window.
+    QTest::mouseClick(w->검토창옵션_button, Qt::LeftButton);
+    EXPECT_TRUE(logs->messages().contains(U("'빈칸추론_option_from검토창' 기능은 아직 준비 중입니다.")));
+    QTest::mouseClick(w->검토창help_button, Qt::LeftButton);
+    ASSERT_TRUE(root->notice);
+    EXPECT_EQ(root->notice->shown_text(), *editor::help_text(U("빈칸추론_Normal")));
+    root->notice->close();
+    QCoreApplication::processEvents();
 
     QPointer<editor::QuestionEditorWindow> alive(w);
     QTest::mouseClick(w->save_button, Qt::LeftButton);

@@ -7,6 +7,7 @@
 #include "app/ui/workbook_grid_view.h"
 #include "editor/ui/question_editor_window.h"
 #include "generation/editor_actions.h"
+#include "generation/make_questions_state.h"
 #include "shared/constants.h"
 #include "shared/logging.h"
 #include "shared/runtime.h"
@@ -123,6 +124,8 @@ void MainFrame::edit_cell_main(QMouseEvent*) {
         run_host->sync_values();
         switch (r.kind) {
         case editor::ActionRequest::Kind::Reissue:
+            // The re-issue reads the custom prompt anew; the run's copy follows it.
+            existing_prompt = generation::load_custom_prompt();
             editor_actions->process_excel_재출제(a, target);
             break;
         case editor::ActionRequest::Kind::Reexplain:
