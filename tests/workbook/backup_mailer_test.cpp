@@ -67,10 +67,7 @@ protected:
         make_workbook(p, {{QStringLiteral("대기열"), {cells({"1", "First passage."})}}});
         return p;
     }
-    static QByteArray bytes_of(const QString& p) {
-        QFile f(p);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    static QByteArray bytes_of(const QString& p) { return sorvik::test::file_bytes(p); }
 
     static inline QTemporaryDir* certs_dir = nullptr;
     static inline TestCertificates* certs = nullptr;

@@ -4,6 +4,10 @@
 
 #include "workbook_fixture.h"
 
+#include "support/event_pump.h"
+#include "support/event_pump.h"
+#include "support/widget_picks.h"
+
 #include "workbook/sheet_selector_model.h"
 
 #include <QPointer>
@@ -32,15 +36,8 @@ protected:
         grid->sheet_selector().set_current(sheet);
         grid->on_sheet_select(sheet);
     }
-    static QByteArray bytes_of(const QString& p) {
-        QFile f(p);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    // Lets deleteLater of closed windows run.
-    static void settle() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    static QByteArray bytes_of(const QString& p) { return sorvik::test::file_bytes(p); }
+    static void settle() { sorvik::test::settle_deletions(); }
     // Every later save fails between writing the new file and replacing the old one.
     static void fail_saves() {
         platform::xlsx::SaveOptions o;
@@ -53,10 +50,7 @@ protected:
             if (c.kind == ui::DialogKind::Info || c.kind == ui::DialogKind::Error) out.push_back(c);
         return out;
     }
-    // Types `text` into a widget key by key (any characters), as a keyboard or an input method would.
-    static void type_text(QWidget* w, const QString& text) {
-        for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
+    static void type_text(QWidget* w, const QString& text) { sorvik::test::type_text(w, text); }
     QString shown() const { return grid->sheet_selector().current(); }
 
     QString path;

@@ -19,9 +19,8 @@ namespace sorvik {
 namespace {
 
 // The openers' common refusals: a run under way (logged), no workbook (the "Error" box).
-template <class Frame>
-std::optional<QString> tool_workbook(Frame& frame, bool refuse_processing) {
-    if (refuse_processing && workbook::refuse_while_processing(frame)) return std::nullopt;
+std::optional<QString> tool_workbook(MainFrame& frame) {
+    if (workbook::refuse_while_processing(frame)) return std::nullopt;
     const auto& file = runtime().excel_file;
     if (!file || file->isEmpty()) {
         frame.show_error(QStringLiteral("Error"), workbook::NO_WORKBOOK_TEXT);
@@ -35,7 +34,7 @@ std::optional<QString> tool_workbook(Frame& frame, bool refuse_processing) {
 // ---- "편집": the sheet windows ----
 
 void MainFrame::open_excel_sheet_delete_app() {
-    const auto file = tool_workbook(*this, true);
+    const auto file = tool_workbook(*this);
     if (!file) return;
     if (get_sheetname() == WAITING_SHEET) {
         show_error(QStringLiteral("Error"), QStringLiteral("대기열은 삭제할 수 없습니다."));
@@ -45,21 +44,21 @@ void MainFrame::open_excel_sheet_delete_app() {
 }
 
 void MainFrame::open_excel_sheet_create_app() {
-    if (const auto file = tool_workbook(*this, true)) (new workbook::ui::ExcelSheetCreateApp(*this, *file, this))->open_window();
+    if (const auto file = tool_workbook(*this)) (new workbook::ui::ExcelSheetCreateApp(*this, *file, this))->open_window();
 }
 
 void MainFrame::open_excel_sheet_rename_app() {
-    if (const auto file = tool_workbook(*this, true)) (new workbook::ui::ExcelSheetRenameApp(*this, *file, this))->open_window();
+    if (const auto file = tool_workbook(*this)) (new workbook::ui::ExcelSheetRenameApp(*this, *file, this))->open_window();
 }
 
 // ---- "정렬" ----
 
 void MainFrame::open_combined_sorting_app() {
-    if (tool_workbook(*this, true)) (new workbook::ui::CombinedSortingApp(*this, this))->open_window();
+    if (tool_workbook(*this)) (new workbook::ui::CombinedSortingApp(*this, this))->open_window();
 }
 
 void MainFrame::open_excel_sheet_sorting_app() {
-    if (tool_workbook(*this, true)) (new workbook::ui::ExcelSheetSortingApp(*this, this))->open_window();
+    if (tool_workbook(*this)) (new workbook::ui::ExcelSheetSortingApp(*this, this))->open_window();
 }
 
 // ---- sheet steps ----

@@ -13,10 +13,10 @@ namespace sorvik::workbook::ui {
 
 namespace {
 
-QLineEdit* make_entry(QWidget* parent, const QString& font_family, const QString& hint) {
+QLineEdit* make_entry(QWidget* parent, const QFont& font, const QString& hint) {
     auto* entry = new QLineEdit(parent);
     entry->setObjectName(QStringLiteral("ToolEntry"));
-    entry->setFont(QFont(font_family, 14));
+    entry->setFont(font);
     entry->setFixedSize(300, 30);
     entry->setPlaceholderText(hint);
     return entry;
@@ -35,7 +35,6 @@ ExcelSheetDeleteApp::ExcelSheetDeleteApp(GridServices& services, const QString& 
                                               "삭제하시겠습니까?")
                                    .arg(tool_.sheet_name()),
                                14);
-    message_label->setMinimumHeight(40);
     delete_button = make_action_button(QStringLiteral("삭제 실행"), 120, 35);
     panel_layout()->addWidget(message_label, 1);
     add_centred(panel_layout(), delete_button);
@@ -54,7 +53,7 @@ ExcelSheetCreateApp::ExcelSheetCreateApp(GridServices& services, const QString& 
       tool_(services, excel_file, message_shower()) {
     prompt_label = make_label(QStringLiteral("새 시트 이름을 입력하세요."), 12);
     prompt_label->setFixedHeight(40);
-    entry = make_entry(this, font_family(), QStringLiteral("시트 이름 입력"));
+    entry = make_entry(this, pixel_font(14), QStringLiteral("시트 이름 입력"));
     confirm_button = make_action_button(QStringLiteral("확인"), 120, 35);
     panel_layout()->addWidget(prompt_label);
     add_centred(panel_layout(), entry);
@@ -75,7 +74,7 @@ ExcelSheetRenameApp::ExcelSheetRenameApp(GridServices& services, const QString& 
     prompt_label = make_label(QStringLiteral("새로운 시트 이름을 입력하고 \"확인\" 버튼을 클릭하세요."), 12);
     prompt_label->setMinimumHeight(30);
     current_label = make_label(QStringLiteral("현재 시트 이름: ") + tool_.sheet_name(), 14);
-    entry = make_entry(this, font_family(), QStringLiteral("새 시트 이름 입력"));
+    entry = make_entry(this, pixel_font(14), QStringLiteral("새 시트 이름 입력"));
     confirm_button = make_action_button(QStringLiteral("확인"), 120, 35);
     panel_layout()->addWidget(prompt_label);
     panel_layout()->addWidget(current_label);

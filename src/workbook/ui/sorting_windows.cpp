@@ -21,7 +21,7 @@ CombinedSortingApp::CombinedSortingApp(GridServices& services, QWidget* parent)
     for (int i = 0; i < 3; ++i) {
         method_buttons[i] = new QRadioButton(texts[i]);
         method_buttons[i]->setObjectName(QStringLiteral("ToolRadio"));
-        method_buttons[i]->setFont(QFont(font_family(), 11));
+        method_buttons[i]->setFont(pixel_font(12));
         group_->addButton(method_buttons[i], i + 1);
         panel->addWidget(method_buttons[i]);
     }
@@ -64,7 +64,7 @@ ExcelSheetSortingApp::ExcelSheetSortingApp(GridServices& services, QWidget* pare
     : ToolWindow(QStringLiteral("ExcelSheetSortingApp"), QStringLiteral("유형순서 정렬 및 빈 시트 삭제 툴"), 400, 250,
                  parent),
       tool_(services, message_shower()) {
-    description_label = make_label(SheetOrderTool::description(), 10);
+    description_label = make_label(SheetOrderTool::description(), 12);
     description_label->setFixedWidth(340);
     description_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     run_button = make_action_button(QStringLiteral("실행"), 120, 40);

@@ -20,12 +20,15 @@ ToolWindow::ToolWindow(const QString& object_name, const QString& title, int wid
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setFixedSize(width, height);
-    setFont(QFont(font_family_, 12));
+    setFont(pixel_font(12));
     // The style selects this window and its own pieces only, so the boxes it opens keep their look.
     setStyleSheet(QStringLiteral("QDialog#%1 { background: white; }"
                                  "QFrame#ToolPanel { background: #eff3f0; border-radius: 10px; }"
                                  "QLabel#ToolLabel { color: black; background: white; padding: 2px 4px; }"
-                                 "QRadioButton#ToolRadio { color: black; background: transparent; }"
+                                 "QRadioButton#ToolRadio { color: black; background: transparent; spacing: 6px; }"
+                                 "QRadioButton#ToolRadio::indicator { width: 12px; height: 12px; border-radius: 7px;"
+                                 " border: 1px solid #5d6b62; background: white; }"
+                                 "QRadioButton#ToolRadio::indicator:checked { background: #2f5d44; border: 1px solid #2f5d44; }"
                                  "QLineEdit#ToolEntry { background: white; color: black; border: 1px solid #b8c0bb;"
                                  " border-radius: 4px; padding: 0 6px; }"
                                  "QPushButton#ToolButton { background: #FEF9E0; color: black; font-weight: bold;"
@@ -40,7 +43,7 @@ ToolWindow::ToolWindow(const QString& object_name, const QString& title, int wid
     panel_->setAttribute(Qt::WA_StyledBackground);
     outer->addWidget(panel_);
     panel_layout_ = new QVBoxLayout(panel_);
-    panel_layout_->setContentsMargins(10, 8, 10, 8);
+    panel_layout_->setContentsMargins(8, 8, 8, 8);
     panel_layout_->setSpacing(6);
 }
 
@@ -67,10 +70,17 @@ void ToolWindow::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-QLabel* ToolWindow::make_label(const QString& text, int point_size) {
+QFont ToolWindow::pixel_font(int pixel_size, bool bold) const {
+    QFont f(font_family_);
+    f.setPixelSize(pixel_size);
+    f.setBold(bold);
+    return f;
+}
+
+QLabel* ToolWindow::make_label(const QString& text, int pixel_size) {
     auto* label = new QLabel(text, panel_);
     label->setObjectName(QStringLiteral("ToolLabel"));
-    label->setFont(QFont(font_family_, point_size));
+    label->setFont(pixel_font(pixel_size));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;
@@ -79,9 +89,7 @@ QLabel* ToolWindow::make_label(const QString& text, int point_size) {
 QPushButton* ToolWindow::make_action_button(const QString& text, int width, int height) {
     auto* button = new QPushButton(text, panel_);
     button->setObjectName(QStringLiteral("ToolButton"));
-    QFont f(font_family_, 13);
-    f.setBold(true);
-    button->setFont(f);
+    button->setFont(pixel_font(13, true));
     button->setFixedSize(width, height);
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QString>
 
+class QFont;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -33,7 +34,10 @@ protected:
 
     // The panel's layout, and pieces in the shared look.
     QVBoxLayout* panel_layout() const { return panel_layout_; }
-    QLabel* make_label(const QString& text, int point_size);
+    // Sizes in pixels: the windows are laid out in pixels, and text in points would outgrow them
+    // on a screen of more than 72 dots an inch.
+    QFont pixel_font(int pixel_size, bool bold = false) const;
+    QLabel* make_label(const QString& text, int pixel_size);
     QPushButton* make_action_button(const QString& text, int width, int height);
     // Shows a box of the tools through the dialog seam.
     void show_message(const ToolMessage& m);
