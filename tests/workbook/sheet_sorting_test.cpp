@@ -100,6 +100,7 @@ TEST_F(SortingWindows, MethodThreeOrdersEverySheetAsTheQueueListsItsNumbers) {
     w->open_window();
     EXPECT_EQ(w->windowTitle(), "지문번호 정렬 툴");
     EXPECT_EQ(w->size(), QSize(400, 200));
+    EXPECT_EQ(w->minimumSize(), QSize(400, 200));
     EXPECT_EQ(w->sorting_method(), 1);
     EXPECT_TRUE(w->current_button->isEnabled());
     QTest::mouseClick(w->method_buttons[2], Qt::LeftButton);
@@ -149,10 +150,15 @@ TEST_F(SortingWindows, MethodsOneAndTwoSortTheShownSheetOrEverySheet) {
     EXPECT_EQ(runtime().sheet_name.value_or(""), "빈칸추론_Normal");
     expect_formatted(openpyxl_view(path), "빈칸추론_Normal");
 
-    // Every sheet, ascending; Return runs "전체 유형 실행".
+    // Every sheet, ascending. A stray Return does nothing; Space on the focused button runs it.
     w = new CombinedSortingApp(*grid, nullptr);
     w->open_window();
+    const QByteArray unsorted = bytes_of(path);
     QTest::keyClick(w.data(), Qt::Key_Return);
+    EXPECT_EQ(bytes_of(path), unsorted);
+    ASSERT_FALSE(w.isNull());
+    w->all_button->setFocus();
+    QTest::keyClick(w->all_button, Qt::Key_Space);
     settle();
     EXPECT_TRUE(w.isNull());
     for (const char* s : {"대기열", "빈칸추론_Normal", "요지_Normal"}) {
@@ -211,6 +217,7 @@ TEST_F(SortingWindows, SheetSortingPutsTheStandardOrderAndRemovesEmptySheets) {
     EXPECT_EQ(runtime().sheet_name.value_or(""), "빈칸추론_Hard");
     EXPECT_EQ(w->windowTitle(), "유형순서 정렬 및 빈 시트 삭제 툴");
     EXPECT_EQ(w->size(), QSize(400, 250));
+    EXPECT_EQ(w->minimumSize(), QSize(400, 250));
     EXPECT_TRUE(w->description_label->text().startsWith("유형 순서를 초기값으로 재정렬합니다.\n\n초기값: 대기열, "));
     QTest::mouseClick(w->run_button, Qt::LeftButton);
     settle();
@@ -234,6 +241,8 @@ TEST_F(SortingWindows, SheetSortingKeepsAnEmptyQueueAndSaysNothingWasRemoved) {
     QPointer<ExcelSheetSortingApp> w = new ExcelSheetSortingApp(*grid, nullptr);
     w->open_window();
     QTest::keyClick(w.data(), Qt::Key_Return);
+    EXPECT_EQ(sheet_names(path), QStringList({"대기열", "요지_Normal", "빈칸추론_Normal"}));
+    QTest::mouseClick(w->run_button, Qt::LeftButton);
     settle();
     EXPECT_EQ(sheet_names(path), QStringList({"대기열", "빈칸추론_Normal", "요지_Normal"}));
     ASSERT_EQ(boxes().size(), 1u);
@@ -284,6 +293,22 @@ TEST_F(SortingWindows, WhileARunWritesTheWorkbookTheToolsWait) {
     c->close();
     s->close();
     settle();
+}
+
+TEST_F(SortingWindows, EscapeClosesWithoutTouchingTheFile) {
+    make({{"대기열", numbered_rows({"2", "1"})}, {"제목_Normal", {}}});
+    const QByteArray before = bytes_of(path);
+    QPointer<workbook::ui::ToolWindow> c = new CombinedSortingApp(*grid, nullptr);
+    QPointer<workbook::ui::ToolWindow> s = new ExcelSheetSortingApp(*grid, nullptr);
+    for (auto* w : {c.data(), s.data()}) {
+        w->open_window();
+        QTest::keyClick(w, Qt::Key_Escape);
+    }
+    settle();
+    EXPECT_TRUE(c.isNull());
+    EXPECT_TRUE(s.isNull());
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(bytes_of(path), before);
 }
 
 TEST(SheetSteps, WrapAroundAndJumpToTheEnds) {

@@ -3,6 +3,7 @@
 #include "tool_window_fixture.h"
 
 #include "workbook/sheet_tools.h"
+#include "workbook/undo_manager.h"
 #include "workbook/ui/sheet_windows.h"
 
 #include <QLabel>
@@ -299,6 +300,23 @@ TEST_F(SheetWindows, WhileARunWritesTheWorkbookTheActionsWait) {
     EXPECT_TRUE(sheet_names(path).contains("새 이름"));
     del->close();
     create->close();
+    settle();
+}
+
+// An undo after a rename or a delete must not write the old rows into a sheet of that name again.
+TEST_F(SheetWindows, TheUndoHistoryForgetsRenamedAndDeletedSheets) {
+    UndoManager undo(*grid, [this](const QString& sheet) { show_sheet(sheet); });
+    show_sheet("빈칸추론_Normal");
+    undo.save_state(grid->treeview());
+    show_sheet("요지_Normal");
+    undo.save_state(grid->treeview());
+    ASSERT_EQ(undo.undo_size(), 2u);
+    auto rename = open<ExcelSheetRenameApp>();
+    type_and_return(rename->entry, "요지 복습");
+    EXPECT_EQ(undo.undo_size(), 1u);
+    show_sheet("빈칸추론_Normal");
+    open<ExcelSheetDeleteApp>()->delete_sheet();
+    EXPECT_EQ(undo.undo_size(), 0u);
     settle();
 }
 

@@ -11,7 +11,8 @@
 namespace sorvik::workbook::ui {
 
 CombinedSortingApp::CombinedSortingApp(GridServices& services, QWidget* parent)
-    : ToolWindow(QStringLiteral("CombinedSortingApp"), QStringLiteral("지문번호 정렬 툴"), 400, 200, parent),
+    : ToolWindow(QStringLiteral("CombinedSortingApp"), QStringLiteral("지문번호 정렬 툴"), 400, 200, parent,
+                 Size::AtLeast),
       tool_(services, message_shower()) {
     const QString texts[3] = {QStringLiteral("지문번호를 기준으로 오름차순 정렬합니다."),
                               QStringLiteral("지문번호를 기준으로 내림차순 정렬합니다."),
@@ -62,7 +63,7 @@ void CombinedSortingApp::execute_sorting_all() {
 
 ExcelSheetSortingApp::ExcelSheetSortingApp(GridServices& services, QWidget* parent)
     : ToolWindow(QStringLiteral("ExcelSheetSortingApp"), QStringLiteral("유형순서 정렬 및 빈 시트 삭제 툴"), 400, 250,
-                 parent),
+                 parent, Size::AtLeast),
       tool_(services, message_shower()) {
     description_label = make_label(SheetOrderTool::description(), 12);
     description_label->setFixedWidth(340);

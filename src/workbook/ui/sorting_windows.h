@@ -28,8 +28,8 @@ public:
     QPushButton* all_button = nullptr;
 
 protected:
-    // Return runs the button that stays enabled under every method.
-    void run_action() override { execute_sorting_all(); }
+    // Return does nothing here: a stray Return must not rewrite every sheet of the workbook.
+    void run_action() override {}
 
 private:
     CombinedSortingTool tool_;
@@ -46,7 +46,8 @@ public:
     QPushButton* run_button = nullptr;
 
 protected:
-    void run_action() override { execute_sheet_sorting(); }
+    // Return does nothing here either: the run removes sheets. The focused button takes Space.
+    void run_action() override {}
 
 private:
     SheetOrderTool tool_;

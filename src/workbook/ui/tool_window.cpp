@@ -13,13 +13,19 @@
 
 namespace sorvik::workbook::ui {
 
-ToolWindow::ToolWindow(const QString& object_name, const QString& title, int width, int height, QWidget* parent)
+ToolWindow::ToolWindow(const QString& object_name, const QString& title, int width, int height, QWidget* parent,
+                       Size size)
     : QDialog(parent), font_family_(font_handler().font_family()) {
     setObjectName(object_name);
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setFixedSize(width, height);
+    if (size == Size::Fixed) {
+        setFixedSize(width, height);
+    } else {
+        setMinimumSize(width, height);
+        resize(width, height);
+    }
     setFont(pixel_font(12));
     // The style selects this window and its own pieces only, so the boxes it opens keep their look.
     setStyleSheet(QStringLiteral("QDialog#%1 { background: white; }"

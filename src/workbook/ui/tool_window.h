@@ -1,5 +1,6 @@
-// The look and keys that the workbook's small tool windows share: a fixed-size, non-modal window
-// on white with one rounded inner panel, the UI font, and the action on Return, closing on Escape.
+// The look and keys that the workbook's small tool windows share: a non-modal window on white
+// with one rounded inner panel, the UI font, closing on Escape and, where the window says so,
+// its action on Return.
 // The windows reach the main window only through GridServices.
 #pragma once
 
@@ -20,7 +21,9 @@ namespace sorvik::workbook::ui {
 class ToolWindow : public QDialog {
     Q_OBJECT
 public:
-    ToolWindow(const QString& object_name, const QString& title, int width, int height, QWidget* parent);
+    enum class Size { Fixed, AtLeast };
+    ToolWindow(const QString& object_name, const QString& title, int width, int height, QWidget* parent,
+               Size size = Size::Fixed);
 
     // Shows the window without making it modal, in front, with the keyboard focus.
     void open_window();
