@@ -2,6 +2,8 @@
 // windows, against real workbooks; the refusals and the failures they report.
 #include "tool_window_fixture.h"
 
+#include "workbook/app_files.h"
+#include "workbook/backups.h"
 #include "workbook/sheet_tools.h"
 #include "workbook/undo_manager.h"
 #include "workbook/ui/sheet_windows.h"
@@ -72,6 +74,9 @@ TEST_F(SheetWindows, DeleteOfASheetThatVanishedKeepsTheWindowOpen) {
 }
 
 TEST_F(SheetWindows, CreateTrimsTheNameAddsItLastWithThirtyBlankRowsAndShowsIt) {
+    QDir(backup_data_dir()).removeRecursively();
+    QDir().mkpath(backup_data_dir());
+    QFile::remove(app_data_file(LAST_SAVED_FILE_NAME));
     auto w = open<ExcelSheetCreateApp>();
     EXPECT_EQ(w->windowTitle(), "새 시트 생성 툴");
     EXPECT_EQ(w->size(), QSize(400, 200));
@@ -87,6 +92,11 @@ TEST_F(SheetWindows, CreateTrimsTheNameAddsItLastWithThirtyBlankRowsAndShowsIt) 
     EXPECT_EQ(grid->sheet_selector().values().last(), "새 시트");
     EXPECT_EQ(grid->treeview().row_count(), NEW_SHEET_ROWS);
     EXPECT_EQ(grid->previous_sheet_selection(), "새 시트");
+    // The grid's own save followed: the "last saved" record and a backup with the new sheet.
+    EXPECT_EQ(load_recent_file_info().value_or(""), path);
+    const QString backup = backup_slot_path(path, 1);
+    ASSERT_TRUE(QFileInfo::exists(backup));
+    EXPECT_TRUE(sheet_names(backup).contains("새 시트"));
     const QJsonObject view = openpyxl_view(path);
     EXPECT_EQ(view["새 시트"].toObject()["max_row"].toInt(), 30);
     EXPECT_EQ(json_texts(view["새 시트"].toObject()["a"]), QStringList(30, QString()));
