@@ -100,6 +100,11 @@ void sort_rows_by_passage_number(std::vector<xlsx::Row>& rows, bool ascending) {
     std::stable_sort(rows.begin(), rows.end(), less);
 }
 
+void set_standard_widths(xlsx::SheetContent& content) {
+    const double widths[5] = {10, 80, 80, 20, 60};
+    for (int c = 0; c < 5; ++c) content.set_column_width(c + 1, widths[c]);
+}
+
 xlsx::SheetContent formatted_sheet(const std::vector<xlsx::Row>& rows) {
     xlsx::SheetContent out;
     out.rows.reserve(rows.size());
@@ -114,8 +119,7 @@ xlsx::SheetContent formatted_sheet(const std::vector<xlsx::Row>& rows) {
         }
         out.rows.push_back(std::move(nr));
     }
-    const std::vector<double> widths = {10, 80, 80, 20, 60};
-    for (int c = 0; c < 5; ++c) out.set_column_width(c + 1, widths[c]);
+    set_standard_widths(out);
     const int last_col = std::max(5, out.last_value_column());
     out.set_wrap(1, last_col, true, xlsx::WrapScope::AllCells);
     return out;

@@ -36,6 +36,9 @@ void clear_grid_column(GridModel& grid, int column);
 // Equal keys keep their order.
 void sort_rows_by_passage_number(std::vector<platform::xlsx::Row>& rows, bool ascending);
 
+// Widths 10, 80, 80, 20, 60 on columns A to E: the sorted and tidied sheets' standard look.
+void set_standard_widths(platform::xlsx::SheetContent& content);
+
 // A sheet written anew from these rows (formats of the old cells dropped): widths of A to E 10,
 // 80, 80, 20, 60 and every cell wrapped.
 platform::xlsx::SheetContent formatted_sheet(const std::vector<platform::xlsx::Row>& rows);

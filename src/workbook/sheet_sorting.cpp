@@ -135,8 +135,7 @@ xlsx::Result<QStringList> sort_sheets_and_remove_empty(WorkbookStore& store, con
                 removed.append(name);
                 continue;
             }
-            const std::vector<double> widths = {10, 80, 80, 20, 60};
-            for (int c = 0; c < 5; ++c) content->set_column_width(c + 1, widths[static_cast<std::size_t>(c)]);
+            set_standard_widths(content.value());
             content->set_wrap(1, 5, true, xlsx::WrapScope::NonEmptyCells);
             if (auto s = e.replace_sheet(name, std::move(content).value()); !s) return s;
         }
