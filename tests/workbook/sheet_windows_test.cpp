@@ -2,6 +2,7 @@
 // windows, against real workbooks; the refusals and the failures they report.
 #include "tool_window_fixture.h"
 
+#include "support/read_only_file.h"
 #include "workbook/app_files.h"
 #include "workbook/backups.h"
 #include "workbook/sheet_tools.h"
@@ -9,6 +10,7 @@
 #include "workbook/ui/sheet_windows.h"
 
 #include <QLabel>
+#include <iostream>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -259,15 +261,25 @@ TEST_F(SheetWindows, AFailedWriteOrReadShowsTheReasonAndLeavesTheFileAsItWas) {
              t.type_and_return(w->entry, "새 이름");
          }},
     };
-    // A file that cannot be replaced (as a read-only workbook), then one that cannot be read.
-    for (bool unreadable : {false, true}) {
-        if (unreadable) {
+    // A read-only workbook, a save that fails just before it would replace the file, and a file
+    // that cannot be read.
+    enum class Fault { ReadOnly, SaveFails, Unreadable };
+    for (Fault fault : {Fault::ReadOnly, Fault::SaveFails, Fault::Unreadable}) {
+        std::unique_ptr<sorvik::test::ReadOnlyFile> read_only;
+        if (fault == Fault::ReadOnly) {
+            read_only = std::make_unique<sorvik::test::ReadOnlyFile>(path);
+            if (!read_only->made()) {
+                // A file system without immutable files (tmpfs, for one): the other faults still run.
+                std::cout << "[  NOTE    ] no read-only workbook can be made here; that case is skipped\n";
+                continue;
+            }
+        } else if (fault == Fault::SaveFails) {
+            fail_saves();
+        } else {
             workbook_store().set_save_options({});
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write("not a workbook");
-        } else {
-            fail_saves();
         }
         const QByteArray before = bytes_of(path);
         for (const Step& s : steps) {
