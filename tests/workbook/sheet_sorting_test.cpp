@@ -2,6 +2,7 @@
 // store and by python3-openpyxl; the standard order of sheets; the sheet steps.
 #include "tool_window_fixture.h"
 
+#include "support/read_only_file.h"
 #include "workbook/sheet_sorting.h"
 #include "workbook/sheet_steps.h"
 #include "workbook/ui/sorting_windows.h"
@@ -251,30 +252,40 @@ TEST_F(SortingWindows, SheetSortingKeepsAnEmptyQueueAndSaysNothingWasRemoved) {
 
 TEST_F(SortingWindows, FailuresShowTheReasonAndLeaveTheFileWhole) {
     make({{"대기열", numbered_rows({"2", "1"})}, {"요지_Normal", numbered_rows({"2", "1"})}});
-    fail_saves();
-    const QByteArray before = bytes_of(path);
-    QPointer<CombinedSortingApp> c = new CombinedSortingApp(*grid, nullptr);
-    c->open_window();
-    QTest::mouseClick(c->all_button, Qt::LeftButton);
-    QTest::mouseClick(c->current_button, Qt::LeftButton);
-    QPointer<ExcelSheetSortingApp> s = new ExcelSheetSortingApp(*grid, nullptr);
-    s->open_window();
-    QTest::mouseClick(s->run_button, Qt::LeftButton);
-    settle();
-    const auto b = boxes();
-    ASSERT_EQ(b.size(), 3u);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(b[i].title, "Error");
-        EXPECT_TRUE(b[i].text.startsWith("정렬 중 오류가 발생했습니다: ")) << b[i].text.toStdString();
+    // A read-only workbook, then a save that fails just before it would replace the file.
+    for (bool read_only_file : {true, false}) {
+        std::unique_ptr<sorvik::test::ReadOnlyFile> read_only;
+        if (read_only_file) {
+            read_only = std::make_unique<sorvik::test::ReadOnlyFile>(path);
+            if (!read_only->made()) continue;  // a file system without immutable files
+        } else {
+            fail_saves();
+        }
+        dialogs.calls.clear();
+        const QByteArray before = bytes_of(path);
+        QPointer<CombinedSortingApp> c = new CombinedSortingApp(*grid, nullptr);
+        c->open_window();
+        QTest::mouseClick(c->all_button, Qt::LeftButton);
+        QTest::mouseClick(c->current_button, Qt::LeftButton);
+        QPointer<ExcelSheetSortingApp> s = new ExcelSheetSortingApp(*grid, nullptr);
+        s->open_window();
+        QTest::mouseClick(s->run_button, Qt::LeftButton);
+        settle();
+        const auto b = boxes();
+        ASSERT_EQ(b.size(), 3u);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(b[i].title, "Error");
+            EXPECT_TRUE(b[i].text.startsWith("정렬 중 오류가 발생했습니다: ")) << b[i].text.toStdString();
+        }
+        EXPECT_EQ(b[2].title, "Error");
+        EXPECT_TRUE(b[2].text.startsWith("시트 정렬 또는 삭제 중 오류가 발생했습니다: ")) << b[2].text.toStdString();
+        EXPECT_EQ(bytes_of(path), before);
+        // The row tool stays open for another try, the sheet tool closes after its run.
+        EXPECT_FALSE(c.isNull());
+        EXPECT_TRUE(s.isNull());
+        c->close();
+        settle();
     }
-    EXPECT_EQ(b[2].title, "Error");
-    EXPECT_TRUE(b[2].text.startsWith("시트 정렬 또는 삭제 중 오류가 발생했습니다: ")) << b[2].text.toStdString();
-    EXPECT_EQ(bytes_of(path), before);
-    // The row tool stays open for another try, the sheet tool closes after its run.
-    EXPECT_FALSE(c.isNull());
-    EXPECT_TRUE(s.isNull());
-    c->close();
-    settle();
 }
 
 TEST_F(SortingWindows, WhileARunWritesTheWorkbookTheToolsWait) {
