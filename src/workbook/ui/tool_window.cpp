@@ -27,21 +27,23 @@ ToolWindow::ToolWindow(const QString& object_name, const QString& title, int wid
         resize(width, height);
     }
     setFont(pixel_font(12));
-    // The style selects this window and its own pieces only, so the boxes it opens keep their look.
-    setStyleSheet(QStringLiteral("QDialog#%1 { background: white; }"
-                                 "QFrame#ToolPanel { background: #eff3f0; border-radius: 10px; }"
-                                 "QLabel#ToolLabel { color: black; background: white; padding: 2px 4px; }"
-                                 "QRadioButton#ToolRadio { color: black; background: transparent; spacing: 6px; }"
-                                 "QRadioButton#ToolRadio::indicator { width: 12px; height: 12px; border-radius: 7px;"
+    // Every rule is under this window's name, so the boxes it opens keep their own look.
+    const QString w = QStringLiteral("QDialog#") + object_name;
+    setStyleSheet(QStringLiteral("%1 { background: white; }"
+                                 "%1 QFrame#ToolPanel { background: #eff3f0; border-radius: 10px; }"
+                                 "%1 QLabel#ToolLabel { color: black; background: white; padding: 2px 4px; }"
+                                 "%1 QRadioButton#ToolRadio { color: black; background: transparent; spacing: 6px; }"
+                                 "%1 QRadioButton#ToolRadio::indicator { width: 12px; height: 12px; border-radius: 7px;"
                                  " border: 1px solid #5d6b62; background: white; }"
-                                 "QRadioButton#ToolRadio::indicator:checked { background: #2f5d44; border: 1px solid #2f5d44; }"
-                                 "QLineEdit#ToolEntry { background: white; color: black; border: 1px solid #b8c0bb;"
+                                 "%1 QRadioButton#ToolRadio::indicator:checked { background: #2f5d44;"
+                                 " border: 1px solid #2f5d44; }"
+                                 "%1 QLineEdit#ToolEntry { background: white; color: black; border: 1px solid #b8c0bb;"
                                  " border-radius: 4px; padding: 0 6px; }"
-                                 "QPushButton#ToolButton { background: #FEF9E0; color: black; font-weight: bold;"
+                                 "%1 QPushButton#ToolButton { background: #FEF9E0; color: black; font-weight: bold;"
                                  " border: 1px solid #c9b98a; border-radius: 6px; }"
-                                 "QPushButton#ToolButton:hover { background: #DDA15C; }"
-                                 "QPushButton#ToolButton:disabled { background: #e6e3d6; color: #8a8a8a; }")
-                      .arg(object_name));
+                                 "%1 QPushButton#ToolButton:hover { background: #DDA15C; }"
+                                 "%1 QPushButton#ToolButton:disabled { background: #e6e3d6; color: #8a8a8a; }")
+                      .arg(w));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 20);
     panel_ = new QFrame(this);
