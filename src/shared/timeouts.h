@@ -16,6 +16,9 @@ struct Timeouts {
     // (a large workbook on a slow line).
     int mail_connect_ms = 10'000;
     int mail_total_ms = 120'000;
+    // LibreOffice turning one book cover into a PDF for its thumbnail; past it the cover gets
+    // the drawn placeholder.
+    int cover_conversion_ms = 120'000;
 };
 
 Timeouts& timeouts();
