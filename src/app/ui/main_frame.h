@@ -47,9 +47,8 @@ class QTextEdit;
 namespace sorvik {
 
 class MainApp;
-class WorkbookMailer;  // the workbook mailer, prepared at login
-
 namespace workbook {
+class BackupMailer;  // the workbook mailer, prepared at login
 class UndoManager;  // the grid's undo history
 class CopyManager;  // the grid clipboard
 }  // namespace workbook
@@ -96,7 +95,7 @@ public:
     QString default_font;
     int default_font_size = 15;
     std::optional<QString> username;
-    std::shared_ptr<WorkbookMailer> mailer;
+    std::shared_ptr<workbook::BackupMailer> mailer;
     QStringList circled_numbers;
     QStringList 재해설keywords;
     QStringList 추가선지keywords;
@@ -186,6 +185,8 @@ public:
     void load_questions();
     void open_notice_window();
     void open_folder(const std::optional<QString>& excel_file);
+    // Opens a folder in the platform's file manager; its exit status is not looked at.
+    void launch_file_manager(const QString& folder);
     void hide_all_menubutton_tooltips();
     void rebind_all_menubutton_tooltips();
     void attach_tooltip(QWidget* widget, const QString& text);
