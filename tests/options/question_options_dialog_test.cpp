@@ -7,6 +7,7 @@
 #include "support/temp_home.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -358,6 +359,43 @@ TEST_F(OptionDialogWindows, EveryTypeHasItsNamedDialog) {
         EXPECT_EQ(bool(d->normal_min_entry), spec->defaults.has_value());
     }
     EXPECT_FALSE(make_question_options("주제", nullptr, "Arial", &frame, {}));
+}
+
+}  // namespace
+
+// ---- screenshots for a person to look at (Xvfb, SORVIK_SCREENS_DIR) ----
+
+namespace {
+
+class OptionDialogScreens : public OptionDialogWindows {
+protected:
+    void SetUp() override {
+        dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
+        if (dir.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb"))
+            GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
+        OptionDialogWindows::SetUp();
+        QDir().mkpath(dir);
+    }
+    void shoot(QuestionOptionsDialog* d, const QString& name) {
+        open(d);
+        QTest::qWait(300);
+        ASSERT_TRUE(d->grab().save(QDir(dir).filePath(name))) << name.toStdString();
+        delete d;
+    }
+    QString dir;
+};
+
+TEST_F(OptionDialogScreens, TheThirteenAndTheMockTestMode) {
+    const QString font = QApplication::font().family();
+    for (const QString& type : option_dialog_types()) {
+        ManualPlacementContext m;
+        m.유형 = type;
+        shoot(make_question_options(type, nullptr, font, &frame, m), "options_" + type + ".png");
+    }
+    shoot(new QuestionOptions빈칸추론(nullptr, font, "/w.xlsx", &frame, true, "12", 3, "빈칸추론", "Hard"),
+          "options_빈칸추론_mocktest.png");
+    shoot(new QuestionOptions영작1(nullptr, font, "/w.xlsx", &frame, true, "12", 3, "영작1", "Normal"),
+          "options_영작1_mocktest.png");
 }
 
 }  // namespace

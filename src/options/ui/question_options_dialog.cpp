@@ -73,9 +73,10 @@ QuestionOptionsDialog::QuestionOptionsDialog(const OptionDialogSpec& spec, QWidg
 // The focus moves while the widgets go: the watch ends first.
 QuestionOptionsDialog::~QuestionOptionsDialog() { QObject::disconnect(focus_watch_); }
 
-QFont QuestionOptionsDialog::ui_font(int points, bool bold) const {
+// The family's sizes are pixel sizes: the window is laid out for them at 450 wide.
+QFont QuestionOptionsDialog::ui_font(int pixels, bool bold) const {
     QFont f(default_font_);
-    f.setPointSize(points);
+    f.setPixelSize(pixels);
     f.setBold(bold);
     return f;
 }
@@ -203,7 +204,11 @@ QWidget* QuestionOptionsDialog::build_action_row() {
         b->setFont(ui_font(13, true));
         b->setFocusPolicy(Qt::TabFocus);
         b->setAutoDefault(false);
-        b->setFixedSize(kActionWidth, kActionHeight);
+        // 160×40, widened where a longer text needs the room.
+        int text_width = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            text_width = std::max(text_width, b->fontMetrics().horizontalAdvance(line));
+        b->setFixedSize(std::max(kActionWidth, text_width + 20), kActionHeight);
         return b;
     };
     const bool with_manual = !spec_.manual_text.isEmpty() && !manual_.검토창에서넘어옴;
@@ -211,10 +216,6 @@ QWidget* QuestionOptionsDialog::build_action_row() {
         QString text = spec_.manual_text;
         if (mock_test_mode()) text += QStringLiteral("\n(현재 문항)");
         manual_button = action(text, "manual");
-        if (mock_test_mode()) {
-            // Two lines in the button's height: the second in a smaller size.
-            manual_button->setFont(ui_font(11, true));
-        }
         QObject::connect(manual_button, &QPushButton::clicked, this, [this] {
             if (mock_test_mode()) {
                 on_manual_placement실모();

@@ -59,6 +59,15 @@ struct ManualPlacementArgs {
     ManualMocktestPopup* manual_mocktest_popup = nullptr;
 };
 
+// The arguments of the same-form sample editor `CopyQuestionPopup`.
+struct CopyQuestionArgs {
+    QWidget* parent = nullptr;
+    QString default_font;
+    bool is_manual_mocktest = false;
+    int row_idx = 0;
+    ManualMocktestPopup* manual_mocktest_popup = nullptr;
+};
+
 // What the dialogs need of the main window (`main_frame`).
 class OptionsMainFrame {
 public:
@@ -136,7 +145,7 @@ private:
     QWidget* build_mode_block();
     QWidget* build_length_block();
     QWidget* build_action_row();
-    QFont ui_font(int points, bool bold = false) const;
+    QFont ui_font(int pixels, bool bold = false) const;
     void focus_moved(QWidget* old, QWidget* now);
     RangeTexts entry_texts() const;
 

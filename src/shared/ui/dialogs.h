@@ -17,12 +17,16 @@ enum class DialogKind {
     OpenFile, OpenFiles, SaveFile, Directory,
 };
 
+// The icon of a question box.
+enum class BoxIcon { Question, Warning };
+
 struct DialogCall {
     DialogKind kind;
     QString title;   // box title or dialog caption
     QString text;    // box text
     QString dir;     // file dialogs: start folder or file
     QString filter;  // file dialogs: name filter
+    BoxIcon icon = BoxIcon::Question;  // question boxes
 };
 
 struct DialogAnswer {
@@ -40,7 +44,7 @@ void set_dialog_responder(DialogResponder responder);
 void show_info(QWidget* parent, const QString& title, const QString& text);
 void show_warning(QWidget* parent, const QString& title, const QString& text);
 void show_error(QWidget* parent, const QString& title, const QString& text);
-bool ask_yes_no(QWidget* parent, const QString& title, const QString& text);
+bool ask_yes_no(QWidget* parent, const QString& title, const QString& text, BoxIcon icon = BoxIcon::Question);
 bool ask_ok_cancel(QWidget* parent, const QString& title, const QString& text);
 std::optional<bool> ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text);
 
