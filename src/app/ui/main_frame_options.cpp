@@ -143,7 +143,6 @@ void MainFrame::open_option_dialog(const QString& 유형, const options::ManualP
     dialog->setWindowModality(Qt::ApplicationModal);
     options_popup = dialog;
     dialog->show();
-    dialog->raise();
     dialog->activateWindow();
 }
 
