@@ -262,6 +262,8 @@ const QStringList& launcher_names() {
     return names;
 }
 
+QString normalized_launcher_name(const QString& launcher) { return launcher_base(launcher); }
+
 std::optional<LauncherInfo> launcher_info(const QString& launcher) {
     const QString name = launcher_base(launcher);
     if (name == QStringLiteral("빈칸추론_option_from검토창"))

@@ -117,6 +117,9 @@ struct LauncherInfo {
 std::optional<LauncherInfo> launcher_info(const QString& launcher);
 // The fifteen names.
 const QStringList& launcher_names();
+// A launcher's name as the table keys it: without parentheses ("내용일치(한)_option" →
+// "내용일치한_option").
+QString normalized_launcher_name(const QString& launcher);
 
 inline const QString NO_PASSAGE_IDS_TITLE = QStringLiteral("Info");
 inline const QString NO_PASSAGE_IDS_TEXT = QStringLiteral("출제할 지문번호가 입력되지 않았습니다.");

@@ -106,12 +106,6 @@ protected:
                 d->hard_max_entry->text()};
     }
 
-    void type_into(QLineEdit* e, const QString& text) {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, text);
-    }
 
     QByteArray option_file() const {
         QFile f(options::make_questions_options_file());
@@ -354,8 +348,8 @@ TEST_F(OptionLaunchers, EndToEndInferenceOptionsReachTheRequestsAndTheResetUndoe
     ASSERT_TRUE(d);
     EXPECT_EQ(shown(d), (QStringList{"10", "15", "17", "22"}));
     EXPECT_TRUE(d->mode1_button->isChecked());
-    type_into(d->normal_min_entry, "12");
-    type_into(d->normal_max_entry, "14");
+    retype(d->normal_min_entry, "12");
+    retype(d->normal_max_entry, "14");
     QTest::mouseClick(d->mode2_button, Qt::LeftButton);
     QTest::mouseClick(d->confirm_button, Qt::LeftButton);
     EXPECT_TRUE(dialogs.empty()) << call_text(dialogs.front()).toStdString();
@@ -375,6 +369,34 @@ TEST_F(OptionLaunchers, EndToEndInferenceOptionsReachTheRequestsAndTheResetUndoe
     ASSERT_TRUE(d);
     EXPECT_EQ(shown(d), (QStringList{"10", "15", "17", "22"}));
     EXPECT_TRUE(d->mode1_button->isChecked());
+    close_opened();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OptionLaunchers, CallLauncherDispatchesEveryName) {
+    open_workbook({{"1", "Passage one."}});
+    open_dialog();
+    for (const QString& name : options::launcher_names()) {
+        clear_counts();
+        frame->call_launcher(name, false);
+        EXPECT_EQ(not_built_lines(name), 0) << name.toStdString();
+        const auto info = options::launcher_info(name);
+        ASSERT_TRUE(info);
+        if (info->kind == options::LauncherKind::SameForm) {
+            EXPECT_EQ(not_built_lines("CopyQuestionPopup"), 1);
+            continue;
+        }
+        ASSERT_TRUE(opened()) << name.toStdString();
+        EXPECT_EQ(opened()->windowTitle(), info->유형 + " 옵션");
+        close_opened();
+    }
+    // The composer names 내용일치(한) with its parentheses.
+    frame->call_launcher("내용일치(한)_option", false);
+    ASSERT_TRUE(opened());
+    EXPECT_EQ(opened()->windowTitle(), "내용일치(한) 옵션");
     close_opened();
 }
 

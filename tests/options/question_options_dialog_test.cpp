@@ -5,6 +5,7 @@
 
 #include "shared/ui/dialogs.h"
 #include "support/temp_home.h"
+#include "support/widget_picks.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -67,13 +68,6 @@ protected:
         return d;
     }
 
-    void type_into(QLineEdit* e, const QString& text) {
-        e->setFocus();
-        QCoreApplication::processEvents();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, text);
-    }
 
     void click(QAbstractButton* b) {
         ASSERT_TRUE(b);
@@ -146,19 +140,19 @@ TEST_F(OptionDialogWindows, BlankSaveKeepsOtherTypesKeysInPlace) {
 
 TEST_F(OptionDialogWindows, LeavingAMaxBelowItsMinRaisesIt) {
     auto* d = open(new QuestionOptions추론불가(nullptr, QApplication::font().family(), &frame));
-    type_into(d->hard_min_entry, "20");
-    type_into(d->hard_max_entry, "15");
+    test::retype(d->hard_min_entry, "20");
+    test::retype(d->hard_max_entry, "15");
     QTest::keyClick(d->hard_max_entry, Qt::Key_Tab);
     QCoreApplication::processEvents();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "경고 | 우측 값이 좌측 값보다 작습니다. 우측 값을 20으로 설정합니다.");
     EXPECT_EQ(d->hard_max_entry->text(), "20");
     // Leaving a min entry checks nothing.
-    type_into(d->normal_min_entry, "30");
+    test::retype(d->normal_min_entry, "30");
     QTest::keyClick(d->normal_min_entry, Qt::Key_Tab);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(QApplication::focusWidget(), d->normal_max_entry);
-    type_into(d->normal_max_entry, "40");
+    test::retype(d->normal_max_entry, "40");
     click(d->confirm_button);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(closed());
@@ -167,10 +161,30 @@ TEST_F(OptionDialogWindows, LeavingAMaxBelowItsMinRaisesIt) {
     EXPECT_EQ(file()["추론불가hard_max_val"], "20");
 }
 
+// The focus leaving for another window (a message box, another program) checks nothing.
+TEST_F(OptionDialogWindows, FocusLeavingTheDialogChecksNothing) {
+    auto* d = open(new QuestionOptions추론(nullptr, QApplication::font().family(), &frame));
+    test::retype(d->hard_max_entry, "1");
+    QWidget other;
+    auto* field = new QLineEdit(&other);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    field->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.empty());
+    // Back in the dialog, Tab from the max entry checks its row.
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    d->hard_max_entry->setFocus();
+    QTest::keyClick(d->hard_max_entry, Qt::Key_Tab);
+    EXPECT_EQ(boxes, std::vector<QString>{"경고 | 우측 값이 좌측 값보다 작습니다. 우측 값을 17으로 설정합니다."});
+}
+
 TEST_F(OptionDialogWindows, ConfirmFromAMaxEntryWarnsOncePerRowAndSavesOnTheSecondPress) {
     auto* d = open(new QuestionOptions추론(nullptr, QApplication::font().family(), &frame));
-    type_into(d->normal_min_entry, "15");
-    type_into(d->normal_max_entry, "12");
+    test::retype(d->normal_min_entry, "15");
+    test::retype(d->normal_max_entry, "12");
     click(d->confirm_button);  // the focus stays in the max entry
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "경고 | 우측 값이 좌측 값보다 작습니다. 우측 값을 15으로 설정합니다.");
@@ -185,8 +199,8 @@ TEST_F(OptionDialogWindows, ConfirmFromAMaxEntryWarnsOncePerRowAndSavesOnTheSeco
     // Both rows are checked: two warnings follow each other.
     boxes.clear();
     d = open(new QuestionOptions추론(nullptr, QApplication::font().family(), &frame));
-    type_into(d->hard_min_entry, "30");
-    type_into(d->normal_max_entry, "x");
+    test::retype(d->hard_min_entry, "30");
+    test::retype(d->normal_max_entry, "x");
     click(d->confirm_button);
     EXPECT_EQ(boxes, (std::vector<QString>{"경고 | 숫자를 입력해주세요.",
                                            "경고 | 우측 값이 좌측 값보다 작습니다. 우측 값을 30으로 설정합니다."}));
@@ -197,18 +211,18 @@ TEST_F(OptionDialogWindows, NotANumberLeavesTheFileAndSignsZerosAndLeadingZerosA
     const QByteArray before = file_bytes();
     auto* d = open(new QuestionOptions추론(nullptr, QApplication::font().family(), &frame));
     EXPECT_TRUE(d->mode2_button->isChecked());
-    type_into(d->hard_max_entry, "abc");
+    test::retype(d->hard_max_entry, "abc");
     click(d->confirm_button);
     EXPECT_EQ(boxes, std::vector<QString>{"경고 | 숫자를 입력해주세요."});
     EXPECT_FALSE(closed());
     EXPECT_EQ(file_bytes(), before);
 
-    type_into(d->normal_min_entry, "-5");  // leaving "abc" warns again
+    test::retype(d->normal_min_entry, "-5");  // leaving "abc" warns again
     EXPECT_EQ(boxes.size(), 2u);
     boxes.clear();
-    type_into(d->normal_max_entry, " 3 ");
-    type_into(d->hard_min_entry, "0");
-    type_into(d->hard_max_entry, "07");
+    test::retype(d->normal_max_entry, " 3 ");
+    test::retype(d->hard_min_entry, "0");
+    test::retype(d->hard_max_entry, "07");
     click(d->confirm_button);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(closed());
@@ -225,8 +239,8 @@ TEST_F(OptionDialogWindows, TheTwoContentMatchDialogsShareTheirKeysButNotTheirDe
     auto* d = open(new QuestionOptions내용일치(nullptr, QApplication::font().family(), &frame));
     EXPECT_FALSE(d->mode1_button);
     EXPECT_EQ(shown(d), (QStringList{"10", "15", "15", "20"}));
-    type_into(d->normal_min_entry, "12");
-    type_into(d->normal_max_entry, "18");
+    test::retype(d->normal_min_entry, "12");
+    test::retype(d->normal_max_entry, "18");
     click(d->confirm_button);
     EXPECT_TRUE(closed());
     EXPECT_EQ(file()["내용일치mode"], 2);
@@ -235,7 +249,7 @@ TEST_F(OptionDialogWindows, TheTwoContentMatchDialogsShareTheirKeysButNotTheirDe
     EXPECT_EQ(d->windowTitle(), "내용일치(한) 옵션");
     EXPECT_EQ(d->findChild<QLabel*>("intro")->text(), "내용일치(한) 세부 옵션을 설정합니다. (모든 문항에 적용됩니다)");
     EXPECT_EQ(shown(d), (QStringList{"12", "18", "15", "20"}));
-    type_into(d->hard_max_entry, "30");
+    test::retype(d->hard_max_entry, "30");
     click(d->normal_default_button);
     EXPECT_EQ(shown(d), (QStringList{"10", "20", "15", "30"}));
     click(d->hard_default_button);
@@ -252,7 +266,7 @@ TEST_F(OptionDialogWindows, TheTwoContentMatchDialogsShareTheirKeysButNotTheirDe
 
 TEST_F(OptionDialogWindows, EscapeAndTheCloseBoxSaveNothingModReturnConfirms) {
     auto* d = open(new QuestionOptions추론(nullptr, QApplication::font().family(), &frame));
-    type_into(d->normal_min_entry, "11");
+    test::retype(d->normal_min_entry, "11");
     QTest::keyClick(d->normal_min_entry, Qt::Key_Return);  // a plain Return presses nothing
     EXPECT_FALSE(closed());
     QTest::keyClick(d->normal_min_entry, Qt::Key_Escape);
@@ -260,7 +274,7 @@ TEST_F(OptionDialogWindows, EscapeAndTheCloseBoxSaveNothingModReturnConfirms) {
     EXPECT_TRUE(file().is_null());
 
     d = open(new QuestionOptions추론(nullptr, QApplication::font().family(), &frame));
-    type_into(d->normal_min_entry, "11");
+    test::retype(d->normal_min_entry, "11");
     d->close();
     EXPECT_TRUE(closed());
     EXPECT_TRUE(file().is_null());
@@ -296,7 +310,7 @@ TEST_F(OptionDialogWindows, ManualButtonsInListAndMockTestMode) {
     ASSERT_TRUE(d->manual_button);
     EXPECT_EQ(d->manual_button->text(), "빈칸 위치 수동출제");
     EXPECT_EQ(d->manual_button->size(), QSize(160, 40));
-    type_into(d->hard_max_entry, "1");
+    test::retype(d->hard_max_entry, "1");
     click(d->manual_button);
     EXPECT_EQ(boxes, std::vector<QString>{"경고 | 우측 값이 좌측 값보다 작습니다. 우측 값을 5으로 설정합니다."});
     EXPECT_FALSE(closed());

@@ -38,9 +38,7 @@ Launcher launcher_method(const QString& name) {
         {QStringLiteral("동형문제_option"), &MainFrame::동형문제_option},
         {QStringLiteral("빈칸추론_option_from검토창"), &MainFrame::빈칸추론_option_from검토창},
     };
-    QString key = name;
-    key.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
-    const auto it = table.find(key);
+    const auto it = table.find(options::normalized_launcher_name(name));
     return it == table.end() ? nullptr : it->second;
 }
 

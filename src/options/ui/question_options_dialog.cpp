@@ -18,19 +18,23 @@ namespace sorvik::options {
 
 namespace {
 
-// Colours and fonts of the family; the sheet selects the dialog itself so the boxes it opens
-// keep their own look.
+// Colours and fonts of the family (sizes in pixels: the window is laid out for them at 450
+// wide); the sheet selects the dialog itself so the boxes it opens keep their own look.
 const QString kStyle = QStringLiteral(
     "QDialog#QuestionOptionsDialog { background: #F7F7F5; }"
+    " QDialog#QuestionOptionsDialog, QDialog#QuestionOptionsDialog QWidget { font-family: \"%1\"; font-size: 13px; }"
+    " QDialog#QuestionOptionsDialog QLabel#intro { font-size: 12px; }"
+    " QDialog#QuestionOptionsDialog QLabel[role=\"heading\"] { font-weight: bold; }"
+    " QDialog#QuestionOptionsDialog QLineEdit { font-size: 12px; }"
     " QDialog#QuestionOptionsDialog QLabel { color: black; background: transparent; }"
     " QDialog#QuestionOptionsDialog QLineEdit { background: white; color: black; border: 1px solid #A9A9A0;"
     "  border-radius: 4px; padding: 2px 5px; }"
     " QDialog#QuestionOptionsDialog QLineEdit:focus { border: 1px solid #DDA15C; }"
     " QDialog#QuestionOptionsDialog QPushButton[role=\"action\"] { background: #FEF9E0; color: black;"
-    "  border: 1px solid #C9B98A; border-radius: 6px; padding: 2px 6px; }"
+    "  border: 1px solid #C9B98A; border-radius: 6px; padding: 2px 6px; font-weight: bold; font-size: 13px; }"
     " QDialog#QuestionOptionsDialog QPushButton[role=\"action\"]:hover { background: #DDA15C; }"
     " QDialog#QuestionOptionsDialog QPushButton[role=\"default\"] { background: white; color: black;"
-    "  border: 1px solid #A9A9A0; border-radius: 4px; padding: 0px 2px; }"
+    "  border: 1px solid #A9A9A0; border-radius: 4px; padding: 0px 2px; font-weight: bold; font-size: 12px; }"
     " QDialog#QuestionOptionsDialog QPushButton[role=\"default\"]:hover { background: #FEF9E0; }"
     " QDialog#QuestionOptionsDialog QRadioButton { color: black; spacing: 6px; }"
     " QDialog#QuestionOptionsDialog QRadioButton::indicator { width: 14px; height: 14px; border-radius: 9px;"
@@ -43,6 +47,16 @@ const QString kStyle = QStringLiteral(
 const int kRangeWidth = 450, kRangeHeight = 350;
 const int kManualWidth = 450, kManualHeight = 100;
 const int kActionWidth = 160, kActionHeight = 40;
+const int kDefaultWidth = 40, kDefaultHeight = 25;
+
+// A button keeps its size unless its text, in the font the sheet gives it, needs more width.
+void widen_to_text(QPushButton* b) {
+    b->ensurePolished();
+    int text_width = 0;
+    for (const QString& line : b->text().split(QLatin1Char('\n')))
+        text_width = std::max(text_width, b->fontMetrics().horizontalAdvance(line));
+    if (text_width + 16 > b->width()) b->setFixedWidth(text_width + 16);
+}
 
 }  // namespace
 
@@ -57,13 +71,14 @@ QuestionOptionsDialog::QuestionOptionsDialog(const OptionDialogSpec& spec, QWidg
       options_file_(make_questions_options_file()) {
     setObjectName(QStringLiteral("QuestionOptionsDialog"));
     setWindowTitle(spec_.title());
-    setStyleSheet(kStyle);
-    setFont(ui_font(13));
+    QString family = default_font_;
+    setStyleSheet(kStyle.arg(family.remove(QLatin1Char('"')).remove(QLatin1Char('\\'))));
     if (spec_.defaults) defaults_ = *spec_.defaults;
     current_ = defaults_;
     load_values_from_json();
     build();
     restore_current_values_to_entries();
+    for (QPushButton* b : findChildren<QPushButton*>()) widen_to_text(b);
     // The check of a row runs when the focus leaves its max entry for another widget of this
     // dialog; a message box taking the focus does not count.
     focus_watch_ = QObject::connect(qApp, &QApplication::focusChanged, this,
@@ -72,14 +87,6 @@ QuestionOptionsDialog::QuestionOptionsDialog(const OptionDialogSpec& spec, QWidg
 
 // The focus moves while the widgets go: the watch ends first.
 QuestionOptionsDialog::~QuestionOptionsDialog() { QObject::disconnect(focus_watch_); }
-
-// The family's sizes are pixel sizes: the window is laid out for them at 450 wide.
-QFont QuestionOptionsDialog::ui_font(int pixels, bool bold) const {
-    QFont f(default_font_);
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
 
 void QuestionOptionsDialog::build() {
     const bool manual_only = !spec_.has_confirm();
@@ -96,7 +103,6 @@ void QuestionOptionsDialog::build() {
     layout->setSpacing(8);
     auto* intro = new QLabel(spec_.intro());
     intro->setObjectName(QStringLiteral("intro"));
-    intro->setFont(ui_font(12));
     intro->setAlignment(Qt::AlignCenter);
     intro->setWordWrap(true);
     layout->addWidget(intro);
@@ -114,7 +120,7 @@ QWidget* QuestionOptionsDialog::build_mode_block() {
     v->setContentsMargins(0, 6, 0, 0);
     auto* heading = new QLabel(spec_.mode_heading);
     heading->setObjectName(QStringLiteral("mode_heading"));
-    heading->setFont(ui_font(13, true));
+    heading->setProperty("role", QStringLiteral("heading"));
     v->addWidget(heading);
     auto* row = new QHBoxLayout;
     mode_group_ = new QButtonGroup(this);
@@ -123,7 +129,6 @@ QWidget* QuestionOptionsDialog::build_mode_block() {
     mode1_button->setObjectName(QStringLiteral("mode1"));
     mode2_button->setObjectName(QStringLiteral("mode2"));
     for (QRadioButton* b : {mode1_button, mode2_button}) {
-        b->setFont(ui_font(13));
         b->setFocusPolicy(Qt::TabFocus);
         row->addWidget(b, 1);
     }
@@ -143,7 +148,7 @@ QWidget* QuestionOptionsDialog::build_length_block() {
     v->setContentsMargins(0, 6, 0, 0);
     auto* heading = new QLabel(QStringLiteral("선지 길이:"));
     heading->setObjectName(QStringLiteral("length_heading"));
-    heading->setFont(ui_font(13, true));
+    heading->setProperty("role", QStringLiteral("heading"));
     v->addWidget(heading);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
@@ -151,35 +156,24 @@ QWidget* QuestionOptionsDialog::build_length_block() {
     auto add_row = [&](int r, const QString& label, const char* name, QLineEdit*& min_entry, QLineEdit*& max_entry,
                        QPushButton*& default_button) {
         auto* l = new QLabel(label);
-        l->setFont(ui_font(13));
         grid->addWidget(l, r, 0);
         min_entry = new QLineEdit;
         max_entry = new QLineEdit;
         min_entry->setObjectName(QStringLiteral("%1_min").arg(QLatin1String(name)));
         max_entry->setObjectName(QStringLiteral("%1_max").arg(QLatin1String(name)));
-        for (QLineEdit* e : {min_entry, max_entry}) {
-            e->setFont(ui_font(12));
-            e->setMinimumWidth(30);
-        }
+        for (QLineEdit* e : {min_entry, max_entry}) e->setMinimumWidth(30);
         grid->addWidget(min_entry, r, 1);
         auto* tilde = new QLabel(QStringLiteral(" ~ "));
-        tilde->setFont(ui_font(13));
         grid->addWidget(tilde, r, 2);
         grid->addWidget(max_entry, r, 3);
         auto* unit = new QLabel(QStringLiteral("단어"));
-        unit->setFont(ui_font(13));
         grid->addWidget(unit, r, 4);
         default_button = new QPushButton(QStringLiteral("기본값"));
         default_button->setObjectName(QStringLiteral("%1_default").arg(QLatin1String(name)));
         default_button->setProperty("role", QStringLiteral("default"));
-        default_button->setFont(ui_font(12, true));
         default_button->setFocusPolicy(Qt::TabFocus);
         default_button->setAutoDefault(false);
-        // 40×25, widened to the text where the font needs more room.
-        default_button->setFixedHeight(25);
-        default_button->setMinimumWidth(40);
-        default_button->setFixedWidth(std::max(40, default_button->fontMetrics().horizontalAdvance(
-                                                       default_button->text()) + 12));
+        default_button->setFixedSize(kDefaultWidth, kDefaultHeight);
         grid->addWidget(default_button, r, 5);
     };
     add_row(0, QStringLiteral("Normal 선지 길이:"), "normal", normal_min_entry, normal_max_entry,
@@ -201,14 +195,9 @@ QWidget* QuestionOptionsDialog::build_action_row() {
         auto* b = new QPushButton(text);
         b->setObjectName(QLatin1String(name));
         b->setProperty("role", QStringLiteral("action"));
-        b->setFont(ui_font(13, true));
         b->setFocusPolicy(Qt::TabFocus);
         b->setAutoDefault(false);
-        // 160×40, widened where a longer text needs the room.
-        int text_width = 0;
-        for (const QString& line : text.split(QLatin1Char('\n')))
-            text_width = std::max(text_width, b->fontMetrics().horizontalAdvance(line));
-        b->setFixedSize(std::max(kActionWidth, text_width + 20), kActionHeight);
+        b->setFixedSize(kActionWidth, kActionHeight);
         return b;
     };
     const bool with_manual = !spec_.manual_text.isEmpty() && !manual_.검토창에서넘어옴;

@@ -145,7 +145,6 @@ private:
     QWidget* build_mode_block();
     QWidget* build_length_block();
     QWidget* build_action_row();
-    QFont ui_font(int pixels, bool bold = false) const;
     void focus_moved(QWidget* old, QWidget* now);
     RangeTexts entry_texts() const;
 
