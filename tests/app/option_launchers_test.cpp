@@ -11,6 +11,8 @@
 #include "options/ui/question_options_dialog.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -397,6 +399,26 @@ TEST_F(OptionLaunchers, CallLauncherDispatchesEveryName) {
     frame->call_launcher("내용일치(한)_option", false);
     ASSERT_TRUE(opened());
     EXPECT_EQ(opened()->windowTitle(), "내용일치(한) 옵션");
+    close_opened();
+}
+
+}  // namespace
+
+// ---- a screenshot for a person to look at (Xvfb, SORVIK_SCREENS_DIR) ----
+
+namespace {
+
+TEST_F(OptionLaunchers, ScreenshotOverTheMakeQuestionsDialog) {
+    const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
+    if (dir.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
+    open_workbook({{"12", "Passage twelve."}});
+    open_dialog();
+    press_option(0, "빈칸추론");
+    ASSERT_TRUE(opened());
+    QTest::qWait(400);
+    QDir().mkpath(dir);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath("options_over_make_questions.png")));
     close_opened();
 }
 
