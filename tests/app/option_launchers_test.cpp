@@ -2,6 +2,7 @@
 // the Make Questions dialog and of the composer's rows, the launchers that the question editor
 // calls, the menu's reset and the requests of runs against the development server.
 #include "launch_fixture.h"
+#include "support/python_peer.h"
 #include "support/widget_picks.h"
 
 #include "devserver/generation_endpoints.h"
@@ -313,6 +314,7 @@ TEST_F(OptionLaunchers, TheMenusResetAsksWithAWarningAndRewritesTheFile) {
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(call_text(dialogs[1]), "옵션 초기화 완료 | 모든 문제 출제 옵션이 기본값으로 변경되었습니다.");
     EXPECT_EQ(option_file(), options::option_file_bytes(options::default_options_object()));
+    EXPECT_EQ(option_file(), python_json_dumps(option_file()));
     EXPECT_FALSE(ojson::parse(option_file().toStdString()).contains("기타"));
 
     frame->call_launcher("내용일치_option", false);

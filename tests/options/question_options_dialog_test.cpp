@@ -4,6 +4,7 @@
 #include "options/ui/question_options_dialog.h"
 
 #include "shared/ui/dialogs.h"
+#include "support/python_peer.h"
 #include "support/temp_home.h"
 #include "support/widget_picks.h"
 
@@ -136,6 +137,8 @@ TEST_F(OptionDialogWindows, BlankSaveKeepsOtherTypesKeysInPlace) {
     EXPECT_EQ(file(), ojson::parse(R"({"내용일치normal_min_val": "12", "내용일치mode": 2, "요지mode": 2,
         "빈칸추론normal_min_val": "1", "빈칸추론normal_max_val": "4", "빈칸추론hard_min_val": "5",
         "빈칸추론hard_max_val": "10", "빈칸추론mode": 2})"));
+    // Written as Python's json module writes the same object.
+    EXPECT_EQ(file_bytes(), test::python_json_dumps(file_bytes()));
 }
 
 TEST_F(OptionDialogWindows, LeavingAMaxBelowItsMinRaisesIt) {
@@ -232,6 +235,7 @@ TEST_F(OptionDialogWindows, NotANumberLeavesTheFileAndSignsZerosAndLeadingZerosA
     EXPECT_EQ(doc["추론hard_min_val"], "0");
     EXPECT_EQ(doc["추론hard_max_val"], "07");
     EXPECT_EQ(doc["추론mode"], 2);
+    EXPECT_EQ(file_bytes(), test::python_json_dumps(file_bytes()));
 }
 
 TEST_F(OptionDialogWindows, TheTwoContentMatchDialogsShareTheirKeysButNotTheirDefaults) {
