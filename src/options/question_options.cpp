@@ -82,14 +82,14 @@ RangeTexts ranges(const char* nmin, const char* nmax, const char* hmin, const ch
     return {QString::fromUtf8(nmin), QString::fromUtf8(nmax), QString::fromUtf8(hmin), QString::fromUtf8(hmax)};
 }
 
-std::vector<OptionDialogSpec> make_specs() {
+std::vector<OptionDialogKind> make_kinds() {
     auto manual = [](const char* type, const char* text) {
-        OptionDialogSpec s;
+        OptionDialogKind s;
         s.유형 = QString::fromUtf8(type);
         s.manual_text = QString::fromUtf8(text);
         return s;
     };
-    auto mode = [](OptionDialogSpec s, const char* heading, const char* one, const char* two) {
+    auto mode = [](OptionDialogKind s, const char* heading, const char* one, const char* two) {
         s.mode_buttons = true;
         s.mode_heading = QString::fromUtf8(heading);
         s.mode1 = QString::fromUtf8(one);
@@ -97,21 +97,21 @@ std::vector<OptionDialogSpec> make_specs() {
         return s;
     };
     auto range = [](const char* type, const char* prefix, RangeTexts d) {
-        OptionDialogSpec s;
+        OptionDialogKind s;
         s.유형 = QString::fromUtf8(type);
         s.prefix = QString::fromUtf8(prefix);
         s.defaults = d;
         return s;
     };
-    std::vector<OptionDialogSpec> v;
-    OptionDialogSpec blank = range("빈칸추론", "빈칸추론", ranges("1", "4", "5", "10"));
+    std::vector<OptionDialogKind> v;
+    OptionDialogKind blank = range("빈칸추론", "빈칸추론", ranges("1", "4", "5", "10"));
     blank.manual_text = QStringLiteral("빈칸 위치 수동출제");
     v.push_back(mode(blank, "정답 재진술:", "원문을 재진술하여 선지 제작", "원문을 그대로 선지 제작"));
     v.push_back(range("내용일치", "내용일치", ranges("10", "15", "15", "20")));
     v.push_back(range("내용일치(한)", "내용일치", ranges("10", "20", "15", "25")));
     v.push_back(mode(range("추론", "추론", ranges("10", "15", "17", "22")), "정답 갯수:", "정답 1개", "정답 2개"));
     v.push_back(mode(range("추론불가", "추론불가", ranges("10", "15", "17", "22")), "정답 갯수:", "정답 1개", "정답 2개"));
-    OptionDialogSpec gist;
+    OptionDialogKind gist;
     gist.유형 = QStringLiteral("요지");
     gist.prefix = QStringLiteral("요지");
     v.push_back(mode(gist, "선지 언어:", "한글 선지", "영어 선지"));
@@ -122,7 +122,7 @@ std::vector<OptionDialogSpec> make_specs() {
     v.push_back(manual("요약", "요약문 수동출제"));
     v.push_back(manual("영작1", "영작1 수동출제"));
     v.push_back(manual("영작2", "영작2 수동출제"));
-    for (OptionDialogSpec& s : v) {
+    for (OptionDialogKind& s : v) {
         QString name = s.유형;
         name.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
         s.class_name = QStringLiteral("QuestionOptions") + name;
@@ -130,8 +130,8 @@ std::vector<OptionDialogSpec> make_specs() {
     return v;
 }
 
-const std::vector<OptionDialogSpec>& specs() {
-    static const std::vector<OptionDialogSpec> s = make_specs();
+const std::vector<OptionDialogKind>& kinds() {
+    static const std::vector<OptionDialogKind> s = make_kinds();
     return s;
 }
 
@@ -146,8 +146,8 @@ QString launcher_base(const QString& type) {
 
 QString make_questions_options_file() { return app_data_file(MAKE_QUESTIONS_OPTIONS_FILE); }
 
-const OptionDialogSpec* option_dialog_spec(const QString& 유형) {
-    for (const OptionDialogSpec& s : specs())
+const OptionDialogKind* option_dialog_kind(const QString& 유형) {
+    for (const OptionDialogKind& s : kinds())
         if (s.유형 == 유형) return &s;
     return nullptr;
 }
@@ -155,7 +155,7 @@ const OptionDialogSpec* option_dialog_spec(const QString& 유형) {
 const QStringList& option_dialog_types() {
     static const QStringList types = [] {
         QStringList t;
-        for (const OptionDialogSpec& s : specs()) t << s.유형;
+        for (const OptionDialogKind& s : kinds()) t << s.유형;
         return t;
     }();
     return types;
@@ -271,7 +271,7 @@ std::optional<LauncherInfo> launcher_info(const QString& launcher) {
     if (name == QStringLiteral("동형문제_option")) return LauncherInfo{LauncherKind::SameForm, QStringLiteral("동형문제")};
     if (!name.endsWith(QStringLiteral("_option"))) return std::nullopt;
     const QString base = name.chopped(int(QStringLiteral("_option").size()));
-    for (const OptionDialogSpec& s : specs()) {
+    for (const OptionDialogKind& s : kinds()) {
         if (launcher_base(s.유형) != base) continue;
         if (s.manual_text.isEmpty()) return LauncherInfo{LauncherKind::RangeOrMode, s.유형};
         const bool with_mock = s.유형 == QStringLiteral("어휘3단계") || s.유형 == QStringLiteral("함축의미") ||

@@ -23,7 +23,7 @@ struct RangeTexts {
 };
 
 // One of the thirteen dialogs, as the table of the dialogs gives it.
-struct OptionDialogSpec {
+struct OptionDialogKind {
     QString 유형;           // the type name of the title and the intro ("내용일치(한)")
     QString class_name;     // "QuestionOptions내용일치한"
     QString prefix;         // key prefix of the option file; empty for the manual-only dialogs
@@ -39,7 +39,7 @@ struct OptionDialogSpec {
 };
 
 // The dialog of a type name ("빈칸추론", "내용일치(한)"); null for a type without one.
-const OptionDialogSpec* option_dialog_spec(const QString& 유형);
+const OptionDialogKind* option_dialog_kind(const QString& 유형);
 // The thirteen, in the order of the table.
 const QStringList& option_dialog_types();
 

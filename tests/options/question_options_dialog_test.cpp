@@ -365,16 +365,16 @@ TEST_F(OptionDialogWindows, ManualButtonsInListAndMockTestMode) {
 
 TEST_F(OptionDialogWindows, EveryTypeHasItsNamedDialog) {
     for (const QString& type : option_dialog_types()) {
-        const OptionDialogSpec* spec = option_dialog_spec(type);
+        const OptionDialogKind* kind = option_dialog_kind(type);
         ManualPlacementContext m;
         m.유형 = type;
         std::unique_ptr<QuestionOptionsDialog> d(make_question_options(type, nullptr, "Arial", &frame, m));
         ASSERT_TRUE(d) << type.toStdString();
-        EXPECT_EQ(&d->spec(), spec);
+        EXPECT_EQ(&d->kind(), kind);
         EXPECT_EQ(d->windowTitle(), type + " 옵션");
-        EXPECT_EQ(d->minimumSize(), spec->has_confirm() ? QSize(450, 350) : QSize(450, 100));
-        EXPECT_EQ(bool(d->manual_button), !spec->manual_text.isEmpty()) << type.toStdString();
-        EXPECT_EQ(bool(d->normal_min_entry), spec->defaults.has_value());
+        EXPECT_EQ(d->minimumSize(), kind->has_confirm() ? QSize(450, 350) : QSize(450, 100));
+        EXPECT_EQ(bool(d->manual_button), !kind->manual_text.isEmpty()) << type.toStdString();
+        EXPECT_EQ(bool(d->normal_min_entry), kind->defaults.has_value());
     }
     EXPECT_FALSE(make_question_options("주제", nullptr, "Arial", &frame, {}));
 }

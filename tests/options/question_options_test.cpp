@@ -226,16 +226,16 @@ TEST(RangeCheck, WholeNumbersAndMaxBelowMin) {
 
 TEST(OptionDialogs, TheThirteenAndTheirLaunchers) {
     ASSERT_EQ(option_dialog_types().size(), 13);
-    const OptionDialogSpec* han = option_dialog_spec("내용일치(한)");
+    const OptionDialogKind* han = option_dialog_kind("내용일치(한)");
     ASSERT_TRUE(han);
     EXPECT_EQ(han->class_name, "QuestionOptions내용일치한");
     EXPECT_EQ(han->title(), "내용일치(한) 옵션");
     EXPECT_EQ(han->intro(), "내용일치(한) 세부 옵션을 설정합니다. (모든 문항에 적용됩니다)");
     EXPECT_EQ(han->prefix, "내용일치");
-    EXPECT_EQ(option_dialog_spec("요지")->defaults, std::nullopt);
-    EXPECT_FALSE(option_dialog_spec("순서")->has_confirm());
-    EXPECT_EQ(option_dialog_spec("요약")->manual_text, "요약문 수동출제");
-    EXPECT_EQ(option_dialog_spec("주제"), nullptr);
+    EXPECT_EQ(option_dialog_kind("요지")->defaults, std::nullopt);
+    EXPECT_FALSE(option_dialog_kind("순서")->has_confirm());
+    EXPECT_EQ(option_dialog_kind("요약")->manual_text, "요약문 수동출제");
+    EXPECT_EQ(option_dialog_kind("주제"), nullptr);
 
     ASSERT_EQ(launcher_names().size(), 15);
     std::map<LauncherKind, QStringList> by_kind;

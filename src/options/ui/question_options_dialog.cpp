@@ -60,20 +60,20 @@ void widen_to_text(QPushButton* b) {
 
 }  // namespace
 
-QuestionOptionsDialog::QuestionOptionsDialog(const OptionDialogSpec& spec, QWidget* parent,
+QuestionOptionsDialog::QuestionOptionsDialog(const OptionDialogKind& kind, QWidget* parent,
                                              const QString& default_font, OptionsMainFrame* main_frame,
                                              ManualPlacementContext manual)
     : QDialog(parent),
-      spec_(spec),
+      kind_(kind),
       default_font_(default_font),
       main_frame_(main_frame),
       manual_(std::move(manual)),
       options_file_(make_questions_options_file()) {
     setObjectName(QStringLiteral("QuestionOptionsDialog"));
-    setWindowTitle(spec_.title());
+    setWindowTitle(kind_.title());
     QString family = default_font_;
     setStyleSheet(kStyle.arg(family.remove(QLatin1Char('"')).remove(QLatin1Char('\\'))));
-    if (spec_.defaults) defaults_ = *spec_.defaults;
+    if (kind_.defaults) defaults_ = *kind_.defaults;
     current_ = defaults_;
     load_values_from_json();
     build();
@@ -89,7 +89,7 @@ QuestionOptionsDialog::QuestionOptionsDialog(const OptionDialogSpec& spec, QWidg
 QuestionOptionsDialog::~QuestionOptionsDialog() { QObject::disconnect(focus_watch_); }
 
 void QuestionOptionsDialog::build() {
-    const bool manual_only = !spec_.has_confirm();
+    const bool manual_only = !kind_.has_confirm();
     auto* layout = new QVBoxLayout(this);
     if (manual_only) {
         layout->setContentsMargins(15, 10, 15, 15);
@@ -101,13 +101,13 @@ void QuestionOptionsDialog::build() {
     }
     layout->setContentsMargins(18, 14, 18, 16);
     layout->setSpacing(8);
-    auto* intro = new QLabel(spec_.intro());
+    auto* intro = new QLabel(kind_.intro());
     intro->setObjectName(QStringLiteral("intro"));
     intro->setAlignment(Qt::AlignCenter);
     intro->setWordWrap(true);
     layout->addWidget(intro);
-    if (spec_.mode_buttons) layout->addWidget(build_mode_block());
-    if (spec_.defaults) layout->addWidget(build_length_block());
+    if (kind_.mode_buttons) layout->addWidget(build_mode_block());
+    if (kind_.defaults) layout->addWidget(build_length_block());
     layout->addStretch(1);
     layout->addWidget(build_action_row());
     resize(kRangeWidth, kRangeHeight);
@@ -118,14 +118,14 @@ QWidget* QuestionOptionsDialog::build_mode_block() {
     auto* block = new QWidget;
     auto* v = new QVBoxLayout(block);
     v->setContentsMargins(0, 6, 0, 0);
-    auto* heading = new QLabel(spec_.mode_heading);
+    auto* heading = new QLabel(kind_.mode_heading);
     heading->setObjectName(QStringLiteral("mode_heading"));
     heading->setProperty("role", QStringLiteral("heading"));
     v->addWidget(heading);
     auto* row = new QHBoxLayout;
     mode_group_ = new QButtonGroup(this);
-    mode1_button = new QRadioButton(spec_.mode1);
-    mode2_button = new QRadioButton(spec_.mode2);
+    mode1_button = new QRadioButton(kind_.mode1);
+    mode2_button = new QRadioButton(kind_.mode2);
     mode1_button->setObjectName(QStringLiteral("mode1"));
     mode2_button->setObjectName(QStringLiteral("mode2"));
     for (QRadioButton* b : {mode1_button, mode2_button}) {
@@ -200,9 +200,9 @@ QWidget* QuestionOptionsDialog::build_action_row() {
         b->setFixedSize(kActionWidth, kActionHeight);
         return b;
     };
-    const bool with_manual = !spec_.manual_text.isEmpty() && !manual_.검토창에서넘어옴;
+    const bool with_manual = !kind_.manual_text.isEmpty() && !manual_.검토창에서넘어옴;
     if (with_manual) {
-        QString text = spec_.manual_text;
+        QString text = kind_.manual_text;
         if (mock_test_mode()) text += QStringLiteral("\n(현재 문항)");
         manual_button = action(text, "manual");
         QObject::connect(manual_button, &QPushButton::clicked, this, [this] {
@@ -213,7 +213,7 @@ QWidget* QuestionOptionsDialog::build_action_row() {
             }
         });
     }
-    if (!spec_.has_confirm()) {
+    if (!kind_.has_confirm()) {
         h->addStretch(1);
         if (manual_button) h->addWidget(manual_button);
         h->addStretch(1);
@@ -230,7 +230,7 @@ QWidget* QuestionOptionsDialog::build_action_row() {
 // ---- values ----
 
 void QuestionOptionsDialog::load_values_from_json() {
-    const OptionValues v = load_option_values(options_file_, spec_.prefix, defaults_);
+    const OptionValues v = load_option_values(options_file_, kind_.prefix, defaults_);
     current_ = v.ranges;
     mode_ = v.mode;
 }
@@ -291,9 +291,9 @@ void QuestionOptionsDialog::focus_moved(QWidget* old, QWidget* now) {
 // ---- "확인" and the save ----
 
 bool QuestionOptionsDialog::on_confirm() {
-    if (!spec_.has_confirm()) return false;
+    if (!kind_.has_confirm()) return false;
     bool saved = false;
-    if (!spec_.defaults) {
+    if (!kind_.defaults) {
         // 요지: the mode alone, no check.
         saved = save_values_to_json({}, mode_);
     } else {
@@ -301,7 +301,7 @@ bool QuestionOptionsDialog::on_confirm() {
         const bool normal_ok = validate_normal_range();
         const bool hard_ok = validate_hard_range();
         if (!normal_ok || !hard_ok) return false;
-        saved = save_values_to_json(entry_texts(), spec_.mode_buttons ? std::optional<int>(mode_) : std::nullopt);
+        saved = save_values_to_json(entry_texts(), kind_.mode_buttons ? std::optional<int>(mode_) : std::nullopt);
     }
     if (!saved) return false;
     close();
@@ -310,8 +310,8 @@ bool QuestionOptionsDialog::on_confirm() {
 
 bool QuestionOptionsDialog::save_values_to_json(const RangeTexts& ranges, std::optional<int> mode) {
     QString error;
-    const std::optional<RangeTexts> r = spec_.defaults ? std::optional<RangeTexts>(ranges) : std::nullopt;
-    if (save_option_values(options_file_, spec_.prefix, r, mode, &error)) return true;
+    const std::optional<RangeTexts> r = kind_.defaults ? std::optional<RangeTexts>(ranges) : std::nullopt;
+    if (save_option_values(options_file_, kind_.prefix, r, mode, &error)) return true;
     ui::show_error(this, QStringLiteral("오류"),
                    QStringLiteral("옵션을 저장하지 못했습니다.\n파일: %1\n원인: %2").arg(options_file_, error));
     return false;
@@ -349,7 +349,7 @@ void QuestionOptionsDialog::on_manual_placement() {
     }
     // 빈칸추론 saves its options first and stays open when a range is invalid; the list is open
     // all the same.
-    if (spec_.has_confirm()) {
+    if (kind_.has_confirm()) {
         on_confirm();
     } else {
         close();
@@ -384,7 +384,7 @@ void QuestionOptionsDialog::on_manual_placement실모() {
             composer->update_current_status_label수동실모(std::nullopt,
                                                         manual_text_key_실모(passage_id, 유형, 난이도));
     };
-    if (spec_.has_confirm()) {
+    if (kind_.has_confirm()) {
         on_confirm();
     } else {
         close();
@@ -395,7 +395,7 @@ void QuestionOptionsDialog::on_manual_placement실모() {
 // ---- the thirteen ----
 
 namespace {
-const OptionDialogSpec& spec_of(const char* type) { return *option_dialog_spec(QString::fromUtf8(type)); }
+const OptionDialogKind& kind_of(const char* type) { return *option_dialog_kind(QString::fromUtf8(type)); }
 
 ManualPlacementContext manual_context(const QString& excel_file, std::optional<bool> 실모flag,
                                       const QString& 수동출제할지문번호, std::optional<int> row_idx, const QString& 유형,
@@ -418,7 +418,7 @@ ManualPlacementContext manual_context(const QString& excel_file, std::optional<b
 #define SORVIK_RANGE_OPTIONS_DEF(Name, Type)                                                                   \
     QuestionOptions##Name::QuestionOptions##Name(QWidget* parent, const QString& default_font,                 \
                                                  OptionsMainFrame* main_frame)                                 \
-        : QuestionOptionsDialog(spec_of(Type), parent, default_font, main_frame) {}
+        : QuestionOptionsDialog(kind_of(Type), parent, default_font, main_frame) {}
 
 #define SORVIK_MANUAL_OPTIONS_DEF(Name, Type)                                                                  \
     QuestionOptions##Name::QuestionOptions##Name(                                                              \
@@ -426,7 +426,7 @@ ManualPlacementContext manual_context(const QString& excel_file, std::optional<b
         std::optional<bool> 실모flag, const QString& 수동출제할지문번호, std::optional<int> row_idx,              \
         const QString& 유형, const QString& 난이도, const std::optional<QString>& passage_ids,                  \
         ManualMocktestPopup* manual_mocktest_popup)                                                            \
-        : QuestionOptionsDialog(spec_of(Type), parent, default_font, main_frame,                               \
+        : QuestionOptionsDialog(kind_of(Type), parent, default_font, main_frame,                               \
                                 manual_context(excel_file, 실모flag, 수동출제할지문번호, row_idx, 유형, 난이도,   \
                                                passage_ids, manual_mocktest_popup, false)) {}
 
@@ -449,7 +449,7 @@ QuestionOptions빈칸추론::QuestionOptions빈칸추론(QWidget* parent, const 
                                              const QString& 유형, const QString& 난이도,
                                              const std::optional<QString>& passage_ids,
                                              ManualMocktestPopup* manual_mocktest_popup, bool 검토창에서넘어옴)
-    : QuestionOptionsDialog(spec_of("빈칸추론"), parent, default_font, main_frame,
+    : QuestionOptionsDialog(kind_of("빈칸추론"), parent, default_font, main_frame,
                             manual_context(excel_file, 실모flag, 수동출제할지문번호, row_idx, 유형, 난이도, passage_ids,
                                            manual_mocktest_popup, 검토창에서넘어옴)) {}
 

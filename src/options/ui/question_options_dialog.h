@@ -97,11 +97,11 @@ struct ManualPlacementContext {
 
 class QuestionOptionsDialog : public QDialog {
 public:
-    QuestionOptionsDialog(const OptionDialogSpec& spec, QWidget* parent, const QString& default_font,
+    QuestionOptionsDialog(const OptionDialogKind& kind, QWidget* parent, const QString& default_font,
                           OptionsMainFrame* main_frame, ManualPlacementContext manual = {});
     ~QuestionOptionsDialog() override;
 
-    const OptionDialogSpec& spec() const { return spec_; }
+    const OptionDialogKind& kind() const { return kind_; }
     // True in mock-test mode (a composer row opened it).
     bool mock_test_mode() const { return manual_.실모flag.value_or(false); }
 
@@ -148,7 +148,7 @@ private:
     void focus_moved(QWidget* old, QWidget* now);
     RangeTexts entry_texts() const;
 
-    const OptionDialogSpec& spec_;
+    const OptionDialogKind& kind_;
     QString default_font_;
     OptionsMainFrame* main_frame_;
     ManualPlacementContext manual_;
