@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QList>
 #include <QString>
 #include <QTest>
@@ -38,6 +40,16 @@ inline void choose_with_keys(QComboBox* box, const QString& text) {
     QTest::keyClick(box, Qt::Key_Home);
     for (int guard = 0; box->currentText() != text && guard < box->count(); ++guard) QTest::keyClick(box, Qt::Key_Down);
     ASSERT_EQ(box->currentText(), text);
+}
+
+// An entry typed anew: focus, everything selected and erased, then `text` typed key by key.
+inline void retype(QLineEdit* entry, const QString& text) {
+    ASSERT_TRUE(entry);
+    entry->setFocus();
+    QCoreApplication::processEvents();
+    entry->selectAll();
+    QTest::keyClick(entry, Qt::Key_Backspace);
+    QTest::keyClicks(entry, text);
 }
 
 }  // namespace sorvik::test

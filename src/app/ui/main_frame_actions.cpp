@@ -253,7 +253,6 @@ void MainFrame::open_excel_merger() { not_built(QStringLiteral("open_excel_merge
 void MainFrame::open_find_replace_window() { not_built(QStringLiteral("open_find_replace_window")); }
 void MainFrame::open_number_edit_window() { not_built(QStringLiteral("open_number_edit_window")); }
 void MainFrame::open_excel_deleteapp_current() { not_built(QStringLiteral("open_excel_deleteapp_current")); }
-void MainFrame::default_options() { not_built(QStringLiteral("default_options")); }
 void MainFrame::open_custom_options_from_menu() { not_built(QStringLiteral("open_custom_options_from_menu")); }
 
 // The grid's key handlers: each runs its namesake; the grid binding consumes the key, so the
