@@ -4,7 +4,10 @@
 #include "export/ui/nothing_to_export_window.h"
 #include "generation/make_questions_opening.h"
 #include "generation/ui/make_questions_dialog.h"
+#include "options/question_options.h"
 #include "options/ui/manual_mocktest_popup.h"
+#include "options/ui/question_options_dialog.h"
+#include "workbook/ui/tool_window.h"
 #include "shared/constants.h"
 #include "support/box_contrast.h"
 #include "root_fixture.h"
@@ -17,6 +20,13 @@
 using namespace sorvik;
 
 namespace {
+
+// The look the workbook tools share, without a tool's action.
+class PlainToolWindow : public workbook::ui::ToolWindow {
+public:
+    PlainToolWindow() : ToolWindow(QStringLiteral("SortingTool"), QStringLiteral("정렬"), 400, 300, nullptr) {}
+    void run_action() override {}
+};
 
 class BoxContrast : public test::RootFixture {
 protected:
@@ -84,6 +94,17 @@ TEST_F(BoxContrast, BoxesOverEveryStyledWindowKeepReadableText) {
     auto extract = std::make_unique<booklet::ui::ExtractWindow>(std::move(ex), nullptr);
     check_boxes_over(extract.get(), QStringLiteral("extract"));
     extract.reset();
+
+    const options::OptionDialogKind* kind = options::option_dialog_kind(QStringLiteral("빈칸추론"));
+    ASSERT_TRUE(kind);
+    auto option_dialog = std::make_unique<options::QuestionOptionsDialog>(*kind, nullptr,
+                                                                          QApplication::font().family(), nullptr);
+    check_boxes_over(option_dialog.get(), QStringLiteral("option_dialog"));
+    option_dialog.reset();
+
+    auto tool = std::make_unique<PlainToolWindow>();
+    check_boxes_over(tool.get(), QStringLiteral("tool_window"));
+    tool.reset();
 
     auto nothing = std::make_unique<booklet::ui::NothingToExportWindow>(QApplication::font().family(), nullptr);
     nothing->setAttribute(Qt::WA_DeleteOnClose, false);
