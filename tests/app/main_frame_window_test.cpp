@@ -9,7 +9,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QFile>
+#include <QMouseEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -447,6 +449,40 @@ TEST_F(MainFrameWindow, PathStripLinesEndInAnEllipsisWhenTooLong) {
         EXPECT_TRUE(shown[i].endsWith(QChar(0x2026))) << i;
         EXPECT_TRUE(full_lines[i].startsWith(shown[i].chopped(1))) << "cut at a character boundary";
     }
+}
+
+// The grid's cell tip goes when the row menu opens over it and on Ctrl+Z, and the selector's
+// tip goes when the pointer moves from the selector onto the grid.
+TEST_F(MainFrameWindow, GridAndSelectorTipsCloseAsThePointerAndMenusMove) {
+    reopenable_workbook();
+    build();
+    auto* grid = frame->treeview_widget;
+    const QPoint cell = grid->visualRect(grid->model()->index(0, 1)).center();
+    auto hover_cell = [&] {
+        QMouseEvent move(QEvent::MouseMove, QPointF(cell), QPointF(grid->viewport()->mapToGlobal(cell)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &move);
+        return frame->tooltip->tip_window && frame->tooltip->tip_window->isVisible();
+    };
+    auto tip_up = [&] { return frame->tooltip->tip_window && frame->tooltip->tip_window->isVisible(); };
+
+    ASSERT_TRUE(hover_cell()) << "the cell tip shows";
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->context_menu->isVisible());
+    EXPECT_FALSE(tip_up()) << "the row menu opened over the tip";
+    frame->context_menu->close();
+
+    ASSERT_TRUE(hover_cell());
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(tip_up()) << "Ctrl+Z";
+
+    ToolTip유형설명& selector_tip = *frame->sheet_selector_tooltip;
+    selector_tip.show_tip(QStringLiteral("시트 선택"), 10, 10);
+    ASSERT_TRUE(selector_tip.tip_window && selector_tip.tip_window->isVisible());
+    QEnterEvent enter{QPointF(cell), QPointF(cell), QPointF(grid->viewport()->mapToGlobal(cell))};
+    QCoreApplication::sendEvent(grid->viewport(), &enter);
+    EXPECT_FALSE(selector_tip.tip_window && selector_tip.tip_window->isVisible()) << "the pointer is on the grid";
 }
 
 TEST_F(MainFrameWindow, LogBoxShowsEveryLineAndErrorsInRed) {
