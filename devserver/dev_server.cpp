@@ -2,6 +2,7 @@
 #include "devserver/account_endpoints.h"
 #include "devserver/generation_endpoints.h"
 #include "devserver/image_endpoints.h"
+#include "devserver/speech_endpoints.h"
 
 #include <httplib.h>
 
@@ -20,12 +21,14 @@ struct DevServer::Impl {
     std::unique_ptr<AccountEndpoints> accounts;
     std::unique_ptr<GenerationEndpoints> generation;
     std::unique_ptr<ImageEndpoints> images;
+    std::unique_ptr<SpeechEndpoints> speech;
 };
 
 DevServer::DevServer() : impl_(std::make_unique<Impl>()) {
     impl_->accounts = std::make_unique<AccountEndpoints>(*this);
     impl_->generation = std::make_unique<GenerationEndpoints>(*this);
     impl_->images = std::make_unique<ImageEndpoints>(*this);
+    impl_->speech = std::make_unique<SpeechEndpoints>(*this);
 }
 
 DevServer::~DevServer() { stop(); }
@@ -70,5 +73,6 @@ httplib::Server& DevServer::http() { return impl_->server; }
 AccountEndpoints& DevServer::accounts() { return *impl_->accounts; }
 GenerationEndpoints& DevServer::generation() { return *impl_->generation; }
 ImageEndpoints& DevServer::images() { return *impl_->images; }
+SpeechEndpoints& DevServer::speech() { return *impl_->speech; }
 
 }  // namespace sorvik::dev

@@ -17,6 +17,7 @@ namespace sorvik::dev {
 class AccountEndpoints;
 class GenerationEndpoints;
 class ImageEndpoints;
+class SpeechEndpoints;
 
 class DevServer {
 public:
@@ -39,6 +40,7 @@ public:
     AccountEndpoints& accounts();
     GenerationEndpoints& generation();
     ImageEndpoints& images();
+    SpeechEndpoints& speech();
 
 private:
     struct Impl;

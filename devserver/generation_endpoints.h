@@ -69,6 +69,13 @@ struct RecordedRequest {
     std::string field(const std::string& name) const;
 };
 
+// The record of a request as every endpoint keeps it.
+RecordedRequest record_request(const std::string& path, const httplib::Request& req);
+// Answers `res` as the scripted answer says; `result_key` names the text member of a Result
+// ("premadedata_flag" added with `with_premade`).
+void answer_scripted(DevServer& server, const ScriptedAnswer& scripted, httplib::Response& res,
+                     const char* result_key, bool with_premade);
+
 class GenerationEndpoints {
 public:
     explicit GenerationEndpoints(DevServer& server);

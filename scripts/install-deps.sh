@@ -16,6 +16,8 @@ PACKAGES=(
   # tests: reference peers and real-window checks
   python3 python3-openpyxl python3-docx python3-cryptography
   poppler-utils xvfb xauth xdotool imagemagick
+  # the development server encodes its speech answers
+  lame
 )
 
 missing=()

@@ -251,7 +251,6 @@ void MainFrame::open_excel_deleteapp_current() { not_built(QStringLiteral("open_
 void MainFrame::open_combined_sorting_app() { not_built(QStringLiteral("open_combined_sorting_app")); }
 void MainFrame::open_excel_sheet_sorting_app() { not_built(QStringLiteral("open_excel_sheet_sorting_app")); }
 void MainFrame::default_options() { not_built(QStringLiteral("default_options")); }
-void MainFrame::open_custom_options_from_menu() { not_built(QStringLiteral("open_custom_options_from_menu")); }
 void MainFrame::open_backupfile_folder() { not_built(QStringLiteral("open_backupfile_folder")); }
 void MainFrame::on_send_excelfile_email() { not_built(QStringLiteral("on_send_excelfile_email")); }
 
