@@ -89,16 +89,15 @@ std::string make_tone_mp3(int ms) {
     char dir_template[] = "/tmp/sorvik-lame-XXXXXX";
     if (!mkdtemp(dir_template)) return {};
     const fs::path dir(dir_template);
-    const fs::path raw = dir / "tone.raw";
+    const fs::path wav = dir / "tone.wav";
     const fs::path mp3 = dir / "tone.mp3";
     {
-        const std::vector<std::int16_t> pcm = tone(ms, kSpeechSampleRate);
-        std::ofstream out(raw, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(pcm.data()), std::streamsize(pcm.size() * sizeof(std::int16_t)));
+        const std::string data = make_tone_wav(ms, kSpeechSampleRate);
+        std::ofstream out(wav, std::ios::binary);
+        out.write(data.data(), std::streamsize(data.size()));
     }
     // No shell: the arguments go to lame as they are.
-    std::vector<std::string> args = {"lame", "--quiet", "-r", "-s", "24", "-m", "m", "--bitwidth", "16",
-                                     "--signed", "--little-endian", raw.string(), mp3.string()};
+    std::vector<std::string> args = {"lame", "--quiet", "-m", "m", wav.string(), mp3.string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -65,7 +65,7 @@ const char* error_type_of(HttpErrorKind kind) {
 }
 
 // At most this much of a refusal's body is kept for the log.
-constexpr std::uintmax_t kBodyKept = 4096;
+constexpr std::size_t kBodyKept = 4096;
 
 }  // namespace
 
@@ -115,16 +115,8 @@ SpeechOutcome SpeechClient::speak_to_file(HttpClient& http, const std::string& s
         return out;
     }
     if (r.response.status != 200) {
-        // The body of a refusal went into the file: it is the service's answer, not audio.
-        std::string body;
-        {
-            std::ifstream in(fs::u8path(path), std::ios::binary);
-            const std::uintmax_t size = fs::file_size(fs::u8path(path), ec);
-            if (!ec) {
-                body.resize(std::size_t(std::min(size, kBodyKept)));
-                in.read(body.data(), std::streamsize(body.size()));
-            }
-        }
+        // A refusal's body comes with the answer, not into the file.
+        const std::string body = r.response.body.substr(0, kBodyKept);
         drop();
         out.kind = SpeechOutcome::Kind::Failed;
         out.error_type = "APIStatusError";
