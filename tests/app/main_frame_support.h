@@ -101,7 +101,7 @@ protected:
             "insert_row_below", "move_row_down", "move_row_up", "on_backspace_key", "on_header_click",
             "on_right_click", "on_treeview_motion", "open_extract_checkbox", "paste_row", "redo", "shift_select_down",
             "shift_select_up", "sort_ascend", "sort_descend", "undo", "pre_open_question_checkbox",
-            "abort_processing"};
+            "abort_processing", "open_custom_options_from_menu"};
         return built.contains(action);
     }
 

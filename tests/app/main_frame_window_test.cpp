@@ -1,6 +1,7 @@
 // The main window as the user sees it: layout, colours, menus, buttons, start-up state,
 // New File, the Editor button, the path label and the log box.
 #include "main_frame_support.h"
+#include "support/modal.h"
 
 #include "app/ui/notice_window.h"
 #include "app/ui/usage_guide.h"
@@ -138,6 +139,9 @@ TEST_F(MainFrameWindow, EveryEntryAndButtonCallsItsMethodOnce) {
     for (QAction* a : actions) {
         if (a->objectName() == "perform_logout") continue;  // raises the login frame: tested with it
         clear_counts();
+        // A window run with exec(): closed as soon as it is up.
+        if (a->objectName() == "open_custom_options_from_menu")
+            test::on_next_modal<QDialog>([](QDialog* d) { d->reject(); });
         a->trigger();
         EXPECT_EQ(trace, std::vector<QString>{a->objectName()}) << a->text().toStdString();
         if (!own.contains(a->objectName()) && !is_built(a->objectName())) {
