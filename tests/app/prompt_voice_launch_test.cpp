@@ -13,6 +13,9 @@
 #include "generation/ui/voice_window.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -196,6 +199,73 @@ TEST_F(PromptVoiceLaunch, AVoicePlayedAndConfirmedMakesTheMp3sOfTheMaterialTab) 
     EXPECT_TRUE(asked);
     EXPECT_EQ(server.speech().requests(dev::kGetOpenaiKey).size(), 2u);
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath("12_3_1.mp3")));
+}
+
+}  // namespace
+}  // namespace sorvik::test
+
+namespace sorvik::test {
+namespace {
+
+// Screenshots of the four windows over the main window, for a person to look at: test_app
+// under Xvfb with QT_QPA_PLATFORM=xcb and SORVIK_SCREENS_DIR set. Skipped everywhere else.
+class PromptVoiceScreens : public PromptVoiceLaunch {
+protected:
+    void SetUp() override {
+        dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
+        if (dir.isEmpty() || QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
+        PromptVoiceLaunch::SetUp();
+        QDir().mkpath(dir);
+    }
+    void shoot(const QString& name) {
+        QTest::qWait(400);
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+        ASSERT_TRUE(shot.save(QDir(dir).filePath(name))) << name.toStdString();
+    }
+    QString dir;
+};
+
+TEST_F(PromptVoiceScreens, TheFourWindows) {
+    generation::PromptPresets presets = generation::PromptPresets::load();
+    presets.save(QStringLiteral("세 문장 요약"), QStringLiteral("지문을 세 문장으로 요약하세요."));
+    presets.save(QStringLiteral("어휘 정리"), QStringLiteral("핵심 어휘 10개를 뜻과 함께 정리하세요."));
+    ASSERT_TRUE(generation::save_custom_prompt(
+        QStringLiteral("다음 지문을 읽고 학생들이 토론할 수 있는 질문 다섯 개를 만드세요. 각 질문 뒤에 예시 답안을 한두 "
+                       "문장으로 붙이세요.")));
+    open_workbook({{"1", "The first passage."}});
+    log_in();
+    root->move(0, 0);
+
+    frame->update_prompt();
+    ASSERT_TRUE(frame->prompt_window);
+    frame->prompt_window->move(150, 80);
+    shoot("prompt_editor_window.png");
+    frame->prompt_window->close();
+
+    on_next_modal<CustomOptionWindow>([&](CustomOptionWindow* w) {
+        w->move(120, 100);
+        click_radio(w->model_buttons[3]);
+        shoot("custom_option_window.png");
+        w->reject();
+    });
+    menu_entry(root.get(), "open_custom_options_from_menu")->trigger();
+
+    on_next_modal<VoiceOptionsWindow>([&](VoiceOptionsWindow* w) {
+        w->move(400, 150);
+        click_radio(w->voice_buttons[4]);
+        QTest::mouseClick(w->findChild<QPushButton*>("play:nova"), Qt::LeftButton);
+        shoot("voice_options_window.png");
+        w->reject();
+    });
+    frame->open_voice_options();
+
+    on_next_modal<generation::FileExistsDialog>([&](generation::FileExistsDialog* d) {
+        d->move(300, 200);
+        shoot("file_exists_dialog.png");
+        d->reject();
+    });
+    generation::custom_file_exists_dialog(frame, QStringLiteral("2024 고1 3월 18번.mp3"));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "generation/make_questions_state.h"
 #include "shared/app_paths.h"
-#include "shared/ui/dialogs.h"
+#include "generation/ui/write_error.h"
 #include "workbook/ui/clipboard_keys.h"
 
 #include <QButtonGroup>
@@ -60,11 +60,6 @@ QWidget* make_bar(const QString& name) {
     bar->setAttribute(Qt::WA_StyledBackground, true);
     bar->setStyleSheet(QStringLiteral("QWidget#%1 { background: #2B3D2D; } QWidget#%1 QLabel { color: white; }").arg(name));
     return bar;
-}
-
-void report_write_error(QWidget* window, const QString& path, const QString& reason) {
-    ui::show_error(window, QStringLiteral("오류"),
-                   QStringLiteral("파일을 저장할 수 없습니다.\n%1\n%2").arg(path, reason));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "generation/custom_prompt.h"
 #include "shared/app_paths.h"
 #include "shared/settings.h"
-#include "shared/ui/dialogs.h"
+#include "generation/ui/write_error.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -121,8 +121,7 @@ void VoiceOptionsWindow::on_confirm() {
     show_playing(std::nullopt);
     QString error;
     if (!save_app_option(QStringLiteral("last_voice"), voice, &error)) {
-        ui::show_error(this, QStringLiteral("오류"),
-                       QStringLiteral("파일을 저장할 수 없습니다.\n%1\n%2").arg(OPTIONS_FILE(), error));
+        report_write_error(this, OPTIONS_FILE(), error);
         return;
     }
     selected_voice = voice;
