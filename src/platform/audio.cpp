@@ -62,6 +62,7 @@ std::string join_to_mp3(const std::vector<std::string>& parts, const std::string
         if (channels != 0 && info.channels != channels) return "the parts differ in their channels: " + part;
         channels = info.channels;
         samplerate = info.samplerate;
+        if (info.frames > 0) samples.reserve(samples.size() + size_t(info.frames) * size_t(info.channels));
         // Read in blocks: an MP3's frame count is an estimate.
         std::vector<float> block(size_t(4096) * size_t(info.channels));
         for (;;) {
