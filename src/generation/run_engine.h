@@ -93,8 +93,9 @@ public:
     // (logged).
     std::optional<QString> save_speech_to_file(const QString& text, int number, const QString& parts_dir,
                                                const QString& voice, const QString& user_token);
-    // Asks the application server for the speech key; the client is kept by the host.
-    std::shared_ptr<platform::SpeechClient> get_openai_key(const QString& user_token);
+    // Asks the application server for the speech key; the client is kept by the host. A
+    // request that cannot connect is logged as a failed speech call (`reported` set).
+    std::shared_ptr<platform::SpeechClient> get_openai_key(const QString& user_token, bool* reported = nullptr);
     // The mock test of this run in the workbook `excel_file` (run_engine_mocktest.cpp): composed
     // from the mock-test tab, or from the composer's rows with `수동flag`, into a new numbered
     // "실전모의고사" sheet, then generated row by row. Never throws: a failure ends the mock test

@@ -113,7 +113,8 @@ void RunEngine::create_and_combine_audio_files(const QString& passage, const QSt
     clean_up();
 }
 
-std::shared_ptr<platform::SpeechClient> RunEngine::get_openai_key(const QString& user_token) {
+std::shared_ptr<platform::SpeechClient> RunEngine::get_openai_key(const QString& user_token, bool* reported) {
+    if (reported) *reported = false;
     const std::string token = platform::generate_token(user_token.toStdString(), settings().speech_token_key.toStdString(),
                                                        platform::now_utc_seconds());
     platform::HttpTimeouts t;
@@ -128,6 +129,7 @@ std::shared_ptr<platform::SpeechClient> RunEngine::get_openai_key(const QString&
                                                                      ? QStringLiteral("APITimeoutError")
                                                                      : QStringLiteral("APIConnectionError")));
         app_logger().error(QStringLiteral("Error message: %1").arg(qs(result.error_message)));
+        if (reported) *reported = true;
         return nullptr;
     }
     if (!key) return nullptr;
@@ -141,8 +143,10 @@ std::optional<QString> RunEngine::save_speech_to_file(const QString& text, int n
     if (!speech_http_) speech_http_ = std::make_unique<platform::HttpClient>();
     std::shared_ptr<platform::SpeechClient> client = host_.openai_client();
     if (!client) {
-        client = get_openai_key(user_token);
+        bool reported = false;
+        client = get_openai_key(user_token, &reported);
         if (!client) {
+            if (reported) return std::nullopt;
             app_logger().error(QStringLiteral("Failed to initialize OpenAI client. 관리자에게 문의하세요"));
             return std::nullopt;
         }

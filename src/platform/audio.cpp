@@ -110,12 +110,16 @@ ClipPlayer::~ClipPlayer() {
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    // SDL keeps state of its own (the error text of a failed load among it) until SDL_Quit;
+    // nothing else of the program uses SDL.
+    if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
 bool ClipPlayer::open_mixer() {
     if (opened_) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error_ = SDL_GetError();
+        SDL_Quit();
         return false;
     }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
@@ -137,7 +141,14 @@ void ClipPlayer::free_chunk() {
 bool ClipPlayer::play(const std::string& path) {
     stop();
     if (!open_mixer()) return false;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    // The file is opened and closed here: SDL_mixer 2.6 does not free it on every failure.
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) {
+        error_ = SDL_GetError();
+        return false;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);
+    SDL_RWclose(file);
     if (!chunk) {
         error_ = Mix_GetError();
         return false;

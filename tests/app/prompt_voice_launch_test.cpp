@@ -151,6 +151,17 @@ TEST_F(PromptVoiceLaunch, TheMaterialOptionButtonsTickTheirTypesAndEscapeKeepsTh
     EXPECT_FALSE(frame->make_questions_state.tick("음성파일_Normal"));
 }
 
+TEST_F(PromptVoiceLaunch, WindowsOpenedOverTheDialogKeepTheirOwnBackground) {
+    open_workbook({{"1", "Passage one."}});
+    open_dialog();
+    generation::FileExistsDialog d(QStringLiteral("1.mp3"), frame->popup);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    const QImage shot = d.grab().toImage();
+    EXPECT_NE(shot.pixelColor(4, 4), QColor(Qt::black));
+    EXPECT_NE(shot.pixelColor(shot.width() - 4, shot.height() / 2), QColor(Qt::black));
+}
+
 TEST_F(PromptVoiceLaunch, AVoicePlayedAndConfirmedMakesTheMp3sOfTheMaterialTab) {
     open_workbook({{"1", "The first passage is read aloud.\n\nIt has two paragraphs."}, {"12-3", "The second one."}});
     log_in();

@@ -111,6 +111,23 @@ TEST_F(TtsRunTest, ARefusedKeyRequestEndsTheRunWithNoAudioFiles) {
     EXPECT_FALSE(runtime().processing_flag);
 }
 
+TEST_F(TtsRunTest, AKeyRequestThatCannotConnectIsLoggedAsAFailedSpeechCall) {
+    make_workbook({{"1", "One sentence."}});
+    Settings s = settings();
+    dev::DevServer closed;
+    const int port = closed.start();
+    closed.stop();  // nothing listens there any more
+    s.base_url = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    set_settings(s);
+    select({}, {kAudio}, {}, {"1"});
+    host->selections.tts_file_path = out_dir;
+    run_and_wait();
+    const QStringList errs = errors();
+    EXPECT_TRUE(errs.contains(QStringLiteral("Error type: APIConnectionError"))) << errs.join('\n').toStdString();
+    EXPECT_FALSE(errs.contains(QStringLiteral("Failed to initialize OpenAI client. 관리자에게 문의하세요")));
+    EXPECT_TRUE(errs.contains(QStringLiteral("Audio combination error: No audio files were created")));
+}
+
 TEST_F(TtsRunTest, AFailingBatchIsLoggedAndLeftOutOfAFileStillWritten) {
     QString passage;
     for (int i = 0; i < 3; ++i) passage += QString(3000, QChar('a' + i)) + "\n\n";
