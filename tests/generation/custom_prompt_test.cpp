@@ -2,6 +2,7 @@
 #include "generation/custom_prompt.h"
 #include "generation/make_questions_state.h"
 #include "shared/app_paths.h"
+#include "support/small_files.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -17,15 +18,8 @@ namespace {
 class PromptFiles : public ::testing::Test {
 protected:
     void SetUp() override { QDir().mkpath(QFileInfo(custom_prompt_file()).absolutePath()); }
-    static void write(const QString& path, const QByteArray& bytes) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    static QByteArray read(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    static void write(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(test::write_bytes(path, bytes)); }
+    static QByteArray read(const QString& path) { return test::read_bytes(path); }
     test::TempHome home;
 };
 

@@ -1,5 +1,6 @@
 // The prompt editors, the voice window and "파일 이름 중복", used through their widgets.
 #include "client_fixture.h"
+#include "support/small_files.h"
 #include "support/widget_picks.h"
 
 #include "devserver/speech_endpoints.h"
@@ -29,16 +30,8 @@ namespace {
 
 using generation::custom_prompt_file;
 
-QByteArray read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void write(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+QByteArray read(const QString& path) { return read_bytes(path); }
+void write(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(write_bytes(path, bytes)); }
 
 class WindowTest : public DevServerTest {
 protected:

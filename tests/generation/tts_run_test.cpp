@@ -150,10 +150,7 @@ TEST_F(TtsRunTest, AFailingBatchIsLoggedAndLeftOutOfAFileStillWritten) {
 
 TEST_F(TtsRunTest, BytesThatAreNoMp3EndTheRunAndLeaveAnOverwrittenFileWhole) {
     ASSERT_TRUE(write_tone_mp3(out("1.mp3"), 700));
-    QFile f(out("1.mp3"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray before = f.readAll();
-    f.close();
+    const QByteArray before = read_bytes(out("1.mp3"));
     // A passage named like a part file leaves the parts alone.
     ASSERT_TRUE(write_tone_mp3(out("speech_part_0.mp3"), 300));
     build();
@@ -161,8 +158,7 @@ TEST_F(TtsRunTest, BytesThatAreNoMp3EndTheRunAndLeaveAnOverwrittenFileWhole) {
     speech().script(dev::kAudioSpeech, dev::ScriptedAnswer::raw(200, "<html>gateway</html>", "audio/mpeg"));
     audio_run({{"1", "Hello there."}, {"2", "Never reached."}}, {"1", "2"});
 
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(read_bytes(out("1.mp3")), before);
     EXPECT_EQ(QDir(out_dir).entryList(QDir::Files | QDir::Hidden), QStringList({"1.mp3", "speech_part_0.mp3"}));
     EXPECT_EQ(speech().requests(dev::kAudioSpeech).size(), 1u);  // the run ended at the first file
     EXPECT_TRUE(errors().join('\n').contains(QStringLiteral("Audio combination error: ")));

@@ -102,17 +102,11 @@ TEST(AudioJoin, PartsJoinToTheSumOfTheirLengthsAndAFailedJoinKeepsTheTarget) {
     EXPECT_NEAR(double(test::lame_decoded_frames(target)), double(sum), double(3 * kMp3FrameSamples));
 
     // A part that is no MP3: the join fails and the file that was there stays whole.
-    const QByteArray before = [&] {
-        QFile f(target);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }();
+    const QByteArray before = test::read_bytes(target);
     const QString junk = dir.filePath("junk.mp3");
-    ASSERT_TRUE(test::write_bytes(junk, "{\"error\": \"not audio\"}"));
+    ASSERT_TRUE(test::write_bytes(junk, QByteArray("{\"error\": \"not audio\"}")));
     EXPECT_NE(platform::join_to_mp3({parts[0], junk.toStdString()}, target.toStdString()), "");
-    QFile f(target);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(test::read_bytes(target), before);
     // Nothing half-written is left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
 }
@@ -131,7 +125,7 @@ TEST(ClipPlayer, PlaysPausesAndStopsAClipAndRefusesWhatIsNoSound) {
     EXPECT_FALSE(player.playing());
 
     const QString junk = dir.filePath("junk.wav");
-    ASSERT_TRUE(test::write_bytes(junk, "not a sound"));
+    ASSERT_TRUE(test::write_bytes(junk, QByteArray("not a sound")));
     EXPECT_FALSE(player.play(junk.toStdString()));
     EXPECT_FALSE(player.playing());
 }

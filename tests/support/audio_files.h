@@ -4,6 +4,7 @@
 
 #include "devserver/speech_endpoints.h"
 #include "platform/audio.h"
+#include "support/small_files.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -17,9 +18,7 @@ namespace sorvik::test {
 inline constexpr long long kMp3FrameSamples = 576;
 
 inline bool write_bytes(const QString& path, const std::string& data) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    return f.write(data.data(), qint64(data.size())) == qint64(data.size());
+    return write_bytes(path, QByteArray::fromStdString(data));
 }
 
 // A tone MP3 of `ms` milliseconds at `path`.
