@@ -178,6 +178,20 @@ TEST_F(TtsRunTest, TheKeyIsKeptAcrossRunsAndFetchedAgainOnceDropped) {
     EXPECT_EQ(QDir(out_dir).entryList(QDir::Files), QStringList({"1.mp3", "1_1.mp3", "1_2.mp3"}));
 }
 
+TEST_F(TtsRunTest, StopEndsThePassAfterThePassageUnderWay) {
+    ASSERT_TRUE(write_tone_mp3(out("1.mp3"), 300));
+    build();
+    host->file_exists_answer = [&](const QString&) {
+        engine->abort_processing();  // STOP while the question is up
+        return generation::ExistingFileAnswer{"overwrite", false};
+    };
+    audio_run({{"1", "Hello."}, {"2", "World."}, {"3", "Again."}}, {"1", "2", "3"});
+    EXPECT_TRUE(logged(QStringLiteral("●음성파일_Normal - 1 제작완료.")));
+    EXPECT_EQ(QDir(out_dir).entryList(QDir::Files), QStringList({"1.mp3"}));
+    EXPECT_EQ(speech().requests(dev::kAudioSpeech).size(), 1u);
+    EXPECT_FALSE(runtime().processing_flag);
+}
+
 TEST_F(TtsRunTest, ClosingTheProgramDuringTheExistingFileQuestionSkipsWithoutADeadlock) {
     ASSERT_TRUE(write_tone_mp3(out("1.mp3"), 300));
     build();
