@@ -603,25 +603,6 @@ QString RunEngine::get_or_create_sheet(const QString& excel_file, const QString&
     return name;
 }
 
-<<<<<<< HEAD
-const platform::NlpPipeline& RunEngine::nlp_for(const QString& sheet_type) {
-    static NoPipeline none;
-    if (!sheet_type.contains(QStringLiteral("영작1"))) return none;
-    if (!nlp_loaded()) {
-        QString error;
-        auto pipeline = platform::NlpPipeline::load(nlp_lexicon_path(), &error);
-        if (!pipeline) throw std::runtime_error(("the NLP pipeline could not be loaded: " + error).toStdString());
-        set_nlp(std::move(pipeline));
-    }
-    return nlp();
-}
-=======
-void RunEngine::process_tts_sheet(const QString&, const QStringList&, const QString&) {
-    app_logger().warning(QStringLiteral("'음성파일' 제작은 이 버전에서 아직 지원되지 않습니다. (process_tts_sheet)"));
-}
-
 const platform::NlpPipeline& RunEngine::nlp_for(const QString& sheet_type) { return pipeline_for(sheet_type); }
-
->>>>>>> main
 
 }  // namespace sorvik::generation

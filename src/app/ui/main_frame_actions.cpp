@@ -253,15 +253,6 @@ void MainFrame::open_excel_merger() { not_built(QStringLiteral("open_excel_merge
 void MainFrame::open_find_replace_window() { not_built(QStringLiteral("open_find_replace_window")); }
 void MainFrame::open_number_edit_window() { not_built(QStringLiteral("open_number_edit_window")); }
 void MainFrame::open_excel_deleteapp_current() { not_built(QStringLiteral("open_excel_deleteapp_current")); }
-<<<<<<< HEAD
-void MainFrame::open_combined_sorting_app() { not_built(QStringLiteral("open_combined_sorting_app")); }
-void MainFrame::open_excel_sheet_sorting_app() { not_built(QStringLiteral("open_excel_sheet_sorting_app")); }
-void MainFrame::default_options() { not_built(QStringLiteral("default_options")); }
-void MainFrame::open_backupfile_folder() { not_built(QStringLiteral("open_backupfile_folder")); }
-void MainFrame::on_send_excelfile_email() { not_built(QStringLiteral("on_send_excelfile_email")); }
-=======
-void MainFrame::open_custom_options_from_menu() { not_built(QStringLiteral("open_custom_options_from_menu")); }
->>>>>>> main
 
 // The grid's key handlers: each runs its namesake; the grid binding consumes the key, so the
 // root window's binding of the same key does not run as well.
