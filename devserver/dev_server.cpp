@@ -1,5 +1,6 @@
 #include "devserver/dev_server.h"
 #include "devserver/account_endpoints.h"
+#include "devserver/bank_endpoints.h"
 #include "devserver/generation_endpoints.h"
 #include "devserver/image_endpoints.h"
 
@@ -18,6 +19,7 @@ struct DevServer::Impl {
     std::condition_variable released;
     bool stopping = false;
     std::unique_ptr<AccountEndpoints> accounts;
+    std::unique_ptr<BankEndpoints> bank;
     std::unique_ptr<GenerationEndpoints> generation;
     std::unique_ptr<ImageEndpoints> images;
 };
@@ -26,6 +28,7 @@ DevServer::DevServer() : impl_(std::make_unique<Impl>()) {
     impl_->accounts = std::make_unique<AccountEndpoints>(*this);
     impl_->generation = std::make_unique<GenerationEndpoints>(*this);
     impl_->images = std::make_unique<ImageEndpoints>(*this);
+    impl_->bank = std::make_unique<BankEndpoints>(*this);
 }
 
 DevServer::~DevServer() { stop(); }
@@ -68,6 +71,7 @@ int DevServer::port() const { return impl_->port; }
 std::string DevServer::base_url() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
 httplib::Server& DevServer::http() { return impl_->server; }
 AccountEndpoints& DevServer::accounts() { return *impl_->accounts; }
+BankEndpoints& DevServer::bank() { return *impl_->bank; }
 GenerationEndpoints& DevServer::generation() { return *impl_->generation; }
 ImageEndpoints& DevServer::images() { return *impl_->images; }
 

@@ -15,6 +15,7 @@ class Server;
 namespace sorvik::dev {
 
 class AccountEndpoints;
+class BankEndpoints;
 class GenerationEndpoints;
 class ImageEndpoints;
 
@@ -37,6 +38,7 @@ public:
     void stall();
 
     AccountEndpoints& accounts();
+    BankEndpoints& bank();
     GenerationEndpoints& generation();
     ImageEndpoints& images();
 
