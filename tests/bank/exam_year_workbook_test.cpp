@@ -87,8 +87,8 @@ TEST(ExamMonths, LabelsPrefixesAndGrades) {
 TEST_F(ExamYearWorkbookTest, BrokenFilesAreTold) {
     EXPECT_EQ(read_exam_year_workbook("not a workbook").failure, ExamReadFailure::Unreadable);
     EXPECT_EQ(read_exam_year_workbook(QByteArray()).failure, ExamReadFailure::Unreadable);
-    EXPECT_EQ(read_exam_year_workbook(workbook("Sheet1", {{"24-03-고1-18", "p"}})).failure, ExamReadFailure::NoWaitingSheet);
-    const ExamYearRead ok = read_exam_year_workbook(workbook("대기열", {{"24-03-고1-18", "p"}}));
+    EXPECT_EQ(read_exam_year_workbook(test::bank_workbook("Sheet1", {{"24-03-고1-18", "p"}})).failure, ExamReadFailure::NoWaitingSheet);
+    const ExamYearRead ok = read_exam_year_workbook(test::bank_workbook("대기열", {{"24-03-고1-18", "p"}}));
     ASSERT_TRUE(ok.ok());
     ASSERT_EQ(ok.rows.size(), 1u);
     EXPECT_EQ(ok.rows[0].values.size(), EXAM_ROW_COLUMNS);
