@@ -1,6 +1,9 @@
 #include "bank/ui/bank_style.h"
 
+#include "shared/app_paths.h"
+
 #include <QComboBox>
+#include <QDir>
 #include <QPushButton>
 
 namespace sorvik::bank {
@@ -25,10 +28,9 @@ QString bank_combo_style() {
                           " QComboBox::drop-down { background: %1; width: 22px; border: none; border-top-right-radius: 4px;"
                           " border-bottom-right-radius: 4px; }"
                           " QComboBox::drop-down:hover { background: %2; }"
-                          " QComboBox::down-arrow { width: 0; height: 0; border-left: 5px solid transparent;"
-                          " border-right: 5px solid transparent; border-top: 6px solid black; }"
+                          " QComboBox::down-arrow { image: url(%3); width: 10px; height: 6px; }"
                           " QComboBox QAbstractItemView { background: white; color: black; selection-background-color: %1; }")
-        .arg(BANK_BUTTON_HOVER, BANK_ARROW_HOVER);
+        .arg(BANK_BUTTON_HOVER, BANK_ARROW_HOVER, QDir(assets_dir()).filePath(QStringLiteral("images/combo_arrow.png")));
 }
 
 QString bank_check_style(int box_pixels) {
