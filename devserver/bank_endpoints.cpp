@@ -80,22 +80,7 @@ void cut_result(const std::string& text, std::string& question, std::string& ans
 
 BankEndpoints::BankEndpoints(DevServer& server)
     : server_(server), fixtures_dir_((std::filesystem::path(SORVIK_DEVSERVER_DIR) / "fixtures" / "bank").string()) {
-    const json items = json::parse(read_fixture_file(std::filesystem::path(fixtures_dir_) / "items.json"), nullptr, false);
-    if (items.is_array())
-        for (const json& j : items) {
-            BankItem it;
-            it.type = j.value("type", "");
-            it.number = j.value("number", "");
-            it.passage = j.value("passage", "");
-            it.question = j.value("question", "");
-            it.answer = j.value("answer", "");
-            it.explanation = j.value("explanation", "");
-            it.translation = j.value("translation", "");
-            it.vocabulary = j.value("vocabulary", "");
-            it.rate = j.value("rate", 0.0);
-            for (const json& c : j.value("choices", json::array())) it.choices.push_back(c.get<double>());
-            items_.push_back(std::move(it));
-        }
+    items_ = fixture_items();
     bank_ = json::parse(read_fixture_file(std::filesystem::path(fixtures_dir_) / "bank.json"), nullptr, false);
     if (!bank_.is_object()) bank_ = json::object();
 
@@ -105,6 +90,28 @@ BankEndpoints::BankEndpoints(DevServer& server)
     for (const std::string& prefix : {kGetExcelFile, kGetExcelFileSorvik})
         http.Get(prefix + "(.*)",
                  [this, prefix](const httplib::Request& req, httplib::Response& res) { handle(prefix, req, res); });
+}
+
+std::vector<BankItem> BankEndpoints::fixture_items() {
+    std::vector<BankItem> out;
+    const std::filesystem::path dir = std::filesystem::path(SORVIK_DEVSERVER_DIR) / "fixtures" / "bank";
+    const json items = json::parse(read_fixture_file(dir / "items.json"), nullptr, false);
+    if (!items.is_array()) return out;
+    for (const json& j : items) {
+        BankItem it;
+        it.type = j.value("type", "");
+        it.number = j.value("number", "");
+        it.passage = j.value("passage", "");
+        it.question = j.value("question", "");
+        it.answer = j.value("answer", "");
+        it.explanation = j.value("explanation", "");
+        it.translation = j.value("translation", "");
+        it.vocabulary = j.value("vocabulary", "");
+        it.rate = j.value("rate", 0.0);
+        for (const json& c : j.value("choices", json::array())) it.choices.push_back(c.get<double>());
+        out.push_back(std::move(it));
+    }
+    return out;
 }
 
 std::vector<std::string> BankEndpoints::years() const {

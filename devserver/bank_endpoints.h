@@ -46,6 +46,8 @@ public:
 
     // The fixture pool: one item of every past-exam type, in exam order.
     const std::vector<BankItem>& items() const { return items_; }
+    // The same read from fixtures/bank/items.json, without a server.
+    static std::vector<BankItem> fixture_items();
     // The years the list names, in order.
     std::vector<std::string> years() const;
 

@@ -11,6 +11,7 @@
 #include "devserver/dev_server.h"
 #include "shared/settings.h"
 #include "shared/timeouts.h"
+#include "support/event_pump.h"
 #include "support/python_peer.h"
 #include "support/widget_picks.h"
 
@@ -53,12 +54,6 @@ protected:
         MainFrameFixture::TearDown();
     }
 
-    static bank::LoadQuestionsPopup* shown_loader() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* p = dynamic_cast<bank::LoadQuestionsPopup*>(w); p && p->isVisible()) return p;
-        return nullptr;
-    }
-
     dev::DevServer server;
     Settings saved_settings;
     Timeouts saved_timeouts;
@@ -78,7 +73,7 @@ TEST_F(BankLoad, ANewUserLoadsTheMarchExamIntoANewWorkbook) {
     QTest::mouseClick(chooser->passages_button, Qt::LeftButton);
     for (const auto& t : frame->menubutton_tooltips) EXPECT_TRUE(t->is_bound());
 
-    bank::LoadQuestionsPopup* loader = shown_loader();
+    bank::LoadQuestionsPopup* loader = test::shown_top_level<bank::LoadQuestionsPopup>();
     ASSERT_TRUE(loader);
     QPointer<bank::LoadQuestionsPopup> alive(loader);
     test::choose_with_keys(loader->grade_menu, "1학년");
@@ -90,8 +85,7 @@ TEST_F(BankLoad, ANewUserLoadsTheMarchExamIntoANewWorkbook) {
     next_paths << path;
     dialogs.clear();
     QTest::mouseClick(loader->load_button, Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
+    test::run_deferred_deletes();
     EXPECT_FALSE(alive);
 
     // Asked first, then the file was made and opened; the duplicate row of the file was told.

@@ -3,6 +3,7 @@
 #include "bank/ui/load_questions_popup.h"
 #include "bank/ui/load_text_or_question_popup.h"
 #include "bank_fixture.h"
+#include "support/event_pump.h"
 #include "support/widget_picks.h"
 #include "workbook/workbook_fixture.h"
 
@@ -54,11 +55,7 @@ protected:
         dialogs.calls.clear();
     }
 
-    static LoadQuestionsPopup* shown_loader() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* p = dynamic_cast<LoadQuestionsPopup*>(w); p && p->isVisible()) return p;
-        return nullptr;
-    }
+    static LoadQuestionsPopup* shown_loader() { return test::shown_top_level<LoadQuestionsPopup>(); }
 
     static QStringList entries(QComboBox* box) {
         QStringList out;
@@ -73,11 +70,7 @@ protected:
         return out;
     }
 
-    // Deferred deletions run.
-    static void settle() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    static void settle() { test::run_deferred_deletes(); }
 
     test::LocalBank local;
     std::unique_ptr<QWidget> main_window;

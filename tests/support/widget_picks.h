@@ -2,6 +2,7 @@
 // chosen with the keyboard.
 #pragma once
 
+#include <QApplication>
 #include <QComboBox>
 #include <QList>
 #include <QString>
@@ -22,6 +23,14 @@ W* nth_visible(QWidget* root, const QString& name, int row) {
     std::sort(all.begin(), all.end(),
               [](W* a, W* b) { return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y(); });
     return row >= 1 && row <= all.size() ? all[row - 1] : nullptr;
+}
+
+// The visible top-level window of that class, if any.
+template <class W>
+W* shown_top_level() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = dynamic_cast<W*>(w); p && p->isVisible()) return p;
+    return nullptr;
 }
 
 // Picks an entry of a drop-down with Home and Down, as a user without the mouse would.
