@@ -22,8 +22,10 @@ namespace xlsx = platform::xlsx;
 
 namespace {
 
-// Median wall time in milliseconds of `repeats` runs.
+// Median wall time in milliseconds of `repeats` runs, after one run that warms the caches and
+// the allocator up.
 double median_ms(int repeats, const std::function<void()>& fn) {
+    fn();
     std::vector<double> t;
     for (int i = 0; i < repeats; ++i) {
         QElapsedTimer timer;
@@ -93,10 +95,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no fixture items\n");
         return 1;
     }
-    const Figures small = measure(pool, 700, repeats);
+    // The small file is timed ten times as often, so both sizes take about as long to measure.
+    const Figures small = measure(pool, 700, repeats * 10);
     const Figures large = measure(pool, 7000, repeats);
 
-    std::printf("year workbook from bytes, median of %d runs (ms)\n", repeats);
+    std::printf("year workbook from bytes, median of %d runs (700 items) and %d runs (7,000 items), ms\n", repeats * 10,
+                repeats);
     std::printf("%-34s %12s %12s %8s\n", "", "700 items", "7,000 items", "ratio");
     auto line = [](const char* what, double a, double b) { std::printf("%-34s %12.2f %12.2f %8.2f\n", what, a, b, b / a); };
     std::printf("%-34s %12zu %12zu\n", "file size (bytes)", small.bytes, large.bytes);

@@ -9,6 +9,28 @@ namespace sorvik::bank {
 
 namespace xlsx = platform::xlsx;
 
+const QString& ExamRow::value(int column) const {
+    static const QString empty;
+    return column >= 0 && column < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(column)].text : empty;
+}
+
+QStringList ExamRow::values() const {
+    QStringList out;
+    const int n = std::max<int>(static_cast<int>(cells.size()), EXAM_ROW_COLUMNS);
+    out.reserve(n);
+    for (int c = 0; c < n; ++c) out << value(c);
+    return out;
+}
+
+ExamRow ExamRow::of_texts(int row, const QStringList& texts, bool id_is_text) {
+    ExamRow r;
+    r.row = row;
+    r.id_is_text = id_is_text;
+    for (const QString& t : texts) r.cells.push_back(xlsx::Cell::make_text(t));
+    if (r.cells.empty()) r.cells.emplace_back();
+    return r;
+}
+
 ExamYearRead read_exam_year_workbook(const QByteArray& bytes, const xlsx::Limits& limits) {
     ExamYearRead out;
     auto wb = xlsx::Workbook::open_bytes(bytes, limits);
@@ -32,9 +54,7 @@ ExamYearRead read_exam_year_workbook(const QByteArray& bytes, const xlsx::Limits
         ExamRow row;
         row.row = static_cast<int>(r) + 1;
         row.id_is_text = cells[0].type == xlsx::CellType::Text;
-        const std::size_t n = std::max<std::size_t>(cells.size(), EXAM_ROW_COLUMNS);
-        row.values.reserve(static_cast<qsizetype>(n));
-        for (std::size_t c = 0; c < n; ++c) row.values.append(c < cells.size() ? std::move(cells[c].text) : QString());
+        row.cells = std::move(cells);
         out.rows.push_back(std::move(row));
     }
     return out;

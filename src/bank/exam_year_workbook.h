@@ -18,10 +18,18 @@ inline const QString BANK_WAITING_SHEET = QStringLiteral("대기열");
 constexpr int EXAM_ROW_COLUMNS = 14;  // A to N
 
 struct ExamRow {
-    int row = 0;            // sheet row, from 1
-    QStringList values;     // at least A to N
-    bool id_is_text = false;  // column A holds a text (a number there never names a month)
-    const QString& id() const { return values[0]; }
+    int row = 0;                // sheet row, from 1
+    platform::xlsx::Row cells;  // as read: column A first, never empty
+    bool id_is_text = false;    // column A holds a text (a number there never names a month)
+
+    const QString& id() const { return cells[0].text; }
+    // The text of a column (from 0 for A); the empty text past the row's last cell.
+    const QString& value(int column) const;
+    // Every column's text, at least A to N.
+    QStringList values() const;
+
+    // A row of texts (tests, generated data).
+    static ExamRow of_texts(int row, const QStringList& texts, bool id_is_text = true);
 };
 
 enum class ExamReadFailure { None, Unreadable, NoWaitingSheet };

@@ -36,7 +36,7 @@ PassageMergeResult merge_exam_passages(workbook::GridModel& grid, const std::vec
             continue;
         }
         known.insert(key);
-        added.push_back({id, row.values.value(1), QString(), QString(), QString()});
+        added.push_back({id, row.value(1), QString(), QString(), QString()});
     }
     grid.insert_rows(position, added);
     result.inserted = static_cast<int>(added.size());

@@ -96,7 +96,7 @@ TEST_F(BankScreens, LongPassageTip) {
     for (const ExamRow& r : read.rows) {
         if (!r.id().startsWith("24-03-고1-")) continue;
         left->addTopLevelItem(new QTreeWidgetItem(QStringList{r.id(), "24-3-g1.xlsx"}));
-        preview[r.id()] = r.values[1];
+        preview[r.id()] = r.value(1);
     }
     ListPreview tip(left, family, [&](const QString& id) -> std::optional<QString> {
         auto it = preview.find(id);

@@ -22,22 +22,23 @@ TEST_F(ExamYearWorkbookTest, RowsComeAsTextsPaddedToColumnN) {
     const ExamRow* purpose = find(r, "24-03-고1-18");
     ASSERT_TRUE(purpose);
     EXPECT_EQ(purpose->row, 1);
-    EXPECT_TRUE(purpose->values[1].startsWith("Dear Residents,\nThe Greenfield"));
-    EXPECT_EQ(purpose->values[7], "0.92");  // the rate, a number cell
-    EXPECT_EQ(purpose->values[8], "0.01");
-    EXPECT_EQ(purpose->values[13], "목적");
+    EXPECT_TRUE(purpose->value(1).startsWith("Dear Residents,\nThe Greenfield"));
+    EXPECT_EQ(purpose->value(7), "0.92");  // the rate, a number cell
+    EXPECT_EQ(purpose->value(8), "0.01");
+    EXPECT_EQ(purpose->value(13), "목적");
     EXPECT_TRUE(purpose->id_is_text);
 
     const ExamRow* short_row = find(r, "24-06-고1-90");  // ends at H
     ASSERT_TRUE(short_row);
-    EXPECT_EQ(short_row->values.size(), EXAM_ROW_COLUMNS);
-    EXPECT_EQ(short_row->values[7], "0.625");
-    EXPECT_EQ(short_row->values[13], "");
+    EXPECT_EQ(short_row->values().size(), EXAM_ROW_COLUMNS);
+    EXPECT_EQ(short_row->cells.size(), 8u);
+    EXPECT_EQ(short_row->value(7), "0.625");
+    EXPECT_EQ(short_row->value(13), "");
 
     const ExamRow* numeric = find(r, "240318");
     ASSERT_TRUE(numeric);
     EXPECT_FALSE(numeric->id_is_text);
-    EXPECT_EQ(numeric->values[1], "An id stored as a number never names a month.");
+    EXPECT_EQ(numeric->value(1), "An id stored as a number never names a month.");
 
     // The row with a passage but no id is not read; every other row is.
     for (const auto& row : r.rows) EXPECT_FALSE(row.id().isEmpty());
@@ -64,7 +65,7 @@ TEST_F(ExamYearWorkbookTest, MonthsOfAYearAndGrade) {
              {"24-11-고1-1", true}, {"24-03-고1-1", true}, {"24-03-고1-2", true}, {"24-3-고1-1", true},
              {"24-003-고1-1", true}, {"24-1a-고1-1", true}, {"24-09-고1", true}, {"24-10-고1-1", false},
              {"23-05-고1-1", true}, {"24-07-고2-1", true}, {"24-12-고1x-1", true}})
-        rows.push_back(ExamRow{0, {id, "p"}, text});
+        rows.push_back(ExamRow::of_texts(0, {id, "p"}, text));
     EXPECT_EQ(exam_months(rows, "2024", "고1"), QStringList({"03", "09", "11"}));
 }
 
@@ -91,7 +92,7 @@ TEST_F(ExamYearWorkbookTest, BrokenFilesAreTold) {
     const ExamYearRead ok = read_exam_year_workbook(test::bank_workbook("대기열", {{"24-03-고1-18", "p"}}));
     ASSERT_TRUE(ok.ok());
     ASSERT_EQ(ok.rows.size(), 1u);
-    EXPECT_EQ(ok.rows[0].values.size(), EXAM_ROW_COLUMNS);
+    EXPECT_EQ(ok.rows[0].values().size(), EXAM_ROW_COLUMNS);
 }
 
 }  // namespace
