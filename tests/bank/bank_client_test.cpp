@@ -109,6 +109,36 @@ TEST_F(BankClientTest, AStalledServerEndsAfterTheReadTimeOut) {
     EXPECT_EQ(client.list_excel_files().outcome, BankOutcome::NoAnswer);
 }
 
+TEST_F(BankClientTest, VariantSetsHoldTheQueueAndTypeSheetsOfTheirExam) {
+    BankClient client(base_url(), std::nullopt);
+    const BankAnswer a = client.get_excel_file_Sorvik(QStringLiteral("24-3-g1.xlsx"));
+    ASSERT_TRUE(a.ok());
+    auto wb = platform::xlsx::Workbook::open_bytes(a.body);
+    ASSERT_TRUE(wb.ok());
+    EXPECT_EQ(wb->sheet_names(), QStringList({"대기열", "빈칸추론_Normal", "주제_Normal", "순서_Normal", "어휘1단계_Normal"}));
+    for (const QString& sheet : wb->sheet_names()) {
+        SCOPED_TRACE(sheet.toStdString());
+        auto content = wb->read_sheet(sheet);
+        ASSERT_TRUE(content.ok());
+        ASSERT_EQ(content->row_count(), 19);
+        EXPECT_EQ(content->cell(1, 1)->text, "24-03-고1-18");
+        EXPECT_EQ(content->cell(19, 1)->text, "24-03-고1-43~45");
+        if (sheet != "대기열") {
+            EXPECT_FALSE(content->cell(1, 3)->text.isEmpty());
+        }
+    }
+    // A variant set whose month is not a number is still served; a listed one is absent.
+    EXPECT_TRUE(client.get_excel_file_Sorvik(QStringLiteral("24-특별-g1.xlsx")).ok());
+    EXPECT_EQ(client.get_excel_file_Sorvik(QStringLiteral("23-9-g3.xlsx")).outcome, BankOutcome::Status);
+    // Files replaced and removed by a test.
+    bank().set_file("/get_excel_file_Sorvik/24-3-g1.xlsx", "other bytes");
+    EXPECT_EQ(client.get_excel_file_Sorvik(QStringLiteral("24-3-g1.xlsx")).body, "other bytes");
+    bank().remove_file("/get_excel_file/2023.xlsx");
+    EXPECT_EQ(client.get_excel_file(QStringLiteral("2023")).status, 404);
+    bank().clear();
+    EXPECT_TRUE(client.get_excel_file(QStringLiteral("2023")).ok());
+}
+
 TEST(BankLists, YearAndFileListsAreReadAsTheServerWritesThem) {
     EXPECT_EQ(parse_year_list("{\"years\": [\"2024\", 2023, \"2022\"]}"), QStringList({"2024", "2022"}));
     EXPECT_EQ(parse_year_list("{\"years\": []}"), QStringList());
