@@ -148,8 +148,8 @@ xlsx::SheetContent BankEndpoints::generated_year_sheet(const std::vector<BankIte
         const int exam = (i / per_exam) % 36;  // twelve months, three grades
         const int round = i / (per_exam * 36);
         const BankItem& item = pool[static_cast<std::size_t>(i % per_exam)];
-        char month[3];
-        std::snprintf(month, sizeof month, "%02d", exam / 3 + 1);
+        const int m = exam / 3 + 1;
+        const std::string month = (m < 10 ? "0" : "") + std::to_string(m);
         std::string id = yy + "-" + month + "-고" + std::to_string(exam % 3 + 1) + "-" + item.number;
         if (round > 0) id += "-" + std::to_string(round);
         put_item(c, i + 1, id, item);
