@@ -96,18 +96,6 @@ std::optional<QString> folder_to_open(const std::optional<QString>& excel_file) 
     return QDir::toNativeSeparators(QDir::cleanPath(folder));
 }
 
-std::pair<QString, QStringList> file_manager_command(const QString& folder) {
-    switch (current_platform()) {
-    case Platform::Windows:
-        return {QStringLiteral("explorer"), {folder}};
-    case Platform::MacOS:
-        return {QStringLiteral("open"), {folder}};
-    case Platform::Other:
-        break;
-    }
-    return {QStringLiteral("xdg-open"), {folder}};
-}
-
 // ---- start values from files ----
 
 nlohmann::ordered_json read_json_object_file(const QString& path) {

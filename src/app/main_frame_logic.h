@@ -4,6 +4,8 @@
 // and the table of key bindings. Nothing here touches a widget, so tests call it directly.
 #pragma once
 
+#include "shared/file_manager.h"
+
 #include <QString>
 #include <QStringList>
 #include <Qt>
@@ -50,10 +52,8 @@ bool set_most_recent_folder_and_file(const QString& folder_path, const QString& 
 // path is given or its folder does not exist.
 std::optional<QString> folder_to_open(const std::optional<QString>& excel_file);
 
-// The platform's file manager and its argument vector for a folder: "explorer" on Windows,
-// "open" on macOS, "xdg-open" elsewhere. The folder is one argument, never part of a command
-// line that a shell reads.
-std::pair<QString, QStringList> file_manager_command(const QString& folder);
+// The file manager's command for a folder (shared/file_manager.h).
+using sorvik::file_manager_command;
 
 // ---- start values from files ----
 

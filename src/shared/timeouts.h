@@ -12,6 +12,9 @@ struct Timeouts {
     // The picture of a past-exam chart or notice item: the booklet goes on without it.
     int image_connect_ms = 5'000;
     int image_total_ms = 20'000;
+    // LibreOffice turning one book cover into a PDF for its thumbnail; past it the cover gets
+    // the drawn placeholder.
+    int cover_conversion_ms = 120'000;
 };
 
 Timeouts& timeouts();
