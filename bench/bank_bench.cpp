@@ -22,6 +22,8 @@ namespace xlsx = platform::xlsx;
 
 namespace {
 
+double g_last_min = 0;  // the fastest run of the last measurement
+
 // Median wall time in milliseconds of `repeats` runs, after one run that warms the caches and
 // the allocator up.
 double median_ms(int repeats, const std::function<void()>& fn) {
@@ -34,6 +36,7 @@ double median_ms(int repeats, const std::function<void()>& fn) {
         t.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(t.begin(), t.end());
+    g_last_min = t.front();
     return t[t.size() / 2];
 }
 
@@ -47,6 +50,7 @@ workbook::GridModel grid_of(int rows) {
 
 struct Figures {
     double reference = 0, parse_filter = 0, month_rule = 0, merge30 = 0, merge3000 = 0;
+    double reference_min = 0, parse_filter_min = 0;
     std::size_t bytes = 0;
     int merged = 0;
 };
@@ -62,10 +66,12 @@ Figures measure(const std::vector<dev::BankItem>& pool, int items, int repeats) 
         auto content = wb->read_sheet(QStringLiteral("대기열"));
         if (!content || content->rows.empty()) std::abort();
     });
+    f.reference_min = g_last_min;
     f.parse_filter = median_ms(repeats, [&] {
         const bank::ExamYearRead r = bank::read_exam_year_workbook(bytes);
         if (bank::exam_months(r.rows, "2024", "고1").isEmpty()) std::abort();
     });
+    f.parse_filter_min = g_last_min;
     const bank::ExamYearRead read = bank::read_exam_year_workbook(bytes);
     f.month_rule = median_ms(repeats * 5, [&] {
         if (bank::exam_months(read.rows, "2024", "고1").isEmpty()) std::abort();
@@ -110,6 +116,8 @@ int main(int argc, char** argv) {
     line("merge into a grid of 30 rows", small.merge30, large.merge30);
     line("merge into a grid of 3,000 rows", small.merge3000, large.merge3000);
     std::printf("%-34s %12d %12d\n", "passages merged", small.merged, large.merged);
+    line("fastest open + read (reference)", small.reference_min, large.reference_min);
+    line("fastest reader + month rule", small.parse_filter_min, large.parse_filter_min);
 
     bool ok = true;
     for (const Figures* f : {&small, &large}) {

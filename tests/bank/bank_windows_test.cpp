@@ -63,12 +63,7 @@ protected:
         return out;
     }
 
-    std::vector<QString> errors() const {
-        std::vector<QString> out;
-        for (const auto& c : dialogs.calls)
-            if (c.kind == ui::DialogKind::Error) out.push_back(c.text);
-        return out;
-    }
+    std::vector<QString> errors() const { return dialogs.boxes(ui::DialogKind::Error); }
 
     static void settle() { test::run_deferred_deletes(); }
 
@@ -206,7 +201,7 @@ TEST_F(BankWindows, WithoutYearsTheLoadIsRefusedAndTheWindowStays) {
             EXPECT_EQ(entries(loader->month_menu), QStringList({""}));
         }
         QTest::mouseClick(loader->load_button, Qt::LeftButton);
-        EXPECT_EQ(errors(), std::vector<QString>{"유효한 월을 선택하세요."});
+        EXPECT_EQ(errors(), std::vector<QString>{"오류 | 유효한 월을 선택하세요."});
         EXPECT_TRUE(loader->isVisible());
         loader->close();
         settle();
@@ -220,7 +215,7 @@ TEST_F(BankWindows, DuringARunTheButtonRefusesAndTheWindowStays) {
     runtime().processing_flag = true;
     QTest::mouseClick(loader->load_button, Qt::LeftButton);
     runtime().processing_flag = false;
-    EXPECT_EQ(errors(), std::vector<QString>{"문제 출제 작업이 진행중입니다. 작업이 끝난 뒤 다시 시도하세요."});
+    EXPECT_EQ(errors(), std::vector<QString>{"오류 | 문제 출제 작업이 진행중입니다. 작업이 끝난 뒤 다시 시도하세요."});
     EXPECT_TRUE(loader->isVisible());
     EXPECT_EQ(workbook::test::sheet_texts(path(), kWaiting).size(), 1u);
     loader->close();

@@ -37,12 +37,7 @@ protected:
         return std::make_unique<PassageLoader>(*grid, prompts, runtime().excel_file, local.base_url(), token);
     }
 
-    std::vector<QString> boxes(ui::DialogKind kind = ui::DialogKind::Error) const {
-        std::vector<QString> out;
-        for (const auto& c : dialogs.calls)
-            if (c.kind == kind) out.push_back(c.title + " | " + c.text);
-        return out;
-    }
+    std::vector<QString> boxes() const { return dialogs.boxes(ui::DialogKind::Error); }
 
     static QStringList column_a(const Rows& rows) {
         QStringList out;
