@@ -85,7 +85,7 @@ TEST_F(BankLoad, ANewUserLoadsTheMarchExamIntoANewWorkbook) {
     next_paths << path;
     dialogs.clear();
     QTest::mouseClick(loader->load_button, Qt::LeftButton);
-    test::run_deferred_deletes();
+    test::settle_deletions();
     EXPECT_FALSE(alive);
 
     // Asked first, then the file was made and opened; the duplicate row of the file was told.

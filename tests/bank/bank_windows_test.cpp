@@ -65,7 +65,7 @@ protected:
 
     std::vector<QString> errors() const { return dialogs.boxes(ui::DialogKind::Error); }
 
-    static void settle() { test::run_deferred_deletes(); }
+    static void settle() { test::settle_deletions(); }
 
     test::LocalBank local;
     std::unique_ptr<QWidget> main_window;

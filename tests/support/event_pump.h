@@ -23,8 +23,8 @@ inline bool pump_until(const std::function<bool()>& done, int ms = 60000) {
     return true;
 }
 
-// Runs the deletions that closed windows (WA_DeleteOnClose, deleteLater) asked for.
-inline void run_deferred_deletes() {
+// Lets the deletions that closed windows asked for (deleteLater) happen now.
+inline void settle_deletions() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
