@@ -15,6 +15,7 @@ class Server;
 namespace sorvik::dev {
 
 class AccountEndpoints;
+class BankEndpoints;
 class GenerationEndpoints;
 class ImageEndpoints;
 class SpeechEndpoints;
@@ -38,6 +39,7 @@ public:
     void stall();
 
     AccountEndpoints& accounts();
+    BankEndpoints& bank();
     GenerationEndpoints& generation();
     ImageEndpoints& images();
     SpeechEndpoints& speech();

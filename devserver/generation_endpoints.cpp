@@ -104,6 +104,7 @@ std::string RecordedRequest::field(const std::string& name) const {
 RecordedRequest record_request(const std::string& path, const httplib::Request& req) {
     RecordedRequest rec;
     rec.path = path;
+    rec.target = req.target;
     rec.received = std::chrono::steady_clock::now();
     for (const auto& [n, v] : req.headers) rec.headers.emplace(n, v);
     rec.raw_body = req.body;
@@ -114,30 +115,30 @@ RecordedRequest record_request(const std::string& path, const httplib::Request& 
     return rec;
 }
 
-void answer_scripted(DevServer& server, const ScriptedAnswer& scripted, httplib::Response& res,
-                     const char* result_key, bool with_premade) {
+void send_scripted(DevServer& server, const ScriptedAnswer& answer, httplib::Response& res,
+                   const std::string& result_key, bool with_premade_flag) {
     auto json_answer = [&res](int status, const json& body) {
         res.status = status;
         res.set_content(body.dump(), "application/json");
     };
-    switch (scripted.kind) {
+    switch (answer.kind) {
         case ScriptedAnswer::Kind::Result: {
             json body = json::object();
-            body[result_key] = scripted.text;
-            if (with_premade) body["premadedata_flag"] = scripted.premade;
+            body[result_key] = answer.text;
+            if (with_premade_flag) body["premadedata_flag"] = answer.premade;
             json_answer(200, body);
             return;
         }
         case ScriptedAnswer::Kind::Status:
-            if (scripted.text.empty()) {
-                res.status = scripted.status;
+            if (answer.text.empty()) {
+                res.status = answer.status;
             } else {
-                json_answer(scripted.status, json{{"error", scripted.text}});
+                json_answer(answer.status, json{{"error", answer.text}});
             }
             return;
         case ScriptedAnswer::Kind::Raw:
-            res.status = scripted.status;
-            res.set_content(scripted.body, scripted.content_type.c_str());
+            res.status = answer.status;
+            res.set_content(answer.body, answer.content_type.c_str());
             return;
         case ScriptedAnswer::Kind::Stall:
             server.stall();
@@ -324,7 +325,7 @@ void GenerationEndpoints::handle(const std::string& path, const httplib::Request
         return;
     }
 
-    answer_scripted(server_, *scripted, res, result_key, path == kProcessPassage);
+    send_scripted(server_, *scripted, res, result_key, path == kProcessPassage);
 }
 
 }  // namespace sorvik::dev

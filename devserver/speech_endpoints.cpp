@@ -145,7 +145,7 @@ SpeechEndpoints::SpeechEndpoints(DevServer& server) : server_(server) {
     http.Get(kGetOpenaiKey, [this](const httplib::Request& req, httplib::Response& res) {
         const RecordedRequest rec = record_request(kGetOpenaiKey, req);
         record(kGetOpenaiKey, rec);
-        if (auto s = next_script(kGetOpenaiKey)) return answer_scripted(server_, *s, res, "api_key", false);
+        if (auto s = next_script(kGetOpenaiKey)) return send_scripted(server_, *s, res, "api_key", false);
         const std::string auth = rec.header("Authorization");
         const std::string bearer = auth.rfind("Bearer ", 0) == 0 ? auth.substr(7) : std::string();
         if (!token_valid(bearer)) {
@@ -159,7 +159,7 @@ SpeechEndpoints::SpeechEndpoints(DevServer& server) : server_(server) {
     http.Post(kAudioSpeech, [this](const httplib::Request& req, httplib::Response& res) {
         const RecordedRequest rec = record_request(kAudioSpeech, req);
         record(kAudioSpeech, rec);
-        if (auto s = next_script(kAudioSpeech)) return answer_scripted(server_, *s, res, "error", false);
+        if (auto s = next_script(kAudioSpeech)) return send_scripted(server_, *s, res, "error", false);
         if (rec.header("Authorization") != "Bearer " + api_key()) {
             res.status = 401;
             res.set_content(json{{"error", {{"message", "Incorrect API key provided"}}}}.dump(), "application/json");
@@ -183,7 +183,7 @@ SpeechEndpoints::SpeechEndpoints(DevServer& server) : server_(server) {
     http.Get(R"(/voices/([a-z]+)\.wav)", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string path = req.path;
         record(path, record_request(path, req));
-        if (auto s = next_script(path)) return answer_scripted(server_, *s, res, "error", false);
+        if (auto s = next_script(path)) return send_scripted(server_, *s, res, "error", false);
         const std::string id = req.matches.size() > 1 ? std::string(req.matches[1]) : std::string();
         if (!kVoices.count(id)) {
             res.status = 404;

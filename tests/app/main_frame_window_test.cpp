@@ -161,10 +161,18 @@ TEST_F(MainFrameWindow, EveryEntryAndButtonCallsItsMethodOnce) {
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(traced(action), 1) << action.toStdString();
     }
-    // The neighbours' windows say that they are not there yet, once per click.
+    // "Load from" opens the question-bank chooser over the window; Escape closes it again.
     clear_counts();
     QTest::mouseClick(frame->loadfrom_button, Qt::LeftButton);
-    EXPECT_EQ(not_built_lines("LoadTextOrQuestionPopup"), 1);
+    ASSERT_TRUE(frame->bank_chooser);
+    EXPECT_TRUE(frame->bank_chooser->isVisible());
+    EXPECT_EQ(frame->bank_chooser->windowTitle(), "지문/문제 불러오기");
+    EXPECT_EQ(frame->bank_chooser->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(not_built_lines("LoadTextOrQuestionPopup"), 0);
+    QTest::keyClick(frame->bank_chooser, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->bank_chooser);
+    // The other neighbour's window says that it is not there yet, once per click.
     QTest::mouseClick(frame->editor_button, Qt::LeftButton);
     EXPECT_EQ(not_built_lines("NewWindowApp"), 1);
     // "Export Questions" without a workbook says so and opens nothing.

@@ -288,6 +288,8 @@ public:
     // The neighbouring windows that the buttons open. False: no window opened.
     bool NewWindowApp();
     bool LoadTextOrQuestionPopup();
+    // The question-bank chooser last opened (gone once it closed or opened an importer).
+    QPointer<QWidget> bank_chooser;
 
     // ---- Make Questions: the dialog, the launch and the run (main_frame_generation.cpp) ----
     // The dialog's values: they outlive the dialog, the run copies them when it starts.
