@@ -918,7 +918,7 @@ MakeQuestionsDialog::MakeQuestionsDialog(MakeQuestionsDialogContext context, QWi
     resize(width, 600);
     setModal(true);
     setFont(d.font(11));
-    // The rule names the window itself, so the message boxes it raises keep their own look.
+    // Only this window: the boxes and windows it opens keep their own look.
     setObjectName(QStringLiteral("MakeQuestionsDialog"));
     setStyleSheet(QStringLiteral("QDialog#MakeQuestionsDialog { background: black; }"));
 
