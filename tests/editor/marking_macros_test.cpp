@@ -5,11 +5,9 @@
 // In the question texts "‸" marks the cursor and "«…»" a selection (anchor at «, cursor at »).
 #include "editor/marking_macros.h"
 
-#include <gtest/gtest.h>
-#include <ostream>
+#include "support/qt_print.h"
 
-// Readable failures: the text, not its code units.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include <gtest/gtest.h>
 
 namespace sorvik::editor {
 namespace {
