@@ -255,13 +255,11 @@ TEST_F(EditorWindowTest, KeyTableHasOneOwnerPerKey) {
 // ---- the marking keys ----
 
 // A press as an input method hands it on: key 0 and the platform's native virtual key.
-void press_native(QWidget* w, unsigned native_key) {
-    QKeyEvent over(QEvent::ShortcutOverride, 0, Qt::NoModifier, 0, native_key, 0);
-    QCoreApplication::sendEvent(w, &over);
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, 0, native_key, 0);
-    QCoreApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, 0, native_key, 0);
-    QCoreApplication::sendEvent(w, &release);
+void press_native(QWidget* w, unsigned native_key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    for (QEvent::Type t : {QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(t, 0, mods, 0, native_key, 0);
+        QCoreApplication::sendEvent(w, &e);
+    }
 }
 
 void commit_hangul(QWidget* w) {
@@ -270,11 +268,7 @@ void commit_hangul(QWidget* w) {
     QCoreApplication::sendEvent(w, &commit);
 }
 
-void put_cursor(QPlainTextEdit* q, int position) {
-    QTextCursor c = q->textCursor();
-    c.setPosition(position);
-    q->setTextCursor(c);
-}
+using sorvik::test::put_cursor;
 
 // Each press acts once, by key() or by the native key after Hangul came through an input method;
 // the window's own shortcut for the key never runs.
@@ -312,6 +306,44 @@ TEST_F(EditorWindowTest, MarkingKeysActOncePerPress) {
     }
     EXPECT_EQ(shortcut_runs, 0);
     EXPECT_TRUE(dialogs.empty());
+}
+
+// Every marking key runs its operation once per press, by key() and by the native key.
+TEST_F(EditorWindowTest, EveryMarkingKeyOncePerPress) {
+    open(U("어법2단계_Hard"));
+    QPlainTextEdit* q = window->box(2);
+    const unsigned f1 = current_platform() == Platform::Windows ? 0x70 : current_platform() == Platform::MacOS ? 0x7A : 0xFFBE;
+    const unsigned mac_codes[] = {0x7A, 0x78, 0x63, 0x76, 0x60};
+    auto native_of = [&](int fkey) {
+        return current_platform() == Platform::MacOS ? mac_codes[fkey - 1] : f1 + static_cast<unsigned>(fkey - 1);
+    };
+    struct Case {
+        int fkey;
+        Qt::KeyboardModifiers mods;
+        const char* action;
+    };
+    const Case cases[] = {{1, Qt::NoModifier, "F1_process_and_select_word"},
+                          {2, Qt::NoModifier, "general_key_handler"},
+                          {2, Qt::ControlModifier, "general_key_handler"},
+                          {2, Qt::AltModifier, "general_key_handler"},
+                          {2, Qt::ShiftModifier, "F2_어휘2단계동의어변경"},
+                          {3, Qt::NoModifier, "F3_replace_phrase"},
+                          {4, Qt::NoModifier, "F4_어법2단계"},
+                          {5, Qt::NoModifier, "F5_어법2단계"}};
+    for (const Case& c : cases) {
+        for (bool native : {false, true}) {
+            SCOPED_TRACE(std::string(c.action) + (native ? " native" : ""));
+            q->setFocus();
+            commit_hangul(q);
+            trace.clear();
+            if (native)
+                press_native(q, native_of(c.fkey), c.mods);
+            else
+                QTest::keyClick(q, static_cast<Qt::Key>(Qt::Key_F1 + c.fkey - 1), c.mods);
+            EXPECT_EQ(trace, QStringList{U(c.action)});
+            dialogs.clear();
+        }
+    }
 }
 
 // A composition under way is committed before the key, so the key sees the text as shown.

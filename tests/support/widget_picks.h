@@ -1,10 +1,12 @@
-// Widgets of repeated rows found as the user sees them, top to bottom, and drop-down entries
-// chosen with the keyboard.
+// Widgets of repeated rows found as the user sees them, top to bottom, drop-down entries chosen
+// with the keyboard, and a text box's cursor put in place.
 #pragma once
 
 #include <QComboBox>
 #include <QList>
+#include <QPlainTextEdit>
 #include <QString>
+#include <QTextCursor>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -32,6 +34,13 @@ inline void choose_with_keys(QComboBox* box, const QString& text) {
     QTest::keyClick(box, Qt::Key_Home);
     for (int guard = 0; box->currentText() != text && guard < box->count(); ++guard) QTest::keyClick(box, Qt::Key_Down);
     ASSERT_EQ(box->currentText(), text);
+}
+
+// Puts the box's cursor at a character offset, as a click there would, without a selection.
+inline void put_cursor(QPlainTextEdit* box, int position) {
+    QTextCursor c = box->textCursor();
+    c.setPosition(position);
+    box->setTextCursor(c);
 }
 
 }  // namespace sorvik::test
