@@ -74,10 +74,15 @@ bool any_contains(const QString& t, const QString& p, const QString& m, const QS
     return t.contains(what) || p.contains(what) || m.contains(what);
 }
 
+// Where the line holding `offset` begins (a search from -1 would run from the end of the text).
+int line_start_of(const QString& text, int offset) {
+    return offset > 0 ? static_cast<int>(text.lastIndexOf(QLatin1Char('\n'), offset - 1)) + 1 : 0;
+}
+
 // The line and column of `offset` in `before` carried into `after`; the end of `after` when that
 // line is too short or missing.
 std::pair<int, ViewRestore> same_line_and_column(const QString& before, int offset, const QString& after) {
-    const int line_start = before.lastIndexOf(QLatin1Char('\n'), offset - 1) + 1;
+    const int line_start = line_start_of(before, offset);
     const int line = before.left(line_start).count(QLatin1Char('\n'));
     const int column = offset - line_start;
     const QStringList lines = after.split(QLatin1Char('\n'));
@@ -774,7 +779,7 @@ MacroResult f3_vocabulary_choice(const MacroInput& in) {
 MacroResult f3_word_table(const MacroInput& in) {
     MacroResult r = start(in);
     const QString& t = in.question;
-    const int ls = t.lastIndexOf(QLatin1Char('\n'), in.cursor - 1) + 1;
+    const int ls = line_start_of(t, in.cursor);
     const int nl = t.indexOf(QLatin1Char('\n'), ls);
     const int le = nl < 0 ? static_cast<int>(t.size()) : nl + 1;
     const QString line = t.mid(ls, le - ls).trimmed();

@@ -152,6 +152,12 @@ TEST_F(EditorPath, MarkingKeysReachTheWorkbook) {
         << rows[0][2].toStdString();
     EXPECT_EQ(rows[0][3], U("①"));
     EXPECT_EQ(rows[0][4], U("① shading > shade"));
+
+    // A new editor window finds the passage phrase of the last F1.
+    frame->last_click_time = 0;
+    double_click_row(0);
+    ASSERT_TRUE(frame->editor_window);
+    EXPECT_EQ(frame->editor_window->macro_state().clipboard_A, U("shade"));
 }
 
 }  // namespace

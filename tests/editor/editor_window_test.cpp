@@ -361,6 +361,20 @@ TEST_F(EditorWindowTest, MarkingKeyCommitsThePreeditFirst) {
     EXPECT_EQ(q->textCursor().selectedText(), U("한글"));
 }
 
+// Offsets of the box and of the text agree past a character outside the basic plane.
+TEST_F(EditorWindowTest, MarkAfterACharacterOutsideTheBasicPlane) {
+    open(U("어휘1단계_Normal"));
+    QPlainTextEdit* q = window->box(2);
+    q->setPlainText(U("😀 𝐀 happy day"));
+    q->setFocus();
+    put_cursor(q, q->toPlainText().indexOf(U("happy")) + 2);
+    QTest::keyClick(q, Qt::Key_F1);
+    EXPECT_EQ(q->toPlainText(), U("😀 𝐀 ❮ ■ happy / □ happy ❯ day"));
+    EXPECT_EQ(q->textCursor().selectedText(), U("happy"));
+    q->undo();
+    EXPECT_EQ(q->toPlainText(), U("😀 𝐀 happy day"));
+}
+
 // One undo in a box takes back exactly that key's change of it, in each box the key changed;
 // what was typed before stays.
 TEST_F(EditorWindowTest, EachMarkingKeyIsOneUndoStepOfEachBox) {

@@ -237,6 +237,8 @@ TEST(MarkingMacros, Removal) {
         {"word table rule line", Key::F3, "동반의어_Normal", rule_cursor.c_str(), "", "", "", rule_cursor.c_str(), "", "",
          {"Warning: 헤더는 삭제할 수 없습니다"}},
         {"word table word line", Key::F3, "동반의어_Normal", word_cursor.c_str(), "", "", "", word_after.c_str(), "", ""},
+        {"word table, cursor at the very start", Key::F3, "동반의어_Normal", "‸| big | 큰 | | |\n| red | 빨간 | | |", "", "",
+         "", "‸| red | 빨간 | | |", "", ""},
     };
     for (const Case& c : cases) run(c);
 }
@@ -244,6 +246,8 @@ TEST(MarkingMacros, Removal) {
 TEST(MarkingMacros, GrammarChoiceRepairs) {
     const Case cases[] = {
         {"F4 Hard", Key::F4, GH, "②[go‸es] ③[x]", "②", "② goes > go", "", "②[go‸] ③[x]", "", ""},
+        {"F4 with the cursor at the very start", Key::F4, GH, "‸②[goes]\nx", "②", "② goes > go", "", "‸②[go]\nx", "",
+         ""},
         {"F4 Normal", Key::F4, GN, "①[go‸es] ②[x]", "①", "goes > go", "", "①[go‸] ②[x]", "", ""},
         {"F4 Normal with other answers keeps their lines", Key::F4, GN, "②[goes] ③[w‸as]", "②③",
          "② goes > go\n③ was > were", "", "②[goes] ③[w‸ere]", "②", "② goes > go"},

@@ -585,11 +585,12 @@ std::optional<bool> QuestionEditorWindow::ask_yes_no_cancel(const QString& title
 // ---- the marking keys ----
 
 void QuestionEditorWindow::register_macro_actions() {
-    auto add = [this](MacroKey key, MacroResult (*fn)(const MacroInput&)) {
-        register_action(macro_action(key), [this, fn] { run_macro(fn); });
+    using Key = std::function<MacroResult(const MacroInput&)>;
+    auto add = [this](MacroKey key, Key fn) {
+        register_action(macro_action(key), [this, fn = std::move(fn)] { run_macro(fn); });
     };
     add(MacroKey::F1, &F1_process_and_select_word);
-    add(MacroKey::F2, &F2_process_and_select_two_words);
+    add(MacroKey::F2, [](const MacroInput& in) { return general_key_handler(in, PlainKey::F2); });
     add(MacroKey::ShiftF2, &F2_어휘2단계동의어변경);
     add(MacroKey::F3, &F3_replace_phrase);
     add(MacroKey::F4, &F4_어법2단계);
