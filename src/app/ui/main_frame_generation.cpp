@@ -178,22 +178,9 @@ void MainFrame::set_tts_checkbox_state(bool state) {
     if (make_questions_state.set_tick(QStringLiteral("음성파일_Normal"), state) && popup) popup->refresh_ticks();
 }
 
-// The custom prompt, voice and per-type option windows arrive with their own parts of the
-// program; until then the option and sample files are used as they stand.
+// The custom prompt and voice windows arrive with their own parts of the program.
 void MainFrame::open_custom_options() { not_built(QStringLiteral("open_custom_options")); }
 void MainFrame::open_voice_options() { not_built(QStringLiteral("open_voice_options")); }
-
-void MainFrame::call_launcher(const QString& launcher, bool, const std::optional<options::MockTestArgs>&) {
-    if (launcher == generation::MANUAL_MOCKTEST_LAUNCHER) {
-        open_question_count_popup();
-    } else if (launcher == QStringLiteral("open_custom_options")) {
-        open_custom_options();
-    } else if (launcher == QStringLiteral("open_voice_options")) {
-        open_voice_options();
-    } else {
-        not_built(launcher);
-    }
-}
 
 // ---- STOP ----
 
