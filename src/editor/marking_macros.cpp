@@ -198,7 +198,7 @@ FormFromLines form_from_lines_of(const QString& explanation, QChar n) {
 // ---- pairs ----
 
 struct PairMarks {
-    QString opening, middle, closing = QStringLiteral(" ❯");
+    QString opening, middle, closing;
     int cursor_step = 0;  // from the end of the first part to just before the middle's last space
 };
 PairMarks pair_marks(MacroMode mode) {
@@ -949,10 +949,11 @@ MacroResult F2_어휘2단계동의어변경(const MacroInput& in) {
 }
 
 MacroResult F3_replace_phrase(const MacroInput& in) {
-    switch (f3_mode(in.type, in.passage_id, mock_type_of(in))) {
+    const MacroMode mode = f3_mode(in.type, in.passage_id, mock_type_of(in));
+    switch (mode) {
     case MacroMode::GrammarPair:
     case MacroMode::VocabularyPair:
-        return f3_pair(in, f3_mode(in.type, in.passage_id, mock_type_of(in)));
+        return f3_pair(in, mode);
     case MacroMode::NumberedVocabularyPair:
         return f3_numbered_pair(in);
     case MacroMode::GrammarChoice:
