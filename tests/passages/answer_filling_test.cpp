@@ -3,7 +3,7 @@
 // the final pass.
 #include "passages/answer_filling.h"
 
-#include "support/qstring_print.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 

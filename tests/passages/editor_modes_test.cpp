@@ -5,7 +5,7 @@
 
 #include "support/english_pipeline.h"
 
-#include "support/qstring_print.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 
