@@ -220,10 +220,7 @@ TEST_F(MainFrameRows, WaitingSheetWarningOffersCancelAndReadableBox) {
                               box->size() * shot.devicePixelRatio());
                 const int bar = luma(shot.pixel(box->parentWidget()->mapTo(dlg, QPoint(2, 2)) *
                                                 shot.devicePixelRatio()));
-                s.box_contrast = 0;
-                for (int y = r.top(); y <= r.bottom(); ++y)
-                    for (int x = r.left(); x <= r.right(); ++x)
-                        s.box_contrast = std::max(s.box_contrast, std::abs(luma(shot.pixel(x, y)) - bar));
+                s.box_contrast = max_contrast(shot, r, bar);
                 s.box_font = box->font().family();
                 box->setChecked(tick);
             }

@@ -2,8 +2,8 @@
 // it into cells, and its export shaping gives a passage box that is not empty.
 #include "export/question_shaping.h"
 #include "generation/result_parsers.h"
-#include "platform/nlp.h"
 #include "shared/logging.h"
+#include "support/english_pipeline.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,26 +11,16 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <random>
 
 using namespace sorvik;
 
 namespace {
 
-const platform::NlpPipeline* english_pipeline() {
-    static std::unique_ptr<platform::NlpPipeline> pipeline = [] {
-        QString error;
-        return platform::NlpPipeline::load(
-            QCoreApplication::applicationDirPath() + QStringLiteral("/../assets/nlp/wsj.wp39.poslexR"), &error);
-    }();
-    return pipeline.get();
-}
-
 const QString kPassage = QStringLiteral("Cities are often several degrees warmer than the countryside around them.");
 
 TEST(DevServerAnswers, EveryAnswerParsesAndShapesWithAPassageBox) {
-    const platform::NlpPipeline* nlp = english_pipeline();
+    const platform::NlpPipeline* nlp = test::english_pipeline();
     ASSERT_TRUE(nlp);
     const QDir dir(QStringLiteral(SORVIK_SOURCE_DIR "/devserver/fixtures/results"));
     const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);

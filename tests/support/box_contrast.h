@@ -17,6 +17,15 @@ namespace sorvik::test {
 
 inline int luma(QRgb c) { return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000; }
 
+// The largest brightness step between `background` and any pixel of `area` of the grab.
+inline int max_contrast(const QImage& shot, const QRect& area, int background) {
+    const QRect r = area.intersected(shot.rect());
+    int best = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) best = std::max(best, std::abs(luma(shot.pixel(x, y)) - background));
+    return best;
+}
+
 // The largest brightness step between the text area's background (its corner pixel) and any
 // pixel of the box's text; 0 when the text cannot be told from the background. With
 // `save_as`, the grab is also written there for a person to look at.
@@ -33,11 +42,7 @@ inline int message_box_text_contrast(QWidget* parent, QMessageBox::Icon icon, QM
     if (!label) return -1;
     const qreal dpr = shot.devicePixelRatio();
     const QRect area(QPoint(label->mapTo(&box, QPoint(0, 0)) * dpr), label->size() * dpr);
-    const QRect r = area.intersected(shot.rect());
-    const int background = luma(shot.pixel(r.topLeft()));
-    int best = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) best = std::max(best, std::abs(luma(shot.pixel(x, y)) - background));
+    const int best = max_contrast(shot, area, luma(shot.pixel(area.intersected(shot.rect()).topLeft())));
     box.close();
     return best;
 }
