@@ -21,16 +21,6 @@ QStringList five_values(const QStringList& values) {
     return out;
 }
 
-// Every cell keeps its format and loses its value.
-void clear_values(xlsx::SheetContent& content) {
-    for (auto& row : content.rows)
-        for (auto& cell : row) {
-            cell.type = xlsx::CellType::Empty;
-            cell.text = QString();
-            cell.formula = QString();
-        }
-}
-
 // The grid's save: every cell of the sheet loses its value (keeping its format), then the grid's
 // values go in from column A, trimmed; rows below the grid's last row are dropped.
 xlsx::SheetContent sheet_from_grid(xlsx::SheetContent content, const std::vector<QStringList>& rows) {
@@ -48,6 +38,15 @@ xlsx::SheetContent sheet_from_grid(xlsx::SheetContent content, const std::vector
     return content;
 }
 }  // namespace
+
+void clear_values(xlsx::SheetContent& content) {
+    for (auto& row : content.rows)
+        for (auto& cell : row) {
+            cell.type = xlsx::CellType::Empty;
+            cell.text = QString();
+            cell.formula = QString();
+        }
+}
 
 QString open_workbook_label_text(const QString& excel_file) {
     return QStringLiteral(

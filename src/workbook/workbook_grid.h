@@ -21,6 +21,9 @@ namespace sorvik::workbook {
 // Filters of the open and save dialogs.
 inline const QString EXCEL_FILE_FILTER = QStringLiteral("Excel files (*.xlsx);;All files (*.*)");
 
+// Every cell keeps its format and loses its value.
+void clear_values(xlsx::SheetContent& content);
+
 // The path label's text while a workbook is open, and while none is.
 QString open_workbook_label_text(const QString& excel_file);
 QString no_workbook_label_text();
