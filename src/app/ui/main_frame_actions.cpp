@@ -3,7 +3,7 @@
 #include "app/ui/main_frame.h"
 
 #include "app/ui/main_app.h"
-#include "app/ui/workbook_grid_view.h"
+#include "workbook/ui/workbook_grid_view.h"
 #include "shared/app_data.h"
 #include "shared/app_paths.h"
 #include "shared/constants.h"

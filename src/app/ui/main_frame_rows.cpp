@@ -3,7 +3,7 @@
 // selection from the widget and writes every change into the shown sheet.
 #include "app/ui/main_frame.h"
 
-#include "app/ui/workbook_grid_view.h"
+#include "workbook/ui/workbook_grid_view.h"
 #include "shared/app_paths.h"
 #include "shared/constants.h"
 #include "shared/logging.h"
