@@ -3,6 +3,7 @@
 #include "app/ui/main_frame.h"
 
 #include "app/ui/main_app.h"
+#include "passages/ui/passage_editor_window.h"
 #include "workbook/ui/workbook_grid_view.h"
 #include "shared/app_data.h"
 #include "shared/app_paths.h"
@@ -78,11 +79,15 @@ void MainFrame::load_questions() {
     if (!LoadTextOrQuestionPopup()) rebind_all_menubutton_tooltips();
 }
 
-// The passage editor, built with this frame, its grid and the four callables
-// new_새파일저장묻기, update_sheet_selector, load_excel_into_treeview, save_treeview_to_excel.
+// The passage editor over the root window, with this frame's grid services (the grid and
+// new_새파일저장묻기, update_sheet_selector, load_excel_into_treeview, save_treeview_to_excel
+// among them). It lives until it is closed; closing gives the tooltips back.
 bool MainFrame::NewWindowApp() {
-    not_built(QStringLiteral("NewWindowApp"));
-    return false;
+    passages::ui::PassageEditorContext context;
+    context.main_frame = this;
+    context.rebind_all_menubutton_tooltips = [this] { rebind_all_menubutton_tooltips(); };
+    new passages::ui::NewWindowApp(std::move(context), root ? static_cast<QWidget*>(root) : window());
+    return true;
 }
 
 // The question-bank chooser, built with this frame, the UI font, excel_file, the grid,
