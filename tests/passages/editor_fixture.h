@@ -14,7 +14,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStringLiteral(" | ")).toStdString(); }
 
 namespace sorvik::passages::test {
 
@@ -25,7 +29,7 @@ using ui::PassageEditorContext;
 // Two passages as a teacher pastes them: numbers, sentences, a stem and a Korean line.
 inline const QString TWO_PASSAGES = QStringLiteral(
     "18번\n다음 글의 목적으로 가장 적절한 것은?\nThe first passage starts here.\nIt has a second sentence.\n"
-    "19번\nAnother passage begins.\n정답 ③\n");
+    "19번\nAnother passage begins.\n정답은 ③입니다.\n");
 
 class EditorTest : public workbook::test::WorkbookTest {
 protected:
@@ -57,7 +61,12 @@ protected:
         return out;
     }
 
-    static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    // Check boxes and radio buttons are clicked on their box, as a user does; a layout may make
+    // them wider than their text.
+    static void click(QAbstractButton* b) {
+        const bool boxed = qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b);
+        QTest::mouseClick(b, Qt::LeftButton, {}, boxed ? QPoint(9, b->height() / 2) : b->rect().center());
+    }
     void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w, k, m); }
 
     QPointer<NewWindowApp> editor;

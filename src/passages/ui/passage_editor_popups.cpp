@@ -124,6 +124,7 @@ QDialog* NewWindowApp::open_popup(const QString& title, int width, int height, b
 
 void NewWindowApp::close_popup() {
     if (popup) popup->close();
+    popup = nullptr;
     popup_submit = {};
     popup_escape = {};
 }

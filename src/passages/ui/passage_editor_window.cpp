@@ -34,6 +34,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sorvik::passages::ui {
@@ -199,15 +200,20 @@ NewWindowApp::NewWindowApp(PassageEditorContext context, QWidget* parent)
     for (QLineEdit* box : findChildren<QLineEdit*>()) new workbook::ui::TextBoxClipboard(box, context_.platform);
 
     qApp->installEventFilter(this);
+    // The window itself takes the focus, so the text box keeps its hint until clicked into.
+    setFocusPolicy(Qt::StrongFocus);
     show();
     raise();
     activateWindow();
-    edit_box->setFocus();
+    setFocus();
 }
 
 NewWindowApp::~NewWindowApp() {
     qApp->removeEventFilter(this);
     tree_view_tooltip.reset();
+    // The grid view reads `preview`, a member that goes before the children do.
+    delete tree_view;
+    tree_view = nullptr;
 }
 
 // ---- layout ----
@@ -598,7 +604,9 @@ void NewWindowApp::redo() { undo_manager.redo(preview); }
 
 void NewWindowApp::on_right_click(QMouseEvent* event) {
     if (tree_view->id_at(event->position().toPoint()) == 0) return;
-    context_menu->popup(event->globalPosition().toPoint());
+    // Opened once the press is over: the view's own press handling would close it at once.
+    const QPoint at = event->globalPosition().toPoint();
+    QTimer::singleShot(0, context_menu, [menu = context_menu, at] { menu->popup(at); });
 }
 
 void NewWindowApp::on_treeview_motion(QMouseEvent* event) {
@@ -808,25 +816,22 @@ bool NewWindowApp::eventFilter(QObject* watched, QEvent* event) {
 
 bool NewWindowApp::handle_window_key(QObject* watched, QKeyEvent* key) {
     // A key the grid ignores travels on to its parents: the same press, acted on once.
-    if (key == last_key_ && key->timestamp() == last_key_time_) return false;
-    const auto remember = [&] {
-        last_key_ = key;
-        last_key_time_ = key->timestamp();
-    };
+    auto* receiver = static_cast<QWidget*>(watched);
+    const bool travelling = key == last_key_ && last_receiver_ && receiver == last_receiver_->parentWidget();
+    last_key_ = key;
+    last_receiver_ = receiver;
+    if (travelling) return false;
     const bool mod = key->modifiers().testFlag(Qt::ControlModifier);
     const bool shift = key->modifiers().testFlag(Qt::ShiftModifier);
     if (mod && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-        remember();
         append_content_to_main_treeview();
         return true;
     }
     if (key->key() == Qt::Key_Escape) {
-        remember();
         on_popup_close();
         return true;
     }
     if (watched == find_textbox && key->key() == Qt::Key_Tab && !mod) {
-        remember();
         replace_textbox->setFocus(Qt::TabFocusReason);
         편집기_radio_var->button(4)->setChecked(true);
         return true;
@@ -834,14 +839,12 @@ bool NewWindowApp::handle_window_key(QObject* watched, QKeyEvent* key) {
     const workbook::ClipboardKey k = workbook::ui::text_box_clipboard_key(key, context_.platform);
     const bool latin_z = mod && key->key() == Qt::Key_Z;
     if (latin_z || k == workbook::ClipboardKey::Undo || k == workbook::ClipboardKey::Redo) {
-        remember();
         // The preview grid's step; a text box under the focus still takes its own.
         if (shift || k == workbook::ClipboardKey::Redo) redo();
         else undo();
         return false;
     }
     if (copy_manager && (watched == tree_view || watched == tree_view->viewport())) {
-        remember();
         return handle_grid_clipboard(key);
     }
     return false;

@@ -213,9 +213,10 @@ private:
 
     PassageEditorContext context_;
     bool closed_ = false;
-    // The key press last acted on: a press that travels up to the parents is still one press.
+    // The key press last seen and where: a press that a widget ignores travels on to its parent
+    // and is still one press.
     const QEvent* last_key_ = nullptr;
-    quint64 last_key_time_ = 0;
+    QPointer<QWidget> last_receiver_;
 };
 
 }  // namespace sorvik::passages::ui
