@@ -35,6 +35,9 @@ class EditorTest : public workbook::test::WorkbookTest {
 protected:
     void TearDown() override {
         delete editor.data();
+        // The grid's queued selector refills run while the grid still exists.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         workbook::test::WorkbookTest::TearDown();
     }
 
