@@ -3,6 +3,7 @@
 #include "passages/splitter.h"
 
 #include <QRegularExpression>
+#include <QStringTokenizer>
 #include <algorithm>
 #include <unordered_map>
 
@@ -182,15 +183,24 @@ QString execute_delete(const QString& text, const DeleteOptions& o) {
     const QStringList strings = prefix_list(o.strings_text);
     const std::optional<MarkerIndex> markers = o.markers ? std::optional<MarkerIndex>(MarkerIndex(o.kinds)) : std::nullopt;
 
-    QStringList result;
-    for (const QString& original : t.split(QLatin1Char('\n'))) {
+    // The result grows as one text; lines are looked at in place and copied only when changed.
+    QString result;
+    result.reserve(t.size());
+    bool first = true;
+    auto keep = [&](QStringView line) {
+        if (!first) result += QLatin1Char('\n');
+        result += line;
+        first = false;
+    };
+    for (const QStringView original_view : QStringTokenizer(t, u'\n')) {
         bool excepted = false;
         for (const QString& e : exceptions)
-            if (original.startsWith(e)) excepted = true;
+            if (original_view.startsWith(e)) excepted = true;
         if (excepted) {
-            result << original;
+            keep(original_view);
             continue;
         }
+        const QString original = original_view.toString();
         QString line = original;
         if (o.trim_lines) line = line.trimmed();
         const qsizetype lead = first_non_blank(line);
@@ -238,9 +248,9 @@ QString execute_delete(const QString& text, const DeleteOptions& o) {
                 contains_any_ci(original, o.unwanted_phrases))
                 continue;
         }
-        result << line;
+        keep(line);
     }
-    return result.join(QLatin1Char('\n'));
+    return result;
 }
 
 }  // namespace sorvik::passages

@@ -1,6 +1,10 @@
 #include "passages/splitter.h"
 
-#include <map>
+#include <QStringTokenizer>
+#include <algorithm>
+#include <iterator>
+
+#include <QHash>
 
 namespace sorvik::passages {
 
@@ -66,36 +70,45 @@ SplitResult split_whole(const QStringList& lines, const TitleTest& title) {
 }
 
 SplitResult split_per_line(const QStringList& lines, const TitleTest& title) {
-    std::vector<bool> is_title_line(lines.size());
-    std::map<QString, int> counts;
-    {
-        std::optional<QString> current;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            is_title_line[i] = title(lines[i]);
-            if (is_title_line[i]) {
-                current = lines[i];
-                counts.try_emplace(lines[i], 0);
-            } else if (current) {
-                ++counts[*current];
-            }
-        }
-    }
+    // One pass over the lines makes every row with the number of its passage-number text and its
+    // line counter, and counts each text's body lines over all its occurrences; the names follow
+    // once the counts are known.
+    struct Pending {
+        int title;    // index into `titles`
+        int counter;  // from 1 within one occurrence
+    };
+    std::vector<Pending> pending;
+    pending.reserve(lines.size());
     SplitResult r;
-    std::optional<QString> current;
+    r.rows.reserve(lines.size());
+    QHash<QString, int> number_of;
+    QStringList titles;
+    std::vector<int> counts;
+    int current = -1;
     int counter = 1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (is_title_line[i]) {
-            current = lines[i];
+    for (const QString& line : lines) {
+        if (title(line)) {
+            auto it = number_of.constFind(line);
+            if (it == number_of.constEnd()) {
+                it = number_of.insert(line, static_cast<int>(titles.size()));
+                titles << line;
+                counts.push_back(0);
+            }
+            current = it.value();
             counter = 1;
             continue;
         }
-        if (!current) return error(NO_FIRST_TITLE_MESSAGE);
-        QString name = *current;
-        if (counts[*current] > 1) name += QStringLiteral(" (%1)").arg(counter);
-        r.rows.push_back({name, lines[i].trimmed()});
-        ++counter;
+        if (current < 0) return error(NO_FIRST_TITLE_MESSAGE);
+        ++counts[current];
+        pending.push_back({current, counter++});
+        r.rows.push_back({QString(), line.trimmed()});
     }
     if (r.rows.empty()) return error(NO_TITLE_MESSAGE);
+    for (size_t k = 0; k < pending.size(); ++k) {
+        const Pending& p = pending[k];
+        r.rows[k].passage_id = counts[p.title] > 1 ? QStringLiteral("%1 (%2)").arg(titles[p.title]).arg(p.counter)
+                                                    : titles[p.title];
+    }
     return r;
 }
 
@@ -188,9 +201,13 @@ bool is_title(const QString& line, const SplitOptions& o) {
 }
 
 QString normalize_quotations(const QString& line) {
-    QString s = line;
-    s.replace(QChar(0x201C), QLatin1Char('"')).replace(QChar(0x201D), QLatin1Char('"'));
-    s.replace(QChar(0x2018), QLatin1Char('\'')).replace(QChar(0x2019), QLatin1Char('\'')).replace(QLatin1Char('`'), QLatin1Char('\''));
+    static constexpr char16_t quotes[] = {0x201C, 0x201D, 0x2018, 0x2019, u'`'};
+    QString s = line;  // shared with the line unless a quote is found
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (std::find(std::begin(quotes), std::end(quotes), c) == std::end(quotes)) continue;
+        s[i] = c == 0x201C || c == 0x201D ? QLatin1Char('"') : QLatin1Char('\'');
+    }
     return s;
 }
 
@@ -214,18 +231,22 @@ QStringList clean_lines(const QString& text, const SplitOptions& o) {
 
     QStringList deletion{QStringLiteral("→")};
     deletion << prefix_list(o.extra_delete_prefixes, true);
+    const QStringList allowed = o.delete_korean ? get_allowed_prefixes(o) : QStringList();
     QStringList kept;
-    for (const QString& line : t.split(QLatin1Char('\n'))) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || starts_with_any(trimmed, deletion)) continue;
-        kept << normalize_quotations(line);
-    }
-    if (o.delete_korean) {
-        const QStringList allowed = get_allowed_prefixes(o);
-        QStringList out;
-        for (const QString& line : kept)
-            if (!is_korean_unless_allowed(line, allowed)) out << line;
-        kept = out;
+    // Lines are looked at in place; only the kept ones become strings of their own.
+    for (const QStringView line : QStringTokenizer(t, u'\n')) {
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.isEmpty()) continue;
+        bool deleted = false;
+        for (const QString& p : deletion)
+            if (trimmed.startsWith(p)) {
+                deleted = true;
+                break;
+            }
+        if (deleted) continue;
+        QString straight = normalize_quotations(line.toString());
+        if (o.delete_korean && is_korean_unless_allowed(straight, allowed)) continue;
+        kept << std::move(straight);
     }
     return kept;
 }
