@@ -78,6 +78,18 @@ TEST_F(EditorWindow, OpensWithItsStartValues) {
     // Undo right after opening does nothing.
     press(editor->edit_box, Qt::Key_Z, "z");
     EXPECT_EQ(editor->preview.row_count(), 0);
+
+    // Made larger, the text box takes the extra space; the grid and the tabs keep theirs.
+    const int box = editor->edit_box->width();
+    const int grid = editor->tree_view->width();
+    editor->resize(1300, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->edit_box->width(), box + 200);
+    EXPECT_EQ(editor->tree_view->width(), grid);
+    EXPECT_EQ(editor->tabs->width(), 230);
+    editor->resize(900, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->size(), QSize(1100, 700));
 }
 
 TEST_F(EditorWindow, HintsClearOnFocusAndComeBackEmpty) {

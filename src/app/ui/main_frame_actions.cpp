@@ -243,7 +243,7 @@ void MainFrame::not_built(const QString& action, bool once) {
         if (reported_once_[action]) return;
         reported_once_[action] = true;
     }
-    app_logger().info(QStringLiteral("'%1' 기능은 아직 준비 중입니다.").arg(action));
+    log_not_built(action);
 }
 
 void MainFrame::open_excel_merger() { not_built(QStringLiteral("open_excel_merger")); }

@@ -724,13 +724,9 @@ void NewWindowApp::setul_편집기_default_value() {
 
 // ---- the editor modes ----
 
-namespace {
-void not_built(const QString& name) { app_logger().info(QStringLiteral("'%1' 기능은 아직 준비 중입니다.").arg(name)); }
-}  // namespace
-
-void NewWindowApp::pre_execute_edit() { not_built(QStringLiteral("pre_execute_edit")); }
-void NewWindowApp::create_options_popup_문장합치기() { not_built(QStringLiteral("create_options_popup_문장합치기")); }
-void NewWindowApp::create_options_popup_정답채우기() { not_built(QStringLiteral("create_options_popup_정답채우기")); }
+void NewWindowApp::pre_execute_edit() { log_not_built(QStringLiteral("pre_execute_edit")); }
+void NewWindowApp::create_options_popup_문장합치기() { log_not_built(QStringLiteral("create_options_popup_문장합치기")); }
+void NewWindowApp::create_options_popup_정답채우기() { log_not_built(QStringLiteral("create_options_popup_정답채우기")); }
 
 // ---- the text box ----
 
