@@ -100,39 +100,60 @@ void sort_rows_by_passage_number(std::vector<xlsx::Row>& rows, bool ascending) {
     std::stable_sort(rows.begin(), rows.end(), less);
 }
 
-SortOutcome sort_sheet(WorkbookStore& store, const QString& path, const QString& sheet, bool ascending, QString* error) {
+void set_standard_widths(xlsx::SheetContent& content) {
+    const double widths[5] = {10, 80, 80, 20, 60};
+    for (int c = 0; c < 5; ++c) content.set_column_width(c + 1, widths[c]);
+}
+
+xlsx::SheetContent formatted_sheet(const std::vector<xlsx::Row>& rows) {
+    xlsx::SheetContent out;
+    out.rows.reserve(rows.size());
+    for (const auto& r : rows) {
+        xlsx::Row nr;
+        nr.reserve(r.size());
+        for (const auto& c : r) {
+            // Styles of the old sheet are not kept.
+            xlsx::Cell cell = c;
+            cell.style = 0;
+            nr.push_back(cell);
+        }
+        out.rows.push_back(std::move(nr));
+    }
+    set_standard_widths(out);
+    const int last_col = std::max(5, out.last_value_column());
+    out.set_wrap(1, last_col, true, xlsx::WrapScope::AllCells);
+    return out;
+}
+
+std::vector<xlsx::Row> value_rows(const xlsx::SheetContent& content) {
+    std::vector<xlsx::Row> rows = content.rows;
+    rows.resize(static_cast<std::size_t>(content.last_value_row()));
+    return rows;
+}
+
+std::optional<xlsx::SheetContent> sorted_sheet_content(const xlsx::SheetContent& content, bool ascending) {
+    std::vector<xlsx::Row> rows = value_rows(content);
+    if (rows.empty()) return std::nullopt;
+    sort_rows_by_passage_number(rows, ascending);
+    return formatted_sheet(rows);
+}
+
+SortOutcome sort_sheet(WorkbookStore& store, const QString& path, const QString& sheet, bool ascending, QString* error,
+                       Writer writer) {
     bool empty = false;
     const xlsx::Status st = store.modify(
         path,
         [&](WorkbookEdit& edit) -> xlsx::Status {
             auto content = edit.read_sheet(sheet);
             if (!content) return content.error();
-            std::vector<xlsx::Row> rows = content->rows;
-            const int last = content->last_value_row();
-            rows.resize(static_cast<std::size_t>(last));  // trailing blank rows are not read
-            if (rows.empty()) {
+            auto sorted = sorted_sheet_content(content.value(), ascending);
+            if (!sorted) {
                 empty = true;
                 return {};
             }
-            sort_rows_by_passage_number(rows, ascending);
-            xlsx::SheetContent out;
-            for (const auto& r : rows) {
-                xlsx::Row nr;
-                for (const auto& c : r) {
-                    // Styles of the old sheet are not kept.
-                    xlsx::Cell cell = c;
-                    cell.style = 0;
-                    nr.push_back(cell);
-                }
-                out.rows.push_back(nr);
-            }
-            const std::vector<double> widths = {10, 80, 80, 20, 60};
-            for (int c = 0; c < 5; ++c) out.set_column_width(c + 1, widths[c]);
-            const int last_col = std::max(5, out.last_value_column());
-            out.set_wrap(1, last_col, true, xlsx::WrapScope::AllCells);
-            return edit.replace_sheet(sheet, std::move(out));
+            return edit.replace_sheet(sheet, std::move(*sorted));
         },
-        ModifyOptions{Writer::Grid, false});
+        ModifyOptions{writer, false});
     if (!st) {
         if (error) *error = st.error().message;
         return SortOutcome::Failed;

@@ -14,6 +14,7 @@
 
 #include "platform/xlsx.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -127,6 +128,9 @@ public:
     xlsx::Result<WorkbookCopy> read_copy(const QString& path);
     xlsx::Result<QStringList> sheet_names(const QString& path);
     xlsx::Result<std::vector<QStringList>> read_texts(const QString& path, const QString& sheet);
+    // The file's bytes as one save left them: read under the lock, so no save is half-way through
+    // it and none waits longer than the read itself.
+    xlsx::Result<QByteArray> read_bytes(const QString& path);
 
     // Writes a new workbook with the single empty sheet `first_sheet` at `path` (replacing a file
     // there atomically).

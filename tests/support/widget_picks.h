@@ -1,5 +1,5 @@
-// Widgets of repeated rows found as the user sees them, top to bottom, and drop-down entries
-// chosen with the keyboard.
+// Widgets of repeated rows found as the user sees them, top to bottom, drop-down entries chosen
+// with the keyboard, and text typed key by key.
 #pragma once
 
 #include <QComboBox>
@@ -22,6 +22,12 @@ W* nth_visible(QWidget* root, const QString& name, int row) {
     std::sort(all.begin(), all.end(),
               [](W* a, W* b) { return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y(); });
     return row >= 1 && row <= all.size() ? all[row - 1] : nullptr;
+}
+
+// Types `text` into a widget key by key, any characters (QTest::keyClicks takes only Latin-1
+// letters), as a keyboard or an input method would.
+inline void type_text(QWidget* w, const QString& text) {
+    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 // Picks an entry of a drop-down with Home and Down, as a user without the mouse would.

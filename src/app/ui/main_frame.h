@@ -47,9 +47,8 @@ class QTextEdit;
 namespace sorvik {
 
 class MainApp;
-class WorkbookMailer;  // the workbook mailer, prepared at login
-
 namespace workbook {
+class BackupMailer;  // the workbook mailer, prepared at login
 class UndoManager;  // the grid's undo history
 class CopyManager;  // the grid clipboard
 }  // namespace workbook
@@ -64,6 +63,12 @@ class RunEngine;
 
 namespace options {
 class ManualMocktestPopup;
+}
+namespace generation {
+class EditorActions;
+}
+namespace editor {
+class QuestionEditorWindow;
 }
 
 namespace app {
@@ -92,7 +97,7 @@ public:
     QString default_font;
     int default_font_size = 15;
     std::optional<QString> username;
-    std::shared_ptr<WorkbookMailer> mailer;
+    std::shared_ptr<workbook::BackupMailer> mailer;
     QStringList circled_numbers;
     QStringList 재해설keywords;
     QStringList 추가선지keywords;
@@ -182,6 +187,8 @@ public:
     void load_questions();
     void open_notice_window();
     void open_folder(const std::optional<QString>& excel_file);
+    // Opens a folder in the platform's file manager; its exit status is not looked at.
+    void launch_file_manager(const QString& folder);
     void hide_all_menubutton_tooltips();
     void rebind_all_menubutton_tooltips();
     void attach_tooltip(QWidget* widget, const QString& text);
@@ -313,6 +320,15 @@ public:
     std::unique_ptr<app::MainFrameRunHost> run_host;
     std::unique_ptr<generation::RunEngine> engine;
 
+    // ---- the question editor (main_frame_editor.cpp) ----
+    QPointer<editor::QuestionEditorWindow> editor_window;
+    std::unique_ptr<generation::EditorActions> editor_actions;
+    // The editor's re-issue and the Make Questions button ask for a file name the same way when
+    // the grid is in no workbook yet; true when a workbook was saved.
+    bool save_new_workbook_first(const QString& info_text);
+    void 검토창help();
+    void 검토창option_popup();
+
     // ---- Export: the handover and the layout fields (main_frame_export_handover.cpp) ----
     void save_document_as(QWidget* parent);
     void save_추출옵션_for_save_document_as(const nlohmann::ordered_json& record);
@@ -344,6 +360,8 @@ public:
 
     // ---- GridServices ----
     void load_excel_into_treeview(const QString& excel_file, const QString& sheet_name) override;
+    workbook::xlsx::Status load_excel_into_treeview_with_wb(const QString& excel_file, const QString& sheet_name,
+                                                            workbook::WorkbookReader& wb) override;
     bool save_treeview_to_excel(const QString& excel_file, const QString& sheet_name) override;
     void update_sheet_selector(const QString& excel_file, std::function<void()> callback = {}) override;
     void update_sheet_selector_realtime(const QString& excel_file, const QString& sheet_name) override;

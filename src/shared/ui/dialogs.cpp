@@ -1,5 +1,6 @@
 #include "shared/ui/dialogs.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -73,6 +74,16 @@ QString get_save_file_name(QWidget* parent, const QString& caption, const QStrin
 QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) {
     if (auto a = ask_responder(DialogKind::Directory, caption, {}, dir)) return a->paths.value(0);
     return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+QString get_color(QWidget* parent, const QString& title, const QString& initial) {
+    if (responder()) {
+        DialogCall call{DialogKind::Color, title, {}, {}, {}};
+        call.color = initial;
+        return responder()(call).color;
+    }
+    const QColor picked = QColorDialog::getColor(QColor(initial), parent, title);
+    return picked.isValid() ? picked.name(QColor::HexRgb) : QString();
 }
 
 }  // namespace sorvik::ui

@@ -15,6 +15,7 @@ enum class DialogKind {
     Info, Warning, Error,          // one OK button
     AskYesNo, AskOkCancel, AskYesNoCancel,
     OpenFile, OpenFiles, SaveFile, Directory,
+    Color,                        // the colour chooser
 };
 
 struct DialogCall {
@@ -23,6 +24,7 @@ struct DialogCall {
     QString text;    // box text
     QString dir;     // file dialogs: start folder or file
     QString filter;  // file dialogs: name filter
+    QString color;   // the colour chooser: the colour it starts from (#rrggbb)
 };
 
 struct DialogAnswer {
@@ -30,6 +32,8 @@ struct DialogAnswer {
     std::optional<bool> choice;
     // File dialogs: the chosen paths, empty for Cancel.
     QStringList paths;
+    // The colour chooser: the picked colour as #rrggbb, empty for Cancel.
+    QString color;
 };
 
 using DialogResponder = std::function<DialogAnswer(const DialogCall&)>;
@@ -49,5 +53,9 @@ QString get_open_file_name(QWidget* parent, const QString& caption, const QStrin
 QStringList get_open_file_names(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir);
+
+// The colour chooser, starting from `initial` (#rrggbb). The picked colour as #rrggbb (lower
+// case), empty for Cancel.
+QString get_color(QWidget* parent, const QString& title, const QString& initial);
 
 }  // namespace sorvik::ui
