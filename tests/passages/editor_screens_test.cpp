@@ -7,7 +7,7 @@
 namespace sorvik::passages::test {
 namespace {
 
-class EditorScreens : public EditorTest {
+class PassageEditorScreens : public EditorTest {
 protected:
     void SetUp() override {
         dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
@@ -25,7 +25,7 @@ protected:
     QString dir;
 };
 
-TEST_F(EditorScreens, TabsCellPopupAndOptionPopups) {
+TEST_F(PassageEditorScreens, TabsCellPopupAndOptionPopups) {
     open();
     editor->move(0, 0);
     paste(TWO_PASSAGES);

@@ -18,7 +18,7 @@ namespace {
 
 using sorvik::ui::DialogKind;
 
-class EditorWindow : public EditorTest {
+class PassageEditorWindow : public EditorTest {
 protected:
     void press(QWidget* w, int key, const QString& text, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
         QKeyEvent e(QEvent::KeyPress, key, mods, 0, 0, 0, text);
@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(EditorWindow, OpensWithItsStartValues) {
+TEST_F(PassageEditorWindow, OpensWithItsStartValues) {
     open();
     EXPECT_EQ(editor->windowTitle(), "지문 편집기");
     EXPECT_EQ(editor->size(), QSize(1100, 700));
@@ -92,7 +92,7 @@ TEST_F(EditorWindow, OpensWithItsStartValues) {
     EXPECT_EQ(editor->size(), QSize(1100, 700));
 }
 
-TEST_F(EditorWindow, HintsClearOnFocusAndComeBackEmpty) {
+TEST_F(PassageEditorWindow, HintsClearOnFocusAndComeBackEmpty) {
     open();
     QTest::mouseClick(editor->edit_box->viewport(), Qt::LeftButton);
     EXPECT_EQ(editor->edit_box->toPlainText(), "");
@@ -121,7 +121,7 @@ TEST_F(EditorWindow, HintsClearOnFocusAndComeBackEmpty) {
     EXPECT_TRUE(editor->checkbox_1->isEnabled());
 }
 
-TEST_F(EditorWindow, SplitFillsThePreviewAndFormatErrorsKeepIt) {
+TEST_F(PassageEditorWindow, SplitFillsThePreviewAndFormatErrorsKeepIt) {
     open();
     split();
     EXPECT_EQ(preview_rows(), (Rows{{"18번", "다음 글의 목적으로 가장 적절한 것은?\nThe first passage starts here.\nIt has a second sentence."},
@@ -145,7 +145,7 @@ TEST_F(EditorWindow, SplitFillsThePreviewAndFormatErrorsKeepIt) {
     EXPECT_TRUE(editor->undo_manager.undo_stack().empty());
 }
 
-TEST_F(EditorWindow, DeleterRunsRefusesAndIsUndoneInTheTextBox) {
+TEST_F(PassageEditorWindow, DeleterRunsRefusesAndIsUndoneInTheTextBox) {
     open();
     editor->tabs->setCurrentIndex(1);
     // Both refusals.
@@ -178,7 +178,7 @@ TEST_F(EditorWindow, DeleterRunsRefusesAndIsUndoneInTheTextBox) {
     EXPECT_EQ(editor->delete_options().exceptions, "");
 }
 
-TEST_F(EditorWindow, StemPopupDefaultsThenEscapeStayInForce) {
+TEST_F(PassageEditorWindow, StemPopupDefaultsThenEscapeStayInForce) {
     open();
     editor->tabs->setCurrentIndex(1);
     click(editor->option_buttons[5]);
@@ -209,7 +209,7 @@ TEST_F(EditorWindow, StemPopupDefaultsThenEscapeStayInForce) {
     EXPECT_TRUE(editor->isVisible());  // Escape closed only the popup
 }
 
-TEST_F(EditorWindow, OptionPopupsRememberOnConfirmAndEscapeNotOnTheTitleBar) {
+TEST_F(PassageEditorWindow, OptionPopupsRememberOnConfirmAndEscapeNotOnTheTitleBar) {
     open();
     editor->tabs->setCurrentIndex(1);
     // Korean: the radio acts at once; Mod-Return confirms, ticks the rule and remembers.
@@ -271,7 +271,7 @@ TEST_F(EditorWindow, OptionPopupsRememberOnConfirmAndEscapeNotOnTheTitleBar) {
     EXPECT_TRUE(editor->check06->isChecked());
 }
 
-TEST_F(EditorWindow, PreviewMenuKeepsTheSelectionAndUndoesFromTheTextBox) {
+TEST_F(PassageEditorWindow, PreviewMenuKeepsTheSelectionAndUndoesFromTheTextBox) {
     open();
     split();
     const int first = editor->preview.rows()[0].id;
@@ -321,7 +321,7 @@ TEST_F(EditorWindow, PreviewMenuKeepsTheSelectionAndUndoesFromTheTextBox) {
     EXPECT_EQ(editor->preview.rows()[0].id, first);
 }
 
-TEST_F(EditorWindow, HoverTipAndCellPopup) {
+TEST_F(PassageEditorWindow, HoverTipAndCellPopup) {
     open();
     split();
     // The tip shows a multi-line passage whole.
@@ -373,7 +373,7 @@ TEST_F(EditorWindow, HoverTipAndCellPopup) {
     EXPECT_EQ(editor->preview.rows()[1].values[0], "19번");
 }
 
-TEST_F(EditorWindow, FindBoxKeysInterleavingAndModesNotBuiltYet) {
+TEST_F(PassageEditorWindow, FindBoxKeysInterleavingAndModesNotBuiltYet) {
     open();
     editor->tabs->setCurrentIndex(1);
     QTest::mouseClick(editor->find_textbox->viewport(), Qt::LeftButton);
@@ -398,7 +398,7 @@ TEST_F(EditorWindow, FindBoxKeysInterleavingAndModesNotBuiltYet) {
         EXPECT_TRUE(logged(QStringLiteral("'%1' 기능은 아직 준비 중입니다.").arg(QString::fromUtf8(name)))) << name;
 }
 
-TEST_F(EditorWindow, TextBoxMenu) {
+TEST_F(PassageEditorWindow, TextBoxMenu) {
     open();
     paste("alpha beta");
     QGuiApplication::clipboard()->setText("old");
@@ -430,7 +430,7 @@ TEST_F(EditorWindow, TextBoxMenu) {
     EXPECT_EQ(editor->edit_box->toPlainText(), "x\ny-z beta");
 }
 
-TEST_F(EditorWindow, EscapeWhileTypingClosesAndGivesTheTooltipsBack) {
+TEST_F(PassageEditorWindow, EscapeWhileTypingClosesAndGivesTheTooltipsBack) {
     open();
     paste("some text");
     QTest::keyClick(editor->edit_box, Qt::Key_Escape);
@@ -439,7 +439,7 @@ TEST_F(EditorWindow, EscapeWhileTypingClosesAndGivesTheTooltipsBack) {
     EXPECT_EQ(rebinds, 1);
 }
 
-TEST_F(EditorWindow, MacGridCopyAndSelectAll) {
+TEST_F(PassageEditorWindow, MacGridCopyAndSelectAll) {
     open(workbook::ClipboardPlatform::MacOS);
     EXPECT_EQ(editor->menu_bar->actions()[0]->menu()->actions()[0]->text(), "실행취소(Cmd+z)");
     split();
