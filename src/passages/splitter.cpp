@@ -166,6 +166,14 @@ SplitResult split_by_limit(const QStringList& lines, const TitleTest& title, lon
 
 }  // namespace
 
+QString cleaned_paste(const QString& text) {
+    QString t = text;
+    t.replace(QChar(0x2028), QLatin1Char('\n')).replace(QChar(0x2029), QLatin1Char('\n'));
+    t.remove(QChar(0x000C));
+    t.replace(QChar(0x2013), QLatin1Char('-'));
+    return t;
+}
+
 int word_count(const QString& line) {
     int count = 0;
     bool in_word = false;
@@ -223,10 +231,7 @@ bool is_korean_unless_allowed(const QString& line, const QStringList& allowed_pr
 }
 
 QStringList clean_lines(const QString& text, const SplitOptions& o) {
-    QString t = text;
-    t.replace(QChar(0x2028), QLatin1Char('\n')).replace(QChar(0x2029), QLatin1Char('\n'));
-    t.remove(QChar(0x000C));
-    t.replace(QChar(0x2013), QLatin1Char('-'));
+    QString t = cleaned_paste(text);
     for (char16_t c : {u'\u200B', u'\u200C', u'\u200D', u'\uFEFF'}) t.remove(QChar(c));
 
     QStringList deletion{QStringLiteral("→")};

@@ -49,6 +49,10 @@ inline const QString NO_TITLE_MESSAGE =
 inline const QString NO_FIRST_TITLE_MESSAGE =
     QStringLiteral("첫 번째 글의 '지문 번호'가 인식되지 않았습니다. 데이터의 포맷과 지문 번호 규칙을 확인하세요.");
 
+// Pasted text made plain: line and paragraph separators become line breaks, form feeds go, en
+// dashes become hyphens (the text box's '붙여넣기' and the first step of every split).
+QString cleaned_paste(const QString& text);
+
 // Runs of non-whitespace characters.
 int word_count(const QString& line);
 // A box's entries: its text trimmed, cut at line breaks, blank lines left out; each line is

@@ -1,13 +1,22 @@
-// A text box that shows a grey hint as its own text while it is empty: getting the focus
-// clears the hint, losing it with nothing typed puts the hint back. A reader gets the hint as
-// ordinary text unless it asks showing_hint().
+// The text boxes of the passage editor: the box that shows a grey hint as its own text while it
+// is empty (getting the focus clears the hint, losing it with nothing typed puts the hint back;
+// a reader gets the hint as ordinary text unless it asks showing_hint()), the whole-text edit
+// the engines make, and the font helper the editor's rows are built with.
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QString>
 
 namespace sorvik::passages::ui {
+
+// Gives a widget the UI font at a size (points) and hands it back, for building rows inline.
+template <class W>
+W* with_font(W* widget, const QString& family, int size) {
+    widget->setFont(QFont(family, size));
+    return widget;
+}
 
 // The box's whole text replaced as one edit, so the box's own undo can take it back (setPlainText
 // would wipe the history).
@@ -23,8 +32,6 @@ public:
     bool showing_hint() const { return showing_; }
     // The box's text, or nothing while it shows the hint.
     QString typed_text() const;
-    const QString& hint() const { return hint_; }
-    QPlainTextEdit* box() const { return box_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

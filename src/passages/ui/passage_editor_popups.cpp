@@ -45,12 +45,6 @@ QLabel* heading(const QString& text, const QString& family, QWidget* parent) {
     return l;
 }
 
-template <class W>
-W* sized(W* w, const QString& family, int size = 11) {
-    w->setFont(QFont(family, size));
-    return w;
-}
-
 // The non-blank lines of a box, each as typed.
 QStringList non_blank_lines(const QString& text) {
     QStringList out;
@@ -103,14 +97,14 @@ QDialog* NewWindowApp::open_popup(const QString& title, int width, int height, b
         auto* b = new QPushButton(extra_button, bar);
         b->setObjectName(QStringLiteral("extra"));
         b->setAutoDefault(false);
-        sized(b, default_font);
+        with_font(b, default_font, 11);
         connect(b, &QPushButton::clicked, this, extra);
         bl->addWidget(b);
     }
     auto* ok = new QPushButton(QStringLiteral("확인"), bar);
     ok->setObjectName(QStringLiteral("confirm"));
     ok->setAutoDefault(false);
-    sized(ok, default_font);
+    with_font(ok, default_font, 11);
     connect(ok, &QPushButton::clicked, this, submit);
     bl->addWidget(ok);
     v->addWidget(bar);
@@ -149,7 +143,7 @@ void NewWindowApp::create_options_popup_한글삭제() {
     auto* group = new QButtonGroup(body);
     const QStringList labels = {QStringLiteral("한글로 시작하면 삭제"), QStringLiteral("한글이 포함되면 삭제")};
     for (int i = 0; i < 2; ++i) {
-        auto* r = sized(new QRadioButton(labels[i], body), default_font);
+        auto* r = with_font(new QRadioButton(labels[i], body), default_font, 11);
         group->addButton(r, i);
         v->addWidget(r);
     }
@@ -178,8 +172,8 @@ void NewWindowApp::create_options_popup_영어삭제() {
     options.lower_case = start_with_case_states[1];
     auto* v = new QVBoxLayout(body);
     v->addWidget(heading(QStringLiteral("대소문자 옵션"), default_font, body));
-    auto* upper = sized(new QCheckBox(QStringLiteral("영어 대문자로 시작하면 삭제"), body), default_font);
-    auto* lower = sized(new QCheckBox(QStringLiteral("영어 소문자로 시작하면 삭제"), body), default_font);
+    auto* upper = with_font(new QCheckBox(QStringLiteral("영어 대문자로 시작하면 삭제"), body), default_font, 11);
+    auto* lower = with_font(new QCheckBox(QStringLiteral("영어 소문자로 시작하면 삭제"), body), default_font, 11);
     upper->setChecked(options.upper_case);
     lower->setChecked(options.lower_case);
     connect(upper, &QCheckBox::toggled, this, [this](bool on) { options.upper_case = on; });
@@ -215,8 +209,8 @@ void NewWindowApp::create_options_popup_숫자() {
     left->addWidget(heading(QStringLiteral("숫자/문자 종류"), default_font, body));
     for (int k = 0; k < MARKER_KINDS; ++k) {
         // "&" is no mnemonic here: the labels show it.
-        auto* c = sized(new QCheckBox(QString(MARKER_KIND_LABELS[k]).replace(QLatin1Char('&'), QStringLiteral("&&")), body),
-                        default_font);
+        const QString label = QString(MARKER_KIND_LABELS[k]).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* c = with_font(new QCheckBox(label, body), default_font, 11);
         c->setObjectName(QStringLiteral("kind%1").arg(k + 1));
         c->setChecked(options.kinds[k]);
         connect(c, &QCheckBox::toggled, this, [this, k](bool on) { options.kinds[k] = on; });
@@ -230,7 +224,7 @@ void NewWindowApp::create_options_popup_숫자() {
     const QStringList labels = {QStringLiteral("해당 숫자/문자로 시작하는 단락 통째로 삭제"),
                                 QStringLiteral("해당 숫자/문자만 삭제")};
     for (int i = 0; i < 2; ++i) {
-        auto* r = sized(new QRadioButton(labels[i], body), default_font);
+        auto* r = with_font(new QRadioButton(labels[i], body), default_font, 11);
         group->addButton(r, i);
         right->addWidget(r);
     }
@@ -253,8 +247,8 @@ void NewWindowApp::create_options_popup_특정문자열() {
         [this] { close_popup(); });
     auto* v = new QVBoxLayout(body);
     v->addWidget(heading(QStringLiteral("특정 문자열 삭제 옵션"), default_font, body));
-    auto* start = sized(new QCheckBox(QStringLiteral("특정 문자열로 시작하면 삭제"), body), default_font);
-    auto* contain = sized(new QCheckBox(QStringLiteral("특정 문자열을 포함하면 삭제"), body), default_font);
+    auto* start = with_font(new QCheckBox(QStringLiteral("특정 문자열로 시작하면 삭제"), body), default_font, 11);
+    auto* contain = with_font(new QCheckBox(QStringLiteral("특정 문자열을 포함하면 삭제"), body), default_font, 11);
     start->setChecked(options.string_start);
     contain->setChecked(options.string_contain);
     connect(start, &QCheckBox::toggled, this, [this](bool on) { options.string_start = on; });
@@ -279,20 +273,20 @@ void NewWindowApp::create_options_popup_단어이상이하() {
     auto* v = new QVBoxLayout(body);
     v->addWidget(heading(QStringLiteral("삭제 방법"), default_font, body));
     auto* row = new QHBoxLayout();
-    row->addWidget(sized(new QLabel(QStringLiteral("기준 단어수: "), body), default_font));
+    row->addWidget(with_font(new QLabel(QStringLiteral("기준 단어수: "), body), default_font, 11));
     entry->setParent(body);
     entry->setObjectName(QStringLiteral("threshold"));
     entry->setFixedWidth(60);
     entry->setAlignment(Qt::AlignRight);
-    sized(entry, default_font);
+    with_font(entry, default_font, 11);
     entry->setText(options.threshold ? QString::number(*options.threshold) : QString());
     new SelectOnFocus(entry);
     row->addWidget(entry);
     row->addStretch(1);
     v->addLayout(row);
     auto* group = new QButtonGroup(body);
-    auto* at_least = sized(new QRadioButton(QStringLiteral("기준 단어수 '이상'인 단락 모두 삭제"), body), default_font);
-    auto* fewer = sized(new QRadioButton(QStringLiteral("기준 단어수 '미만'인 단락 모두 삭제"), body), default_font);
+    auto* at_least = with_font(new QRadioButton(QStringLiteral("기준 단어수 '이상'인 단락 모두 삭제"), body), default_font, 11);
+    auto* fewer = with_font(new QRadioButton(QStringLiteral("기준 단어수 '미만'인 단락 모두 삭제"), body), default_font, 11);
     group->addButton(at_least, 1);
     group->addButton(fewer, 2);
     group->button(static_cast<int>(options.count_method))->setChecked(true);
@@ -335,10 +329,10 @@ void NewWindowApp::create_options_popup_발문() {
     for (const auto& [box, label] : pairs) {
         auto* col = new QVBoxLayout();
         box->setParent(body);
-        sized(box, default_font);
+        with_font(box, default_font, 11);
         box->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; color: black; }"));
         col->addWidget(box, 1);
-        auto* l = sized(new QLabel(label, body), default_font);
+        auto* l = with_font(new QLabel(label, body), default_font, 11);
         l->setAlignment(Qt::AlignCenter);
         col->addWidget(l);
         boxes->addLayout(col);

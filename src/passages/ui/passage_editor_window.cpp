@@ -120,12 +120,6 @@ QPushButton* option_button(const QString& family, QWidget* parent) {
     return b;
 }
 
-template <class W>
-W* labelled(W* w, const QString& family, int size) {
-    w->setFont(QFont(family, size));
-    return w;
-}
-
 QPlainTextEdit* small_box(int w, int h, const QString& family, int size, QWidget* parent) {
     auto* b = new QPlainTextEdit(parent);
     b->setFixedSize(w, h);
@@ -320,7 +314,7 @@ QWidget* NewWindowApp::build_split_tab() {
     const QStringList modes = {QStringLiteral("지문 통째로 사용하기"), QStringLiteral("단락 별로 나누기"),
                                QStringLiteral("기준 대로 나누기")};
     for (int i = 0; i < modes.size(); ++i) {
-        auto* r = labelled(new QRadioButton(modes[i], panel), f, 12);
+        auto* r = with_font(new QRadioButton(modes[i], panel), f, 12);
         radio_value->addButton(r, i + 1);
         v->addWidget(r);
     }
@@ -328,10 +322,10 @@ QWidget* NewWindowApp::build_split_tab() {
     auto* limit_row = new QHBoxLayout();
     limit_row->setContentsMargins(20, 0, 0, 0);
     limit_row->setSpacing(3);
-    limit_row->addWidget(labelled(new QLabel(QStringLiteral("( 1 단락"), panel), f, 11));
+    limit_row->addWidget(with_font(new QLabel(QStringLiteral("( 1 단락"), panel), f, 11));
     분류3_entry = small_entry(40, 18, QStringLiteral("150"), f, panel);
     limit_row->addWidget(분류3_entry);
-    limit_row->addWidget(labelled(new QLabel(QStringLiteral("단어 이하로 )"), panel), f, 11));
+    limit_row->addWidget(with_font(new QLabel(QStringLiteral("단어 이하로 )"), panel), f, 11));
     limit_row->addStretch(1);
     v->addLayout(limit_row);
 
@@ -339,8 +333,8 @@ QWidget* NewWindowApp::build_split_tab() {
     v->addWidget(section_title(QStringLiteral("◼ 지문 번호 인식 규칙"), f, panel));
     지문번호규칙radio_value = new QButtonGroup(panel);
     auto* rule_row = new QHBoxLayout();
-    auto* automatic = labelled(new QRadioButton(QStringLiteral("자동 인식"), panel), f, 12);
-    auto* manual = labelled(new QRadioButton(QStringLiteral("수동 인식"), panel), f, 12);
+    auto* automatic = with_font(new QRadioButton(QStringLiteral("자동 인식"), panel), f, 12);
+    auto* manual = with_font(new QRadioButton(QStringLiteral("수동 인식"), panel), f, 12);
     지문번호규칙radio_value->addButton(automatic, 1);
     지문번호규칙radio_value->addButton(manual, 2);
     automatic->setChecked(true);
@@ -355,12 +349,12 @@ QWidget* NewWindowApp::build_split_tab() {
     auto* limit = new QHBoxLayout();
     지문번호규칙_entry = small_entry(30, 18, QStringLiteral("10"), f, panel);
     limit->addWidget(지문번호규칙_entry);
-    limit->addWidget(labelled(new QLabel(QStringLiteral("단어 미만임"), panel), f, 11));
+    limit->addWidget(with_font(new QLabel(QStringLiteral("단어 미만임"), panel), f, 11));
     limit->addStretch(1);
     rules->addLayout(limit);
-    checkbox_1 = labelled(new QCheckBox(QStringLiteral(".로 끝나지 않음"), panel), f, 11);
-    checkbox_2 = labelled(new QCheckBox(QStringLiteral("!로 끝나지 않음"), panel), f, 11);
-    checkbox_3 = labelled(new QCheckBox(QStringLiteral("?로 끝나지 않음"), panel), f, 11);
+    checkbox_1 = with_font(new QCheckBox(QStringLiteral(".로 끝나지 않음"), panel), f, 11);
+    checkbox_2 = with_font(new QCheckBox(QStringLiteral("!로 끝나지 않음"), panel), f, 11);
+    checkbox_3 = with_font(new QCheckBox(QStringLiteral("?로 끝나지 않음"), panel), f, 11);
     for (QCheckBox* c : {checkbox_1, checkbox_2, checkbox_3}) {
         c->setChecked(true);
         rules->addWidget(c);
@@ -378,9 +372,9 @@ QWidget* NewWindowApp::build_split_tab() {
 
     v->addSpacing(6);
     v->addWidget(section_title(QStringLiteral("◼ 한글 삭제 옵션"), f, panel));
-    한글삭제checkbox = labelled(new QCheckBox(QStringLiteral("한글 삭제"), panel), f, 12);
+    한글삭제checkbox = with_font(new QCheckBox(QStringLiteral("한글 삭제"), panel), f, 12);
     v->addWidget(한글삭제checkbox);
-    v->addWidget(labelled(new QLabel(QStringLiteral("다음 문자로 시작하면 삭제 예외"), panel), f, 11));
+    v->addWidget(with_font(new QLabel(QStringLiteral("다음 문자로 시작하면 삭제 예외"), panel), f, 11));
     삭제예외_entry = small_box(145, 50, f, 11, panel);
     삭제예외_hint = new HintBox(삭제예외_entry, EXCEPTION_HINT, f, 11, 11);
     삭제예외_hint->show_hint();
@@ -388,7 +382,7 @@ QWidget* NewWindowApp::build_split_tab() {
 
     v->addSpacing(6);
     v->addWidget(section_title(QStringLiteral("◼ 추가 삭제 옵션"), f, panel));
-    v->addWidget(labelled(new QLabel(QStringLiteral("다음 문자로 시작하면 삭제"), panel), f, 11));
+    v->addWidget(with_font(new QLabel(QStringLiteral("다음 문자로 시작하면 삭제"), panel), f, 11));
     추가삭제옵션_entry = small_box(145, 50, f, 11, panel);
     v->addWidget(추가삭제옵션_entry);
     v->addStretch(1);
@@ -417,7 +411,7 @@ QWidget* NewWindowApp::build_advanced_tab() {
     connect(delete_button, &QPushButton::clicked, this, [this] { pre_execute_delete(); });
 
     auto check = [&](const QString& text) {
-        auto* c = labelled(new QCheckBox(text, panel), f, 12);
+        auto* c = with_font(new QCheckBox(text, panel), f, 12);
         return c;
     };
     auto with_option = [&](QWidget* w, QPushButton* b) {
@@ -458,7 +452,7 @@ QWidget* NewWindowApp::build_advanced_tab() {
         }
     }
     auto* exception_row = new QHBoxLayout();
-    exception_row->addWidget(labelled(new QLabel(QStringLiteral("삭제\n 예외:"), panel), f, 12));
+    exception_row->addWidget(with_font(new QLabel(QStringLiteral("삭제\n 예외:"), panel), f, 12));
     // Wide enough for its two-line hint to show whole in the box's two lines.
     delete_exception_textbox = small_box(170, 40, f, 9, panel);
     delete_exception_hint = new HintBox(delete_exception_textbox, DELETE_EXCEPTION_HINT, f, 9, 11);
@@ -487,7 +481,7 @@ QWidget* NewWindowApp::build_advanced_tab() {
         {QStringLiteral("찾아 바꾸기"), 4, nullptr, {}},
     };
     for (const Mode& m : modes) {
-        auto* r = labelled(new QRadioButton(m.label, panel), f, 12);
+        auto* r = with_font(new QRadioButton(m.label, panel), f, 12);
         편집기_radio_var->addButton(r, m.value);
         QPushButton* b = nullptr;
         if (m.button) {
@@ -503,7 +497,7 @@ QWidget* NewWindowApp::build_advanced_tab() {
     find_textbox = small_box(60, 40, f, 10, panel);
     replace_textbox = small_box(60, 40, f, 10, panel);
     fr->addWidget(find_textbox);
-    fr->addWidget(labelled(new QLabel(QStringLiteral("→"), panel), f, 12));
+    fr->addWidget(with_font(new QLabel(QStringLiteral("→"), panel), f, 12));
     fr->addWidget(replace_textbox);
     fr->addStretch(1);
     v->addLayout(fr);
@@ -748,11 +742,8 @@ void NewWindowApp::cut_text() {
 
 void NewWindowApp::paste_text() {
     edit_box->setFocus();
-    QString t = QGuiApplication::clipboard()->text();
+    const QString t = cleaned_paste(QGuiApplication::clipboard()->text());
     if (t.isEmpty()) return;
-    t.replace(QChar(0x2028), QLatin1Char('\n')).replace(QChar(0x2029), QLatin1Char('\n'));
-    t.remove(QChar(0x000C));
-    t.replace(QChar(0x2013), QLatin1Char('-'));
     QTextCursor c = edit_box->textCursor();
     c.insertText(t);
     edit_box->setTextCursor(c);
