@@ -91,6 +91,10 @@ int main(int argc, char** argv) {
         {"preview refill", {}},
     };
 
+    // Every step once on the larger paste, untimed: the process's heap reaches its working size
+    // before anything is measured, so the first step measured pays no more than the others.
+    for (const Step& s : steps)
+        if (s.run) s.run(large);
     std::printf("%-26s %9d (ms) %9d (ms) %8s\n", "step", base, base * 10, "ratio");
     bool within = true;
     for (const Step& s : steps) {

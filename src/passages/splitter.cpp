@@ -47,24 +47,44 @@ SplitResult error(const QString& message) {
     return r;
 }
 
+// Lines [begin, end) joined by line breaks.
+QString join_lines(const QStringList& lines, qsizetype begin, qsizetype end) {
+    qsizetype size = end > begin ? end - begin - 1 : 0;
+    for (qsizetype i = begin; i < end; ++i) size += lines[i].size();
+    QString out;
+    out.reserve(size);
+    for (qsizetype i = begin; i < end; ++i) {
+        if (i > begin) out += QLatin1Char('\n');
+        out += lines[i];
+    }
+    return out;
+}
+
 SplitResult split_whole(const QStringList& lines, const TitleTest& title) {
+    // A passage's body is the run of lines after its number, kept as a range of `lines`; the
+    // lines before the first number open the first passage.
     SplitResult r;
     std::optional<QString> current;
-    QStringList body;
-    for (const QString& line : lines) {
-        if (title(line)) {
-            QString id = line;
-            id.remove(QLatin1Char('\t'));
-            if (current) {
-                r.rows.push_back({*current, body.join(QLatin1Char('\n'))});
-                body.clear();
-            }
-            current = id;
-        } else {
-            body << line;
-        }
+    QStringList opening;
+    qsizetype body_begin = 0;
+    auto body_until = [&](qsizetype end) {
+        if (opening.isEmpty()) return join_lines(lines, body_begin, end);
+        QStringList all = std::move(opening);
+        opening.clear();
+        all << lines.mid(body_begin, end - body_begin);
+        return all.join(QLatin1Char('\n'));
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!title(lines[i])) continue;
+        QString id = lines[i];
+        id.remove(QLatin1Char('\t'));
+        if (current) r.rows.push_back({*current, body_until(i)});
+        else opening = lines.mid(0, i);
+        current = std::move(id);
+        body_begin = i + 1;
     }
-    if (current && !body.isEmpty()) r.rows.push_back({*current, body.join(QLatin1Char('\n'))});
+    if (current && (body_begin < lines.size() || !opening.isEmpty()))
+        r.rows.push_back({*current, body_until(lines.size())});
     if (r.rows.empty()) return error(NO_TITLE_MESSAGE);
     return r;
 }
@@ -231,8 +251,20 @@ bool is_korean_unless_allowed(const QString& line, const QStringList& allowed_pr
 }
 
 QStringList clean_lines(const QString& text, const SplitOptions& o) {
-    QString t = cleaned_paste(text);
-    for (char16_t c : {u'\u200B', u'\u200C', u'\u200D', u'\uFEFF'}) t.remove(QChar(c));
+    // Most pastes hold none of these characters: one look over the text then spares the passes
+    // of the replacements.
+    QString t = text;
+    const bool special = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        switch (c.unicode()) {
+        case 0x2028: case 0x2029: case 0x000C: case 0x2013: case 0x200B: case 0x200C: case 0x200D: case 0xFEFF:
+            return true;
+        default: return false;
+        }
+    });
+    if (special) {
+        t = cleaned_paste(text);
+        for (char16_t c : {u'\u200B', u'\u200C', u'\u200D', u'\uFEFF'}) t.remove(QChar(c));
+    }
 
     QStringList deletion{QStringLiteral("→")};
     deletion << prefix_list(o.extra_delete_prefixes, true);
