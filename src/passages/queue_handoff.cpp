@@ -33,18 +33,9 @@ xlsx::Status NewWindowApp에서트리뷰저장(workbook::GridServices& main_fram
         [&](workbook::WorkbookEdit& e) -> xlsx::Status {
             auto content = e.read_sheet(sheet_name);
             if (!content) return content.error();
-            xlsx::SheetContent sheet = std::move(content).value();
-            workbook::clear_values(sheet);
-            for (size_t i = 0; i < rows.size(); ++i)
-                for (int j = 0; j < rows[i].size(); ++j) {
-                    const QString v = rows[i][j].trimmed();
-                    if (v.isEmpty()) continue;
-                    xlsx::Cell& cell = sheet.at(static_cast<int>(i) + 1, j + 1);
-                    cell.type = xlsx::CellType::Text;  // a leading "=" stays text
-                    cell.text = v;
-                    cell.formula.clear();
-                }
-            return e.replace_sheet(sheet_name, std::move(sheet));
+            // Text cells, so a leading "=" stays text; the sheet was just saved from this grid, so
+            // no row lies below its last one.
+            return e.replace_sheet(sheet_name, workbook::sheet_from_grid(std::move(content).value(), rows));
         },
         workbook::ModifyOptions{workbook::Writer::Other, false});
     if (!st) return st;

@@ -109,6 +109,7 @@ MainFrame::MainFrame(QMainWindow* root_window, MainApp* controller_, QWidget* pa
     register_actions();
     // 2. Attributes, the preset and option files, the recent files.
     set_attributes();
+    set_option_windows();
     // 3. The widgets, the log handler, the tooltip setting, the start-up reopen, the path
     //    label, the grid's and the root window's keys.
     build_widgets();

@@ -13,6 +13,7 @@
 #include "generation/http_session.h"
 #include "generation/make_questions_state.h"
 #include "options/manual_mocktest.h"
+#include "options/ui/question_options_dialog.h"
 #include "platform/keep_awake.h"
 #include "shared/ui/text_handler.h"
 #include "shared/ui/tooltips.h"
@@ -33,6 +34,7 @@
 #include <vector>
 
 class QComboBox;
+class QDialog;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -53,7 +55,6 @@ class UndoManager;  // the grid's undo history
 class CopyManager;  // the grid clipboard
 }  // namespace workbook
 namespace generation {
-class SpeechClient;  // the speech-service client, made at its first use
 class MakeQuestionsDialog;
 class QuestionCountPopup;
 class OptionRecord;
@@ -71,6 +72,10 @@ namespace editor {
 class QuestionEditorWindow;
 }
 
+namespace platform {
+class SpeechClient;
+}
+
 namespace app {
 class MainFrameRunHost;
 }
@@ -78,7 +83,10 @@ namespace workbook::ui {
 class WorkbookGridView;
 }
 
-class MainFrame : public QWidget, public workbook::GridServices, public workbook::GridHost {
+class MainFrame : public QWidget,
+                  public workbook::GridServices,
+                  public workbook::GridHost,
+                  public options::OptionsMainFrame {
 public:
     // Builds the frame inside the root window `controller` (menu bar and key bindings go on it).
     MainFrame(MainApp* controller, QWidget* parent);
@@ -121,7 +129,9 @@ public:
     bool 어휘2단계동의어변경flag = false;
     int completion_count = 0;
     platform::SleepHandle caffeinate_process;
-    std::shared_ptr<generation::SpeechClient> openai_client;
+    // The speech-service client, made at its first use; worker threads reach it through run_host
+    // under its lock. Dropped at logout, so each login fetches its own key.
+    std::shared_ptr<platform::SpeechClient> openai_client;
     std::shared_ptr<workbook::UndoManager> undo_manager;
     std::shared_ptr<workbook::CopyManager> copy_manager;
     std::unique_ptr<generation::HttpSession> session;
@@ -280,6 +290,8 @@ public:
     // The neighbouring windows that the buttons open. False: no window opened.
     bool NewWindowApp();
     bool LoadTextOrQuestionPopup();
+    // The question-bank chooser last opened (gone once it closed or opened an importer).
+    QPointer<QWidget> bank_chooser;
 
     // ---- Make Questions: the dialog, the launch and the run (main_frame_generation.cpp) ----
     // The dialog's values: they outlive the dialog, the run copies them when it starts.
@@ -294,10 +306,51 @@ public:
     void set_tts_checkbox_state(bool state);
     void open_custom_options();
     void open_voice_options();
+    // The main window's prompt editor: reloads existing_prompt, opens and returns at once.
+    void update_prompt();
+    // The windows while they are open (tests find them here).
+    QPointer<QDialog> prompt_window;
+    QPointer<QDialog> custom_option_window;
+    QPointer<QDialog> voice_window;
     // The dialog's option buttons and "수동출제" by launcher name; a row of the manual mock-test
     // composer adds its mock-test arguments.
     void call_launcher(const QString& launcher, bool 자동실모flag,
                        const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    // ---- the per-type options: launchers, reset and hand-marked passages (main_frame_options.cpp) ----
+    // Each launcher opens the dialog of its type over the root window, modal, without a blocking
+    // loop. With `mock_test` a composer row calls it (its 실모flag, passage, row, level, composer).
+    void 어휘3단계_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 내용일치_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 내용일치한_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 함축의미_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 빈칸추론_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 추론_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 추론불가_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 순서_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 삽입_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 요지_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 요약_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 영작1_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 영작2_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 동형문제_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 빈칸추론_option_from검토창(bool 자동실모flag = false,
+                                  const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    // The option dialog that a launcher opened last, while it is open.
+    QPointer<options::QuestionOptionsDialog> options_popup;
+    // The windows of manual placement and the same-form sample editor, opened by the dialogs
+    // and by 동형문제_option; until they are built they say so in the log.
+    std::function<void(const options::ManualSelectionArgs&)> ManualQuestionPopup문제선택;
+    std::function<void(const options::ManualPlacementArgs&)> ManualPlacementPopup;
+    std::function<void(const options::CopyQuestionArgs&)> CopyQuestionPopup;
+    // OptionsMainFrame: what the dialogs hand back.
+    std::map<QString, QString>& edited_texts() override { return manual_edited_texts; }
+    void save_manual_placement_text일반(int row_idx, const QString& 수동출제할지문번호, const QString& 유형,
+                                      const QString& 난이도, const QString& edited_text) override;
+    void save_manual_placement_text실모(int row_idx, const QString& 수동출제할지문번호, const QString& 유형,
+                                      const QString& 난이도, const QString& edited_text) override;
+    void open_manual_question_selection(const options::ManualSelectionArgs& args) override;
+    void open_manual_placement(const options::ManualPlacementArgs& args) override;
+
     // ---- the manual mock test: count window and composer (main_frame_mocktest.cpp) ----
     QPointer<generation::QuestionCountPopup> 수동실모popup;
     QPointer<QLineEdit> question_count_entry;
@@ -403,6 +456,7 @@ private:
     void register_actions();
     void not_built(const QString& action, bool once = false);
     void refresh_sheet_selector_widget();
+    void run_custom_option_window(std::function<void(bool)> set_checkbox_func);
     bool on_grid_key(QKeyEvent* e);
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The undo history and the clipboard, made at their first use.
@@ -410,6 +464,11 @@ private:
     // True (with a log line) while a run writes the workbook: grid changes wait until it ends.
     bool refuse_while_processing();
     void write_shown_grid(const QString& sheet);
+    // The launchers' common road, and the dialog of one type opened over the root window.
+    void open_options_launcher(const QString& launcher, bool 자동실모flag,
+                               const std::optional<options::MockTestArgs>& mock_test);
+    void open_option_dialog(const QString& 유형, const options::ManualPlacementContext& manual);
+    void set_option_windows();
 
     std::unique_ptr<workbook::WorkbookGrid> grid_;
     std::shared_ptr<TextHandler> text_handler_;
