@@ -5,6 +5,7 @@
 #include "passages/ui/hint_box.h"
 #include "passages/ui/passage_editor_window.h"
 #include "support/passage_editor.h"
+#include "support/qt_print.h"
 #include "workbook/ui/workbook_grid_view.h"
 #include "workbook/workbook_fixture.h"
 
@@ -16,9 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStringLiteral(" | ")).toStdString(); }
 
 namespace sorvik::passages::test {
 
