@@ -242,15 +242,15 @@ QString execute_delete(const QString& text, const DeleteOptions& o) {
             const long long n = passages::word_count(line);
             if (o.count_method == CountMethod::AtLeast ? n >= *o.threshold : n < *o.threshold) continue;
         }
-        if (o.stems) {
-            const qsizetype l = first_non_blank(original);
-            if (starts_with_any_ci(QStringView(original).mid(l), o.unwanted_prefixes) ||
-                contains_any_ci(original, o.unwanted_phrases))
-                continue;
-        }
+        if (o.stems && is_stem_line(original, o.unwanted_prefixes, o.unwanted_phrases)) continue;
         keep(line);
     }
     return result;
+}
+
+bool is_stem_line(const QString& line, const QStringList& prefixes, const QStringList& phrases) {
+    const qsizetype l = first_non_blank(line);
+    return starts_with_any_ci(QStringView(line).mid(l), prefixes) || contains_any_ci(line, phrases);
 }
 
 }  // namespace sorvik::passages

@@ -24,6 +24,10 @@ const QStringList& markers_of_kind(int kind);
 QStringList default_unwanted_prefixes();
 QStringList default_unwanted_phrases();
 
+// A question stem of Korean reading exams: after leading white space the line begins with one
+// of `prefixes`, or it holds one of `phrases`; letter case is ignored, entries taken literally.
+bool is_stem_line(const QString& line, const QStringList& prefixes, const QStringList& phrases);
+
 enum class KoreanChoice { StartsWith = 0, Contains = 1 };
 enum class MarkerMethod { WholeLine = 0, MarkersOnly = 1 };
 enum class CountMethod { AtLeast = 1, FewerThan = 2 };

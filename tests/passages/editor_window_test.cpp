@@ -3,6 +3,9 @@
 // popups and the window's keys.
 #include "editor_fixture.h"
 
+#include "platform/nlp.h"
+#include "shared/app_data.h"
+
 #include <QClipboard>
 #include <QLabel>
 #include "shared/ui/tooltips.h"
@@ -373,7 +376,7 @@ TEST_F(PassageEditorWindow, HoverTipAndCellPopup) {
     EXPECT_EQ(editor->preview.rows()[1].values[0], "19번");
 }
 
-TEST_F(PassageEditorWindow, FindBoxKeysInterleavingAndModesNotBuiltYet) {
+TEST_F(PassageEditorWindow, FindBoxKeysAndInterleaving) {
     open();
     editor->tabs->setCurrentIndex(1);
     QTest::mouseClick(editor->find_textbox->viewport(), Qt::LeftButton);
@@ -391,11 +394,130 @@ TEST_F(PassageEditorWindow, FindBoxKeysInterleavingAndModesNotBuiltYet) {
     EXPECT_EQ(editor->edit_box->toPlainText(), "(A)\n\n(B)\n\n(A)\n\n(B)\n\n");
     EXPECT_FALSE(editor->edit_box_hint->showing_hint());
 
+}
+
+// ---- the editor modes ----
+
+class PassageEditorModes : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        if (!nlp_loaded()) {
+            QString error;
+            set_nlp(platform::NlpPipeline::load(nlp_lexicon_path(), &error));
+            ASSERT_TRUE(nlp_loaded()) << error.toStdString();
+        }
+        open();
+        editor->tabs->setCurrentIndex(1);
+    }
+    // Chooses the mode (choosing "한영교차" writes its marker lines), then pastes over the box.
+    void run_mode(int mode, const QString& text) {
+        if (mode > 0) click(editor->편집기_radio_var->button(mode));
+        editor->edit_box->setFocus();
+        QCoreApplication::processEvents();
+        editor->edit_box_hint->show_text();
+        editor->edit_box->selectAll();
+        editor->edit_box->insertPlainText(text);
+        click(editor->edit_button);
+    }
+    QString box() const { return editor->edit_box->toPlainText(); }
+};
+
+TEST_F(PassageEditorModes, EachModeWritesOneEditThatTheBoxUndoes) {
+    struct Case {
+        int mode;
+        QString in, out;
+    } cases[] = {
+        {1, "Mr. Kim met Dr. Lee. They talked.", "Mr. Kim met Dr. Lee.\nThey talked."},
+        {2, "one\ntwo\nthree", "one two three"},
+        {6, "(A)\n가\n(B)\nA", "1. 가\nA\n"},
+        {7, "apple 사과", "apple\t사과\n"},
+    };
+    for (const auto& c : cases) {
+        run_mode(c.mode, c.in);
+        EXPECT_EQ(box(), c.out) << c.mode;
+        QTest::keyClick(editor->edit_box, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(box(), c.in) << "one undo takes the mode back, mode " << c.mode;
+    }
+    // The scramble: the same words, " / " between them.
+    run_mode(5, "The cat sat");
+    QStringList words = box().split(" / ");
+    std::sort(words.begin(), words.end());
+    EXPECT_EQ(words, (QStringList{"cat", "sat", "the"}));
+    QTest::keyClick(editor->edit_box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box(), "The cat sat");
+}
+
+TEST_F(PassageEditorModes, FindAndReplaceAndTheRefusals) {
+    editor->edit_box->selectAll();
+    editor->edit_box->clear();
     click(editor->edit_button);
+    EXPECT_EQ(dialogs.boxes(sorvik::ui::DialogKind::Error), std::vector<QString>{"오류 | 편집할 유형을 선택하세요."});
+    click(editor->편집기_radio_var->button(1));
+    click(editor->edit_button);
+    EXPECT_EQ(dialogs.boxes(sorvik::ui::DialogKind::Error).back(), "오류 | 지문을 입력하세요");
+
+    paste("a\nb\nc");
+    editor->find_textbox->setPlainText("\\n");
+    click(editor->편집기_radio_var->button(4));
+    click(editor->edit_button);
+    EXPECT_EQ(box(), "abc");
+    editor->find_textbox->setPlainText("zz");
+    click(editor->edit_button);
+    EXPECT_EQ(dialogs.boxes(sorvik::ui::DialogKind::Info).back(), "알림 | 일치하는 텍스트를 찾지 못했습니다.");
+    editor->find_textbox->clear();
+    click(editor->edit_button);
+    EXPECT_EQ(dialogs.boxes(sorvik::ui::DialogKind::Warning).back(), "경고 | 찾을 텍스트를 왼쪽 텍스트창에 입력하세요.");
+    EXPECT_EQ(box(), "abc");
+}
+
+TEST_F(PassageEditorModes, TriggerPopupsSetTheTriggersAndChooseTheirMode) {
     click(editor->문장합치기_option_button);
+    ASSERT_TRUE(editor->popup);
+    EXPECT_EQ(editor->popup->windowTitle(), "Options");
+    EXPECT_EQ(editor->popup->size(), QSize(500, 350));
+    auto* triggers = editor->popup->findChild<QPlainTextEdit*>("triggers");
+    ASSERT_TRUE(triggers);
+    EXPECT_EQ(editor->popup->focusWidget(), triggers);
+    QTest::keyClicks(triggers, "Q");
+    QTest::keyClick(triggers, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(editor->popup);
+    EXPECT_EQ(editor->제목인식, "Q") << "Mod-Return stores the box without a line break";
+    EXPECT_EQ(editor->편집기_radio_var->checkedId(), 2);
+    run_mode(0, "Q1\na\nb\nQ2\nc");
+    EXPECT_EQ(box(), "\nQ1\n a b \nQ2\n c");
+
+    // The answer-filling popup shows the same triggers and its usage text; Escape stores nothing.
     click(editor->정답채우기_option_button);
-    for (const char* name : {"pre_execute_edit", "create_options_popup_문장합치기", "create_options_popup_정답채우기"})
-        EXPECT_TRUE(logged(QStringLiteral("'%1' 기능은 아직 준비 중입니다.").arg(QString::fromUtf8(name)))) << name;
+    ASSERT_TRUE(editor->popup);
+    EXPECT_EQ(editor->popup->size(), QSize(500, 450));
+    triggers = editor->popup->findChild<QPlainTextEdit*>("triggers");
+    EXPECT_EQ(triggers->toPlainText(), "Q");
+    auto* usage = editor->popup->findChild<QLabel*>("usage");
+    ASSERT_TRUE(usage);
+    EXPECT_TRUE(usage->text().startsWith("[사용방법] \n사용법: 문제 하단에 정답을 아래와 같은 형식으로 적어주세요.\nex) 정답 3\n\n"));
+    EXPECT_TRUE(usage->text().contains("\n \"    \" (공백 4칸 이상)이 있어야 빈칸으로 인식합니다. (따옴표는 제외)\n"));
+    QTest::keyClicks(triggers, "X");
+    QTest::keyClick(triggers, Qt::Key_Escape);
+    EXPECT_FALSE(editor->popup);
+    EXPECT_EQ(editor->제목인식, "Q");
+    EXPECT_EQ(editor->편집기_radio_var->checkedId(), 2);
+    click(editor->정답채우기_option_button);
+    QTest::mouseClick(editor->popup->findChild<QPushButton*>("confirm"), Qt::LeftButton);
+    EXPECT_EQ(editor->편집기_radio_var->checkedId(), 3);
+}
+
+TEST_F(PassageEditorModes, AnswerFillingUsesTheDeletersSettingsAndWarns) {
+    click(editor->check01);  // "공백 2칸"
+    run_mode(3, "[문제] 1\n다음 빈칸에 들어갈 말로 가장 적절한 것은?\nIt  was a(n) ___ of it.\n① apple\n② pear\n정답 1");
+    EXPECT_EQ(box(), "문제 1\nIt was an apple of it.");
+    QTest::keyClick(editor->edit_box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(box().startsWith("[문제] 1\n"));
+
+    const QString two = " The ___ rose.\n① sun\n② moon\n정답 2\n The ___ set.\n① sun\n② moon\n정답 1";
+    run_mode(3, two);
+    EXPECT_TRUE(dialogs.boxes(sorvik::ui::DialogKind::Warning).back().startsWith("경고 | 빈칸추론 문제가 2개 이상 인식되었습니다."));
+    EXPECT_EQ(box(), two) << "a warning changes nothing";
 }
 
 TEST_F(PassageEditorWindow, TextBoxMenu) {

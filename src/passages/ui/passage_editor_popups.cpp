@@ -345,4 +345,39 @@ void NewWindowApp::create_options_popup_발문() {
     prefixes->setFocus();
 }
 
+void NewWindowApp::open_trigger_popup(int mode, int height, const QStringList& label_lines,
+                                      const QStringList& usage_lines) {
+    QWidget* body = nullptr;
+    auto* box = new QPlainTextEdit();
+    QDialog* dlg = open_popup(
+        QStringLiteral("Options"), 500, height, false, &body,
+        [this, box, mode] {
+            편집기_radio_var->button(mode)->setChecked(true);
+            제목인식 = box->toPlainText();
+            close_popup();
+        },
+        [this] { close_popup(); });
+    auto* v = new QVBoxLayout(body);
+    v->addWidget(heading(QStringLiteral("제목으로 인식할 문자열"), default_font, body));
+    box->setParent(body);
+    box->setObjectName(QStringLiteral("triggers"));
+    with_font(box, default_font, 11);
+    box->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; color: black; }"));
+    box->setPlainText(제목인식);
+    v->addWidget(box, 1);
+    auto* label = with_font(new QLabel(label_lines.join(QLatin1Char('\n')), body), default_font, 11);
+    label->setAlignment(Qt::AlignCenter);
+    v->addWidget(label);
+    if (!usage_lines.isEmpty()) {
+        auto* usage = with_font(new QLabel(usage_lines.join(QLatin1Char('\n')), body), default_font, 10);
+        usage->setObjectName(QStringLiteral("usage"));
+        usage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        usage->setTextFormat(Qt::PlainText);
+        usage->setWordWrap(true);
+        v->addWidget(usage);
+    }
+    dlg->show();
+    box->setFocus();
+}
+
 }  // namespace sorvik::passages::ui

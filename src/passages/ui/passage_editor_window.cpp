@@ -3,8 +3,11 @@
 // popups of the line deleter are in passage_editor_popups.cpp.
 #include "passages/ui/passage_editor_window.h"
 
+#include "passages/answer_filling.h"
+#include "passages/editor_modes.h"
 #include "passages/queue_handoff.h"
 #include "passages/ui/hint_box.h"
+#include "shared/app_data.h"
 #include "shared/logging.h"
 #include "shared/ui/dialogs.h"
 #include "shared/ui/font_handler.h"
@@ -718,9 +721,78 @@ void NewWindowApp::setul_편집기_default_value() {
 
 // ---- the editor modes ----
 
-void NewWindowApp::pre_execute_edit() { log_not_built(QStringLiteral("pre_execute_edit")); }
-void NewWindowApp::create_options_popup_문장합치기() { log_not_built(QStringLiteral("create_options_popup_문장합치기")); }
-void NewWindowApp::create_options_popup_정답채우기() { log_not_built(QStringLiteral("create_options_popup_정답채우기")); }
+int NewWindowApp::editor_mode() const { return std::max(0, 편집기_radio_var->checkedId()); }
+
+void NewWindowApp::pre_execute_edit() {
+    if (const auto refusal = refuse_edit(editor_mode(), edit_box->toPlainText())) {
+        sorvik::ui::show_error(this, refusal->title, refusal->text);
+        return;
+    }
+    execute_edit();
+}
+
+void NewWindowApp::execute_edit() {
+    const QString text = edit_box->toPlainText();
+    auto write = [this](const QString& result) {
+        edit_box_hint->show_text();
+        replace_all_text(edit_box, result);
+    };
+    if (editor_mode() == FillAnswers) {
+        const DeleteOptions o = delete_options();
+        AnswerFillingInputs in;
+        in.text = text;
+        in.triggers_text = 제목인식;
+        in.two_spaces = o.double_spaces;
+        in.empty_lines = o.empty_lines;
+        in.exception_prefixes = prefix_list(o.exceptions);
+        in.stem_prefixes = o.unwanted_prefixes;
+        in.stem_phrases = o.unwanted_phrases;
+        const AnswerFillingResult r = fill_answers(in);
+        if (r.outcome == AnswerFillingResult::Warning) sorvik::ui::show_warning(this, QStringLiteral("경고"), r.warning);
+        else if (r.outcome == AnswerFillingResult::Filled) write(r.text);
+        return;
+    }
+    ModeInputs in;
+    in.mode = editor_mode();
+    in.text = text;
+    in.triggers_text = 제목인식;
+    in.find_text = find_textbox->toPlainText();
+    in.replace_text = replace_textbox->toPlainText();
+    const ModeResult r = run_editor_mode(in, nlp(), edit_rng);
+    if (r.message) {
+        switch (r.message->kind) {
+        case ModeMessage::Error: sorvik::ui::show_error(this, r.message->title, r.message->text); break;
+        case ModeMessage::Warning: sorvik::ui::show_warning(this, r.message->title, r.message->text); break;
+        case ModeMessage::Info: sorvik::ui::show_info(this, r.message->title, r.message->text); break;
+        }
+    }
+    if (r.text) write(*r.text);
+}
+
+void NewWindowApp::create_options_popup_문장합치기() {
+    open_trigger_popup(MergeLines, 350,
+                       {QStringLiteral("위 문자열이 나올 때마다 하나의 문제로 인식합니다."),
+                        QStringLiteral("(여러 항목인 경우 엔터로 구분)")},
+                       {});
+}
+
+void NewWindowApp::create_options_popup_정답채우기() {
+    open_trigger_popup(FillAnswers, 450,
+                       {QStringLiteral("위 문자열로 시작할 때마다 하나의 문제로 인식합니다."),
+                        QStringLiteral("(여러 항목은 엔터로 구분)")},
+                       {QStringLiteral("[사용방법] "),
+                        QStringLiteral("사용법: 문제 하단에 정답을 아래와 같은 형식으로 적어주세요."),
+                        QStringLiteral("ex) 정답 3"),
+                        QString(),
+                        QStringLiteral("\"어법/어휘\" 유형의 경우 지문의 밑줄친 단어에 대괄호를 씌운 후 (ex: ①[increased])"),
+                        QStringLiteral("정답 아래에 \"기존단어 > 바꿀단어\" 형태로 적어주세요."),
+                        QStringLiteral("ex) 정답 3"),
+                        QStringLiteral("cold > hot"),
+                        QString(),
+                        QStringLiteral("주의사항 : 빈칸추론의 경우 지문에 \"___\" (언더바 3개 이상) 혹은"),
+                        QStringLiteral(" \"    \" (공백 4칸 이상)이 있어야 빈칸으로 인식합니다. (따옴표는 제외)"),
+                        QString()});
+}
 
 // ---- the text box ----
 

@@ -26,6 +26,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <random>
 
 class QButtonGroup;
 class QCheckBox;
@@ -97,10 +98,13 @@ public:
     void on_textbox_change();
     void setul_편집기_default_value();
 
-    // ---- the editor modes and answer filling (they arrive with their own engines) ----
+    // ---- the editor modes and answer filling ----
     void pre_execute_edit();
+    void execute_edit();
     void create_options_popup_문장합치기();
     void create_options_popup_정답채우기();
+    // The chosen editor mode (0 when none is chosen).
+    int editor_mode() const;
 
     // ---- the text box's menu ----
     void copy_text();
@@ -185,6 +189,8 @@ public:
     // what Mod-Return and Escape do in it.
     QPointer<QDialog> popup;
     std::function<void()> popup_submit, popup_escape;
+    // The scramble's shuffles.
+    std::mt19937 edit_rng{std::random_device{}()};
     // macOS only: the preview grid's copy and select-all.
     std::unique_ptr<workbook::CopyManager> copy_manager;
 
@@ -209,6 +215,8 @@ private:
                         std::function<void()> submit, std::function<void()> escape,
                         const QString& extra_button = QString(), std::function<void()> extra = {});
     void close_popup();
+    // The trigger popups of "문장 합치기" and "정답 채우기": both edit `제목인식`.
+    void open_trigger_popup(int mode, int height, const QStringList& label_lines, const QStringList& usage_lines);
     bool in_this_window(QObject* o) const;
 
     PassageEditorContext context_;
