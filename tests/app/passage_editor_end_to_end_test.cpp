@@ -111,5 +111,43 @@ TEST_F(PassageEditorEndToEnd, PastedExamTextBecomesRowsOfTheWaitingSheet) {
     EXPECT_EQ(frame->treeview().rows()[3].values.value(0), "19-1");
 }
 
+// Three pasted exam questions: '정답 채우기', '편집 실행', '분류 실행', '저장'; the filled passages
+// stand in the file's "대기열".
+TEST_F(PassageEditorEndToEnd, AnswerFillingThenTheSplitterThenTheWaitingSheet) {
+    const QString path = reopenable_workbook();
+    build();
+    QTest::mouseClick(frame->editor_button, Qt::LeftButton);
+    passages::ui::NewWindowApp* editor = find_passage_editor(root.get());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    QTest::mouseClick(editor->edit_box->viewport(), Qt::LeftButton);
+    editor->edit_box->insertPlainText(
+        "[문제] 31\n다음 빈칸에 들어갈 말로 가장 적절한 것은?\nA good night of ___ helps memory.\n① sleep\n② food\n정답 1\n"
+        "[문제] 32\n글의 흐름으로 보아, 주어진 문장이 들어가기에 가장 적절한 곳은?\nBut the rain came.\n"
+        "We set out early. ( ① ) The road was dry. ( ② ) We got wet.\n정답 2\n"
+        "[문제] 33\n주어진 글 다음에 이어질 글의 순서로 가장 적절한 것을 고르시오.\nBirds build nests.\n"
+        "(A) Then they lay eggs.\n(B) First they find twigs.\n(C) The chicks hatch.\n정답 ②\n");
+    editor->tabs->setCurrentIndex(1);
+    tick(editor->편집기_radio_var->button(3));
+    QTest::mouseClick(editor->edit_button, Qt::LeftButton);
+    EXPECT_EQ(editor->edit_box->toPlainText(),
+              "문제 31\nA good night of sleep helps memory.\n문제 32\nWe set out early. The road was dry. But the rain came. "
+              "We got wet.\n문제 33\nBirds build nests. First they find twigs. Then they lay eggs. The chicks hatch.");
+
+    editor->tabs->setCurrentIndex(0);
+    QTest::mouseClick(editor->split_button, Qt::LeftButton);
+    ASSERT_EQ(editor->preview.row_count(), 3);
+    QTest::mouseClick(editor->save_button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(find_passage_editor(root.get()), nullptr);
+    const Rows rows = waiting_sheet_by_openpyxl(path);
+    ASSERT_GE(rows.size(), 3u);
+    const Rows last(rows.end() - 3, rows.end());
+    EXPECT_EQ(last, (Rows{{"문제 31", "A good night of sleep helps memory."},
+                          {"문제 32", "We set out early. The road was dry. But the rain came. We got wet."},
+                          {"문제 33", "Birds build nests. First they find twigs. Then they lay eggs. The chicks hatch."}}));
+}
+
 }  // namespace
 }  // namespace sorvik::test

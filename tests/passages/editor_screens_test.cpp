@@ -64,5 +64,31 @@ TEST_F(PassageEditorScreens, TabsCellPopupAndOptionPopups) {
     }
 }
 
+// The two trigger popups of the editor modes, and the text box after an answer filling.
+TEST_F(PassageEditorScreens, TriggerPopupsAndAnAnswerFilling) {
+    open();
+    editor->move(0, 0);
+    editor->tabs->setCurrentIndex(1);
+    editor->제목인식 = QStringLiteral("Q\n문제");
+    for (const auto& [button, name] : {std::pair{editor->문장합치기_option_button, QStringLiteral("passage_editor_popup_merge.png")},
+                                       std::pair{editor->정답채우기_option_button, QStringLiteral("passage_editor_popup_answers.png")}}) {
+        click(button);
+        ASSERT_TRUE(editor->popup);
+        editor->popup->move(300, 100);
+        shoot(editor->popup, name);
+        editor->popup_escape();
+        QCoreApplication::processEvents();
+    }
+    paste(QStringLiteral("[문제] 24-06-고3-31\n다음 빈칸에 들어갈 말로 가장 적절한 것은?\n"
+                         "Scientists have long known that a(n) ___ of sleep changes how we learn.\n"
+                         "① lack\n② excess\n③ pattern\n정답 1\n"
+                         "[문제] 24-06-고3-36\n주어진 글 다음에 이어질 글의 순서로 가장 적절한 것을 고르시오.\n"
+                         "Many animals store food for the winter.\n(A) Squirrels bury nuts in the ground.\n"
+                         "(B) Later they dig them up.\n(C) Some are never found and grow into trees.\n정답 1"));
+    click(editor->편집기_radio_var->button(3));
+    click(editor->edit_button);
+    shoot(editor, "passage_editor_after_answer_filling.png");
+}
+
 }  // namespace
 }  // namespace sorvik::passages::test
