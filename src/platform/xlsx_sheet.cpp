@@ -150,7 +150,7 @@ SheetParse parse_sheet(std::string& bytes, const SharedStrings* shared, const St
             return {r.failure == XmlFailure::Unsafe ? SheetFailure::Unsafe : SheetFailure::Malformed,
                     "the shared strings: " + r.description};
 
-    std::int64_t cell_slots = 0;
+    std::int64_t cells = 0;
     for (pugi::xml_node part = root.first_child(); part; part = part.next_sibling()) {
         if (part.type() != pugi::node_element) continue;
         const std::string_view pname = local_name(part.name());
@@ -180,7 +180,11 @@ SheetParse parse_sheet(std::string& bytes, const SharedStrings* shared, const St
                 rnum = static_cast<int>(*v);
             }
             if (rnum > kMaxRows) return {SheetFailure::Malformed, "row number beyond the sheet"};
+            // Rows come in ascending order, as the format requires; a file that goes back is damaged.
+            if (rnum <= prev_row)
+                return {SheetFailure::Malformed, "row " + std::to_string(rnum) + " after row " + std::to_string(prev_row)};
             prev_row = rnum;
+            Row* row = nullptr;  // made at the first cell the row keeps
             int prev_col = 0;
             for (pugi::xml_node c = rowx.first_child(); c; c = c.next_sibling()) {
                 if (c.type() != pugi::node_element || local_name(c.name()) != "c") continue;
@@ -191,6 +195,8 @@ SheetParse parse_sheet(std::string& bytes, const SharedStrings* shared, const St
                     col = cr->column;
                 }
                 if (col > kMaxColumns) return {SheetFailure::Malformed, "cell beyond the last column"};
+                if (col <= prev_col)
+                    return {SheetFailure::Malformed, std::string("cell ") + cell_ref(col, rnum) + " out of order in its row"};
                 prev_col = col;
 
                 Cell cell;
@@ -249,18 +255,9 @@ SheetParse parse_sheet(std::string& bytes, const SharedStrings* shared, const St
                 }
                 if (cell.type == CellType::Empty && cell.style == 0 && cell.formula.isEmpty()) continue;
 
-                if (content.rows.size() < static_cast<std::size_t>(rnum)) {
-                    cell_slots += rnum - static_cast<std::int64_t>(content.rows.size());
-                    if (cell_slots > max_cells) return {SheetFailure::TooLarge, "the sheet holds too many cells"};
-                    content.rows.resize(static_cast<std::size_t>(rnum));
-                }
-                Row& row = content.rows[static_cast<std::size_t>(rnum - 1)];
-                if (row.size() < static_cast<std::size_t>(col)) {
-                    cell_slots += col - static_cast<std::int64_t>(row.size());
-                    if (cell_slots > max_cells) return {SheetFailure::TooLarge, "the sheet holds too many cells"};
-                    row.resize(static_cast<std::size_t>(col));
-                }
-                row[static_cast<std::size_t>(col - 1)] = std::move(cell);
+                if (++cells > max_cells) return {SheetFailure::TooLarge, "the sheet holds too many cells"};
+                if (!row) row = &content.rows.append(rnum, Row{});
+                row->append(col, std::move(cell));
             }
         }
     }
@@ -268,10 +265,10 @@ SheetParse parse_sheet(std::string& bytes, const SharedStrings* shared, const St
 }
 
 void prepare_styles(const SheetContent& content, StyleTable& styles) {
-    for (std::size_t r = 0; r < content.rows.size() && r < static_cast<std::size_t>(kMaxRows); ++r) {
-        const Row& row = content.rows[r];
-        for (std::size_t c = 0; c < row.size() && c < static_cast<std::size_t>(kMaxColumns); ++c)
-            styles.resolve(row[c].style, row[c].wrap);
+    for (const auto& [rnum, row] : content.rows) {
+        if (rnum < 1 || rnum > kMaxRows) continue;
+        for (const auto& [cnum, cell] : row)
+            if (cnum >= 1 && cnum <= kMaxColumns) styles.resolve(cell.style, cell.wrap);
     }
 }
 
@@ -293,20 +290,20 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
     // UTF-8 (three bytes a unit): pages never written cost no memory.
     std::size_t estimate = 1024 + shell.root_open.size() + shell.before_dimension.size() + shell.before_cols.size() +
                            shell.after_data.size() + shell.root_close.size() + content.columns.size() * 96;
-    for (const Row& row : content.rows)
-        for (const Cell& cell : row)
-            estimate += 64 + static_cast<std::size_t>(cell.text.size() + cell.formula.size()) * 3;
+    for (const auto& r : content.rows)
+        for (const auto& c : r.value)
+            estimate += 64 + static_cast<std::size_t>(c.value.text.size() + c.value.formula.size()) * 3;
     data.reserve(estimate);
 
     int min_row = 0, max_row = 0, min_col = 0, max_col = 0;
     std::string ref;
-    for (std::size_t r = 0; r < content.rows.size(); ++r) {
-        const Row& row = content.rows[r];
-        const int rnum = static_cast<int>(r + 1);
+    for (const auto& [rnum, row] : content.rows) {
+        if (rnum < 1) continue;
         if (rnum > kMaxRows) break;
         bool row_open = false;
-        for (std::size_t c = 0; c < row.size() && c < static_cast<std::size_t>(kMaxColumns); ++c) {
-            const Cell& cell = row[c];
+        for (const auto& [cnum, cell] : row) {
+            if (cnum < 1) continue;
+            if (cnum > kMaxColumns) break;
             const std::uint32_t st = styles.resolve(cell.style, cell.wrap);
 
             enum class Kind { Skip, Styled, Inline, Number, Boolean, Formula } kind = Kind::Skip;
@@ -345,7 +342,6 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
             }
             if (kind == Kind::Skip) continue;
 
-            const int cnum = static_cast<int>(c + 1);
             if (!row_open) {
                 data += '<';
                 data += p;

@@ -71,22 +71,20 @@ void clear_grid_column(GridModel& grid, int column) {
 
 namespace {
 
-QString key_text(const xlsx::Row& row) { return row.empty() ? QString() : row[0].text; }
 bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 
-}  // namespace
-
-void sort_rows_by_passage_number(std::vector<xlsx::Row>& rows, bool ascending) {
+// The order (indices into `keys`) that sorts rows by their column A value.
+std::vector<std::size_t> passage_order(const std::vector<QString>& keys, bool ascending) {
     bool numeric = true;
-    for (const auto& r : rows) {
-        const QString k = key_text(r);
+    for (const QString& k : keys) {
         if (blank(k)) continue;
         bool ok = false;
         k.trimmed().toDouble(&ok);
         if (!ok) numeric = false;
     }
-    auto less = [&](const xlsx::Row& a, const xlsx::Row& b) {
-        const QString ka = key_text(a), kb = key_text(b);
+    auto less = [&](std::size_t ia, std::size_t ib) {
+        const QString& ka = keys[ia];
+        const QString& kb = keys[ib];
         const bool ba = blank(ka), bb = blank(kb);
         if (ba || bb) return !ba && bb;  // blanks last, both directions
         if (numeric) {
@@ -97,7 +95,22 @@ void sort_rows_by_passage_number(std::vector<xlsx::Row>& rows, bool ascending) {
         const int c = QString::compare(ka, kb, Qt::CaseSensitive);
         return ascending ? c < 0 : c > 0;
     };
-    std::stable_sort(rows.begin(), rows.end(), less);
+    std::vector<std::size_t> order(keys.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), less);
+    return order;
+}
+
+}  // namespace
+
+void sort_rows_by_passage_number(std::vector<xlsx::Row>& rows, bool ascending) {
+    std::vector<QString> keys;
+    keys.reserve(rows.size());
+    for (const auto& r : rows) keys.push_back(r.text(1));
+    std::vector<xlsx::Row> sorted;
+    sorted.reserve(rows.size());
+    for (std::size_t i : passage_order(keys, ascending)) sorted.push_back(std::move(rows[i]));
+    rows = std::move(sorted);
 }
 
 SortOutcome sort_sheet(WorkbookStore& store, const QString& path, const QString& sheet, bool ascending, QString* error) {
@@ -107,29 +120,46 @@ SortOutcome sort_sheet(WorkbookStore& store, const QString& path, const QString&
         [&](WorkbookEdit& edit) -> xlsx::Status {
             auto content = edit.read_sheet(sheet);
             if (!content) return content.error();
-            std::vector<xlsx::Row> rows = content->rows;
-            const int last = content->last_value_row();
-            rows.resize(static_cast<std::size_t>(last));  // trailing blank rows are not read
-            if (rows.empty()) {
+            const int last = content->last_value_row();  // trailing blank rows are not read
+            if (last == 0) {
                 empty = true;
                 return {};
             }
-            sort_rows_by_passage_number(rows, ascending);
+            // Only the rows the sheet holds are sorted; the empty rows between them are blank keys,
+            // which keep their places after the sorted rows, so a held row with a blank key lands
+            // where it would among them.
+            std::vector<const xlsx::Sparse<xlsx::Row>::Entry*> held;
+            std::vector<QString> keys;
+            for (const auto& e : content->rows) {
+                if (e.index > last) break;
+                held.push_back(&e);
+                keys.push_back(e.value.text(1));
+            }
+            std::vector<int> keyed_before(held.size());  // rows with a key above each held row
+            int keyed = 0;
+            for (std::size_t i = 0; i < held.size(); ++i) {
+                keyed_before[i] = keyed;
+                if (!blank(keys[i])) ++keyed;
+            }
             xlsx::SheetContent out;
-            for (const auto& r : rows) {
-                xlsx::Row nr;
-                for (const auto& c : r) {
+            int next = 1;
+            for (std::size_t i : passage_order(keys, ascending)) {
+                const int number = blank(keys[i]) ? keyed + held[i]->index - keyed_before[i] : next++;
+                xlsx::Row& nr = out.rows.at(number);
+                for (const auto& [column, c] : held[i]->value) {
                     // Styles of the old sheet are not kept.
                     xlsx::Cell cell = c;
                     cell.style = 0;
-                    nr.push_back(cell);
+                    nr.append(column, std::move(cell));
                 }
-                out.rows.push_back(nr);
             }
             const std::vector<double> widths = {10, 80, 80, 20, 60};
             for (int c = 0; c < 5; ++c) out.set_column_width(c + 1, widths[c]);
-            const int last_col = std::max(5, out.last_value_column());
-            out.set_wrap(1, last_col, true, xlsx::WrapScope::AllCells);
+            // Every cell is wrapped: columns A to E of every row are made, the cells beyond them
+            // only where they exist (a stray far cell must not fill the sheet).
+            out.set_wrap(1, 5, true, xlsx::WrapScope::AllCells);
+            for (auto& r : out.rows)
+                for (auto& c : r.value) c.value.wrap = true;
             return edit.replace_sheet(sheet, std::move(out));
         },
         ModifyOptions{Writer::Grid, false});

@@ -24,7 +24,7 @@ QStringList five_values(const QStringList& values) {
 // Every cell keeps its format and loses its value.
 void clear_values(xlsx::SheetContent& content) {
     for (auto& row : content.rows)
-        for (auto& cell : row) {
+        for (auto& [column, cell] : row.value) {
             cell.type = xlsx::CellType::Empty;
             cell.text = QString();
             cell.formula = QString();
@@ -35,7 +35,7 @@ void clear_values(xlsx::SheetContent& content) {
 // values go in from column A, trimmed; rows below the grid's last row are dropped.
 xlsx::SheetContent sheet_from_grid(xlsx::SheetContent content, const std::vector<QStringList>& rows) {
     clear_values(content);
-    if (content.rows.size() > rows.size()) content.rows.resize(rows.size());
+    content.rows.truncate(static_cast<int>(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
         for (int j = 0; j < rows[i].size(); ++j) {
             const QString v = rows[i][j].trimmed();
@@ -120,11 +120,15 @@ xlsx::Status WorkbookGrid::fill_grid(const QString& excel_file, const QString& s
     base.key = WorkbookStore::key_of(excel_file);
     base.sheet = sheet_name;
     base.revision = loaded.revision;
-    for (size_t r = 0; r < loaded.rows.size(); ++r) {
-        const int id = grid_.append_row(five_values(loaded.rows[r]));
-        rt_.row_to_treeview_id_map[static_cast<int>(r) + 1] = id;
-        base.rows.push_back(normalised_row(loaded.rows[r]));
-        base.row_of_id[id] = static_cast<int>(r);
+    // Rows without a value share one blank list: they cost no texts of their own.
+    const QStringList blank = five_values({});
+    for (int r = 1; r <= loaded.rows.size(); ++r) {
+        const bool held = loaded.rows.rows().find(r) != nullptr;
+        const QStringList values = held ? loaded.rows.row(r, GRID_COLUMNS) : blank;
+        const int id = grid_.append_row(values);
+        rt_.row_to_treeview_id_map[r] = id;
+        base.rows.push_back(held ? normalised_row(values) : blank);
+        base.row_of_id[id] = r - 1;
     }
     grid_.restripe();
     if (sheet_name == WAITING_SHEET)
@@ -214,7 +218,7 @@ bool WorkbookGrid::save_treeview_to_excel(const QString& excel_file, const QStri
                 if (!content) return content.error();
                 if (has_base) {
                     // Someone else wrote this sheet since the grid last saw it.
-                    merge = merge_grid_rows(grid_.rows(), *base_, texts_of(content.value()));
+                    merge = merge_grid_rows(grid_.rows(), *base_, texts_of(content.value()).dense());
                     written = merge.rows;
                     merged = true;
                 }

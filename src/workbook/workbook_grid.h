@@ -114,7 +114,7 @@ private:
 
     struct LoadedSheet {
         bool found = false;
-        std::vector<QStringList> rows;
+        SheetTexts rows;
         std::uint64_t revision = 0;
         xlsx::SheetContent skeleton;  // the sheet's cells without their values: formats and widths
     };
