@@ -137,7 +137,7 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
-// A sparse list indexed from 1: only the positions that hold something are stored, in ascending
+// A sparse list by position (rows and columns count from 1): only the positions that hold something are stored, in ascending
 // order, so its cost follows what it holds and never the numbers of the positions. A sheet's rows
 // and a row's cells are kept this way: a stray cell at XFD1048576 costs one entry, not a million
 // rows of sixteen thousand columns.
@@ -215,6 +215,9 @@ struct Row : Sparse<Cell> {
     QStringList texts(int count) const;
     int last_column() const { return last_index(); }
 };
+
+// The texts of a sheet's cells that hold one, by row and column number.
+using TextRows = Sparse<Sparse<QString>>;
 
 // One <col> range of the sheet: columns first..last (1-based, inclusive) share these settings.
 struct ColumnFormat {
@@ -317,6 +320,10 @@ public:
     // A chartsheet reads as empty content. Sheet names are exact.
     Result<SheetContent> read_sheet(const QString& name);
     Result<SheetContent> read_sheet(int index);
+    // Only the texts of the cells that hold one (what read_sheet gives as Cell::text), without the
+    // cells' types, formats and the sheet's column formats: the lighter read of callers that want
+    // the values alone.
+    Result<TextRows> read_sheet_texts(const QString& name);
     // Reads several sheets (by index; all of them, in workbook order, when `indices` is empty) with
     // the same results as read_sheet. Their parts are inflated and parsed on up to `threads` threads
     // at once (0 = one per processor core), which makes reading a whole large workbook several times

@@ -18,6 +18,10 @@ QStringList five(const QStringList& values) {
 }  // namespace
 
 QStringList normalised_row(const QStringList& values) {
+    // Rows that are already in that form are shared, not copied.
+    if (values.size() == GRID_COLUMNS &&
+        std::all_of(values.begin(), values.end(), [](const QString& v) { return v.trimmed().size() == v.size(); }))
+        return values;
     QStringList out;
     out.reserve(GRID_COLUMNS);
     for (int i = 0; i < GRID_COLUMNS; ++i) out.append(i < values.size() ? values[i].trimmed() : QString());
@@ -28,7 +32,7 @@ void GridSyncBase::add(int id, int count, const QStringList& values) {
     if (count < 1) return;
     const QStringList five = normalised_row(values);
     if (!all_blank(five))
-        for (int k = 0; k < count; ++k) rows[row_count + k] = five;
+        for (int k = 0; k < count; ++k) rows.append(row_count + k, five);
     if (!ids_.empty() && ids_.back().id + ids_.back().count == id && ids_.back().index + ids_.back().count == row_count)
         ids_.back().count += count;
     else
@@ -37,8 +41,8 @@ void GridSyncBase::add(int id, int count, const QStringList& values) {
 }
 
 QStringList GridSyncBase::row(int r) const {
-    const auto it = rows.find(r);
-    return it == rows.end() ? normalised_row({}) : it->second;
+    const QStringList* found = rows.find(r);
+    return found ? *found : normalised_row({});
 }
 
 std::optional<int> GridSyncBase::index_of(int id) const {

@@ -7,6 +7,7 @@
 // them) are kept after the grid's last filled row. Nothing written by either side is lost.
 #pragma once
 
+#include "platform/xlsx.h"
 #include "workbook/grid_model.h"
 
 #include <QString>
@@ -26,7 +27,7 @@ struct GridSyncBase {
     QString sheet;
     std::uint64_t revision = 0;
     int row_count = 0;                   // rows the grid had
-    std::map<int, QStringList> rows;     // index r (sheet row r+1) -> five trimmed values, blank rows left out
+    platform::xlsx::Sparse<QStringList> rows;  // index r (sheet row r+1) -> five trimmed values, blank rows left out
 
     // Appends `count` rows with the grid ids id .. id+count-1, all holding `values` (trimmed here).
     void add(int id, int count, const QStringList& values);

@@ -66,20 +66,20 @@ std::vector<QStringList> SheetTexts::dense() const {
 }
 
 SheetTexts texts_of(const xlsx::SheetContent& content) {
-    SheetTexts out;
+    xlsx::TextRows rows;
     for (const auto& [number, row] : content.rows) {
         SheetTexts::Row texts;
         for (const auto& [column, cell] : row)
             if (!cell.text.isEmpty()) texts.append(column, cell.text);
-        if (!texts.empty()) out.rows_.append(number, std::move(texts));
+        if (!texts.empty()) rows.append(number, std::move(texts));
     }
-    return out;
+    return SheetTexts(std::move(rows));
 }
 
 xlsx::Result<SheetTexts> WorkbookReader::read_texts(const QString& name) {
-    auto content = wb_.read_sheet(name);
-    if (!content) return content.error();
-    return texts_of(content.value());
+    auto texts = wb_.read_sheet_texts(name);
+    if (!texts) return texts.error();
+    return SheetTexts(std::move(texts).value());
 }
 
 std::uint64_t WorkbookReader::revision(const QString& sheet) const { return store_.revision_locked(key_, sheet); }

@@ -47,6 +47,10 @@ class SheetTexts {
 public:
     using Row = xlsx::Sparse<QString>;  // texts by column number (1 = A)
 
+    SheetTexts() = default;
+    // Rows as Workbook::read_sheet_texts gives them: only the cells that hold a text.
+    explicit SheetTexts(xlsx::TextRows rows) : rows_(std::move(rows)) {}
+
     int size() const { return rows_.last_index(); }  // the last row holding a value; 0 when none
     bool empty() const { return rows_.empty(); }
     // The text of a cell (1-based); empty where the sheet holds no value.
@@ -58,16 +62,15 @@ public:
     QStringList operator[](std::size_t index) const { return row(static_cast<int>(index) + 1); }
     // The rows that hold a value, in order, each as its first `columns` texts.
     std::vector<QStringList> held_rows(int columns) const;
-    const xlsx::Sparse<Row>& rows() const { return rows_; }
+    const xlsx::TextRows& rows() const { return rows_; }
 
     // Rows 1..size() as lists: dense, for small sheets.
     std::vector<QStringList> dense() const;
     bool operator==(const SheetTexts&) const = default;
 
 private:
-    friend SheetTexts texts_of(const xlsx::SheetContent& content);
     static QStringList list_of(const Row& row, int columns);
-    xlsx::Sparse<Row> rows_;
+    xlsx::TextRows rows_;
 };
 
 // The texts of a sheet's rows, 1 to the last row holding a value.
