@@ -1,6 +1,6 @@
-// libFuzzer target: the bytes of one input are a workbook file. It is opened, every sheet read,
-// and when something reads, written back and read again, so the writer sees what the reader made
-// of the input. Any crash, sanitizer report, hang or oversized allocation is a finding; errors
+// libFuzzer target: the bytes of one input are a workbook file. It is opened, every sheet read
+// (whole, and as texts only, which must agree), and when something reads, written back and read
+// again, so the writer sees what the reader made of the input. Any crash, sanitizer report, hang or oversized allocation is a finding; errors
 // are the expected outcome for nearly all inputs.
 #include "platform/xlsx.h"
 
@@ -20,6 +20,18 @@ namespace {
 QString scratch(const char* name) {
     static const QString dir = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     return QStringLiteral("%1/sorvik-fuzz-%2-%3").arg(dir).arg(::getpid()).arg(QString::fromLatin1(name));
+}
+
+// The texts read_sheet_texts must give for a sheet that read_sheet read.
+xlsx::TextRows texts_of(const xlsx::SheetContent& content) {
+    xlsx::TextRows out;
+    for (const auto& [row, cells] : content.rows) {
+        xlsx::Sparse<QString> texts;
+        for (const auto& [column, cell] : cells)
+            if (!cell.text.isEmpty()) texts.append(column, cell.text);
+        if (!texts.empty()) out.append(row, std::move(texts));
+    }
+    return out;
 }
 
 std::size_t touch(const xlsx::SheetContent& content) {
@@ -47,6 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto content = wb->read_sheet(i);
         if (!content) continue;
         sink = sink + touch(*content);
+        // The lighter read of the values must agree with the full one.
+        const QString name = wb->sheet_names()[i];
+        if (wb->sheet_index(name) == i) {  // a damaged workbook may give two sheets one name
+            auto texts = wb->read_sheet_texts(name);
+            if (!texts || texts.value() != texts_of(*content)) __builtin_trap();
+        }
         if (wb->sheet_kind(i) == xlsx::SheetKind::Worksheet && wb->replace_sheet(i, std::move(content).value()))
             changed = true;
     }
