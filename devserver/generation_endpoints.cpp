@@ -4,6 +4,8 @@
 #include "devserver/dev_server.h"
 #include "devserver/fixture_files.h"
 
+#include <optional>
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -126,14 +128,11 @@ void GenerationEndpoints::set_result_override(const std::string& sheet_type, std
     overrides_[sheet_type] = std::move(text);
 }
 
-std::string GenerationEndpoints::result_for(const std::string& sheet_type) const {
-    std::string dir;
-    {
-        std::lock_guard lock(mutex_);
-        auto it = overrides_.find(sheet_type);
-        if (it != overrides_.end()) return it->second;
-        dir = fixtures_dir_;
-    }
+namespace {
+
+// The fixture names tried for a sheet_type, most exact first: the name, without "_실모",
+// "<type>_Normal", "<type>"; a numbered same-form sheet ("동형문제 2회") answers as "동형문제".
+std::vector<std::string> fixture_names(const std::string& sheet_type) {
     std::vector<std::string> names{sheet_type};
     std::string base_key = sheet_type;
     if (ends_with(base_key, "_실모")) {
@@ -143,7 +142,14 @@ std::string GenerationEndpoints::result_for(const std::string& sheet_type) const
     const std::string type = base_key.substr(0, base_key.find('_'));
     names.push_back(type + "_Normal");
     names.push_back(type);
-    for (const std::string& name : names) {
+    const std::string same_form = "동형문제 ";
+    if (base_key.rfind(same_form, 0) == 0 && ends_with(base_key, "회")) names.push_back("동형문제");
+    return names;
+}
+
+// The first fixture file of `dir` that a sheet_type names, without trailing line breaks.
+std::optional<std::string> read_named_fixture(const std::string& dir, const std::string& sheet_type) {
+    for (const std::string& name : fixture_names(sheet_type)) {
         // Only plain names: a sheet_type never names a path.
         if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
             name.find("..") != std::string::npos)
@@ -155,7 +161,34 @@ std::string GenerationEndpoints::result_for(const std::string& sheet_type) const
             return text;
         }
     }
-    return kGenericResult;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string GenerationEndpoints::result_for(const std::string& sheet_type) const {
+    std::string dir;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = overrides_.find(sheet_type);
+        if (it != overrides_.end()) return it->second;
+        dir = fixtures_dir_;
+    }
+    return read_named_fixture(dir, sheet_type).value_or(kGenericResult);
+}
+
+std::string GenerationEndpoints::review_result_for(const std::string& path, const std::string& sheet_type) const {
+    std::string dir;
+    {
+        std::lock_guard lock(mutex_);
+        dir = fixtures_dir_;
+    }
+    // The review fixtures stand beside the results folder: "재해설" and "추가선지".
+    const std::string folder = path == kProcess재해설 ? "재해설" : "추가선지";
+    const std::filesystem::path review_dir =
+        std::filesystem::path(dir).parent_path() / std::filesystem::u8path(folder);
+    if (auto text = read_named_fixture(review_dir.string(), sheet_type)) return *text;
+    return path == kProcess재해설 ? k재해설Result : k추가선지Result;
 }
 
 std::vector<RecordedRequest> GenerationEndpoints::requests() const {
@@ -242,7 +275,7 @@ void GenerationEndpoints::handle(const std::string& path, const httplib::Request
             body["premadedata_flag"] = false;
             body["retries"] = 0;
         } else {
-            body[result_key] = path == kProcess재해설 ? k재해설Result : k추가선지Result;
+            body[result_key] = review_result_for(path, rec.field("sheet_type"));
         }
         json_answer(200, body);
         return;

@@ -83,6 +83,9 @@ public:
     // "<type>"), else a generic text.
     std::string result_for(const std::string& sheet_type) const;
     void set_result_override(const std::string& sheet_type, std::string text);
+    // The default answer of "/process_재해설" or "/process_추가선지": the fixture of the
+    // sheet_type under fixtures/재해설 or fixtures/추가선지 (names as above), else a generic text.
+    std::string review_result_for(const std::string& path, const std::string& sheet_type) const;
 
     // Requests received so far (all paths, or one path), oldest first.
     std::vector<RecordedRequest> requests() const;

@@ -16,7 +16,7 @@ PACKAGES=(
   fonts-nanum fontconfig festlex-poslex ca-certificates
   libreoffice-writer-nogui libreoffice-calc-nogui
   # tests: reference peers and real-window checks
-  python3 python3-openpyxl python3-docx python3-cryptography
+  python3 python3-openpyxl python3-docx python3-cryptography python3-aiosmtpd
   poppler-utils xvfb xauth xdotool imagemagick
 )
 

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSysInfo>
 #include <cmath>
 
 namespace sorvik::app {
@@ -26,36 +25,6 @@ std::optional<nlohmann::ordered_json> parse_file(const QString& path) {
     return j;
 }
 }  // namespace
-
-// ---- circled numerals ----
-
-int get_char_index(const QString& text, const QString& index) {
-    const QStringList parts = index.split(QLatin1Char('.'));
-    if (parts.size() != 2) return -1;
-    bool ok_line = false, ok_col = false;
-    const int line = parts[0].toInt(&ok_line);
-    const int column = parts[1].toInt(&ok_col);
-    if (!ok_line || !ok_col || line < 1 || column < 0) return -1;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    int offset = 0;
-    for (int i = 0; i < line - 1; ++i) offset += (i < lines.size() ? lines[i].size() : 0) + 1;
-    return offset + column;
-}
-
-QStringList fetch_circled_numbers(const QString& text) {
-    QStringList found;
-    for (const QChar c : text) {
-        const QString s(c);
-        if (circled_numbers.contains(s)) found.append(s);
-    }
-    return found;
-}
-
-std::optional<QString> find_smallest_unused_number(const QStringList& existing_numbers) {
-    for (const QString& n : circled_numbers)
-        if (!existing_numbers.contains(n)) return n;
-    return std::nullopt;
-}
 
 // ---- the Word output folder ----
 
@@ -94,18 +63,6 @@ std::optional<QString> folder_to_open(const std::optional<QString>& excel_file) 
     const QString folder = QFileInfo(workbook::nfc(*excel_file)).absolutePath();
     if (!QFileInfo(folder).isDir()) return std::nullopt;
     return QDir::toNativeSeparators(QDir::cleanPath(folder));
-}
-
-std::pair<QString, QStringList> file_manager_command(const QString& folder) {
-    switch (current_platform()) {
-    case Platform::Windows:
-        return {QStringLiteral("explorer"), {folder}};
-    case Platform::MacOS:
-        return {QStringLiteral("open"), {folder}};
-    case Platform::Other:
-        break;
-    }
-    return {QStringLiteral("xdg-open"), {folder}};
 }
 
 // ---- start values from files ----
@@ -154,40 +111,7 @@ bool is_dropped_callback_error(const QString& message) {
     return message.contains(QStringLiteral("'str' object has no attribute 'master'"));
 }
 
-// ---- platform ----
-
-Platform current_platform() {
-#if defined(Q_OS_WIN)
-    return Platform::Windows;
-#elif defined(Q_OS_MACOS)
-    return Platform::MacOS;
-#else
-    return Platform::Other;
-#endif
-}
-
-QString modifier_name(Platform p) { return p == Platform::MacOS ? QStringLiteral("Command") : QStringLiteral("Control"); }
-QString second_modifier_name(Platform p) { return p == Platform::MacOS ? QStringLiteral("Option") : QStringLiteral("Alt"); }
-
-QString os_name(Platform p) {
-    switch (p) {
-    case Platform::Windows:
-        return QStringLiteral("Windows");
-    case Platform::MacOS:
-        return QStringLiteral("MacOS");
-    case Platform::Other:
-        break;
-    }
-    const QString kernel = QSysInfo::kernelType();  // "linux", "freebsd", ...
-    if (kernel.isEmpty()) return QSysInfo::productType();
-    return kernel.left(1).toUpper() + kernel.mid(1);
-}
-
 // ---- key bindings ----
-
-Qt::KeyboardModifier control_key_bit(Platform p) { return p == Platform::MacOS ? Qt::MetaModifier : Qt::ControlModifier; }
-Qt::KeyboardModifier modifier_bit(Platform) { return Qt::ControlModifier; }
-Qt::KeyboardModifier second_modifier_bit(Platform) { return Qt::AltModifier; }
 
 std::vector<KeyBinding> root_key_bindings(Platform p) {
     const Qt::KeyboardModifiers cs = control_key_bit(p) | Qt::ShiftModifier;

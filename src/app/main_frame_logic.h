@@ -4,6 +4,10 @@
 // and the table of key bindings. Nothing here touches a widget, so tests call it directly.
 #pragma once
 
+#include "shared/circled_numerals.h"
+#include "shared/file_manager.h"
+#include "shared/platform_keys.h"
+
 #include <QString>
 #include <QStringList>
 #include <Qt>
@@ -14,21 +18,12 @@
 
 namespace sorvik::app {
 
-// ---- circled numerals ----
+// ---- circled numerals (shared with the question editor) ----
 
-// `index` is a text position "line.column" (lines from 1, columns from 0). The result is the
-// number of characters before it in `text`, a line break counting as one character: the
-// lengths of lines 1 to line-1, each plus one, plus the column. A malformed index gives -1.
-int get_char_index(const QString& text, const QString& index);
-
-// Every circled numeral "①" to "㊵" in the text, in order of appearance, repeats included.
-QStringList fetch_circled_numbers(const QString& text);
-
-// The first numeral from "①" on that is not in `existing_numbers`; nothing when all 40 are used.
-std::optional<QString> find_smallest_unused_number(const QStringList& existing_numbers);
-
-// The message box the main window shows when all 40 numerals are used.
-inline const QString ALL_CIRCLED_NUMBERS_USED = QStringLiteral("모든 circled numbers가 사용되었습니다.");
+using sorvik::ALL_CIRCLED_NUMBERS_USED;
+using sorvik::fetch_circled_numbers;
+using sorvik::find_smallest_unused_number;
+using sorvik::get_char_index;
 
 // ---- the Word output folder ----
 
@@ -50,10 +45,8 @@ bool set_most_recent_folder_and_file(const QString& folder_path, const QString& 
 // path is given or its folder does not exist.
 std::optional<QString> folder_to_open(const std::optional<QString>& excel_file);
 
-// The platform's file manager and its argument vector for a folder: "explorer" on Windows,
-// "open" on macOS, "xdg-open" elsewhere. The folder is one argument, never part of a command
-// line that a shell reads.
-std::pair<QString, QStringList> file_manager_command(const QString& folder);
+// The file manager's command for a folder (shared/file_manager.h).
+using sorvik::file_manager_command;
 
 // ---- start values from files ----
 
@@ -75,24 +68,18 @@ bool newfile_notice_dismissed();
 // The message that the callback-error filter drops; every other message passes.
 bool is_dropped_callback_error(const QString& message);
 
-// ---- platform ----
+// ---- platform (shared with the question editor) ----
 
-enum class Platform { Windows, MacOS, Other };
-Platform current_platform();
-
-// "Command"/"Option" on macOS, "Control"/"Alt" elsewhere.
-QString modifier_name(Platform p);
-QString second_modifier_name(Platform p);
-// "Windows", "MacOS", else the platform's own system name (Linux, FreeBSD, ...).
-QString os_name(Platform p);
+using sorvik::control_key_bit;
+using sorvik::current_platform;
+using sorvik::modifier_bit;
+using sorvik::modifier_name;
+using sorvik::os_name;
+using sorvik::Platform;
+using sorvik::second_modifier_bit;
+using sorvik::second_modifier_name;
 
 // ---- key bindings ----
-
-// Qt reports the Command key of macOS as Control and the Control key as Meta; these give the
-// Qt modifier bit of each key by its name.
-Qt::KeyboardModifier control_key_bit(Platform p);   // the Control key itself
-Qt::KeyboardModifier modifier_bit(Platform p);      // `modifier`
-Qt::KeyboardModifier second_modifier_bit(Platform p);  // `second_modifier`
 
 enum class BindingScope { Root, Grid };
 

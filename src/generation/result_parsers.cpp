@@ -1,5 +1,7 @@
 #include "generation/result_parsers.h"
 
+#include "shared/app_data.h"
+
 #include "generation/parser_blocks.h"
 #include "generation/word_quizzes.h"
 #include "platform/nlp.h"
@@ -531,6 +533,28 @@ ParsedCells process_result_based_on_sheet_type(const QString& result, const QStr
         if (hit) return row.parse();
     }
     return unchanged();
+}
+
+namespace {
+// Stands in for the English pipeline for every type but 영작1, which alone tags words.
+class NoPipeline : public platform::NlpPipeline {
+public:
+    std::vector<platform::NlpToken> analyse(const QString&) const override {
+        throw std::logic_error("the NLP pipeline is used only by the 영작1 parser");
+    }
+};
+}  // namespace
+
+const platform::NlpPipeline& pipeline_for(const QString& sheet_type) {
+    static NoPipeline none;
+    if (!sheet_type.contains(QStringLiteral("영작1"))) return none;
+    if (!nlp_loaded()) {
+        QString error;
+        auto pipeline = platform::NlpPipeline::load(nlp_lexicon_path(), &error);
+        if (!pipeline) throw std::runtime_error(("the NLP pipeline could not be loaded: " + error).toStdString());
+        set_nlp(std::move(pipeline));
+    }
+    return nlp();
 }
 
 }  // namespace sorvik::generation

@@ -65,6 +65,11 @@ ParsedCells process_result_based_on_sheet_type(const QString& result, const QStr
                                                bool premade, const platform::NlpPipeline& nlp,
                                                std::mt19937& rng, Logger& log);
 
+// The English pipeline for a sheet_type's parser: the shared pipeline (loaded at the first
+// need) for 영작1, which alone tags words, and a stand-in that refuses every use for the rest.
+// Throws std::runtime_error when the pipeline cannot be loaded.
+const platform::NlpPipeline& pipeline_for(const QString& sheet_type);
+
 // Every run of two line breaks, from left to right without overlap, becomes one
 // ("\n\n\n" becomes "\n\n"). Callers apply it to a ResultText before parsing.
 QString collapse_double_line_breaks(const QString& text);

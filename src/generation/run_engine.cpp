@@ -23,14 +23,6 @@ namespace {
 const QString kProblemList = QStringLiteral("지문번호모음_문제출제");
 const QString kMaterialList = QStringLiteral("지문번호모음_자료제작");
 
-// Stands in for the English pipeline for every type but 영작1, which alone tags words.
-class NoPipeline : public platform::NlpPipeline {
-public:
-    std::vector<platform::NlpToken> analyse(const QString&) const override {
-        throw std::logic_error("the NLP pipeline is used only by the 영작1 parser");
-    }
-};
-
 // A store failure as the run reports it ("Error: …").
 class StoreFailure : public std::runtime_error {
 public:
@@ -602,16 +594,7 @@ void RunEngine::process_tts_sheet(const QString&, const QStringList&, const QStr
     app_logger().warning(QStringLiteral("'음성파일' 제작은 이 버전에서 아직 지원되지 않습니다. (process_tts_sheet)"));
 }
 
-const platform::NlpPipeline& RunEngine::nlp_for(const QString& sheet_type) {
-    static NoPipeline none;
-    if (!sheet_type.contains(QStringLiteral("영작1"))) return none;
-    if (!nlp_loaded()) {
-        QString error;
-        auto pipeline = platform::NlpPipeline::load(nlp_lexicon_path(), &error);
-        if (!pipeline) throw std::runtime_error(("the NLP pipeline could not be loaded: " + error).toStdString());
-        set_nlp(std::move(pipeline));
-    }
-    return nlp();
-}
+const platform::NlpPipeline& RunEngine::nlp_for(const QString& sheet_type) { return pipeline_for(sheet_type); }
+
 
 }  // namespace sorvik::generation

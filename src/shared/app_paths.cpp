@@ -34,6 +34,8 @@ QString base_path() {
 void set_base_path_for_tests(const QString& path) { base_path_override() = path; }
 QString assets_dir() { return QDir(base_path()).filePath("assets"); }
 QString bookcovers_dir() { return QDir(assets_dir()).filePath("bookcovers"); }
+QString bookcovers_default_dir() { return QDir(assets_dir()).filePath("bookcovers_default"); }
+QString lo_profile_dir() { return app_data_file("lo_profile"); }
 
 bool ensure_app_data_dirs(QString* error) {
     QDir home(QDir::homePath());

@@ -16,6 +16,8 @@ QString base_path();
 void set_base_path_for_tests(const QString& path);
 QString assets_dir();        // base_path/assets
 QString bookcovers_dir();    // base_path/assets/bookcovers
+QString bookcovers_default_dir();  // base_path/assets/bookcovers_default: the shipped covers
+QString lo_profile_dir();    // app_data_dir/lo_profile: the program's own LibreOffice profile
 
 // Creates app_data_dir and its backups folder when missing; false when that fails.
 bool ensure_app_data_dirs(QString* error = nullptr);

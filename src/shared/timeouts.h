@@ -12,6 +12,13 @@ struct Timeouts {
     // The picture of a past-exam chart or notice item: the booklet goes on without it.
     int image_connect_ms = 5'000;
     int image_total_ms = 20'000;
+    // Mailing the workbook to the administrator: reaching the mail server, and the whole exchange
+    // (a large workbook on a slow line).
+    int mail_connect_ms = 10'000;
+    int mail_total_ms = 120'000;
+    // LibreOffice turning one book cover into a PDF for its thumbnail; past it the cover gets
+    // the drawn placeholder.
+    int cover_conversion_ms = 120'000;
 };
 
 Timeouts& timeouts();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "shared/logging.h"
+#include "platform/xlsx.h"
 #include "shared/runtime.h"
 
 #include <QString>
@@ -12,8 +13,11 @@
 
 namespace sorvik::workbook {
 
+namespace xlsx = sorvik::platform::xlsx;
+
 class GridModel;
 class SheetSelectorModel;
+class WorkbookReader;
 class WorkbookStore;
 
 class GridServices {
@@ -24,6 +28,11 @@ public:
     // to 30 rows), rebuilds row_to_treeview_id_map and sets previous_sheet_selection. The sheet
     // selector is not touched. A failure is logged and leaves an empty grid that no save writes.
     virtual void load_excel_into_treeview(const QString& excel_file, const QString& sheet_name) = 0;
+
+    // The same, reading from a workbook the caller has open under the store's lock (a scan over
+    // several sheets opens the file once). Returns the failure, if any (it is also logged).
+    virtual xlsx::Status load_excel_into_treeview_with_wb(const QString& excel_file, const QString& sheet_name,
+                                                          WorkbookReader& wb) = 0;
 
     // Writes the grid into the named sheet (whole sheet replaced, values trimmed), then records
     // the file in "last_saved_file.json" and makes a backup. Returns false when nothing was

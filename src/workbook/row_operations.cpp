@@ -113,56 +113,95 @@ void sort_rows_by_passage_number(std::vector<xlsx::Row>& rows, bool ascending) {
     rows = std::move(sorted);
 }
 
-SortOutcome sort_sheet(WorkbookStore& store, const QString& path, const QString& sheet, bool ascending, QString* error) {
+void set_standard_widths(xlsx::SheetContent& content) {
+    const double widths[5] = {10, 80, 80, 20, 60};
+    for (int c = 0; c < 5; ++c) content.set_column_width(c + 1, widths[c]);
+}
+
+namespace {
+
+// The standard look of a sheet written anew: widths of A to E, every cell wrapped. Columns A to
+// E of every row are made; the cells beyond them only where they exist, so a stray far cell does
+// not fill the sheet up to it.
+void format_sheet(xlsx::SheetContent& out) {
+    set_standard_widths(out);
+    out.set_wrap(1, 5, true, xlsx::WrapScope::AllCells);
+    for (auto& r : out.rows)
+        for (auto& c : r.value) c.value.wrap = true;
+}
+
+// A row of the old sheet in the new one: its cells without the old formats.
+void put_row(xlsx::SheetContent& out, int number, const xlsx::Row& row) {
+    if (row.empty()) return;
+    xlsx::Row& nr = out.rows.at(number);
+    for (const auto& [column, c] : row) {
+        xlsx::Cell cell = c;
+        cell.style = 0;
+        nr.append(column, std::move(cell));
+    }
+}
+
+}  // namespace
+
+xlsx::SheetContent formatted_sheet(const std::vector<xlsx::Row>& rows) {
+    xlsx::SheetContent out;
+    for (std::size_t i = 0; i < rows.size(); ++i) put_row(out, static_cast<int>(i) + 1, rows[i]);
+    format_sheet(out);
+    return out;
+}
+
+std::vector<xlsx::Row> value_rows(const xlsx::SheetContent& content) {
+    std::vector<xlsx::Row> rows(static_cast<std::size_t>(content.last_value_row()));
+    for (const auto& [number, row] : content.rows) {
+        if (number > static_cast<int>(rows.size())) break;
+        rows[static_cast<std::size_t>(number - 1)] = row;
+    }
+    return rows;
+}
+
+std::optional<xlsx::SheetContent> sorted_sheet_content(const xlsx::SheetContent& content, bool ascending) {
+    const int last = content.last_value_row();  // trailing blank rows are not rows
+    if (last == 0) return std::nullopt;
+    // Only the rows the sheet holds are sorted; the empty rows between them are blank keys, which
+    // keep their places after the sorted rows, so a held row with a blank key lands where it
+    // would among them. A stray row far down costs one row, not the rows up to it.
+    std::vector<const xlsx::Sparse<xlsx::Row>::Entry*> held;
+    std::vector<QString> keys;
+    for (const auto& e : content.rows) {
+        if (e.index > last) break;
+        held.push_back(&e);
+        keys.push_back(e.value.text(1));
+    }
+    std::vector<int> keyed_before(held.size());  // rows with a key above each held row
+    int keyed = 0;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        keyed_before[i] = keyed;
+        if (!blank(keys[i])) ++keyed;
+    }
+    xlsx::SheetContent out;
+    int next = 1;
+    for (std::size_t i : passage_order(keys, ascending))
+        put_row(out, blank(keys[i]) ? keyed + held[i]->index - keyed_before[i] : next++, held[i]->value);
+    format_sheet(out);
+    return out;
+}
+
+SortOutcome sort_sheet(WorkbookStore& store, const QString& path, const QString& sheet, bool ascending, QString* error,
+                       Writer writer) {
     bool empty = false;
     const xlsx::Status st = store.modify(
         path,
         [&](WorkbookEdit& edit) -> xlsx::Status {
             auto content = edit.read_sheet(sheet);
             if (!content) return content.error();
-            const int last = content->last_value_row();  // trailing blank rows are not read
-            if (last == 0) {
+            auto sorted = sorted_sheet_content(content.value(), ascending);
+            if (!sorted) {
                 empty = true;
                 return {};
             }
-            // Only the rows the sheet holds are sorted; the empty rows between them are blank keys,
-            // which keep their places after the sorted rows, so a held row with a blank key lands
-            // where it would among them.
-            std::vector<const xlsx::Sparse<xlsx::Row>::Entry*> held;
-            std::vector<QString> keys;
-            for (const auto& e : content->rows) {
-                if (e.index > last) break;
-                held.push_back(&e);
-                keys.push_back(e.value.text(1));
-            }
-            std::vector<int> keyed_before(held.size());  // rows with a key above each held row
-            int keyed = 0;
-            for (std::size_t i = 0; i < held.size(); ++i) {
-                keyed_before[i] = keyed;
-                if (!blank(keys[i])) ++keyed;
-            }
-            xlsx::SheetContent out;
-            int next = 1;
-            for (std::size_t i : passage_order(keys, ascending)) {
-                const int number = blank(keys[i]) ? keyed + held[i]->index - keyed_before[i] : next++;
-                xlsx::Row& nr = out.rows.at(number);
-                for (const auto& [column, c] : held[i]->value) {
-                    // Styles of the old sheet are not kept.
-                    xlsx::Cell cell = c;
-                    cell.style = 0;
-                    nr.append(column, std::move(cell));
-                }
-            }
-            const std::vector<double> widths = {10, 80, 80, 20, 60};
-            for (int c = 0; c < 5; ++c) out.set_column_width(c + 1, widths[c]);
-            // Every cell is wrapped: columns A to E of every row are made, the cells beyond them
-            // only where they exist (a stray far cell must not fill the sheet).
-            out.set_wrap(1, 5, true, xlsx::WrapScope::AllCells);
-            for (auto& r : out.rows)
-                for (auto& c : r.value) c.value.wrap = true;
-            return edit.replace_sheet(sheet, std::move(out));
+            return edit.replace_sheet(sheet, std::move(*sorted));
         },
-        ModifyOptions{Writer::Grid, false});
+        ModifyOptions{writer, false});
     if (!st) {
         if (error) *error = st.error().message;
         return SortOutcome::Failed;

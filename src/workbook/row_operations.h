@@ -7,6 +7,7 @@
 #include "workbook/workbook_store.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace sorvik::workbook {
@@ -35,10 +36,25 @@ void clear_grid_column(GridModel& grid, int column);
 // Equal keys keep their order.
 void sort_rows_by_passage_number(std::vector<platform::xlsx::Row>& rows, bool ascending);
 
+// Widths 10, 80, 80, 20, 60 on columns A to E: the sorted and tidied sheets' standard look.
+void set_standard_widths(platform::xlsx::SheetContent& content);
+
+// A sheet written anew from these rows (formats of the old cells dropped): widths of A to E 10,
+// 80, 80, 20, 60 and every cell wrapped.
+platform::xlsx::SheetContent formatted_sheet(const std::vector<platform::xlsx::Row>& rows);
+
+// The rows of `content` up to its last row with a value; trailing blank rows are not rows.
+std::vector<platform::xlsx::Row> value_rows(const platform::xlsx::SheetContent& content);
+
+// `content` sorted by column A and formatted as above; none for a sheet without rows.
+std::optional<platform::xlsx::SheetContent> sorted_sheet_content(const platform::xlsx::SheetContent& content,
+                                                                 bool ascending);
+
 enum class SortOutcome { Sorted, EmptySheet, Failed };
 // Rewrites `sheet` of the workbook sorted by column A (all columns move with their row), widths
-// of A to E 10, 80, 80, 20, 60 and every cell wrapped. Written as the grid's own write.
+// of A to E 10, 80, 80, 20, 60 and every cell wrapped. The grid's own sort writes as
+// Writer::Grid; the sorting tools as Writer::Other, so the undo history forgets the sheet.
 SortOutcome sort_sheet(WorkbookStore& store, const QString& path, const QString& sheet, bool ascending,
-                       QString* error = nullptr);
+                       QString* error = nullptr, Writer writer = Writer::Grid);
 
 }  // namespace sorvik::workbook

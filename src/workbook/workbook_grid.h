@@ -79,11 +79,10 @@ public:
     Logger& log() override { return app_logger(); }
     RuntimeState& values() override { return rt_; }
 
-    // ---- the rest of the main window's workbook operations ----
-    // The same as load_excel_into_treeview, reading from a workbook the caller has open under
-    // the store's lock. Returns the failure, if any (it is also logged).
     xlsx::Status load_excel_into_treeview_with_wb(const QString& excel_file, const QString& sheet_name,
-                                                  WorkbookReader& wb);
+                                                  WorkbookReader& wb) override;
+
+    // ---- the rest of the main window's workbook operations ----
     // The user picked a sheet in the selector: reloads the grid when the choice changed.
     void on_sheet_select(const QString& selected_value);
     // "Open File", "파일 열기" and the "최근 파일" entries. True when a workbook was opened.

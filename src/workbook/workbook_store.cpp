@@ -2,6 +2,7 @@
 
 #include "shared/constants.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -216,6 +217,18 @@ xlsx::Status WorkbookStore::read(const QString& path, const ReadFn& fn) {
     if (!wb) return wb.error();
     WorkbookReader reader(*wb, *this, key);
     return fn(reader);
+}
+
+xlsx::Result<QByteArray> WorkbookStore::read_bytes(const QString& path) {
+    if (inside_store) return nested_call();
+    std::unique_lock lock(mutex_);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return xlsx::Error{xlsx::ErrorCode::FileNotFound, QStringLiteral("cannot open %1: %2").arg(path, f.errorString())};
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return xlsx::Error{xlsx::ErrorCode::FileNotFound, QStringLiteral("cannot read %1: %2").arg(path, f.errorString())};
+    return bytes;
 }
 
 xlsx::Result<WorkbookCopy> WorkbookStore::read_copy(const QString& path) {

@@ -14,6 +14,7 @@
 
 #include "platform/xlsx.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -60,6 +61,7 @@ public:
     QStringList row(int number, int columns = -1) const;
     // Index from 0, as a list of rows: row(index + 1).
     QStringList operator[](std::size_t index) const { return row(static_cast<int>(index) + 1); }
+    QStringList at(std::size_t index) const { return (*this)[index]; }
     // The rows that hold a value, in order, each as its first `columns` texts.
     std::vector<QStringList> held_rows(int columns) const;
     const xlsx::TextRows& rows() const { return rows_; }
@@ -160,6 +162,9 @@ public:
     xlsx::Result<WorkbookCopy> read_copy(const QString& path);
     xlsx::Result<QStringList> sheet_names(const QString& path);
     xlsx::Result<SheetTexts> read_texts(const QString& path, const QString& sheet);
+    // The file's bytes as one save left them: read under the lock, so no save is half-way through
+    // it and none waits longer than the read itself.
+    xlsx::Result<QByteArray> read_bytes(const QString& path);
 
     // Writes a new workbook with the single empty sheet `first_sheet` at `path` (replacing a file
     // there atomically).

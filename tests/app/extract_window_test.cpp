@@ -4,6 +4,9 @@
 
 #include "export/extract_selection.h"
 #include "export/ui/extract_window.h"
+#include "export/ui/scrollable_image_frame.h"
+#include "export/ui/thumbnail_popup_window.h"
+#include "shared/app_paths.h"
 #include "workbook/workbook_store.h"
 
 #include "support/libreoffice.h"
@@ -260,9 +263,23 @@ TEST_F(ExtractWindowTest, OptionButtonsAndTheCoverWindowsEntry) {
     EXPECT_EQ(frame->applyoption_var, "1");
     EXPECT_EQ(booklet::load_applyoption_state(files.applyoption), "1");
 
-    logs->clear();
+    // "편집 옵션" opens the cover window over it; its "선택" hands the cover back and ticks
+    // "옵션 적용" as a click would.
+    window()->applyoption_checkbox->setChecked(false);
     QTest::mouseClick(window()->edit_options_button, Qt::LeftButton);
-    EXPECT_EQ(not_built_lines("ThumbnailPopupWindow"), 1);
+    auto* covers = window()->findChild<booklet::ui::ThumbnailPopupWindow*>();
+    ASSERT_NE(covers, nullptr);
+    QPushButton* no_cover = covers->strip->button_of(QDir(bookcovers_dir()).filePath("No Cover.docx"));
+    ASSERT_NE(no_cover, nullptr);
+    QTest::mouseClick(no_cover, Qt::LeftButton);
+    covers->week_entry->setText("5주차");
+    QTest::mouseClick(covers->submit_button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->book_cover_path, QDir(bookcovers_dir()).filePath("No Cover.docx"));
+    EXPECT_EQ(frame->text_week, "5주차");
+    EXPECT_TRUE(window()->applyoption_checkbox->isChecked());
+    EXPECT_EQ(frame->applyoption_var, "1");
+    EXPECT_EQ(booklet::load_applyoption_state(files.applyoption), "1");
     window()->close();
     QCoreApplication::processEvents();
 
@@ -336,6 +353,60 @@ TEST_F(ExtractWindowTest, ExportChecksThenTheHandover) {
     EXPECT_EQ(booklet::load_text_input(files.text_input), "1");
     EXPECT_EQ(booklet::load_last_rows_order(files.rows_order),
               (QStringList{"빈칸추론", "실전모의고사 1회"}));
+}
+
+// A teacher's path: "편집 옵션", a cover, a cover text and a larger passage size, "선택", then
+// "편집본 추출": the booklet starts with that cover showing the text, in the chosen size.
+TEST_F(ExtractWindowTest, TheCoverWindowsChoicesReachTheBooklet) {
+    if (soffice_program().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    open_standard();
+    frame->open_extract_checkbox();
+    ExtractWindow* w = window();
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->edit_options_button, Qt::LeftButton);
+    auto* covers = w->findChild<booklet::ui::ThumbnailPopupWindow*>();
+    ASSERT_NE(covers, nullptr);
+    QTest::mouseClick(covers->strip->button_of(QDir(bookcovers_dir()).filePath("default_bookcover01.docx")), Qt::LeftButton);
+    covers->school_grade_entry->setText(QStringLiteral("2026 한빛고 2학년 1학기"));
+    covers->size_entries[2]->selectAll();
+    QTest::keyClicks(covers->size_entries[2], "11");
+    QTest::mouseClick(covers->submit_button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->applyoption_checkbox->isChecked());
+
+    w->boxes["빈칸추론_Normal"]->setChecked(true);
+    w->text_input->setPlainText("1");
+    const QString out = home.path() + "/표지 숙제.docx";
+    next_paths = {out};
+    QTest::mouseClick(w->submit_button, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(QFileInfo::exists(out)) << logs->messages().join("\n").toStdString();
+
+    bool ok = false;
+    QString error;
+    const QString size = run_system_python(
+        "import docx, sys\nd = docx.Document(sys.argv[1])\nprint(d.styles['Normal_modified'].font.size.pt)\n", {out},
+        &ok, &error);
+    ASSERT_TRUE(ok) << error.toStdString();
+    EXPECT_EQ(size.trimmed(), "11.0");
+
+    const QString pdf_dir = home.path() + "/pdf";
+    QDir().mkpath(pdf_dir);
+    const Conversion pdf = convert_with_libreoffice(out, pdf_dir);
+    ASSERT_TRUE(pdf.ok) << pdf.error.toStdString();
+    QProcess first;
+    first.start("pdftotext", {"-f", "1", "-l", "1", "-enc", "UTF-8", pdf.output_path, "-"});
+    ASSERT_TRUE(first.waitForFinished(60000));
+    const QString page1 = QString::fromUtf8(first.readAllStandardOutput());
+    // pdftotext sets blanks between digits and Hangul: compare without them.
+    EXPECT_TRUE(QString(page1).remove(' ').contains(QStringLiteral("2026한빛고2학년1학기"))) << page1.toStdString();
+    EXPECT_TRUE(page1.contains(QStringLiteral("ENGLISH READING"))) << "the chosen cover is page 1";
+    if (const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR"); !dir.isEmpty()) {
+        QProcess ppm;
+        ppm.start("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf.output_path,
+                               QDir(dir).filePath("booklet_cover_page1")});
+        ppm.waitForFinished(60000);
+    }
 }
 
 }  // namespace

@@ -92,7 +92,9 @@ TEST_F(MainFrameKeys, GridSheetKeysGoNoFurther) {
     clear_counts();
     QTest::keyClick(grid, Qt::Key_Left, CS);
     EXPECT_EQ(traced("select_previous_item_in_sheet_selector"), 1);
-    EXPECT_EQ(not_built_lines("select_previous_item_in_sheet_selector"), 1);
+    if (!is_built("select_previous_item_in_sheet_selector")) {
+        EXPECT_EQ(not_built_lines("select_previous_item_in_sheet_selector"), 1);
+    }
 }
 
 TEST_F(MainFrameKeys, GridKeysAndMouse) {

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 
 #include <functional>
 
@@ -20,6 +21,12 @@ inline bool pump_until(const std::function<bool()>& done, int ms = 60000) {
     }
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     return true;
+}
+
+// Lets the deletions that closed windows asked for (deleteLater) happen now.
+inline void settle_deletions() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 }  // namespace sorvik::test

@@ -1,5 +1,7 @@
 #include "support/libreoffice.h"
 
+#include "export/cover_library.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -15,12 +17,9 @@
 namespace sorvik::test {
 
 QString soffice_program() {
-    for (const char* name : {"soffice", "libreoffice"}) {
-        const QString p = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!p.isEmpty()) return p;
-    }
-    const QString mac = QStringLiteral("/Applications/LibreOffice.app/Contents/MacOS/soffice");
-    return QFileInfo::exists(mac) ? mac : QString();
+    // The program's own search, so tests convert with the LibreOffice the covers use.
+    const QString program = booklet::cover_converter_program();
+    return QFileInfo::exists(program) ? program : QString();
 }
 
 Conversion convert_with_libreoffice(const QString& input, const QString& out_dir, const QString& format,

@@ -1,8 +1,10 @@
-// Widgets of repeated rows found as the user sees them, top to bottom, and drop-down entries
-// chosen with the keyboard.
+// Widgets of repeated rows found as the user sees them, top to bottom, drop-down entries chosen
+// with the keyboard, and text typed key by key.
 #pragma once
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QList>
 #include <QString>
 #include <QTest>
@@ -24,6 +26,12 @@ W* nth_visible(QWidget* root, const QString& name, int row) {
     return row >= 1 && row <= all.size() ? all[row - 1] : nullptr;
 }
 
+// Types `text` into a widget key by key, any characters (QTest::keyClicks takes only Latin-1
+// letters), as a keyboard or an input method would.
+inline void type_text(QWidget* w, const QString& text) {
+    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 // Picks an entry of a drop-down with Home and Down, as a user without the mouse would.
 inline void choose_with_keys(QComboBox* box, const QString& text) {
     ASSERT_TRUE(box);
@@ -32,6 +40,16 @@ inline void choose_with_keys(QComboBox* box, const QString& text) {
     QTest::keyClick(box, Qt::Key_Home);
     for (int guard = 0; box->currentText() != text && guard < box->count(); ++guard) QTest::keyClick(box, Qt::Key_Down);
     ASSERT_EQ(box->currentText(), text);
+}
+
+// An entry typed anew: focus, everything selected and erased, then `text` typed key by key.
+inline void retype(QLineEdit* entry, const QString& text) {
+    ASSERT_TRUE(entry);
+    entry->setFocus();
+    QCoreApplication::processEvents();
+    entry->selectAll();
+    QTest::keyClick(entry, Qt::Key_Backspace);
+    QTest::keyClicks(entry, text);
 }
 
 }  // namespace sorvik::test

@@ -3,7 +3,9 @@
 
 #include "workbook/workbook_store.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -11,6 +13,12 @@
 #include <vector>
 
 namespace sorvik::test {
+
+// A file's bytes; empty when it cannot be read.
+inline QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // Writes a workbook with these sheets (in order) and text rows.
 inline void make_workbook(const QString& path, const std::vector<std::pair<QString, std::vector<QStringList>>>& sheets) {

@@ -6,6 +6,7 @@
 #include "shared/logging.h"
 #include "shared/runtime.h"
 #include "shared/ui/dialogs.h"
+#include "support/python_peer.h"
 #include "support/temp_home.h"
 #include "support/workbook_files.h"
 #include "workbook/standard_grid_host.h"
@@ -15,6 +16,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
@@ -44,6 +48,32 @@ inline Rows sheet_texts(const QString& path, const QString& sheet) {
 inline QStringList sheet_names(const QString& path) {
     auto r = workbook_store().sheet_names(path);
     return r.ok() ? r.value() : QStringList{};
+}
+
+// How python3-openpyxl reads a workbook: {"sheets": [names], "<sheet>": {"max_row": n,
+// "a": [column A texts], "widths": [A..E widths or null]}}.
+inline QJsonObject openpyxl_view(const QString& path) {
+    const auto r = sorvik::test::run_python(QStringLiteral(R"(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = {"sheets": wb.sheetnames}
+for ws in wb.worksheets:
+    out[ws.title] = {
+        "max_row": ws.max_row if ws._cells else 0,
+        "a": ["" if c.value is None else str(c.value) for c in ws["A"]] if ws._cells else [],
+        "widths": [ws.column_dimensions[l].width if l in ws.column_dimensions else None for l in "ABCDE"],
+    }
+print(json.dumps(out))
+)"),
+                                            {path});
+    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+    return QJsonDocument::fromJson(r.out).object();
+}
+
+inline QStringList json_texts(const QJsonValue& v) {
+    QStringList out;
+    for (const auto& x : v.toArray()) out << x.toString();
+    return out;
 }
 
 // Answers the dialogs from a queue of paths and records every call.

@@ -5,6 +5,8 @@
 #include "app/ui/main_frame_run_host.h"
 #include "app/ui/workbook_grid_view.h"
 #include "generation/memory_guard.h"
+#include "editor/ui/question_editor_window.h"
+#include "generation/editor_actions.h"
 #include "generation/run_engine.h"
 #include "generation/server_client.h"
 #include "generation/ui/make_questions_dialog.h"
@@ -107,6 +109,7 @@ MainFrame::MainFrame(QMainWindow* root_window, MainApp* controller_, QWidget* pa
     register_actions();
     // 2. Attributes, the preset and option files, the recent files.
     set_attributes();
+    set_option_windows();
     // 3. The widgets, the log handler, the tooltip setting, the start-up reopen, the path
     //    label, the grid's and the root window's keys.
     build_widgets();
@@ -130,6 +133,8 @@ MainFrame::MainFrame(QMainWindow* root_window, MainApp* controller_, QWidget* pa
     memory_guard = std::make_unique<generation::MemoryGuard>(*session, os_name);
     run_host = std::make_unique<app::MainFrameRunHost>(*this);
     engine = std::make_unique<generation::RunEngine>(*run_host, *session, *option_record, *memory_guard);
+    editor_actions = std::make_unique<generation::EditorActions>(*run_host, *session, *option_record);
+    editor_actions->sample_path = 저장된동형문제샘플;
 }
 
 MainFrame::~MainFrame() {
@@ -137,6 +142,9 @@ MainFrame::~MainFrame() {
     // Nothing it queues from now on reaches the widgets.
     if (run_host) run_host->detach();
     if (engine) engine->shutdown();
+    if (editor_actions) editor_actions->shutdown();
+    editor_actions.reset();
+    delete editor_window.data();
     engine.reset();
     run_host.reset();
     memory_guard.reset();
@@ -167,10 +175,9 @@ void MainFrame::set_attributes() {
     default_font = font_handler().font_family();
     default_font_size = 15;
     circled_numbers = sorvik::circled_numbers;
-    재해설keywords = {QStringLiteral("내용일치"), QStringLiteral("빈칸추론"), QStringLiteral("함축의미"),
-                   QStringLiteral("추론"), QStringLiteral("주제"), QStringLiteral("제목"), QStringLiteral("요지")};
-    추가선지keywords = {QStringLiteral("내용일치"), QStringLiteral("빈칸추론"), QStringLiteral("추론"),
-                    QStringLiteral("추론불가"), QStringLiteral("주제"), QStringLiteral("제목"), QStringLiteral("요지")};
+    // One definition, shared with the question editor's enabling rules.
+    재해설keywords = editor::재해설keywords;
+    추가선지keywords = editor::추가선지keywords;
 
     MAKE_QUESTIONS_PRESETS_FILE = app_data_file(QStringLiteral("checkbox_presets_make_questions.json"));
     MAKE_QUESTIONS_LAST_CHECKBOX_STATE_FILE = app_data_file(QStringLiteral("make_questions_last_checkbox_state.json"));

@@ -13,6 +13,7 @@
 #include "generation/http_session.h"
 #include "generation/make_questions_state.h"
 #include "options/manual_mocktest.h"
+#include "options/ui/question_options_dialog.h"
 #include "platform/keep_awake.h"
 #include "shared/ui/text_handler.h"
 #include "shared/ui/tooltips.h"
@@ -47,9 +48,8 @@ class QTextEdit;
 namespace sorvik {
 
 class MainApp;
-class WorkbookMailer;  // the workbook mailer, prepared at login
-
 namespace workbook {
+class BackupMailer;  // the workbook mailer, prepared at login
 class UndoManager;  // the grid's undo history
 class CopyManager;  // the grid clipboard
 }  // namespace workbook
@@ -65,13 +65,22 @@ class RunEngine;
 namespace options {
 class ManualMocktestPopup;
 }
+namespace generation {
+class EditorActions;
+}
+namespace editor {
+class QuestionEditorWindow;
+}
 
 namespace app {
 class WorkbookGridView;
 class MainFrameRunHost;
 }
 
-class MainFrame : public QWidget, public workbook::GridServices, public workbook::GridHost {
+class MainFrame : public QWidget,
+                  public workbook::GridServices,
+                  public workbook::GridHost,
+                  public options::OptionsMainFrame {
 public:
     // Builds the frame inside the root window `controller` (menu bar and key bindings go on it).
     MainFrame(MainApp* controller, QWidget* parent);
@@ -90,7 +99,7 @@ public:
     QString default_font;
     int default_font_size = 15;
     std::optional<QString> username;
-    std::shared_ptr<WorkbookMailer> mailer;
+    std::shared_ptr<workbook::BackupMailer> mailer;
     QStringList circled_numbers;
     QStringList 재해설keywords;
     QStringList 추가선지keywords;
@@ -180,6 +189,8 @@ public:
     void load_questions();
     void open_notice_window();
     void open_folder(const std::optional<QString>& excel_file);
+    // Opens a folder in the platform's file manager; its exit status is not looked at.
+    void launch_file_manager(const QString& folder);
     void hide_all_menubutton_tooltips();
     void rebind_all_menubutton_tooltips();
     void attach_tooltip(QWidget* widget, const QString& text);
@@ -289,6 +300,41 @@ public:
     // composer adds its mock-test arguments.
     void call_launcher(const QString& launcher, bool 자동실모flag,
                        const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    // ---- the per-type options: launchers, reset and hand-marked passages (main_frame_options.cpp) ----
+    // Each launcher opens the dialog of its type over the root window, modal, without a blocking
+    // loop. With `mock_test` a composer row calls it (its 실모flag, passage, row, level, composer).
+    void 어휘3단계_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 내용일치_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 내용일치한_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 함축의미_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 빈칸추론_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 추론_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 추론불가_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 순서_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 삽입_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 요지_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 요약_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 영작1_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 영작2_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 동형문제_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 빈칸추론_option_from검토창(bool 자동실모flag = false,
+                                  const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    // The option dialog that a launcher opened last, while it is open.
+    QPointer<options::QuestionOptionsDialog> options_popup;
+    // The windows of manual placement and the same-form sample editor, opened by the dialogs
+    // and by 동형문제_option; until they are built they say so in the log.
+    std::function<void(const options::ManualSelectionArgs&)> ManualQuestionPopup문제선택;
+    std::function<void(const options::ManualPlacementArgs&)> ManualPlacementPopup;
+    std::function<void(const options::CopyQuestionArgs&)> CopyQuestionPopup;
+    // OptionsMainFrame: what the dialogs hand back.
+    std::map<QString, QString>& edited_texts() override { return manual_edited_texts; }
+    void save_manual_placement_text일반(int row_idx, const QString& 수동출제할지문번호, const QString& 유형,
+                                      const QString& 난이도, const QString& edited_text) override;
+    void save_manual_placement_text실모(int row_idx, const QString& 수동출제할지문번호, const QString& 유형,
+                                      const QString& 난이도, const QString& edited_text) override;
+    void open_manual_question_selection(const options::ManualSelectionArgs& args) override;
+    void open_manual_placement(const options::ManualPlacementArgs& args) override;
+
     // ---- the manual mock test: count window and composer (main_frame_mocktest.cpp) ----
     QPointer<generation::QuestionCountPopup> 수동실모popup;
     QPointer<QLineEdit> question_count_entry;
@@ -310,6 +356,15 @@ public:
     std::unique_ptr<generation::MemoryGuard> memory_guard;
     std::unique_ptr<app::MainFrameRunHost> run_host;
     std::unique_ptr<generation::RunEngine> engine;
+
+    // ---- the question editor (main_frame_editor.cpp) ----
+    QPointer<editor::QuestionEditorWindow> editor_window;
+    std::unique_ptr<generation::EditorActions> editor_actions;
+    // The editor's re-issue and the Make Questions button ask for a file name the same way when
+    // the grid is in no workbook yet; true when a workbook was saved.
+    bool save_new_workbook_first(const QString& info_text);
+    void 검토창help();
+    void 검토창option_popup();
 
     // ---- Export: the handover and the layout fields (main_frame_export_handover.cpp) ----
     void save_document_as(QWidget* parent);
@@ -342,6 +397,8 @@ public:
 
     // ---- GridServices ----
     void load_excel_into_treeview(const QString& excel_file, const QString& sheet_name) override;
+    workbook::xlsx::Status load_excel_into_treeview_with_wb(const QString& excel_file, const QString& sheet_name,
+                                                            workbook::WorkbookReader& wb) override;
     bool save_treeview_to_excel(const QString& excel_file, const QString& sheet_name) override;
     void update_sheet_selector(const QString& excel_file, std::function<void()> callback = {}) override;
     void update_sheet_selector_realtime(const QString& excel_file, const QString& sheet_name) override;
@@ -390,6 +447,11 @@ private:
     // True (with a log line) while a run writes the workbook: grid changes wait until it ends.
     bool refuse_while_processing();
     void write_shown_grid(const QString& sheet);
+    // The launchers' common road, and the dialog of one type opened over the root window.
+    void open_options_launcher(const QString& launcher, bool 자동실모flag,
+                               const std::optional<options::MockTestArgs>& mock_test);
+    void open_option_dialog(const QString& 유형, const options::ManualPlacementContext& manual);
+    void set_option_windows();
 
     std::unique_ptr<workbook::WorkbookGrid> grid_;
     std::shared_ptr<TextHandler> text_handler_;

@@ -112,9 +112,13 @@ void MainFrame::help_menu_window() {
 void MainFrame::open_folder(const std::optional<QString>& excel_file) {
     const std::optional<QString> folder = app::folder_to_open(excel_file);
     if (!folder) return;
-    const auto [program, arguments] = app::file_manager_command(*folder);
+    launch_file_manager(*folder);
+}
+
+void MainFrame::launch_file_manager(const QString& folder) {
+    const auto [program, arguments] = app::file_manager_command(folder);
     const bool started = launch_detached ? launch_detached(program, arguments) : QProcess::startDetached(program, arguments);
-    if (!started) root_logger().warning(QStringLiteral("cannot start %1 for %2").arg(program, *folder));
+    if (!started) root_logger().warning(QStringLiteral("cannot start %1 for %2").arg(program, folder));
 }
 
 std::pair<QString, QString> MainFrame::get_most_recent_folder_and_file() { return app::get_most_recent_folder_and_file(); }
@@ -188,6 +192,10 @@ void MainFrame::on_sheet_select(const QString& selected_value) {
 void MainFrame::load_excel_into_treeview(const QString& excel_file, const QString& sheet_name) {
     grid_->load_excel_into_treeview(excel_file, sheet_name);
 }
+workbook::xlsx::Status MainFrame::load_excel_into_treeview_with_wb(const QString& excel_file, const QString& sheet_name,
+                                                        workbook::WorkbookReader& wb) {
+    return grid_->load_excel_into_treeview_with_wb(excel_file, sheet_name, wb);
+}
 bool MainFrame::save_treeview_to_excel(const QString& excel_file, const QString& sheet_name) {
     return grid_->save_treeview_to_excel(excel_file, sheet_name);
 }
@@ -244,28 +252,14 @@ void MainFrame::not_built(const QString& action, bool once) {
 void MainFrame::open_excel_merger() { not_built(QStringLiteral("open_excel_merger")); }
 void MainFrame::open_find_replace_window() { not_built(QStringLiteral("open_find_replace_window")); }
 void MainFrame::open_number_edit_window() { not_built(QStringLiteral("open_number_edit_window")); }
-void MainFrame::open_excel_sheet_delete_app() { not_built(QStringLiteral("open_excel_sheet_delete_app")); }
-void MainFrame::open_excel_sheet_create_app() { not_built(QStringLiteral("open_excel_sheet_create_app")); }
-void MainFrame::open_excel_sheet_rename_app() { not_built(QStringLiteral("open_excel_sheet_rename_app")); }
 void MainFrame::open_excel_deleteapp_current() { not_built(QStringLiteral("open_excel_deleteapp_current")); }
-void MainFrame::open_combined_sorting_app() { not_built(QStringLiteral("open_combined_sorting_app")); }
-void MainFrame::open_excel_sheet_sorting_app() { not_built(QStringLiteral("open_excel_sheet_sorting_app")); }
-void MainFrame::default_options() { not_built(QStringLiteral("default_options")); }
 void MainFrame::open_custom_options_from_menu() { not_built(QStringLiteral("open_custom_options_from_menu")); }
-void MainFrame::open_backupfile_folder() { not_built(QStringLiteral("open_backupfile_folder")); }
-void MainFrame::on_send_excelfile_email() { not_built(QStringLiteral("on_send_excelfile_email")); }
 
-void MainFrame::select_previous_item_in_sheet_selector() { not_built(QStringLiteral("select_previous_item_in_sheet_selector")); }
-void MainFrame::select_next_item_in_sheet_selector() { not_built(QStringLiteral("select_next_item_in_sheet_selector")); }
-void MainFrame::select_first_item_in_sheet_selector() { not_built(QStringLiteral("select_first_item_in_sheet_selector")); }
-void MainFrame::select_last_item_in_sheet_selector() { not_built(QStringLiteral("select_last_item_in_sheet_selector")); }
 // The grid's key handlers: each runs its namesake; the grid binding consumes the key, so the
 // root window's binding of the same key does not run as well.
 void MainFrame::handle_select_previous_item_in_sheet_selector() { select_previous_item_in_sheet_selector(); }
 void MainFrame::handle_select_next_item_in_sheet_selector() { select_next_item_in_sheet_selector(); }
 void MainFrame::handle_select_first_item_in_sheet_selector() { select_first_item_in_sheet_selector(); }
 void MainFrame::handle_select_last_item_in_sheet_selector() { select_last_item_in_sheet_selector(); }
-
-void MainFrame::edit_cell_main(QMouseEvent*) { not_built(QStringLiteral("edit_cell_main")); }
 
 }  // namespace sorvik

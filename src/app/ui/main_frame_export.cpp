@@ -5,11 +5,16 @@
 #include "export/export_settings.h"
 #include "export/extract_selection.h"
 #include "export/ui/extract_window.h"
+#include "export/ui/thumbnail_popup_window.h"
 #include "shared/app_paths.h"
 #include "shared/constants.h"
 #include "shared/logging.h"
 #include "shared/runtime.h"
 #include "shared/ui/dialogs.h"
+#include "shared/ui/font_handler.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
 #include "workbook/workbook_store.h"
 
 namespace sorvik {
@@ -167,11 +172,36 @@ void MainFrame::create_edit_popup() {
                          [this](const nlohmann::ordered_json& submitted) { on_popup_submit(submitted); });
 }
 
-// The cover and layout options window arrives with its own part of the export.
-bool MainFrame::ThumbnailPopupWindow(QWidget*, const QString&, const QString&,
-                                     std::function<void(const nlohmann::ordered_json&)>) {
-    not_built(QStringLiteral("ThumbnailPopupWindow"));
-    return false;
+bool MainFrame::ThumbnailPopupWindow(QWidget* master, const QString&, const QString& covers_dir,
+                                     std::function<void(const nlohmann::ordered_json&)> on_submit) {
+    booklet::ui::CoverWindowContext ctx;
+    ctx.ui_font = font_handler().font_family();
+    ctx.covers_dir = covers_dir;
+    ctx.defaults_dir = bookcovers_default_dir();
+    ctx.default_cover = book_cover_path_default;
+    ctx.last_state_file = 편집옵션_last_state_file;
+    ctx.presets_file = app_data_file(booklet::EDIT_PRESETS_FILE_NAME);
+    ctx.installed_fonts = QFontDatabase::families();
+    ctx.on_submit = std::move(on_submit);
+    // "선택" ticks the export window's "옵션 적용" as a click on it would.
+    ctx.applyoption_on = [this] {
+        auto* window = dynamic_cast<booklet::ui::ExtractWindow*>(extract_popup.data());
+        if (window) {
+            window->applyoption_checkbox->setChecked(true);
+            window->save_applyoption_state();
+        } else {
+            applyoption_var = QStringLiteral("1");
+            booklet::save_applyoption_state(booklet::ExtractFiles::in_app_data().applyoption, applyoption_var);
+        }
+    };
+    ctx.launch_detached = launch_detached;
+    ctx.main_window = this;
+    QString error;
+    if (!booklet::ui::ThumbnailPopupWindow::open(std::move(ctx), master, &error)) {
+        show_error(QStringLiteral("Error"), error);
+        return false;
+    }
+    return true;
 }
 
 void MainFrame::on_popup_submit(const nlohmann::ordered_json& submitted) {

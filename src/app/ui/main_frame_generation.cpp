@@ -69,26 +69,30 @@ private:
 
 // ---- "Make Questions" ----
 
+bool MainFrame::save_new_workbook_first(const QString& info_text) {
+    RuntimeState& rt = runtime();
+    show_info(QStringLiteral("Info"), info_text);
+    new_새파일저장묻기();
+    if (!rt.excel_file || !rt.file_saved) return false;
+    rt.excel_file = workbook::nfc(*rt.excel_file);
+    const QString path = *rt.excel_file;
+    app_logger().info(QStringLiteral("★[알림] 저장 성공\n(파일 경로: %1)\n삭제/덮어쓰기 주의!\n★Make Questions를 클릭하여 "
+                                     "출제를 시작하세요.\n")
+                          .arg(path));
+    set_filepath_label(workbook::open_workbook_label_text(path));
+    add_to_recent_files(path);
+    return true;
+}
+
 void MainFrame::pre_open_question_checkbox() {
     RuntimeState& rt = runtime();
     // A new opening of the dialog: the next run's first pass logs as a first pass.
     completion_count = 0;
     if (engine) engine->completion_count = 0;
 
-    if (!rt.excel_file) {
-        show_info(QStringLiteral("Info"), QStringLiteral("문제를 출제하기 전에 현재 파일을 먼저 저장해야 합니다. 'OK'를 "
-                                                         "클릭하면 파일을 저장합니다."));
-        new_새파일저장묻기();
-        if (rt.excel_file && rt.file_saved) {
-            rt.excel_file = workbook::nfc(*rt.excel_file);
-            const QString path = *rt.excel_file;
-            app_logger().info(QStringLiteral("★[알림] 저장 성공\n(파일 경로: %1)\n삭제/덮어쓰기 주의!\n★Make Questions를 "
-                                             "클릭하여 출제를 시작하세요.\n")
-                                  .arg(path));
-            set_filepath_label(workbook::open_workbook_label_text(path));
-            add_to_recent_files(path);
-        }
-    }
+    if (!rt.excel_file)
+        save_new_workbook_first(QStringLiteral("문제를 출제하기 전에 현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 "
+                                               "저장합니다."));
 
     if (rt.processing_flag) {
         show_error(QStringLiteral("Error"), QStringLiteral("진행중인 작업이 있습니다. 문제를 출제하려면 'STOP' 버튼을 눌러 "
@@ -174,22 +178,9 @@ void MainFrame::set_tts_checkbox_state(bool state) {
     if (make_questions_state.set_tick(QStringLiteral("음성파일_Normal"), state) && popup) popup->refresh_ticks();
 }
 
-// The custom prompt, voice and per-type option windows arrive with their own parts of the
-// program; until then the option and sample files are used as they stand.
+// The custom prompt and voice windows arrive with their own parts of the program.
 void MainFrame::open_custom_options() { not_built(QStringLiteral("open_custom_options")); }
 void MainFrame::open_voice_options() { not_built(QStringLiteral("open_voice_options")); }
-
-void MainFrame::call_launcher(const QString& launcher, bool, const std::optional<options::MockTestArgs>&) {
-    if (launcher == generation::MANUAL_MOCKTEST_LAUNCHER) {
-        open_question_count_popup();
-    } else if (launcher == QStringLiteral("open_custom_options")) {
-        open_custom_options();
-    } else if (launcher == QStringLiteral("open_voice_options")) {
-        open_voice_options();
-    } else {
-        not_built(launcher);
-    }
-}
 
 // ---- STOP ----
 

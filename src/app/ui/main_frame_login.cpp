@@ -4,6 +4,8 @@
 #include "app/ui/main_app.h"
 #include "app/ui/main_frame.h"
 #include "shared/runtime.h"
+#include "shared/settings.h"
+#include "workbook/backup_mailer.h"
 
 #include <QLabel>
 
@@ -11,6 +13,11 @@ namespace sorvik {
 
 void MainFrame::set_username(const QString& name) {
     username = name;
+    // The sender account of the settings, the name as typed, the workbook open now (the send
+    // takes the workbook open at that moment again).
+    const Settings& st = settings();
+    mailer = std::make_shared<workbook::BackupMailer>(st.mail_server, 587, st.mail_login, st.mail_password, st.mail_sender,
+                                                      QStringList{st.mail_recipient}, name, runtime().excel_file);
     // The user line shows the bare name from now on.
     if (username_label) username_label->setText(name);
 }

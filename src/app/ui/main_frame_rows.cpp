@@ -10,6 +10,7 @@
 #include "shared/ui/dialogs.h"
 #include "workbook/copy_manager.h"
 #include "workbook/row_operations.h"
+#include "workbook/sheet_tools.h"
 #include "workbook/undo_manager.h"
 #include "workbook/ui/clipboard_keys.h"
 
@@ -133,11 +134,7 @@ void MainFrame::ensure_row_tools() {
     }
 }
 
-bool MainFrame::refuse_while_processing() {
-    if (!runtime().processing_flag) return false;
-    app_logger().info(QStringLiteral("[알림] 문제 출제 작업이 진행중입니다. 작업이 끝난 뒤 다시 시도하세요."));
-    return true;
-}
+bool MainFrame::refuse_while_processing() { return workbook::refuse_while_processing(*this); }
 
 void MainFrame::write_shown_grid(const QString& sheet) {
     if (const auto& f = runtime().excel_file) save_treeview_to_excel(*f, sheet);

@@ -1,5 +1,6 @@
 #include "shared/ui/dialogs.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -12,9 +13,10 @@ DialogResponder& responder() {
 }
 
 std::optional<DialogAnswer> ask_responder(DialogKind kind, const QString& title, const QString& text,
-                                          const QString& dir = {}, const QString& filter = {}) {
+                                          const QString& dir = {}, const QString& filter = {},
+                                          BoxIcon icon = BoxIcon::Question) {
     if (!responder()) return std::nullopt;
-    return responder()(DialogCall{kind, title, text, dir, filter});
+    return responder()(DialogCall{kind, title, text, dir, filter, {}, icon});
 }
 }  // namespace
 
@@ -35,8 +37,11 @@ void show_error(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox::critical(parent, title, text);
 }
 
-bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
-    if (auto a = ask_responder(DialogKind::AskYesNo, title, text)) return a->choice.value_or(false);
+bool ask_yes_no(QWidget* parent, const QString& title, const QString& text, BoxIcon icon) {
+    if (auto a = ask_responder(DialogKind::AskYesNo, title, text, {}, {}, icon)) return a->choice.value_or(false);
+    if (icon == BoxIcon::Warning)
+        return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -73,6 +78,16 @@ QString get_save_file_name(QWidget* parent, const QString& caption, const QStrin
 QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) {
     if (auto a = ask_responder(DialogKind::Directory, caption, {}, dir)) return a->paths.value(0);
     return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+QString get_color(QWidget* parent, const QString& title, const QString& initial) {
+    if (responder()) {
+        DialogCall call{DialogKind::Color, title, {}, {}, {}};
+        call.color = initial;
+        return responder()(call).color;
+    }
+    const QColor picked = QColorDialog::getColor(QColor(initial), parent, title);
+    return picked.isValid() ? picked.name(QColor::HexRgb) : QString();
 }
 
 }  // namespace sorvik::ui

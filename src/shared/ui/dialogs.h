@@ -15,7 +15,11 @@ enum class DialogKind {
     Info, Warning, Error,          // one OK button
     AskYesNo, AskOkCancel, AskYesNoCancel,
     OpenFile, OpenFiles, SaveFile, Directory,
+    Color,                        // the colour chooser
 };
+
+// The icon of a question box.
+enum class BoxIcon { Question, Warning };
 
 struct DialogCall {
     DialogKind kind;
@@ -23,6 +27,8 @@ struct DialogCall {
     QString text;    // box text
     QString dir;     // file dialogs: start folder or file
     QString filter;  // file dialogs: name filter
+    QString color;   // the colour chooser: the colour it starts from (#rrggbb)
+    BoxIcon icon = BoxIcon::Question;  // question boxes
 };
 
 struct DialogAnswer {
@@ -30,6 +36,8 @@ struct DialogAnswer {
     std::optional<bool> choice;
     // File dialogs: the chosen paths, empty for Cancel.
     QStringList paths;
+    // The colour chooser: the picked colour as #rrggbb, empty for Cancel.
+    QString color;
 };
 
 using DialogResponder = std::function<DialogAnswer(const DialogCall&)>;
@@ -40,7 +48,7 @@ void set_dialog_responder(DialogResponder responder);
 void show_info(QWidget* parent, const QString& title, const QString& text);
 void show_warning(QWidget* parent, const QString& title, const QString& text);
 void show_error(QWidget* parent, const QString& title, const QString& text);
-bool ask_yes_no(QWidget* parent, const QString& title, const QString& text);
+bool ask_yes_no(QWidget* parent, const QString& title, const QString& text, BoxIcon icon = BoxIcon::Question);
 bool ask_ok_cancel(QWidget* parent, const QString& title, const QString& text);
 std::optional<bool> ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text);
 
@@ -49,5 +57,9 @@ QString get_open_file_name(QWidget* parent, const QString& caption, const QStrin
 QStringList get_open_file_names(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir);
+
+// The colour chooser, starting from `initial` (#rrggbb). The picked colour as #rrggbb (lower
+// case), empty for Cancel.
+QString get_color(QWidget* parent, const QString& title, const QString& initial);
 
 }  // namespace sorvik::ui

@@ -1,0 +1,180 @@
+#include "export/cover_options.h"
+
+#include "export/export_settings.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvik::booklet {
+
+namespace {
+
+using ojson = nlohmann::ordered_json;
+
+const QString kDefaultColorHeading = QStringLiteral("#335581");
+const QString kDefaultColorNum = QStringLiteral("#4B76B0");
+const QString kDefaultColorBlack = QStringLiteral("#000000");
+
+std::optional<double> number_of(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+QString text_or(const ojson& record, const char* key, const QString& fallback) {
+    auto it = record.find(key);
+    if (it == record.end()) return fallback;
+    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+    return fallback;
+}
+
+QString number_or(const ojson& record, const char* key, const QString& fallback) {
+    auto it = record.find(key);
+    if (it == record.end() || !it->is_number()) return fallback;
+    return number_entry_text(*it);
+}
+
+std::string utf8(const QString& s) { return s.toStdString(); }
+
+bool has_syllable(const QString& name) {
+    return std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7AF; });
+}
+
+bool has_ga_to_hih(const QString& name) {
+    return std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; });
+}
+
+}  // namespace
+
+CoverForm default_cover_form(const QString& ui_font) {
+    CoverForm f;
+    f.title = {ui_font, QStringLiteral("12"), kDefaultColorHeading};
+    f.num = {ui_font, QStringLiteral("10"), kDefaultColorNum};
+    f.text = {ui_font, QStringLiteral("8"), kDefaultColorBlack};
+    f.exp = {ui_font, QStringLiteral("7"), kDefaultColorBlack};
+    f.line_text = QStringLiteral("1.2");
+    f.line_exp = QStringLiteral("1.1");
+    f.school_grade = DEFAULT_SCHOOL_GRADE;
+    f.exam_type = DEFAULT_EXAM_TYPE;
+    f.week = DEFAULT_WEEK;
+    return f;
+}
+
+std::optional<ojson> cover_form_record(const CoverForm& f) {
+    const auto size_heading = number_of(f.title.size);
+    const auto size_num = number_of(f.num.size);
+    const auto size_text = number_of(f.text.size);
+    const auto line_text = number_of(f.line_text);
+    const auto size_exp = number_of(f.exp.size);
+    const auto line_exp = number_of(f.line_exp);
+    if (!size_heading || !size_num || !size_text || !line_text || !size_exp || !line_exp) return std::nullopt;
+    ojson r = ojson::object();
+    r["selected_font_for_title"] = utf8(f.title.font);
+    r["selected_font_for_num"] = utf8(f.num.font);
+    r["selected_font_for_text"] = utf8(f.text.font);
+    r["selected_font_for_exp"] = utf8(f.exp.font);
+    r["color_heading"] = utf8(f.title.color);
+    r["size_heading"] = *size_heading;
+    r["color_num"] = utf8(f.num.color);
+    r["size_num"] = *size_num;
+    r["color_text"] = utf8(f.text.color);
+    r["size_text"] = *size_text;
+    r["line_text"] = *line_text;
+    r["color_exp"] = utf8(f.exp.color);
+    r["size_exp"] = *size_exp;
+    r["line_exp"] = *line_exp;
+    r["tagremoval_flag"] = f.tagremoval ? 1 : 0;
+    r["last_clicked_button"] = utf8(f.selected_cover.value_or(NO_BUTTON_CLICKED));
+    r["two_column"] = f.two_column ? 1 : 0;
+    r["school_grade"] = utf8(f.school_grade);
+    r["exam_type"] = utf8(f.exam_type);
+    r["week"] = utf8(f.week);
+    return r;
+}
+
+ojson submitted_settings(const ojson& record) {
+    ojson out = ojson::object();
+    for (auto it = record.begin(); it != record.end(); ++it) {
+        out[it.key()] = it.value();
+        if (it.key() != "last_clicked_button") continue;
+        const bool chosen = it->is_string() && !it->get<std::string>().empty() &&
+                            QString::fromStdString(it->get<std::string>()) != NO_BUTTON_CLICKED;
+        out["book_cover_path"] = chosen ? it.value() : ojson(nullptr);
+    }
+    if (!out.contains("book_cover_path")) out["book_cover_path"] = nullptr;
+    return out;
+}
+
+void apply_record_to_form(CoverForm& f, const ojson& record) {
+    f.title.font = text_or(record, "selected_font_for_title", DEFAULT_LAYOUT_FONT);
+    f.num.font = text_or(record, "selected_font_for_num", DEFAULT_LAYOUT_FONT);
+    f.text.font = text_or(record, "selected_font_for_text", DEFAULT_LAYOUT_FONT);
+    f.exp.font = text_or(record, "selected_font_for_exp", DEFAULT_LAYOUT_FONT);
+    f.title.color = text_or(record, "color_heading", kDefaultColorHeading);
+    f.num.color = text_or(record, "color_num", kDefaultColorNum);
+    f.text.color = text_or(record, "color_text", kDefaultColorBlack);
+    f.exp.color = text_or(record, "color_exp", kDefaultColorBlack);
+    f.title.size = number_or(record, "size_heading", QStringLiteral("12"));
+    f.num.size = number_or(record, "size_num", QStringLiteral("10"));
+    f.text.size = number_or(record, "size_text", QStringLiteral("8"));
+    f.exp.size = number_or(record, "size_exp", QStringLiteral("7"));
+    f.line_text = number_or(record, "line_text", QStringLiteral("1.2"));
+    f.line_exp = number_or(record, "line_exp", QStringLiteral("1.1"));
+    if (auto it = record.find("tagremoval_flag"); it == record.end()) {
+        f.tagremoval = false;
+    } else if (it->is_boolean()) {
+        f.tagremoval = it->get<bool>();
+    } else if (it->is_number_integer() && (it->get<long long>() == 0 || it->get<long long>() == 1)) {
+        f.tagremoval = it->get<long long>() == 1;
+    }
+    if (auto it = record.find("two_column"); it == record.end()) {
+        f.two_column = false;
+    } else if (it->is_boolean()) {
+        f.two_column = it->get<bool>();
+    } else if (it->is_number()) {
+        f.two_column = it->get<double>() != 0;
+    }
+    f.school_grade = text_or(record, "school_grade", DEFAULT_SCHOOL_GRADE);
+    f.exam_type = text_or(record, "exam_type", DEFAULT_EXAM_TYPE);
+    f.week = text_or(record, "week", DEFAULT_WEEK);
+}
+
+std::optional<QString> cover_selected_by(const ojson& record, bool fall_back_when_missing, const QString& default_cover) {
+    auto it = record.find("last_clicked_button");
+    if (it == record.end() || !it->is_string()) return std::nullopt;
+    const QString cover = QString::fromStdString(it->get<std::string>());
+    if (fall_back_when_missing && cover != NO_BUTTON_CLICKED && !QFileInfo::exists(cover)) return default_cover;
+    return cover;
+}
+
+QString number_entry_text(const ojson& value) {
+    if (value.is_number_integer()) return QString::number(value.get<long long>());
+    if (value.is_number()) return QString::fromStdString(value.dump());  // 12.0 stays "12.0"
+    return {};
+}
+
+QStringList list_system_fonts(const QStringList& families) {
+    QStringList kept;
+    QSet<QString> seen;
+    for (const QString& name : families) {
+        if (name.isEmpty() || name.startsWith(QLatin1Char('@'))) continue;
+        const QChar first = name.front();
+        const bool ascii_letter = first.unicode() < 128 && first.isLetter();
+        if (!ascii_letter && !first.isSpace() && !has_syllable(name)) continue;
+        if (seen.contains(name)) continue;
+        seen.insert(name);
+        kept << name;
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const QString& a, const QString& b) {
+        const bool ka = has_ga_to_hih(a), kb = has_ga_to_hih(b);
+        if (ka != kb) return ka;
+        return a < b;
+    });
+    return kept;
+}
+
+}  // namespace sorvik::booklet

@@ -1,0 +1,426 @@
+#include "generation/editor_actions.h"
+
+#include "generation/make_questions_state.h"
+#include "generation/run_copy_sample.h"
+#include "generation/word_quizzes.h"
+#include "shared/logging.h"
+#include "shared/runtime.h"
+
+#include <QRegularExpression>
+#include <exception>
+
+namespace sorvik::generation {
+
+namespace {
+
+constexpr int BOX_PASSAGE = 1, BOX_QUESTION = 2, BOX_ANSWER = 3, BOX_EXPLANATION = 4, BOX_MEMO = 5;
+
+const QString THREE_ERRORS_1 = QStringLiteral(": GPT가 문제를 제대로 출제하지 못하여 에러가 발생했습니다.");
+const QString THREE_ERRORS_2 = QStringLiteral(
+    "해당 유형/해당 지문번호의 '문제' 부분에 Error라고 써 있는 부분을 문제를 더블클릭 후 '문제 재출제'를 클릭하여 다시 "
+    "출제하세요.");
+
+// A parser's value as the wrong kind: the run's "TypeError" report.
+class ActionTypeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+BoxWrites from_cells(const ParsedCells& c) { return {c.c, c.d, c.e}; }
+
+}  // namespace
+
+// ---- the tables ----
+
+std::optional<ParsedCells> reissue_cells(const QString& answer, const QString& sheet_type, bool premade,
+                                         bool mock_sheet, const QString& passage_sent, const QString& passage_id,
+                                         std::mt19937& rng, Logger& log) {
+    if (premade) {
+        // Each section stripped; a missing or empty section empties its box.
+        const ParsedCells p = parse_premade_result(answer);
+        return ParsedCells::three(p.c.value_or(QString()).trimmed(), p.d.value_or(QString()).trimmed(),
+                                  p.e.value_or(QString()).trimmed());
+    }
+    auto has = [&](const char* t) { return sheet_type.contains(QString::fromUtf8(t)); };
+    if (has("어휘1단계") || has("어휘2단계")) return ParsedCells::one(answer);
+    if (has("어법1단계")) return result가공_어법1단계(answer);
+    if (has("어법2단계")) return result가공_어법2단계(answer, sheet_type);
+    if (has("어휘3단계")) return result가공_어휘3단계(answer);
+    if (has("내용일치")) return mock_sheet ? result가공_내용일치_실모(answer) : result가공_내용일치(answer);
+    if (has("밑줄의미")) return result가공_옵션anal말고exp(answer);
+    if (has("함축의미")) return result가공_3단분리(answer);
+    if (has("무관한문장")) return result가공_옵션anal말고exp(answer);
+    if (has("빈칸추론")) return result가공_빈칸추론(answer);
+    if (has("추론")) return result가공_문제만(answer);
+    if (has("순서")) return result가공_순서(answer, passage_id, log);
+    if (has("삽입")) return result가공_삽입(answer);
+    if (has("주제") || has("제목")) return result가공_문제만(answer);
+    if (has("요지")) return result가공_옵션anal말고exp(answer);
+    if (has("요약_Normal")) return result가공_문제만(answer);
+    if (has("연결어")) return result가공_연결어(answer);
+    if (has("빈칸암기")) return ParsedCells::one(answer);
+    if (has("어휘종합")) return result가공_어휘종합(passage_sent, answer);
+    if (has("내용종합")) return result가공_내용종합(passage_sent, answer);
+    if (has("영작1")) return result가공_영작1(answer, pipeline_for(sheet_type), rng);
+    if (has("영작2")) return result가공_영작2(answer);
+    if (has("동형문제")) return result가공_동형문제(answer);
+    if (has("동반의어_Normal") || has("영영정의") || has("요약문")) return ParsedCells::one(answer);
+    if (has("커스텀")) return result가공_커스텀(answer);
+    return std::nullopt;
+}
+
+ReexplainWrites reexplain_writes(const QString& raw, const QString& sheet_type, const QString& passage) {
+    static const QRegularExpression runs(QStringLiteral("\n{2,}"));
+    QString answer = raw;
+    answer.replace(runs, QStringLiteral("\n"));
+    answer.replace(QStringLiteral("[해석]"), QStringLiteral("\n[해석]"));
+    answer.replace(QStringLiteral("[어휘]"), QStringLiteral("\n[어휘]"));
+    ReexplainWrites w;
+    auto has = [&](const char* t) { return sheet_type.contains(QString::fromUtf8(t)); };
+    if (has("내용일치")) {
+        w.boxes.explanation = answer;
+    } else if (has("밑줄의미") || has("함축의미") || has("빈칸추론") || has("추론")) {
+        w.boxes.explanation = QString(answer).remove(QStringLiteral("1. Option Analysis:\n"));
+    } else if (has("주제") || has("제목") || has("요지")) {
+        w.boxes.explanation = answer;
+    } else if (has("어휘종합")) {
+        w.boxes = from_cells(result가공_어휘종합(passage, answer));
+    } else if (has("내용종합")) {
+        w.boxes = from_cells(result가공_내용종합(passage, answer));
+    }
+    w.red = answer.contains(QStringLiteral("★정답오류★"));
+    return w;
+}
+
+// ---- the actions ----
+
+EditorActions::EditorActions(RunHost& host, HttpSession& session, OptionRecord& options)
+    : host_(host), client_host_(*this), client_(session, options, client_host_) {}
+
+EditorActions::~EditorActions() { shutdown(); }
+
+void EditorActions::shutdown() {
+    client_.cancel_all();
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(threads_mutex_);
+        threads.swap(threads_);
+    }
+    for (std::thread& t : threads)
+        if (t.joinable()) t.join();
+    alive_ = std::make_shared<int>(0);  // calls still queued from those threads do nothing
+}
+
+void EditorActions::ui(std::function<void()> fn) {
+    std::weak_ptr<int> alive = alive_;
+    host_.post_to_ui([alive, fn = std::move(fn)] {
+        if (alive.lock()) fn();
+    });
+}
+
+void EditorActions::spawn(std::function<void()> work) {
+    client_.clear_cancel();
+    std::lock_guard lock(threads_mutex_);
+    // Threads that ended are joined here, so the list stays short.
+    for (auto it = threads_.begin(); it != threads_.end();) {
+        if (it->joinable() && running_.load() == 0) {
+            it->join();
+            it = threads_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ++running_;
+    threads_.emplace_back([this, work = std::move(work)] {
+        work();
+        --running_;
+    });
+}
+
+void EditorActions::stop_progress() {
+    host_.stop_progress();
+    host_.set_stop_enabled(false);
+}
+
+void EditorActions::log_busy_banner() {
+    app_logger().info(QStringLiteral("\n★★★출제 중엔 메인화면에서 내용을 수정하거나 엑셀 파일을 열지 마세요★★★\n"));
+}
+
+void EditorActions::put_back(const EditorActionRequest& r, EditorBoxes& t, bool themed) {
+    for (int i = 0; i < 6; ++i) t.set_box_text(i, r.boxes[i]);
+    t.set_restored_look(themed);
+    t.apply_row_load_rule();
+}
+
+void EditorActions::fail(const QString& line, const EditorActionRequest& r, const std::shared_ptr<EditorBoxes>& t,
+                         bool themed) {
+    app_logger().error(line);
+    ui([this, r, t, themed] {
+        if (t->window_open()) put_back(r, *t, themed);
+        runtime().processing_flag = false;
+        host_.grid().update_run_button_state();
+        stop_progress();
+    });
+}
+
+void EditorActions::run_guarded(const EditorActionRequest& r, const std::shared_ptr<EditorBoxes>& t, bool themed,
+                                const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const nlohmann::json::exception& e) {
+        fail(QStringLiteral("JSON decoding error: %1 - 관리자에게 에러 내용과 엑셀파일을 보내주세요)").arg(QString::fromUtf8(e.what())),
+             r, t, themed);
+    } catch (const ActionTypeError&) {
+        fail(QStringLiteral("Error code 403 - TypeError (관리자에게 문의시 에러코드와 엑셀파일을 보내주세요)"), r, t, themed);
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("Error: %1 - 관리자에게 에러 내용과 엑셀파일을 보내주세요)").arg(QString::fromUtf8(e.what())), r, t,
+             themed);
+    }
+}
+
+FetchOutcome EditorActions::fetch_three_times(const std::function<FetchOutcome()>& call, const QString& passage_id) {
+    FetchOutcome out;
+    bool premade = false;
+    for (int i = 0; i < 3; ++i) {
+        out = call();
+        premade = premade || out.premade;
+        if (!out.result || *out.result != QStringLiteral("Error")) break;
+    }
+    if (out.result && *out.result == QStringLiteral("Error")) {
+        app_logger().error(passage_id + THREE_ERRORS_1 + QLatin1Char(' ') + THREE_ERRORS_2);
+    }
+    out.premade = premade;
+    return out;
+}
+
+// ---- re-issue ----
+
+void EditorActions::process_excel_재출제(const EditorActionRequest& req, std::shared_ptr<EditorBoxes> t) {
+    RuntimeState& rt = runtime();
+    rt.작업중단flag = false;
+    rt.processing_flag = true;
+    EditorActionRequest r = req;
+    const QString prompt = load_custom_prompt();
+    if (r.sheet_type == QStringLiteral("요약_Normal")) {
+        // The request carries the summary lines; the 지문 box keeps only the passage.
+        r.passage = r.boxes[BOX_PASSAGE].trimmed();
+        QStringList kept;
+        for (const QString& line : r.boxes[BOX_PASSAGE].split(QLatin1Char('\n')))
+            if (!line.contains(QStringLiteral("[["))) kept << line;
+        t->set_box_text(BOX_PASSAGE, kept.join(QLatin1Char('\n')));
+        r.boxes[BOX_PASSAGE] = kept.join(QLatin1Char('\n'));
+    }
+    for (int i : {BOX_QUESTION, BOX_ANSWER, BOX_EXPLANATION}) t->set_box_text(i, QString());
+    t->set_box_text(BOX_QUESTION, QStringLiteral("재출제 중..."));
+    t->set_busy_look();
+    log_busy_banner();
+
+    // Every end: the flags, the log line, the bar, the focus and the row-load rule.
+    auto finish = [this, t](bool wrote) {
+        RuntimeState& rt = runtime();
+        rt.processing_flag = false;
+        if (wrote) rt.unsaved_changes_edit = true;
+        if (t->window_open()) t->clear_type_change_flag();
+        app_logger().info(QStringLiteral("재출제 작업 완료."));
+        stop_progress();
+        if (t->window_open()) {
+            t->focus_question_box();
+            t->apply_row_load_rule();
+        }
+    };
+    if (r.passage.isEmpty()) {
+        put_back(r, *t, false);
+        finish(false);
+        return;
+    }
+    spawn([this, r, t, prompt, finish] {
+        run_guarded(r, t, false, [&] {
+            app_logger().info(QStringLiteral("●") + r.sheet_type + QStringLiteral(" - ") + r.passage_id +
+                              QStringLiteral(" 출제중"));
+            std::optional<ParsedCells> cells;
+            const bool q1 = r.sheet_type.contains(QStringLiteral("동반의어문제1"));
+            const bool q2 = r.sheet_type.contains(QStringLiteral("동반의어문제2"));
+            const bool qd = r.sheet_type.contains(QStringLiteral("영영정의문제"));
+            if (q1 || q2 || qd) {
+                QString quiz;
+                {
+                    std::lock_guard lock(rng_mutex_);
+                    quiz = qd ? 영영정의문제출제(r.passage, rng_)
+                              : 동반의어문제출제(r.passage, q1 ? QStringLiteral("type1") : QStringLiteral("type2"), rng_);
+                }
+                const ParsedCells c = qd ? result가공_영영정의문제(collapse_double_line_breaks(quiz))
+                                         : result가공_동반의어문제(collapse_double_line_breaks(quiz));
+                auto filled = [](const std::optional<QString>& v) { return v && !v->trimmed().isEmpty(); };
+                if (c.cannot_cut() || !(filled(c.c) || filled(c.d) || filled(c.e))) {
+                    // A quiz without questions ends the action here, nothing written.
+                    const QString line = QStringLiteral("출제 실패: ") + r.sheet_type + QStringLiteral(" - ") + r.passage_id;
+                    app_logger().error(line);
+                    ui([this, r, t, line] {
+                        if (t->window_open()) put_back(r, *t, false);
+                        host_.show_error(QStringLiteral("Error"), line);
+                        runtime().processing_flag = false;
+                    });
+                    return;
+                }
+                cells = c;
+            } else {
+                QString passage = r.passage;
+                if (r.sheet_type.contains(QStringLiteral("동형문제"))) {
+                    QString sample;
+                    {
+                        std::lock_guard lock(sample_mutex_);
+                        sample = sample_;
+                    }
+                    CopySampleUi box;
+                    box.show_info = [this](const QString& a, const QString& b) { host_.show_info(a, b); };
+                    box.show_error = [this](const QString& a, const QString& b) { host_.show_error(a, b); };
+                    box.post_to_ui = [this](std::function<void()> fn) { ui(std::move(fn)); };
+                    if (load_last_copy_question(sample_path, sample, box)) {
+                        std::lock_guard lock(sample_mutex_);
+                        sample_ = sample;
+                    }
+                    if (sample.isEmpty()) throw ActionTypeError("no same-form sample");
+                    passage = sample + QStringLiteral("\n\n#Your Passage\n") + passage;
+                }
+                const FetchOutcome out = fetch_three_times(
+                    [&] { return client_.fetch_result(r.sheet_type, r.passage_id, passage, prompt, host_.selected_ai()); },
+                    r.passage_id);
+                if (out.result) {
+                    const QString answer = collapse_double_line_breaks(*out.result);
+                    std::lock_guard lock(rng_mutex_);
+                    cells = reissue_cells(answer, r.sheet_type, out.premade, r.type_display.contains(QStringLiteral("실전모의고사")),
+                                          passage, r.passage_id, rng_, app_logger());
+                    if (!cells) app_logger().info(QStringLiteral("Failed to process ") + r.passage_id);
+                }
+            }
+            if (cells && cells->cannot_cut())
+                throw std::runtime_error(cells->reason.toStdString());
+            const BoxWrites w = cells ? from_cells(*cells) : BoxWrites{};
+            ui([this, r, t, w, finish] {
+                if (!t->window_open()) {
+                    finish(false);
+                    return;
+                }
+                if (!w.any()) {
+                    put_back(r, *t, false);
+                    finish(false);
+                    return;
+                }
+                t->set_restored_look(false);
+                // Boxes the answer does not fill are left empty, as the re-issue emptied them.
+                t->set_box_text(BOX_QUESTION, w.question.value_or(QString()));
+                if (w.answer) t->set_box_text(BOX_ANSWER, *w.answer);
+                if (w.explanation) t->set_box_text(BOX_EXPLANATION, *w.explanation);
+                finish(true);
+            });
+        });
+    });
+}
+
+// ---- re-explanation ----
+
+void EditorActions::process_excel_재해설(const EditorActionRequest& r, std::shared_ptr<EditorBoxes> t,
+                                      std::function<void()> callback) {
+    RuntimeState& rt = runtime();
+    rt.작업중단flag = false;
+    rt.processing_flag = true;
+    t->set_box_text(BOX_EXPLANATION, QStringLiteral("해설 재시도 중..."));
+    t->set_busy_look();
+    log_busy_banner();
+    auto end = [this, callback](bool wrote) {
+        RuntimeState& rt = runtime();
+        rt.processing_flag = false;
+        if (wrote) rt.unsaved_changes_edit = true;
+        app_logger().info(QStringLiteral("해설 재시도 작업 완료."));
+        stop_progress();
+        if (callback) callback();
+    };
+    if (r.passage.isEmpty()) {
+        put_back(r, *t, true);
+        end(false);
+        return;
+    }
+    spawn([this, r, t, end] {
+        run_guarded(r, t, true, [&] {
+            app_logger().info(QStringLiteral("●") + r.sheet_type + QStringLiteral(" - ") + r.passage_id +
+                              QStringLiteral(" 해설 재시도 중..."));
+            const std::optional<QString> answer =
+                client_.fetch_result_재해설(r.sheet_type, r.passage_id, r.passage, r.question, r.answer, r.explanation);
+            if (!answer) {
+                app_logger().info(QStringLiteral("Failed to process ") + r.passage_id);
+                ui([this, r, t, end] {
+                    if (t->window_open()) {
+                        put_back(r, *t, true);
+                        host_.show_error(QStringLiteral("Error"), REEXPLAIN_FAILED);
+                    }
+                    end(false);
+                });
+                return;
+            }
+            const ReexplainWrites w = reexplain_writes(*answer, r.sheet_type, r.passage);
+            ui([this, r, t, w, end] {
+                if (!t->window_open()) {
+                    end(false);
+                    return;
+                }
+                put_back(r, *t, true);
+                if (w.boxes.question) t->set_box_text(BOX_QUESTION, *w.boxes.question);
+                if (w.boxes.answer) t->set_box_text(BOX_ANSWER, *w.boxes.answer);
+                if (w.boxes.explanation) t->set_box_text(BOX_EXPLANATION, *w.boxes.explanation);
+                t->set_explanation_red(w.red);
+                end(w.boxes.any());
+            });
+        });
+    });
+}
+
+// ---- extra answer choices ----
+
+void EditorActions::process_excel_추가선지(const EditorActionRequest& r, std::shared_ptr<EditorBoxes> t) {
+    RuntimeState& rt = runtime();
+    rt.작업중단flag = false;
+    rt.processing_flag = true;
+    t->set_box_text(BOX_MEMO, QStringLiteral("추가선지 제작중..."));
+    t->set_busy_look();
+    log_busy_banner();
+    auto end = [this](bool wrote) {
+        RuntimeState& rt = runtime();
+        rt.processing_flag = false;
+        if (wrote) rt.unsaved_changes_edit = true;
+        app_logger().info(QStringLiteral("추가선지 제작 완료."));
+        stop_progress();
+    };
+    if (r.passage.isEmpty()) {
+        put_back(r, *t, false);
+        end(false);
+        return;
+    }
+    spawn([this, r, t, end] {
+        run_guarded(r, t, false, [&] {
+            app_logger().info(QStringLiteral("●") + r.sheet_type + QStringLiteral(" - ") + r.passage_id +
+                              QStringLiteral(" 추가선지 제작중"));
+            const FetchOutcome out = fetch_three_times(
+                [&] {
+                    FetchOutcome o;
+                    o.result = client_.fetch_result_추가선지(r.sheet_type, r.passage_id, r.passage, r.question, r.answer,
+                                                         r.explanation);
+                    return o;
+                },
+                r.passage_id);
+            if (!out.result) app_logger().info(QStringLiteral("Failed to process ") + r.passage_id);
+            const std::optional<QString> memo =
+                out.result ? std::optional<QString>(collapse_double_line_breaks(*out.result)) : std::nullopt;
+            ui([this, r, t, memo, end] {
+                if (!t->window_open()) {
+                    end(false);
+                    return;
+                }
+                put_back(r, *t, false);
+                if (memo) t->set_box_text(BOX_MEMO, *memo);
+                end(memo.has_value());
+            });
+        });
+    });
+}
+
+}  // namespace sorvik::generation

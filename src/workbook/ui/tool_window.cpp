@@ -1,0 +1,121 @@
+#include "workbook/ui/tool_window.h"
+
+#include "shared/ui/dialogs.h"
+#include "shared/ui/font_handler.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sorvik::workbook::ui {
+
+ToolWindow::ToolWindow(const QString& object_name, const QString& title, int width, int height, QWidget* parent,
+                       Size size)
+    : QDialog(parent), font_family_(font_handler().font_family()) {
+    setObjectName(object_name);
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    if (size == Size::Fixed) {
+        setFixedSize(width, height);
+    } else {
+        setMinimumSize(width, height);
+        resize(width, height);
+    }
+    setFont(pixel_font(12));
+    // Every rule is under this window's name, so the boxes it opens keep their own look.
+    const QString w = QStringLiteral("QDialog#") + object_name;
+    setStyleSheet(QStringLiteral("%1 { background: white; }"
+                                 "%1 QFrame#ToolPanel { background: #eff3f0; border-radius: 10px; }"
+                                 "%1 QLabel#ToolLabel { color: black; background: white; padding: 2px 4px; }"
+                                 "%1 QRadioButton#ToolRadio { color: black; background: transparent; spacing: 6px; }"
+                                 "%1 QRadioButton#ToolRadio::indicator { width: 12px; height: 12px; border-radius: 7px;"
+                                 " border: 1px solid #5d6b62; background: white; }"
+                                 "%1 QRadioButton#ToolRadio::indicator:checked { background: #2f5d44;"
+                                 " border: 1px solid #2f5d44; }"
+                                 "%1 QLineEdit#ToolEntry { background: white; color: black; border: 1px solid #b8c0bb;"
+                                 " border-radius: 4px; padding: 0 6px; }"
+                                 "%1 QPushButton#ToolButton { background: #FEF9E0; color: black; font-weight: bold;"
+                                 " border: 1px solid #c9b98a; border-radius: 6px; }"
+                                 "%1 QPushButton#ToolButton:hover { background: #DDA15C; }"
+                                 "%1 QPushButton#ToolButton:disabled { background: #e6e3d6; color: #8a8a8a; }")
+                      .arg(w));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 20, 20, 20);
+    panel_ = new QFrame(this);
+    panel_->setObjectName(QStringLiteral("ToolPanel"));
+    panel_->setAttribute(Qt::WA_StyledBackground);
+    outer->addWidget(panel_);
+    panel_layout_ = new QVBoxLayout(panel_);
+    panel_layout_->setContentsMargins(8, 8, 8, 8);
+    panel_layout_->setSpacing(6);
+}
+
+void ToolWindow::open_window() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void ToolWindow::on_popup_close() { close(); }
+
+void ToolWindow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        run_action();
+        return;
+    case Qt::Key_Escape:
+        event->accept();
+        on_popup_close();
+        return;
+    default: QDialog::keyPressEvent(event);
+    }
+}
+
+QFont ToolWindow::pixel_font(int pixel_size, bool bold) const {
+    QFont f(font_family_);
+    f.setPixelSize(pixel_size);
+    f.setBold(bold);
+    return f;
+}
+
+QLabel* ToolWindow::make_label(const QString& text, int pixel_size) {
+    auto* label = new QLabel(text, panel_);
+    label->setObjectName(QStringLiteral("ToolLabel"));
+    label->setFont(pixel_font(pixel_size));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton* ToolWindow::make_action_button(const QString& text, int width, int height) {
+    auto* button = new QPushButton(text, panel_);
+    button->setObjectName(QStringLiteral("ToolButton"));
+    button->setFont(pixel_font(13, true));
+    button->setFixedSize(width, height);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+void ToolWindow::show_message(const ToolMessage& m) {
+    if (m.kind == ToolMessage::Kind::Error)
+        sorvik::ui::show_error(this, m.title, m.text);
+    else
+        sorvik::ui::show_info(this, m.title, m.text);
+}
+
+ShowMessage ToolWindow::message_shower() {
+    QPointer<ToolWindow> self(this);
+    return [self](const ToolMessage& m) {
+        if (self) self->show_message(m);
+    };
+}
+
+}  // namespace sorvik::workbook::ui

@@ -1,0 +1,104 @@
+// The question editor from the main window: a double click on a grid row opens it, "문제
+// 재출제" asks the development server once (a double click on it too), "저장 후 닫기" writes the
+// row, and the workbook on disk holds it.
+#include "launch_fixture.h"
+
+#include "editor/editor_texts.h"
+#include "app/ui/notice_window.h"
+#include "editor/ui/question_editor_window.h"
+#include "generation/result_parsers.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+namespace sorvik::test {
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+class EditorPath : public LaunchRun {
+protected:
+    void double_click_row(int position) {
+        auto* view = frame->treeview_widget;
+        const QPoint p = view->visualRect(view->model()->index(position, 1)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, p);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(EditorPath, DoubleClickReissueSaveAndClose) {
+    open_workbook({{"1", "First passage."}, {"2", "Second passage."}}, U("빈칸추론_Normal"));
+    log_in();
+    frame->last_click_time = 0;
+    double_click_row(0);
+    ASSERT_TRUE(frame->editor_window);
+    editor::QuestionEditorWindow* w = frame->editor_window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    EXPECT_EQ(w->box0()->text(), U("1"));
+    EXPECT_EQ(w->box(2)->toPlainText(), U("Q"));
+    EXPECT_EQ(w->출제창안내문_label->text(), editor::guidance_text(U("빈칸추론_Normal")));
+    EXPECT_TRUE(w->재해설_button->isEnabled());
+
+    // A double click on "문제 재출제": one request, the second press refused.
+    ASSERT_TRUE(w->재출제_button->isEnabled());
+    QTest::mouseClick(w->재출제_button, Qt::LeftButton);
+    QTest::mouseClick(w->재출제_button, Qt::LeftButton, {}, QPoint(), 50);
+    ASSERT_TRUE(pump_until([] { return !runtime().processing_flag; }, 20000));
+    EXPECT_EQ(server.generation().requests(dev::kProcessPassage).size(), 1u);
+    bool refused = false;
+    for (const auto& d : dialogs) refused = refused || d.text == U("출제 중입니다. 잠시만 기다려주세요.");
+    EXPECT_TRUE(refused);
+    const auto req = server.generation().requests(dev::kProcessPassage).front();
+    EXPECT_EQ(req.field("sheet_type"), "빈칸추론_Normal");
+    EXPECT_EQ(req.field("passage"), "P");
+    const auto expected = generation::result가공_빈칸추론(generation::collapse_double_line_breaks(
+        QString::fromStdString(server.generation().result_for("빈칸추론_Normal"))));
+    EXPECT_EQ(w->box(2)->toPlainText(), *expected.c);
+    EXPECT_TRUE(runtime().unsaved_changes_edit);
+    EXPECT_TRUE(w->box(2)->isEnabled());
+
+    // "옵션" reaches the main window's launcher by name; "도움말" opens the notice window.
+    QTest::mouseClick(w->검토창옵션_button, Qt::LeftButton);
+    EXPECT_TRUE(logs->messages().contains(U("'빈칸추론_option_from검토창' 기능은 아직 준비 중입니다.")));
+    QTest::mouseClick(w->검토창help_button, Qt::LeftButton);
+    ASSERT_TRUE(root->notice);
+    EXPECT_EQ(root->notice->shown_text(), *editor::help_text(U("빈칸추론_Normal")));
+    root->notice->close();
+    QCoreApplication::processEvents();
+
+    QPointer<editor::QuestionEditorWindow> alive(w);
+    QTest::mouseClick(w->save_button, Qt::LeftButton);
+    ASSERT_TRUE(pump_until([&] { return alive.isNull() || !alive->isVisible(); }, 5000));
+    const Rows rows = sheet(U("빈칸추론_Normal"));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0][2], expected.c->trimmed());
+    EXPECT_EQ(rows[0][3], expected.d->trimmed());
+    EXPECT_EQ(rows[0][4], expected.e->trimmed());
+}
+
+TEST_F(EditorPath, OpeningRefusals) {
+    // No workbook, the save-as declined: "오류" and no editor.
+    build();
+    frame->last_click_time = 0;
+    double_click_row(0);
+    EXPECT_FALSE(frame->editor_window);
+    ASSERT_GE(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs.front().text, U("현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 저장합니다."));
+    EXPECT_EQ(dialogs.back().title, U("오류"));
+    EXPECT_EQ(dialogs.back().text, U("파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다."));
+}
+
+TEST_F(EditorPath, RefusedWhileARunIsUnderWay) {
+    open_workbook({{"1", "First passage."}});
+    runtime().processing_flag = true;
+    frame->last_click_time = 0;
+    double_click_row(0);
+    EXPECT_FALSE(frame->editor_window);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.back().text, U("출제중엔 내용을 수정할 수 없습니다."));
+    runtime().processing_flag = false;
+}
+
+}  // namespace
+}  // namespace sorvik::test

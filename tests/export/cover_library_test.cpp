@@ -1,0 +1,282 @@
+// The cover library: listing and order, thumbnails from a converter that works, fails or
+// writes nothing, the placeholder, and the import, delete and reset steps on real folders.
+#include "cover_support.h"
+
+#include "export/cover_library.h"
+#include "shared/app_paths.h"
+
+#include <QDateTime>
+#include <QUrl>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace sorvik::test {
+namespace {
+
+using namespace booklet;
+
+auto answer(bool yes, QStringList* asked = nullptr) {
+    return [yes, asked](const QString& title, const QString& text) {
+        if (asked) *asked << title + " / " + text;
+        return yes;
+    };
+}
+
+QStringList stems(const std::vector<CoverEntry>& entries) {
+    QStringList out;
+    for (const auto& e : entries) out << QFileInfo(e.docx).fileName();
+    return out;
+}
+
+// Dark pixels in the picture: the placeholder's text, a rendered page's ink.
+int dark_pixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            if (qGray(image.pixel(x, y)) < 100) ++n;
+    return n;
+}
+
+TEST(CoverLibrary, ListsDocxInAnyCaseSortedByStemAndSkipsOfficeLockFiles) {
+    CoverFolders f;
+    for (const QString& name : {"b.docx", "a10.docx", "a2.docx", "X.DOCX", "~$x.docx", "notes.txt"})
+        write_bytes(f.cover(name), "x");
+    const QStringList names = stems(cover_entries(f.covers()));
+    EXPECT_EQ(names, (QStringList{"No Cover.docx", "X.DOCX", "a10.docx", "a2.docx", "b.docx", "default_bookcover01.docx"}));
+    EXPECT_EQ(thumbnail_path_of(f.cover("X.DOCX")), f.cover("X.png"));
+    EXPECT_EQ(pdf_path_of(f.cover("a.b.docx")), f.cover("a.b.pdf"));
+}
+
+TEST(CoverLibrary, WithoutConverterAPlaceholderIsDrawnOnceAndReusedNextTime) {
+    CoverFolders f;
+    QDir(f.covers()).removeRecursively();
+    QDir().mkpath(f.covers());
+    const QString docx = f.add_cover(QStringLiteral("과제 표지.docx"));
+    QString error;
+    auto entries = generate_thumbnails_for_docx(f.covers(), &error);
+    ASSERT_TRUE(entries) << error.toStdString();
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ(entries->front().png, f.cover("과제 표지.png"));
+    const QImage png(entries->front().png);
+    ASSERT_EQ(png.size(), QSize(600, 800));
+    EXPECT_EQ(qGray(png.pixel(0, 0)), 255);
+    EXPECT_EQ(qGray(png.pixel(599, 799)), 255);
+    EXPECT_GT(dark_pixels(png), 100) << "the cover's name is drawn";
+    // The text sits in the middle: no ink in the top and bottom quarters.
+    EXPECT_EQ(dark_pixels(png.copy(0, 0, 600, 200)), 0);
+    EXPECT_EQ(dark_pixels(png.copy(0, 600, 600, 200)), 0);
+
+    const QDateTime made = QFileInfo(entries->front().png).lastModified();
+    f.install_converter("touch called; exit 1");
+    ASSERT_TRUE(generate_thumbnails_for_docx(f.covers()));
+    EXPECT_EQ(QFileInfo(entries->front().png).lastModified(), made);
+    EXPECT_FALSE(QFileInfo::exists(f.covers() + "/called")) << "an existing thumbnail starts no converter";
+    EXPECT_TRUE(QFileInfo::exists(docx));
+}
+
+TEST(CoverLibrary, MissingFolderIsNamed) {
+    CoverFolders f;
+    QString error;
+    EXPECT_FALSE(generate_thumbnails_for_docx(f.root() + "/nowhere", &error));
+    EXPECT_EQ(error, "Bookcovers folder not found: " + f.root() + "/nowhere");
+}
+
+TEST(CoverLibrary, ConverterRunsInTheCoversFolderWithItsOwnProfileAndThePageIsRendered) {
+    CoverFolders f;
+    const QString docx = f.add_cover(QStringLiteral("-weird name.docx"));
+    const QString fixture = f.root() + "/page.pdf";
+    write_pdf(fixture, QSizeF(595.28, 841.89));  // A4
+    // Records where and how it was run, then writes the PDF as LibreOffice would.
+    f.install_converter(QStringLiteral("pwd > \"%1/cwd\"\nfor a in \"$@\"; do echo \"$a\"; done > \"%1/args\"\n"
+                                       "cp -- \"%2\" \"-weird name.pdf\"")
+                            .arg(f.root(), fixture));
+    ASSERT_TRUE(docx_first_page_to_image(docx, thumbnail_path_of(docx)));
+    EXPECT_EQ(QString::fromUtf8(file_bytes(f.root() + "/cwd")).trimmed(), QFileInfo(f.covers()).canonicalFilePath());
+    const QStringList args = QString::fromUtf8(file_bytes(f.root() + "/args")).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(args.size(), 5);
+    EXPECT_EQ(args[0], "-env:UserInstallation=" + QUrl::fromLocalFile(f.home() + "/.my_application_data/lo_profile").toString());
+    EXPECT_EQ(args.mid(1), (QStringList{"--convert-to", "pdf", docx, "--headless"})) << "the cover as an absolute path";
+    const QImage png(thumbnail_path_of(docx));
+    EXPECT_NEAR(png.width(), 1654, 1) << "A4 at 200 dpi";
+    EXPECT_EQ(png.height(), 2339);
+    EXPECT_GT(dark_pixels(png.copy(0, 0, 400, 400)), 1000) << "the page's ink, not a placeholder";
+}
+
+TEST(CoverLibrary, AnOlderPdfIsNeverShownWhenTheConverterWritesNothing) {
+    CoverFolders f;
+    const QString docx = f.add_cover(QStringLiteral("stale.docx"));
+    write_pdf(f.cover("stale.pdf"), QSizeF(595.28, 841.89));
+    f.install_converter("exit 0");
+    ASSERT_TRUE(docx_first_page_to_image(docx, thumbnail_path_of(docx)));
+    EXPECT_EQ(QImage(thumbnail_path_of(docx)).size(), QSize(600, 800)) << "the placeholder, not the old page";
+    EXPECT_FALSE(QFileInfo::exists(f.cover("stale.pdf")));
+}
+
+TEST(CoverLibrary, FailingOrMissingConverterGivesThePlaceholder) {
+    CoverFolders f;
+    for (const QString& body : {QStringLiteral("exit 3"), QStringLiteral("echo garbage > c.pdf; exit 0")}) {
+        const QString docx = f.add_cover(QStringLiteral("c.docx"));
+        QFile::remove(thumbnail_path_of(docx));
+        f.install_converter(body);
+        ASSERT_TRUE(docx_first_page_to_image(docx, thumbnail_path_of(docx)));
+        EXPECT_EQ(QImage(thumbnail_path_of(docx)).size(), QSize(600, 800)) << body.toStdString();
+    }
+}
+
+TEST(CoverLibrary, ImportRefusesWrongTypesAndNamesBeforeAnyCopy) {
+    CoverFolders f;
+    const QStringList before = QDir(f.covers()).entryList(QDir::Files);
+    const QString elsewhere = f.root() + "/in";
+    QDir().mkpath(elsewhere);
+    write_bytes(elsewhere + "/a?b.docx", "x");
+    write_bytes(elsewhere + "/a.doc", "x");
+
+    auto r = import_book_cover(elsewhere + "/a.doc", f.covers(), answer(true));
+    ASSERT_TRUE(r.message);
+    EXPECT_EQ(r.message->title, "Invalid File Type");
+    EXPECT_EQ(r.message->text, "Only .docx files are allowed. Please select a Word document.");
+    r = import_book_cover(elsewhere + "/a?b.docx", f.covers(), answer(true));
+    ASSERT_TRUE(r.message);
+    EXPECT_EQ(r.message->title, "Invalid Filename");
+    EXPECT_EQ(r.message->text, "Filename contains invalid characters: <>:\"|?*");
+    EXPECT_FALSE(import_book_cover(QString(), f.covers(), answer(true)).message) << "a cancelled dialog";
+    EXPECT_EQ(QDir(f.covers()).entryList(QDir::Files), before);
+}
+
+TEST(CoverLibrary, ImportAddsAndReplacesOnlyAfterYes) {
+    CoverFolders f;
+    const QString source_dir = f.root() + "/in";
+    QDir().mkpath(source_dir);
+    QFile::copy(kShippedCovers + "/No Cover.docx", source_dir + "/새 표지.docx");
+    auto r = import_book_cover(source_dir + "/새 표지.docx", f.covers(), answer(true));
+    ASSERT_TRUE(r.message);
+    EXPECT_EQ(r.message->title, "Success");
+    EXPECT_EQ(r.message->text, "Book cover '새 표지.docx' has been added.");
+    EXPECT_TRUE(r.changed);
+    EXPECT_EQ(file_bytes(f.cover("새 표지.docx")), file_bytes(source_dir + "/새 표지.docx"));
+    EXPECT_EQ(QImage(f.cover("새 표지.png")).size(), QSize(600, 800));
+    EXPECT_EQ(QDir(f.covers()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).filter(".import").size(), 0);
+
+    // The same name again: No keeps the old one, Yes replaces .docx and PNG.
+    const QByteArray old_png = file_bytes(f.cover("새 표지.png"));
+    QFile::remove(source_dir + "/새 표지.docx");
+    QFile::copy(kShippedCovers + "/default_bookcover01.docx", source_dir + "/새 표지.docx");
+    QStringList asked;
+    r = import_book_cover(source_dir + "/새 표지.docx", f.covers(), answer(false, &asked));
+    EXPECT_EQ(asked, QStringList{"File Exists / '새 표지.docx' already exists. Do you want to replace it?"});
+    EXPECT_FALSE(r.changed);
+    EXPECT_EQ(file_bytes(f.cover("새 표지.docx")), file_bytes(kShippedCovers + "/No Cover.docx"));
+
+    f.install_converter(QStringLiteral("cp \"%1\" \"새 표지.pdf\"").arg(f.root() + "/page.pdf"));
+    write_pdf(f.root() + "/page.pdf", QSizeF(300, 400));
+    r = import_book_cover(source_dir + "/새 표지.docx", f.covers(), answer(true));
+    ASSERT_TRUE(r.message);
+    EXPECT_EQ(r.message->title, "Success");
+    EXPECT_EQ(file_bytes(f.cover("새 표지.docx")), file_bytes(kShippedCovers + "/default_bookcover01.docx"));
+    EXPECT_NE(file_bytes(f.cover("새 표지.png")), old_png);
+    EXPECT_NE(QImage(f.cover("새 표지.png")).size(), QSize(600, 800)) << "the new cover's page";
+    EXPECT_TRUE(QFileInfo::exists(f.cover("새 표지.pdf")));
+}
+
+TEST(CoverLibrary, AFailedImportLeavesTheOldCoverWhole) {
+    CoverFolders f;
+    const QString source_dir = f.root() + "/in";
+    QDir().mkpath(source_dir);
+    QFile::copy(kShippedCovers + "/No Cover.docx", source_dir + "/default_bookcover01.docx");
+    const QByteArray old_docx = file_bytes(f.cover("default_bookcover01.docx"));
+    const QByteArray old_png = file_bytes(f.cover("default_bookcover01.png"));
+    ASSERT_FALSE(old_png.isEmpty());
+    // A folder where the picture should go: neither the page nor the placeholder can be saved.
+    f.install_converter("mkdir default_bookcover01.png; exit 1");
+    auto r = import_book_cover(source_dir + "/default_bookcover01.docx", f.covers(), answer(true));
+    ASSERT_TRUE(r.message);
+    EXPECT_EQ(r.message->title, "Error");
+    EXPECT_TRUE(r.message->text.startsWith("Failed to import book cover: ")) << r.message->text.toStdString();
+    EXPECT_EQ(file_bytes(f.cover("default_bookcover01.docx")), old_docx);
+    EXPECT_EQ(file_bytes(f.cover("default_bookcover01.png")), old_png);
+}
+
+TEST(CoverLibrary, DeleteAsksThenRemovesCoverPictureAndPdf) {
+    CoverFolders f;
+    const QString docx = f.add_cover("old.docx");
+    write_bytes(f.cover("old.png"), "png");
+    write_bytes(f.cover("old.pdf"), "pdf");
+    QStringList asked;
+    auto r = delete_book_cover(docx, f.cover("old.png"), answer(false, &asked));
+    EXPECT_EQ(asked, QStringList{"Confirm Delete / Are you sure you want to delete 'old.docx'?"});
+    EXPECT_FALSE(r.changed);
+    EXPECT_TRUE(QFileInfo::exists(docx));
+    r = delete_book_cover(docx, f.cover("old.png"), answer(true));
+    ASSERT_TRUE(r.message);
+    EXPECT_EQ(r.message->text, "Book cover 'old.docx' has been deleted.");
+    for (const QString& name : {"old.docx", "old.png", "old.pdf"}) EXPECT_FALSE(QFileInfo::exists(f.cover(name))) << name.toStdString();
+}
+
+TEST(CoverLibrary, ResetBringsBackTheShippedCoversOnly) {
+    CoverFolders f;
+    f.add_cover("mine.docx");
+    write_bytes(f.cover("mine.png"), "png");
+    write_bytes(f.cover("mine.pdf"), "pdf");
+    QDir().mkpath(f.covers() + "/sub/deeper");
+    QFile::remove(f.cover("No Cover.docx"));
+    QStringList asked;
+    EXPECT_FALSE(reset_covers(f.covers(), f.defaults(), answer(false, &asked)).changed);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], "초기화 확인 / 모든 표지를 초기값으로 되돌립니다 (사용자가 추가하거나 수정한 모든 표지가 삭제됩니다.)\n실행하시겠습니까?");
+    EXPECT_TRUE(QFileInfo::exists(f.cover("mine.docx")));
+
+    auto r = reset_covers(f.covers(), f.defaults(), answer(true));
+    ASSERT_TRUE(r.message);
+    EXPECT_EQ(r.message->title, "완료");
+    EXPECT_EQ(r.message->text, "표지가 초기값으로 복원되었습니다.");
+    EXPECT_EQ(QDir(f.covers()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QDir(f.defaults()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot));
+    EXPECT_EQ(file_bytes(f.cover("No Cover.docx")), file_bytes(f.defaults() + "/No Cover.docx"));
+}
+
+TEST(CoverLibrary, ResetWithoutTheShippedCoversDeletesNothing) {
+    CoverFolders f;
+    f.add_cover("mine.docx");
+    QDir(f.defaults()).removeRecursively();
+    auto r = reset_covers(f.covers(), f.defaults(), answer(true));
+    ASSERT_TRUE(r.message);
+    EXPECT_EQ(r.message->title, "Error");
+    EXPECT_FALSE(r.changed);
+    EXPECT_TRUE(QFileInfo::exists(f.cover("mine.docx")));
+    EXPECT_TRUE(QFileInfo::exists(f.cover("default_bookcover01.docx")));
+}
+
+TEST(CoverLibrary, ButtonPicturesAreScaledOnceAndKeptWhileThePngIsUnchanged) {
+    CoverFolders f;
+    const QString png = f.cover("default_bookcover01.png");
+    const QImage first = cover_button_image(png);
+    ASSERT_EQ(first.size(), QSize(140, 200));
+    EXPECT_EQ(cover_button_image(png).cacheKey(), first.cacheKey()) << "the kept copy";
+    // A new picture under the same name is decoded again.
+    QImage other(300, 400, QImage::Format_RGB888);
+    other.fill(Qt::black);
+    QFile::remove(png);
+    ASSERT_TRUE(other.save(png));
+    EXPECT_EQ(qGray(cover_button_image(png).pixel(70, 100)), 0);
+}
+
+TEST(CoverLibrary, WithRealLibreOfficeTheShippedCoversGetTheirFirstPage) {
+    CoverFolders f;
+    f.use_system_path();
+    if (cover_converter_program().isEmpty() || !QFileInfo::exists(cover_converter_program()))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QDir().mkpath(SORVIK_BUILD_DIR "/screens");
+    for (const QString& name : {QStringLiteral("default_bookcover01"), QStringLiteral("No Cover")}) {
+        const QString docx = f.cover(name + ".docx");
+        QFile::remove(thumbnail_path_of(docx));
+        ASSERT_TRUE(docx_first_page_to_image(docx, thumbnail_path_of(docx)));
+        const QImage png(thumbnail_path_of(docx));
+        EXPECT_EQ(png.size(), QSize(1654, 2339)) << name.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(pdf_path_of(docx))) << "the PDF stays beside the cover";
+        QFile::remove(QStringLiteral(SORVIK_BUILD_DIR "/screens/cover_thumbnail_") + name + ".png");
+        QFile::copy(thumbnail_path_of(docx), QStringLiteral(SORVIK_BUILD_DIR "/screens/cover_thumbnail_") + name + ".png");
+    }
+}
+
+}  // namespace
+}  // namespace sorvik::test

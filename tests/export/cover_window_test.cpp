@@ -1,0 +1,372 @@
+// The cover and layout options window through its widgets: opening with and without a last
+// state, "선택", "취소", Escape and Control+Return, presets, the cover strip's selection across
+// import and delete, manage mode, and screenshots for a person to look at.
+#include "cover_support.h"
+
+#include "export/export_settings.h"
+#include "export/ui/scrollable_image_frame.h"
+#include "export/ui/thumbnail_popup_window.h"
+#include "shared/ui/dialogs.h"
+#include "support/widget_picks.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace sorvik::test {
+namespace {
+
+using namespace booklet;
+using booklet::ui::ScrollableImageFrame;
+using booklet::ui::ThumbnailPopupWindow;
+using booklet::ui::CoverWindowContext;
+using json = nlohmann::ordered_json;
+
+class CoverWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sorvik::ui::set_dialog_responder([this](const sorvik::ui::DialogCall& c) {
+            calls.push_back(c);
+            sorvik::ui::DialogAnswer a;
+            a.choice = yes;
+            if (c.kind == sorvik::ui::DialogKind::OpenFile && !open_file.isEmpty()) a.paths = {open_file};
+            if (c.kind == sorvik::ui::DialogKind::Color) a.color = color;
+            return a;
+        });
+    }
+    void TearDown() override {
+        if (window) window->close();
+        QApplication::processEvents();
+        sorvik::ui::set_dialog_responder({});
+    }
+
+    CoverWindowContext context() {
+        CoverWindowContext c;
+        c.ui_font = QStringLiteral("UI Font");
+        c.covers_dir = f.covers();
+        c.defaults_dir = f.defaults();
+        c.default_cover = f.cover("default_bookcover01.docx");
+        c.last_state_file = f.home() + "/last.json";
+        c.presets_file = f.home() + "/presets.json";
+        c.installed_fonts = {"UI Font", "Arial", "나눔고딕"};
+        c.on_submit = [this](const json& s) { submitted.push_back(s); };
+        c.applyoption_on = [this] { applyoption = "1"; };
+        c.launch_detached = [this](const QString& program, const QStringList& args) {
+            launched << program + " " + args.join(' ');
+            return launch_ok;
+        };
+        return c;
+    }
+    ThumbnailPopupWindow* open() {
+        QString error;
+        window = ThumbnailPopupWindow::open(context(), nullptr, &error);
+        EXPECT_TRUE(window) << error.toStdString();
+        QApplication::processEvents();
+        return window;
+    }
+    QPushButton* cover_button(const QString& name) { return window->strip->button_of(f.cover(name)); }
+    QString highlighted() {
+        QString out;
+        for (QPushButton* b : window->strip->buttons())
+            if (window->strip->is_highlighted(b)) out += QFileInfo(window->strip->cover_of(b)).fileName() + ";";
+        return out;
+    }
+    QStringList texts_of(sorvik::ui::DialogKind kind) {
+        QStringList out;
+        for (const auto& c : calls)
+            if (c.kind == kind) out << c.title + " / " + c.text;
+        return out;
+    }
+
+    CoverFolders f;
+    QPointer<ThumbnailPopupWindow> window;
+    std::vector<sorvik::ui::DialogCall> calls;
+    std::vector<json> submitted;
+    QString applyoption = "0";
+    QStringList launched;
+    bool launch_ok = true;
+    bool yes = true;
+    QString open_file;
+    QString color;
+};
+
+TEST_F(CoverWindowTest, FirstOpeningSelectsTheFirstCoverAndShowsTheDefaults) {
+    open();
+    EXPECT_EQ(window->windowTitle(), "Select a Document");
+    EXPECT_EQ(window->size(), QSize(925, 680));
+    EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(highlighted(), "No Cover.docx;") << "first by stem: 'N' before 'd'";
+    EXPECT_EQ(window->last_clicked_button, f.cover("No Cover.docx"));
+    for (int g = 0; g < 4; ++g) EXPECT_EQ(window->font_combos[g]->currentText(), "UI Font");
+    QStringList sizes;
+    for (auto* e : window->size_entries) sizes << e->text();
+    EXPECT_EQ(sizes, (QStringList{"12", "10", "8", "7"}));
+    EXPECT_EQ(window->line_text_entry->text(), "1.2");
+    EXPECT_EQ(window->line_exp_entry->text(), "1.1");
+    EXPECT_EQ(window->preset_shown(), "저장된 서식 없음");
+    EXPECT_EQ(window->font_combos[0]->count(), 3) << "the installed fonts, Hangul first";
+    EXPECT_EQ(window->font_combos[0]->itemText(0), "나눔고딕");
+}
+
+TEST_F(CoverWindowTest, SubmitHandsOverWritesTheLastStateAndReopensWithDecimals) {
+    open();
+    QTest::mouseClick(cover_button("default_bookcover01.docx"), Qt::LeftButton);
+    EXPECT_EQ(highlighted(), "default_bookcover01.docx;");
+    window->school_grade_entry->setText("2026 서울고 2학년 1학기");
+    color = "#aa0000";
+    QTest::mouseClick(window->color_buttons[1], Qt::LeftButton);
+    QTest::mouseClick(window->submit_button, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(window) << "closed and deleted";
+    ASSERT_EQ(submitted.size(), 1u);
+    EXPECT_EQ(submitted[0]["book_cover_path"], f.cover("default_bookcover01.docx").toStdString());
+    EXPECT_EQ(submitted[0]["school_grade"], "2026 서울고 2학년 1학기");
+    EXPECT_EQ(submitted[0]["color_num"], "#aa0000");
+    EXPECT_EQ(applyoption, "1");
+    const json last = json::parse(file_bytes(f.home() + "/last.json").toStdString());
+    EXPECT_EQ(last.dump().find("\"size_heading\":12.0,"), last.dump().find("\"size_heading\""));
+    EXPECT_EQ(last["size_num"].dump(), "10.0");
+    EXPECT_EQ(last["size_text"].dump(), "8.0");
+    EXPECT_EQ(last["size_exp"].dump(), "7.0");
+    EXPECT_FALSE(last.contains("book_cover_path"));
+
+    open();
+    EXPECT_EQ(window->size_entries[0]->text(), "12.0");
+    EXPECT_EQ(window->school_grade_entry->text(), "2026 서울고 2학년 1학기");
+    EXPECT_EQ(highlighted(), "default_bookcover01.docx;");
+}
+
+TEST_F(CoverWindowTest, CancelEscapeAndTitleBarSaveNothing) {
+    write_bytes(f.home() + "/last.json", R"({"week": "old"})");
+    for (int way = 0; way < 3; ++way) {
+        open();
+        window->week_entry->setText("changed");
+        if (way == 0) QTest::mouseClick(window->cancel_button, Qt::LeftButton);
+        if (way == 1) QTest::keyClick(window->week_entry, Qt::Key_Escape);
+        if (way == 2) window->close();
+        QApplication::processEvents();
+        EXPECT_FALSE(window) << way;
+    }
+    EXPECT_TRUE(submitted.empty());
+    EXPECT_EQ(applyoption, "0");
+    EXPECT_EQ(file_bytes(f.home() + "/last.json"), R"({"week": "old"})");
+    EXPECT_FALSE(QFileInfo::exists(f.home() + "/presets.json"));
+}
+
+TEST_F(CoverWindowTest, ControlReturnSubmits) {
+    open();
+    QTest::keyClick(window->week_entry, Qt::Key_Return, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(submitted.size(), 1u);
+    EXPECT_FALSE(window);
+}
+
+TEST_F(CoverWindowTest, NoButtonClickedHighlightsNothingAndSubmitsNoCover) {
+    write_bytes(f.home() + "/last.json", R"({"last_clicked_button": "No button clicked", "tagremoval_flag": false})");
+    open();
+    EXPECT_EQ(highlighted(), "");
+    EXPECT_FALSE(window->tagremoval_check->isChecked());
+    QTest::mouseClick(window->submit_button, Qt::LeftButton);
+    ASSERT_EQ(submitted.size(), 1u);
+    EXPECT_TRUE(submitted[0]["book_cover_path"].is_null());
+}
+
+TEST_F(CoverWindowTest, ALastStateWithADeletedCoverSelectsTheDefaultCover) {
+    write_bytes(f.home() + "/last.json",
+                QStringLiteral(R"({"last_clicked_button": "%1"})").arg(f.cover("deleted.docx")).toUtf8());
+    open();
+    EXPECT_EQ(window->last_clicked_button, f.cover("default_bookcover01.docx"));
+    EXPECT_EQ(highlighted(), "default_bookcover01.docx;");
+}
+
+TEST_F(CoverWindowTest, ASizeThatIsNoNumberStopsSubmitAndPresetSave) {
+    open();
+    window->size_entries[2]->setText("abc");
+    window->preset_name_entry->setText("mine");
+    QTest::mouseClick(window->save_preset_button, Qt::LeftButton);
+    QTest::mouseClick(window->submit_button, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(window) << "stays open";
+    EXPECT_TRUE(submitted.empty());
+    EXPECT_FALSE(QFileInfo::exists(f.home() + "/presets.json"));
+    EXPECT_FALSE(QFileInfo::exists(f.home() + "/last.json"));
+}
+
+TEST_F(CoverWindowTest, PresetsSaveReplaceChooseAndDelete) {
+    open();
+    QTest::mouseClick(window->save_preset_button, Qt::LeftButton);
+    EXPECT_EQ(texts_of(sorvik::ui::DialogKind::Error), QStringList{"오류 / Please enter a name for the preset."});
+    calls.clear();
+
+    window->preset_name_entry->setText("  수업용 ");
+    window->size_entries[0]->setText("20");
+    QTest::mouseClick(window->save_preset_button, Qt::LeftButton);
+    EXPECT_EQ(texts_of(sorvik::ui::DialogKind::Info), QStringList{"알림 / Preset '수업용' has been saved."});
+    EXPECT_EQ(window->preset_name_entry->text(), "");
+    EXPECT_EQ(window->preset_shown(), "수업용");
+    // The same name again replaces it silently.
+    window->size_entries[0]->setText("22");
+    window->preset_name_entry->setText("수업용");
+    QTest::mouseClick(window->save_preset_button, Qt::LeftButton);
+    json presets = json::parse(file_bytes(f.home() + "/presets.json").toStdString());
+    ASSERT_EQ(presets.size(), 1u);
+    EXPECT_EQ(presets["수업용"]["size_heading"], 22.0);
+
+    // A deleted cover named by a preset is still selected.
+    presets["수업용"]["last_clicked_button"] = f.cover("gone.docx").toStdString();
+    write_bytes(f.home() + "/presets.json", QByteArray::fromStdString(presets.dump(4)));
+    window->size_entries[0]->setText("9");
+    window->update_presets_combobox();
+    EXPECT_EQ(window->preset_shown(), "불러올 설정 선택");
+    choose_with_keys(window->preset_combo, "수업용");
+    EXPECT_EQ(window->size_entries[0]->text(), "22.0");
+    EXPECT_EQ(window->last_clicked_button, f.cover("gone.docx"));
+    EXPECT_EQ(highlighted(), "");
+
+    calls.clear();
+    window->update_presets_combobox();
+    QTest::mouseClick(window->delete_preset_button, Qt::LeftButton);
+    EXPECT_EQ(texts_of(sorvik::ui::DialogKind::Error), QStringList{"오류 / Preset not found."});
+    choose_with_keys(window->preset_combo, "수업용");
+    QTest::mouseClick(window->delete_preset_button, Qt::LeftButton);
+    EXPECT_EQ(texts_of(sorvik::ui::DialogKind::Info), QStringList{"알림 / Preset '수업용' has been deleted."});
+    EXPECT_EQ(window->preset_shown(), "저장된 서식 없음");
+    calls.clear();
+    QTest::mouseClick(window->delete_preset_button, Qt::LeftButton);
+    EXPECT_EQ(texts_of(sorvik::ui::DialogKind::Error), QStringList{"오류 / No preset selected to delete."});
+}
+
+TEST_F(CoverWindowTest, FilesThatAreNotJsonAreReportedAndCountAsEmpty) {
+    write_bytes(f.home() + "/last.json", "{not json");
+    write_bytes(f.home() + "/presets.json", "[1, 2");
+    open();
+    EXPECT_EQ(texts_of(sorvik::ui::DialogKind::Error),
+              QStringList{"Error / Failed to decode presets file. Please check the file format."});
+    EXPECT_EQ(window->preset_shown(), "저장된 서식 없음");
+    calls.clear();
+    window->preset_name_entry->setText("new");
+    QTest::mouseClick(window->save_preset_button, Qt::LeftButton);
+    EXPECT_EQ(texts_of(sorvik::ui::DialogKind::Error).size(), 1);
+    EXPECT_TRUE(json::parse(file_bytes(f.home() + "/presets.json").toStdString()).contains("new"));
+}
+
+TEST_F(CoverWindowTest, DefaultsComeBackWithTheUiFontAndTheFirstCover) {
+    write_bytes(f.home() + "/last.json",
+                QStringLiteral(R"({"selected_font_for_text": "Arial", "size_text": 11.0, "two_column": 1,
+                                  "last_clicked_button": "%1"})")
+                    .arg(f.cover("default_bookcover01.docx"))
+                    .toUtf8());
+    open();
+    EXPECT_EQ(window->font_combos[2]->currentText(), "Arial");
+    EXPECT_TRUE(window->two_column_check->isChecked());
+    QTest::mouseClick(window->default_button, Qt::LeftButton);
+    EXPECT_EQ(window->font_combos[2]->currentText(), "UI Font");
+    EXPECT_EQ(window->size_entries[2]->text(), "8");
+    EXPECT_FALSE(window->two_column_check->isChecked());
+    EXPECT_EQ(highlighted(), "No Cover.docx;");
+}
+
+TEST_F(CoverWindowTest, DeletingTheSelectedCoverSelectsTheFirstAnotherKeepsTheSelection) {
+    f.add_cover("a.docx");
+    f.add_cover("b.docx");
+    open();
+    QTest::mouseClick(cover_button("b.docx"), Qt::LeftButton);
+    // The context menu of another cover.
+    QTest::mouseClick(cover_button("a.docx"), Qt::RightButton);
+    ASSERT_TRUE(window->strip->menu);
+    ASSERT_EQ(window->strip->menu->actions().size(), 1);
+    EXPECT_EQ(window->strip->menu->actions()[0]->text(), "Delete Cover");
+    window->strip->menu->actions()[0]->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(f.cover("a.docx")));
+    EXPECT_EQ(highlighted(), "b.docx;");
+    EXPECT_EQ(window->last_clicked_button, f.cover("b.docx"));
+
+    // Manage mode: the "X" of the selected cover.
+    QTest::mouseClick(window->manage_button, Qt::LeftButton);
+    EXPECT_EQ(window->manage_button->text(), "관리 완료");
+    QPushButton* x = window->strip->delete_button_of(cover_button("b.docx"));
+    ASSERT_TRUE(x);
+    EXPECT_EQ(x->size(), QSize(25, 25));
+    QTest::mouseClick(x, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(f.cover("b.docx")));
+    EXPECT_EQ(highlighted(), "No Cover.docx;");
+    EXPECT_TRUE(window->strip->delete_button_of(cover_button("No Cover.docx"))) << "the new strip keeps manage mode";
+    QTest::mouseClick(window->manage_button, Qt::LeftButton);
+    EXPECT_EQ(window->manage_button->text(), "관리 모드");
+    EXPECT_FALSE(window->strip->delete_button_of(cover_button("No Cover.docx")));
+}
+
+TEST_F(CoverWindowTest, AnImportKeepsTheSelectedCoverHighlighted) {
+    open();
+    QTest::mouseClick(cover_button("default_bookcover01.docx"), Qt::LeftButton);
+    QDir().mkpath(f.root() + "/in");
+    open_file = f.root() + "/in/0 first.docx";
+    QFile::copy(kShippedCovers + "/No Cover.docx", open_file);
+    QTest::mouseClick(window->import_button, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(texts_of(sorvik::ui::DialogKind::Info), QStringList{"Success / Book cover '0 first.docx' has been added."});
+    ASSERT_TRUE(cover_button("0 first.docx"));
+    EXPECT_EQ(window->strip->buttons().front(), cover_button("0 first.docx"));
+    EXPECT_EQ(highlighted(), "default_bookcover01.docx;");
+}
+
+TEST_F(CoverWindowTest, FolderButtonOpensTheLibraryAndAFailureIsShown) {
+    open();
+    QTest::mouseClick(window->open_folder_button, Qt::LeftButton);
+    EXPECT_EQ(launched, QStringList{"xdg-open " + f.covers()});
+    launch_ok = false;
+    QTest::mouseClick(window->open_folder_button, Qt::LeftButton);
+    const QStringList errors = texts_of(sorvik::ui::DialogKind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("오류 / 폴더를 열 수 없습니다:\n")) << errors[0].toStdString();
+}
+
+TEST_F(CoverWindowTest, ResetRestoresTheShippedCoversInTheStrip) {
+    f.add_cover("mine.docx");
+    open();
+    QTest::mouseClick(cover_button("mine.docx"), Qt::LeftButton);
+    QTest::mouseClick(window->reset_button, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(texts_of(sorvik::ui::DialogKind::Info), QStringList{"완료 / 표지가 초기값으로 복원되었습니다."});
+    EXPECT_EQ(window->strip->buttons().size(), 2u);
+    EXPECT_EQ(highlighted(), "No Cover.docx;") << "the selected cover is gone: the first one";
+}
+
+TEST_F(CoverWindowTest, AMissingCoversFolderOpensNoWindow) {
+    QDir(f.covers()).removeRecursively();
+    QString error;
+    EXPECT_FALSE(ThumbnailPopupWindow::open(context(), nullptr, &error));
+    EXPECT_EQ(error, "Bookcovers folder not found: " + f.covers());
+}
+
+// ---- screenshots for a person to look at (Xvfb, SORVIK_SCREENS_DIR)
+
+TEST_F(CoverWindowTest, Screens) {
+    const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
+    if (QGuiApplication::platformName() != "xcb" || dir.isEmpty())
+        GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
+    for (const QString& name : {"a.docx", "b.docx", "c.docx", "d.docx", "e.docx"}) f.add_cover(name);
+    QString error;
+    auto c = context();
+    c.ui_font = QStringLiteral("NanumGothic");
+    c.installed_fonts = QFontDatabase::families();
+    window = ThumbnailPopupWindow::open(c, nullptr, &error);
+    ASSERT_TRUE(window);
+    QTest::qWait(300);
+    window->grab().save(dir + "/cover_window.png");
+    QTest::mouseClick(window->manage_button, Qt::LeftButton);
+    QTest::qWait(100);
+    window->grab().save(dir + "/cover_window_manage.png");
+}
+
+}  // namespace
+}  // namespace sorvik::test
