@@ -97,6 +97,8 @@ public:
     // 0 when count < 1.
     int append_rows(int count, const QStringList& values);
     int insert_row(int position, const QStringList& values);
+    // Several rows at once, in order, from `position` on (one move of the rows below). Their ids.
+    std::vector<int> insert_rows(int position, const std::vector<QStringList>& values);
     bool set_values(int id, const QStringList& values);
     bool remove_row(int id);
     // Moves a row to a new display position (counted after taking it out).

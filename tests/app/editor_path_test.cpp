@@ -6,6 +6,7 @@
 #include "editor/editor_texts.h"
 #include "app/ui/notice_window.h"
 #include "editor/ui/question_editor_window.h"
+#include "options/ui/question_options_dialog.h"
 #include "generation/result_parsers.h"
 
 #include <QLabel>
@@ -58,9 +59,14 @@ TEST_F(EditorPath, DoubleClickReissueSaveAndClose) {
     EXPECT_TRUE(runtime().unsaved_changes_edit);
     EXPECT_TRUE(w->box(2)->isEnabled());
 
-    // "옵션" reaches the main window's launcher by name; "도움말" opens the notice window.
+    // "옵션" reaches the main window's launcher by name, which opens the type's option dialog;
+    // "도움말" opens the notice window.
     QTest::mouseClick(w->검토창옵션_button, Qt::LeftButton);
-    EXPECT_TRUE(logs->messages().contains(U("'빈칸추론_option_from검토창' 기능은 아직 준비 중입니다.")));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->options_popup && frame->options_popup->isVisible());
+    QTest::keyClick(frame->options_popup.data(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     QTest::mouseClick(w->검토창help_button, Qt::LeftButton);
     ASSERT_TRUE(root->notice);
     EXPECT_EQ(root->notice->shown_text(), *editor::help_text(U("빈칸추론_Normal")));

@@ -2,6 +2,7 @@
 // with the keyboard, and text typed key by key.
 #pragma once
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -30,6 +31,14 @@ W* nth_visible(QWidget* root, const QString& name, int row) {
 // letters), as a keyboard or an input method would.
 inline void type_text(QWidget* w, const QString& text) {
     for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// The visible top-level window of that class, if any.
+template <class W>
+W* shown_top_level() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = dynamic_cast<W*>(w); p && p->isVisible()) return p;
+    return nullptr;
 }
 
 // Picks an entry of a drop-down with Home and Down, as a user without the mouse would.
