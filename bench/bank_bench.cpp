@@ -81,7 +81,7 @@ Figures measure(const std::vector<dev::BankItem>& pool, int items, int repeats) 
         const workbook::GridModel base = grid_of(size);
         const double ms = median_ms(repeats, [&] {
             workbook::GridModel g = base;
-            std::map<int, int> map;
+            RowIdMap map;
             const bank::PassageMergeResult r = bank::merge_exam_passages(g, read.rows, prefix);
             bank::finish_merged_grid(g, map);
             f.merged = r.inserted;

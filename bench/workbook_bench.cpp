@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
                     auto content = e.read_sheet(name);
                     if (!content) return content.error();
                     for (const auto& row : content->rows)
-                        for (const auto& cell : row) chars += cell.text.size();
+                        for (const auto& cell : row.value) chars += cell.value.text.size();
                 }
                 return {};
             },

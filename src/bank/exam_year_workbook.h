@@ -22,7 +22,7 @@ struct ExamRow {
     platform::xlsx::Row cells;  // as read: column A first, never empty
     bool id_is_text = false;    // column A holds a text (a number there never names a month)
 
-    const QString& id() const { return cells[0].text; }
+    const QString& id() const { return value(0); }
     // The text of a column (from 0 for A); the empty text past the row's last cell.
     const QString& value(int column) const;
     // Every column's text, at least A to N.

@@ -325,7 +325,8 @@ QString append_waiting_numbers(const QString& box_text, const QStringList& colum
 
 QStringList column_a_of(const xlsx::SheetContent& sheet) {
     QStringList out;
-    for (const auto& row : sheet.rows) out.push_back(row.empty() ? QString() : row.front().text);
+    for (const auto& row : sheet.rows)
+        if (const QString a = row.value.text(1); !a.isEmpty()) out.push_back(a);
     return out;
 }
 
@@ -359,8 +360,8 @@ WaitingColumn read_waiting_column(workbook::WorkbookStore& store, const std::opt
 
 bool is_sheet_empty(const xlsx::SheetContent& sheet) {
     for (const auto& row : sheet.rows)
-        for (const auto& cell : row)
-            if (!cell.empty() && !cell.text.isEmpty()) return false;
+        for (const auto& cell : row.value)
+            if (!cell.value.empty() && !cell.value.text.isEmpty()) return false;
     return true;
 }
 

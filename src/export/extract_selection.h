@@ -154,7 +154,7 @@ QString append_waiting_numbers(const QString& box_text, const QStringList& colum
 // The column-A values of "대기열" in the saved workbook, read-only.
 struct WaitingColumn {
     enum Status { Ok, NoWorkbook, NoWaitingSheet, ReadFailed } status = Ok;
-    QStringList values;  // rows from 1, each cell's text (a number in its text form)
+    QStringList values;  // the column-A cells that hold a value, from row 1 down (a number in its text form)
     QString error;       // ReadFailed: why
 };
 WaitingColumn read_waiting_column(workbook::WorkbookStore& store, const std::optional<QString>& excel_file);

@@ -49,9 +49,7 @@ docx::Paragraph plain_paragraph(docx::Document& doc, const QString& text = QStri
     return doc.add_paragraph(text, STYLE_NORMAL_MODIFIED);
 }
 
-QString cell_text(const xlsx::Row& row, std::size_t column) {
-    return column < row.size() ? row[column].text : QString();
-}
+QString cell_text(const xlsx::Row& row, int column) { return row.text(column + 1); }
 
 const QString kNoConnective = QStringLiteral("연결어 없음");
 const QString kTooFewSentences = QStringLiteral("문제 미출제 (문장 수 부족)");
@@ -152,7 +150,7 @@ SectionPlan plan_sheet_section(ExcelToWordConverter& conv, const xlsx::SheetCont
 
     // Every row with a passage number, by that number trimmed; the last row of a number wins.
     std::map<QString, ShapingInput> rows;
-    for (const xlsx::Row& row : sheet.rows) {
+    for (const auto& [number, row] : sheet.rows) {
         const QString a = cell_text(row, 0);
         if (a.isEmpty()) continue;
         rows[a.trimmed()] = ShapingInput{a.trimmed(), cell_text(row, 1), cell_text(row, 2), cell_text(row, 3),

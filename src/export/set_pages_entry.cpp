@@ -20,9 +20,7 @@ QStringList split_lines(const QString& text) {
     return text.split(breaks);
 }
 
-QString cell_text(const xlsx::Row& row, std::size_t column) {
-    return column < row.size() ? row[column].text : QString();
-}
+QString cell_text(const xlsx::Row& row, int column) { return row.text(column + 1); }
 
 void boxed(docx::Document& doc, const QString& text) {
     apply_bold_underline_to_paragraph(create_bordered_paragraph(doc), split_lines(text));
@@ -70,7 +68,7 @@ struct SetRow {
 std::vector<SetRow> gather_rows(const xlsx::SheetContent& sheet) {
     std::vector<SetRow> rows;
     std::map<QString, std::size_t> place;
-    for (const xlsx::Row& row : sheet.rows) {
+    for (const auto& [number, row] : sheet.rows) {
         const QString a = cell_text(row, 0);
         if (a.isEmpty()) continue;
         SetRow r{a.trimmed(), ShapingInput{QString(), cell_text(row, 1), cell_text(row, 2), cell_text(row, 3),

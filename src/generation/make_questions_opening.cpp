@@ -78,7 +78,7 @@ FetchStatus fetch_into_box(PassageBox& box, const std::optional<QString>& excel_
         app_logger().error(QStringLiteral("대기열을 읽지 못했습니다: ") + rows.error().message);
         return FetchStatus::ReadFailed;
     }
-    box.set_text(waiting_ids_text(rows.value()));
+    box.set_text(waiting_ids_text(rows->held_rows(1)));
     return FetchStatus::Filled;
 }
 

@@ -51,7 +51,7 @@ QStringList read_passage_list(workbook::WorkbookStore& store, const QString& exc
         if (!reader.has_sheet(WAITING_SHEET)) return {};
         auto rows = reader.read_texts(WAITING_SHEET);
         if (!rows) return rows.error();
-        for (const QStringList& r : *rows) {
+        for (const QStringList& r : rows->held_rows(1)) {
             const QString a = r.value(0).trimmed();
             if (!a.isEmpty() && a != NO_PASSAGE) out << a;
         }

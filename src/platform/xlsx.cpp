@@ -330,12 +330,12 @@ struct Workbook::Impl {
 
     // Inflates and parses a sheet's part. Touches only what does not change during a read (the
     // shared strings, the styles, the limits), so several sheets can be parsed at once.
-    std::optional<Error> parse_packed(const SheetEntry& e, zipio::ZipReader::Packed& packed, SheetContent& content,
-                                      SheetShell* shell) const {
+    std::optional<Error> parse_packed(const SheetEntry& e, zipio::ZipReader::Packed& packed, SheetContent* content,
+                                      SheetShell* shell, TextRows* texts = nullptr) const {
         std::string bytes;
         if (const zipio::ZipError ze = zipio::ZipReader::unpack(packed, bytes)) return about_sheet(e, from_zip(ze));
         const SheetParse p = parse_sheet(bytes, shared_part.empty() ? nullptr : &shared, styles, limits.max_cells,
-                                         &content, shell);
+                                         content, shell, texts);
         if (p) return std::nullopt;
         const QString where = QStringLiteral("Sheet \"%1\" (%2)").arg(e.name, qs(e.part));
         switch (p.failure) {
@@ -377,7 +377,7 @@ struct Workbook::Impl {
                 const SheetEntry& e = sheets[static_cast<std::size_t>(indices[jobs[j]])];
                 try {
                     SheetShell shell;
-                    errors[j] = parse_packed(e, packed[j], out[jobs[j]], e.shell ? nullptr : &shell);
+                    errors[j] = parse_packed(e, packed[j], &out[jobs[j]], e.shell ? nullptr : &shell);
                     if (!errors[j] && !e.shell) shells[j] = std::move(shell);
                 } catch (const std::bad_alloc&) {
                     out[jobs[j]] = SheetContent{};
@@ -399,6 +399,34 @@ struct Workbook::Impl {
             if (shells[j] && !e.shell) e.shell = std::move(shells[j]);
         }
         return out;
+    }
+
+    Result<TextRows> read_texts(int index) {
+        if (Status u = usable(); !u) return u.error();
+        SheetEntry& e = sheets[static_cast<std::size_t>(index)];
+        TextRows texts;
+        if (e.pending) {
+            for (const auto& [number, row] : e.pending->rows) {
+                Sparse<QString> cells;
+                for (const auto& [column, cell] : row)
+                    if (!cell.text.isEmpty()) cells.append(column, cell.text);
+                if (!cells.empty()) texts.append(number, std::move(cells));
+            }
+            return texts;
+        }
+        if (e.is_new || e.kind != SheetKind::Worksheet) return texts;
+        if (Status s = ensure_shared(); !s) return about_sheet(e, s.error());
+        if (Status s = ensure_styles(); !s) return about_sheet(e, s.error());
+        zipio::ZipReader::Packed packed;
+        if (const zipio::ZipError ze = zip.read_packed(e.part, limits.max_entry_bytes, packed)) return about_sheet(e, from_zip(ze));
+        try {
+            SheetShell shell;
+            if (std::optional<Error> error = parse_packed(e, packed, nullptr, e.shell ? nullptr : &shell, &texts)) return *error;
+            if (!e.shell) e.shell = std::move(shell);
+        } catch (const std::bad_alloc&) {
+            return about_sheet(e, err(ErrorCode::TooLarge, QStringLiteral("not enough memory to read it")));
+        }
+        return texts;
     }
 
     Result<SheetContent> read(int index) {
@@ -669,6 +697,12 @@ Result<SheetContent> Workbook::read_sheet(const QString& name) {
     const Result<int> i = d_->locate(name);
     if (!i) return i.error();
     return d_->read(*i);
+}
+
+Result<TextRows> Workbook::read_sheet_texts(const QString& name) {
+    const Result<int> i = d_->locate(name);
+    if (!i) return i.error();
+    return d_->read_texts(*i);
 }
 
 Result<std::vector<SheetContent>> Workbook::read_sheets(std::vector<int> indices, int threads) {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <algorithm>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -137,10 +138,87 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
-// Rows indexed from column A: row[0] is column A. A row read from a sheet ends at its last cell
-// element (a cell with a value or with a format); rows and cells that the sheet does not hold are
-// absent or Empty.
-using Row = std::vector<Cell>;
+// A sparse list by position (rows and columns count from 1): only the positions that hold something are stored, in ascending
+// order, so its cost follows what it holds and never the numbers of the positions. A sheet's rows
+// and a row's cells are kept this way: a stray cell at XFD1048576 costs one entry, not a million
+// rows of sixteen thousand columns.
+template <class T>
+class Sparse {
+public:
+    struct Entry {
+        int index = 1;
+        T value{};
+        bool operator==(const Entry&) const = default;
+    };
+    using iterator = typename std::vector<Entry>::iterator;
+    using const_iterator = typename std::vector<Entry>::const_iterator;
+
+    // nullptr when nothing is held at `index`.
+    const T* find(int index) const {
+        const auto it = lower(index);
+        return it != entries_.end() && it->index == index ? &it->value : nullptr;
+    }
+    T* find(int index) { return const_cast<T*>(std::as_const(*this).find(index)); }
+    // The value at `index`, made (default) when absent.
+    T& at(int index) {
+        if (entries_.empty() || entries_.back().index < index) return entries_.push_back(Entry{index, T{}}), entries_.back().value;
+        const auto it = lower(index);
+        if (it->index == index) return entries_[static_cast<std::size_t>(it - entries_.begin())].value;
+        return entries_.insert(entries_.begin() + (it - entries_.cbegin()), Entry{index, T{}})->value;
+    }
+    // Appends past the last held index (the reader's fast path); the caller keeps the order.
+    T& append(int index, T value) { return entries_.push_back(Entry{index, std::move(value)}), entries_.back().value; }
+
+    int last_index() const { return entries_.empty() ? 0 : entries_.back().index; }
+    bool empty() const { return entries_.empty(); }
+    std::size_t count() const { return entries_.size(); }
+    // Drops what is held past `index`.
+    void truncate(int index) { entries_.erase(upper(index), entries_.end()); }
+    // Moves what is held at `index` or later `by` places on; what would pass `limit` is dropped.
+    void shift(int index, int by, int limit) {
+        for (auto it = lower(index); it != entries_.cend(); ++it)
+            entries_[static_cast<std::size_t>(it - entries_.cbegin())].index += by;
+        truncate(limit);
+    }
+    void erase(int index) {
+        const auto it = lower(index);
+        if (it != entries_.end() && it->index == index) entries_.erase(it);
+    }
+    void clear() { entries_.clear(); }
+
+    iterator begin() { return entries_.begin(); }
+    iterator end() { return entries_.end(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    bool operator==(const Sparse&) const = default;
+
+private:
+    const_iterator lower(int index) const {
+        return std::lower_bound(entries_.begin(), entries_.end(), index,
+                                [](const Entry& e, int i) { return e.index < i; });
+    }
+    const_iterator upper(int index) const {
+        return std::upper_bound(entries_.begin(), entries_.end(), index,
+                                [](int i, const Entry& e) { return i < e.index; });
+    }
+    std::vector<Entry> entries_;
+};
+
+// A row: its cells by column number (1 = column A). A row read from a sheet holds the cell
+// elements that carry a value, a format or a formula; the columns between them hold nothing.
+struct Row : Sparse<Cell> {
+    // The cell's text; empty where the row holds no cell.
+    QString text(int column) const {
+        const Cell* c = find(column);
+        return c ? c->text : QString();
+    }
+    // The texts of columns 1..count, empty texts where nothing is held.
+    QStringList texts(int count) const;
+    int last_column() const { return last_index(); }
+};
+
+// The texts of a sheet's cells that hold one, by row and column number.
+using TextRows = Sparse<Sparse<QString>>;
 
 // One <col> range of the sheet: columns first..last (1-based, inclusive) share these settings.
 struct ColumnFormat {
@@ -158,17 +236,18 @@ enum class WrapScope { AllCells, NonEmptyCells };
 
 // What a sheet holds, as read and as written. rows[0] is row 1.
 struct SheetContent {
-    std::vector<Row> rows;               // up to the last row that holds a cell element
+    Sparse<Row> rows;                    // by row number; only rows that hold a cell element
     std::vector<ColumnFormat> columns;   // sorted by `first`, ranges do not overlap
 
-    // 1-based access. cell() gives nullptr outside what is held; at() grows rows and the row as needed.
+    // 1-based access. cell() gives nullptr outside what is held; at() makes the cell when absent.
     const Cell* cell(int row, int column) const;
     Cell& at(int row, int column);
 
-    // The texts of rows 1..row_count(), each row as its cells' texts from column A.
+    // The texts of rows 1..row_count(), each row as its cells' texts from column A to its last
+    // cell. Dense, so for small sheets (tests, tools); readers of whole sheets walk `rows`.
     std::vector<std::vector<QString>> texts() const;
 
-    int row_count() const { return static_cast<int>(rows.size()); }
+    int row_count() const { return rows.last_index(); }  // last row that holds a cell element
     int last_value_row() const;     // last row with a non-Empty cell; 0 when none
     int last_value_column() const;  // last column with a non-Empty cell in any row; 0 when none
 
@@ -178,7 +257,7 @@ struct SheetContent {
     void set_column_width(int column, double width);
 
     // Inserts `count` empty rows before row `before` (1-based; row_count()+1 appends): rows from
-    // `before` on move down. Only the cell rows move; merged ranges, links and similar sheet
+    // `before` on move down; rows pushed past the last row of the format are dropped. Only the cell rows move; merged ranges, links and similar sheet
     // features that the sheet keeps from the file are not renumbered.
     void insert_rows(int before, int count);
 
@@ -194,7 +273,7 @@ struct SheetContent {
 struct Limits {
     std::int64_t max_entry_bytes = std::int64_t(512) << 20;   // one part, decompressed
     std::int64_t max_package_bytes = std::int64_t(2) << 30;   // the file, and all parts decompressed together
-    std::int64_t max_cells = 20'000'000;                      // cell slots a sheet read may make
+    std::int64_t max_cells = 20'000'000;                      // cells a sheet read may hold
 };
 
 struct SaveOptions {
@@ -245,6 +324,10 @@ public:
     // A chartsheet reads as empty content. Sheet names are exact.
     Result<SheetContent> read_sheet(const QString& name);
     Result<SheetContent> read_sheet(int index);
+    // Only the texts of the cells that hold one (what read_sheet gives as Cell::text), without the
+    // cells' types, formats and the sheet's column formats: the lighter read of callers that want
+    // the values alone.
+    Result<TextRows> read_sheet_texts(const QString& name);
     // Reads several sheets (by index; all of them, in workbook order, when `indices` is empty) with
     // the same results as read_sheet. Their parts are inflated and parsed on up to `threads` threads
     // at once (0 = one per processor core), which makes reading a whole large workbook several times

@@ -47,50 +47,61 @@ Cell Cell::make_boolean(bool value, bool wrap) {
     return c;
 }
 
+QStringList Row::texts(int count) const {
+    QStringList out;
+    out.reserve(std::max(0, count));
+    for (const Entry& e : *this) {
+        if (e.index > count) break;
+        while (out.size() < e.index - 1) out.append(QString());
+        out.append(e.value.text);
+    }
+    while (out.size() < count) out.append(QString());
+    return out;
+}
+
 const Cell* SheetContent::cell(int row, int column) const {
-    if (row < 1 || column < 1 || static_cast<std::size_t>(row) > rows.size()) return nullptr;
-    const Row& r = rows[static_cast<std::size_t>(row - 1)];
-    if (static_cast<std::size_t>(column) > r.size()) return nullptr;
-    return &r[static_cast<std::size_t>(column - 1)];
+    const Row* r = rows.find(row);
+    return r ? r->find(column) : nullptr;
 }
 
 Cell& SheetContent::at(int row, int column) {
     row = std::clamp(row, 1, detail::kMaxRows);
     column = std::clamp(column, 1, detail::kMaxColumns);
-    if (rows.size() < static_cast<std::size_t>(row)) rows.resize(static_cast<std::size_t>(row));
-    Row& r = rows[static_cast<std::size_t>(row - 1)];
-    if (r.size() < static_cast<std::size_t>(column)) r.resize(static_cast<std::size_t>(column));
-    return r[static_cast<std::size_t>(column - 1)];
+    return rows.at(row).at(column);
 }
 
 std::vector<std::vector<QString>> SheetContent::texts() const {
-    std::vector<std::vector<QString>> out;
-    out.reserve(rows.size());
-    for (const Row& r : rows) {
-        std::vector<QString> line;
-        line.reserve(r.size());
-        for (const Cell& c : r) line.push_back(c.text);
-        out.push_back(std::move(line));
+    std::vector<std::vector<QString>> out(static_cast<std::size_t>(row_count()));
+    for (const auto& [number, row] : rows) {
+        std::vector<QString>& line = out[static_cast<std::size_t>(number - 1)];
+        line.resize(static_cast<std::size_t>(row.last_column()));
+        for (const auto& [column, cell] : row) line[static_cast<std::size_t>(column - 1)] = cell.text;
     }
     return out;
 }
 
 int SheetContent::last_value_row() const {
-    for (std::size_t i = rows.size(); i > 0; --i)
-        for (const Cell& c : rows[i - 1])
-            if (!c.empty()) return static_cast<int>(i);
+    for (auto it = rows.end(); it != rows.begin();) {
+        --it;
+        for (const auto& c : it->value)
+            if (!c.value.empty()) return it->index;
+    }
     return 0;
 }
 
 int SheetContent::last_value_column() const {
-    std::size_t best = 0;
-    for (const Row& r : rows)
-        for (std::size_t i = r.size(); i > best; --i)
-            if (!r[i - 1].empty()) {
-                best = i;
+    int best = 0;
+    for (const auto& r : rows) {
+        for (auto it = r.value.end(); it != r.value.begin();) {
+            --it;
+            if (it->index <= best) break;
+            if (!it->value.empty()) {
+                best = it->index;
                 break;
             }
-    return static_cast<int>(best);
+        }
+    }
+    return best;
 }
 
 std::optional<double> SheetContent::column_width(int column) const {
@@ -135,26 +146,27 @@ void SheetContent::set_column_width(int column, double width) {
 }
 
 void SheetContent::insert_rows(int before, int count) {
-    if (before < 1 || count <= 0 || static_cast<std::size_t>(before) > rows.size()) return;
-    const std::size_t room = static_cast<std::size_t>(detail::kMaxRows) - std::min<std::size_t>(rows.size(), detail::kMaxRows);
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), room);
-    rows.insert(rows.begin() + (before - 1), n, Row{});
+    if (before < 1 || count <= 0 || before > row_count()) return;
+    rows.shift(before, std::min(count, detail::kMaxRows), detail::kMaxRows);
 }
 
 void SheetContent::set_wrap(int first_column, int last_column, bool wrap, WrapScope scope) {
     first_column = std::max(1, first_column);
     last_column = std::min(detail::kMaxColumns, last_column);
     const int last_row = last_value_row();
-    for (int r = 1; r <= last_row; ++r) {
-        for (int c = first_column; c <= last_column; ++c) {
-            if (scope == WrapScope::AllCells && wrap) {
-                at(r, c).wrap = true;
-                continue;
-            }
-            const Cell* existing = cell(r, c);
-            if (!existing) continue;
-            if (scope == WrapScope::NonEmptyCells && existing->empty()) continue;
-            at(r, c).wrap = wrap;
+    if (scope == WrapScope::AllCells && wrap) {
+        // The caller asks for the whole block, so the block is made.
+        for (int r = 1; r <= last_row; ++r)
+            for (int c = first_column; c <= last_column; ++c) at(r, c).wrap = true;
+        return;
+    }
+    for (auto& [number, row] : rows) {
+        if (number > last_row) break;
+        for (auto& [column, cell] : row) {
+            if (column < first_column) continue;
+            if (column > last_column) break;
+            if (scope == WrapScope::NonEmptyCells && cell.empty()) continue;
+            cell.wrap = wrap;
         }
     }
 }

@@ -97,41 +97,314 @@ SheetShell SheetShell::fresh(bool selected) {
 
 namespace {
 
-// The texts of the shared strings that the cells of `sheet_data` use: their indices (ascending,
-// unique) and texts alike. Bad indices are left for the cell walk to report.
-XmlResult used_shared_strings(pugi::xml_node root, const SharedStrings& shared, std::vector<std::uint32_t>& indices,
-                              std::vector<QString>& texts) {
-    for (pugi::xml_node part = root.first_child(); part; part = part.next_sibling()) {
-        if (part.type() != pugi::node_element || local_name(part.name()) != "sheetData") continue;
-        for (pugi::xml_node rowx = part.first_child(); rowx; rowx = rowx.next_sibling()) {
-            if (rowx.type() != pugi::node_element) continue;
-            for (pugi::xml_node c = rowx.first_child(); c; c = c.next_sibling()) {
-                if (c.type() != pugi::node_element || std::strcmp(c.attribute("t").value(), "s") != 0) continue;
-                for (pugi::xml_node v = c.first_child(); v; v = v.next_sibling()) {
-                    if (v.type() != pugi::node_element || local_name(v.name()) != "v") continue;
-                    const auto idx = parse_uint(v.child_value());
-                    if (idx && static_cast<std::size_t>(*idx) < shared.size()) indices.push_back(static_cast<std::uint32_t>(*idx));
+// The bytes of a worksheet part as the tokenizer below reads them: UTF-8 (or ASCII), as every
+// program writes them. Other encodings go through the whole-document parse.
+bool byte_scannable(std::string_view xml) {
+    if (xml.size() >= 2 && (static_cast<unsigned char>(xml[0]) >= 0xFE || xml[0] == 0 || xml[1] == 0)) return false;
+    if (xml.substr(0, 3) == "\xEF\xBB\xBF") xml.remove_prefix(3);
+    if (xml.substr(0, 5) != "<?xml") return true;
+    const std::string_view decl = xml.substr(0, xml.find("?>"));
+    const std::size_t at = decl.find("encoding");
+    if (at == std::string_view::npos) return true;
+    std::string_view rest = decl.substr(at + 8);
+    const std::size_t q = rest.find_first_of("\"'");
+    if (q == std::string_view::npos) return false;
+    rest = rest.substr(q + 1);
+    std::string name(rest.substr(0, rest.find_first_of("\"'")));
+    for (char& ch : name)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return name == "utf-8" || name == "utf8";
+}
+
+// Where the content of the sheetData elements lies in a worksheet part, and that content cut
+// into blocks of whole rows (about kBlockBytes each). The rows are then parsed block by block, so
+// the parsed form of a sheet of a million rows never exists at once; the rest of the part is parsed
+// whole without them. A document type declaration is refused here as the parser refuses it.
+struct SheetDataCut {
+    std::vector<std::pair<std::size_t, std::size_t>> contents;  // [begin, end) of each sheetData's content
+    std::vector<std::pair<std::size_t, std::size_t>> blocks;    // [begin, end) of rows, in order
+};
+
+constexpr std::size_t kRowBlockBytes = 256 * 1024;
+
+XmlResult cut_sheet_data(std::string_view xml, SheetDataCut& cut) {
+    const auto malformed = [](const char* what) { return XmlResult{XmlFailure::Malformed, what}; };
+    int depth = 0;
+    bool in_data = false;
+    std::size_t block_start = 0, content_start = 0;
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t lt = xml.find('<', pos);
+        if (lt == std::string_view::npos) break;
+        const std::string_view rest = xml.substr(lt);
+        if (rest.size() < 2) return malformed("the part ends inside a tag");
+        std::size_t end = std::string_view::npos;
+        if (rest[1] == '?') {
+            const std::size_t e = rest.find("?>", 2);
+            if (e == std::string_view::npos) return malformed("the part ends inside a processing instruction");
+            end = lt + e + 2;
+        } else if (rest[1] == '!') {
+            if (rest.substr(0, 4) == "<!--") {
+                const std::size_t e = rest.find("-->", 4);
+                if (e == std::string_view::npos) return malformed("the part ends inside a comment");
+                end = lt + e + 3;
+            } else if (rest.substr(0, 9) == "<![CDATA[") {
+                const std::size_t e = rest.find("]]>", 9);
+                if (e == std::string_view::npos) return malformed("the part ends inside a CDATA section");
+                end = lt + e + 3;
+            } else if (rest.substr(0, 9) == "<!DOCTYPE") {
+                return {XmlFailure::Unsafe, "a document type declaration (DTD) is not accepted"};
+            } else {
+                return malformed("an unknown declaration");
+            }
+        } else {
+            char quote = 0;
+            std::size_t e = 1;
+            for (; e < rest.size(); ++e) {
+                const char ch = rest[e];
+                if (quote) {
+                    if (ch == quote) quote = 0;
+                } else if (ch == '"' || ch == '\'') {
+                    quote = ch;
+                } else if (ch == '>') {
+                    break;
+                } else if (ch == '<') {
+                    return malformed("a '<' inside a tag");
+                }
+            }
+            if (e >= rest.size()) return malformed("the part ends inside a tag");
+            end = lt + e + 1;
+            const bool closing = rest[1] == '/';
+            const bool empty = !closing && rest[e - 1] == '/';
+            if (closing) {
+                if (depth == 0) return malformed("an end tag without its start");
+                --depth;
+                if (in_data && depth == 1) {  // the end of sheetData
+                    if (lt > block_start) cut.blocks.emplace_back(block_start, lt);
+                    cut.contents.emplace_back(content_start, lt);
+                    in_data = false;
+                } else if (in_data && depth == 2 && end - block_start >= kRowBlockBytes) {
+                    cut.blocks.emplace_back(block_start, end);
+                    block_start = end;
+                }
+            } else {
+                if (depth == 1 && !empty) {
+                    const std::size_t name_end = rest.find_first_of(" \t\r\n/>", 1);
+                    if (local_name(std::string(rest.substr(1, name_end - 1)).c_str()) == "sheetData") {
+                        in_data = true;
+                        content_start = block_start = end;
+                    }
+                }
+                if (!empty) ++depth;
+                else if (in_data && depth == 2 && end - block_start >= kRowBlockBytes) {
+                    cut.blocks.emplace_back(block_start, end);
+                    block_start = end;
                 }
             }
         }
+        pos = end;
     }
-    std::sort(indices.begin(), indices.end());
-    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-    texts.assign(indices.size(), QString());
-    return shared.visit(indices, [&](std::size_t k, const QString& text) { texts[k] = text; });
+    if (in_data || depth != 0) return malformed("the part ends inside an element");
+    return {};
 }
+
+// The part without the content of its sheetData elements.
+std::string without_contents(const std::string& xml, const SheetDataCut& cut) {
+    std::string out;
+    out.reserve(xml.size() - [&] {
+        std::size_t n = 0;
+        for (const auto& [b, e] : cut.contents) n += e - b;
+        return n;
+    }());
+    std::size_t at = 0;
+    for (const auto& [b, e] : cut.contents) {
+        out.append(xml, at, b - at);
+        at = e;
+    }
+    out.append(xml, at, std::string::npos);
+    return out;
+}
+
+SheetParse failure_of(const XmlResult& r, const std::string& about = {}) {
+    return {r.failure == XmlFailure::Unsafe ? SheetFailure::Unsafe : SheetFailure::Malformed, about + r.description};
+}
+
+// The walk over rows and cells, into the sheet's content or only its texts, block after block.
+class RowWalker {
+public:
+    RowWalker(const SharedStrings* shared, const StyleTable& styles, std::int64_t max_cells, SheetContent* content,
+              TextRows* texts)
+        : shared(shared), styles(styles), max_cells(max_cells), content(content), texts(texts) {}
+
+    SheetParse walk(pugi::xml_node container) {
+        for (pugi::xml_node rowx = container.first_child(); rowx; rowx = rowx.next_sibling()) {
+            if (rowx.type() != pugi::node_element || local_name(rowx.name()) != "row") continue;
+            int rnum = prev_row + 1;
+            if (const char* rv = rowx.attribute("r").value(); *rv) {
+                const auto v = parse_uint(rv);
+                if (!v || *v < 1 || *v > kMaxRows) return {SheetFailure::Malformed, std::string("bad row number ") + rv};
+                rnum = static_cast<int>(*v);
+            }
+            if (rnum > kMaxRows) return {SheetFailure::Malformed, "row number beyond the sheet"};
+            // Rows come in ascending order, as the format requires; a file that goes back is damaged.
+            if (rnum <= prev_row)
+                return {SheetFailure::Malformed, "row " + std::to_string(rnum) + " after row " + std::to_string(prev_row)};
+            prev_row = rnum;
+            Row* row = nullptr;               // made at the first cell the row keeps
+            Sparse<QString>* row_texts = nullptr;
+            int prev_col = 0;
+            for (pugi::xml_node c = rowx.first_child(); c; c = c.next_sibling()) {
+                if (c.type() != pugi::node_element || local_name(c.name()) != "c") continue;
+                int col = prev_col + 1;
+                if (const char* ref = c.attribute("r").value(); *ref) {
+                    const auto cr = parse_cell_ref(ref);
+                    if (!cr) return {SheetFailure::Malformed, std::string("bad cell reference ") + ref};
+                    col = cr->column;
+                }
+                if (col > kMaxColumns) return {SheetFailure::Malformed, "cell beyond the last column"};
+                if (col <= prev_col)
+                    return {SheetFailure::Malformed, std::string("cell ") + cell_ref(col, rnum) + " out of order in its row"};
+                prev_col = col;
+
+                std::optional<std::uint32_t> shared_index;
+        Cell cell;
+        cell.style = c.attribute("s").as_uint(0);
+        cell.wrap = styles.wraps(cell.style);
+        const char* t = c.attribute("t").value();
+        pugi::xml_node v, f, is;
+        for (pugi::xml_node ch = c.first_child(); ch; ch = ch.next_sibling()) {
+            if (ch.type() != pugi::node_element) continue;
+            const std::string_view n = local_name(ch.name());
+            if (n == "v") v = ch;
+            else if (n == "f") f = ch;
+            else if (n == "is") is = ch;
+        }
+        if (f) {
+            const char* ft = f.attribute("t").value();
+            if (!*ft || std::strcmp(ft, "normal") == 0) cell.formula = QString::fromUtf8(f.child_value());
+        }
+        if (std::strcmp(t, "inlineStr") == 0) {
+            if (is) {
+                cell.type = CellType::Text;
+                cell.text = string_item_text(is);
+            } else if (v) {
+                cell.type = CellType::Text;
+                cell.text = decode_ooxml_text(v.child_value());
+            }
+        } else if (v && *v.child_value()) {
+            const char* vt = v.child_value();
+            if (std::strcmp(t, "s") == 0) {
+                const auto idx = parse_uint(vt);
+                if (!idx || !shared || static_cast<std::size_t>(*idx) >= shared->size())
+                    return {SheetFailure::Malformed, std::string("shared string index out of range: ") + vt};
+                cell.type = CellType::Text;
+                shared_index = static_cast<std::uint32_t>(*idx);  // its text comes after the walk
+            } else if (std::strcmp(t, "str") == 0 || std::strcmp(t, "d") == 0) {
+                cell.type = CellType::Text;
+                cell.text = decode_ooxml_text(vt);
+            } else if (std::strcmp(t, "b") == 0) {
+                cell.type = CellType::Boolean;
+                const auto n = parse_number(vt);
+                cell.text = (n && *n != 0) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            } else if (std::strcmp(t, "e") == 0) {
+                cell.type = CellType::Error;
+                cell.text = QString::fromUtf8(vt);
+            } else {
+                if (const auto n = parse_number(vt)) {
+                    cell.type = CellType::Number;
+                    cell.text = QString::fromLatin1(number_text(*n));
+                } else {
+                    cell.type = CellType::Text;  // not a number after all: keep what is stored
+                    cell.text = QString::fromUtf8(vt);
+                }
+            }
+        }
+                if (cell.type == CellType::Empty && cell.style == 0 && cell.formula.isEmpty()) continue;
+                if (++cells > max_cells) return {SheetFailure::TooLarge, "the sheet holds too many cells"};
+                if (texts) {
+                    if (cell.text.isEmpty() && !shared_index) continue;
+                    if (!row_texts) row_texts = &texts->append(rnum, {});
+                    row_texts->append(col, std::move(cell.text));
+                    if (shared_index) pending.push_back({*shared_index, texts->count() - 1, row_texts->count() - 1});
+                } else {
+                    if (!row) row = &content->rows.append(rnum, Row{});
+                    row->append(col, std::move(cell));
+                    if (shared_index) pending.push_back({*shared_index, content->rows.count() - 1, row->count() - 1});
+                }
+            }
+        }
+        return {};
+    }
+
+    // Decodes the shared strings the cells use, each once, and puts them into their cells.
+    SheetParse finish() {
+        if (pending.empty()) return {};
+        std::vector<std::uint32_t> indices;
+        indices.reserve(pending.size());
+        for (const Pending& p : pending) indices.push_back(p.index);
+        std::sort(indices.begin(), indices.end());
+        indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+        std::vector<QString> found(indices.size());
+        if (const XmlResult r = shared->visit(indices, [&](std::size_t k, const QString& text) { found[k] = text; }); !r)
+            return failure_of(r, "the shared strings: ");
+        for (const Pending& p : pending) {
+            const QString& text =
+                found[static_cast<std::size_t>(std::lower_bound(indices.begin(), indices.end(), p.index) - indices.begin())];
+            if (texts) (texts->begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value = text;
+            else (content->rows.begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value.text = text;
+        }
+        if (texts) drop_empty_texts();
+        return {};
+    }
+
+private:
+    struct Pending {
+        std::uint32_t index;  // into the shared strings
+        std::size_t row;      // entry of the row
+        std::size_t cell;     // entry of the cell in its row
+    };
+    // A shared string may be empty: the texts keep only cells that hold one.
+    void drop_empty_texts() {
+        TextRows kept;
+        for (auto& [number, row] : *texts) {
+            Sparse<QString> cells;
+            for (auto& [column, text] : row)
+                if (!text.isEmpty()) cells.append(column, std::move(text));
+            if (!cells.empty()) kept.append(number, std::move(cells));
+        }
+        *texts = std::move(kept);
+    }
+
+    const SharedStrings* shared;
+    const StyleTable& styles;
+    std::int64_t max_cells;
+    SheetContent* content;
+    TextRows* texts;
+    int prev_row = 0;
+    std::int64_t cells = 0;
+    std::vector<Pending> pending;
+};
 
 }  // namespace
 
 SheetParse parse_sheet(std::string& bytes, const SharedStrings* shared, const StyleTable& styles,
-                       std::int64_t max_cells, SheetContent* content_out, SheetShell* shell) {
+                       std::int64_t max_cells, SheetContent* content_out, SheetShell* shell, TextRows* texts_out) {
     SheetContent scratch;
     SheetContent& content = content_out ? *content_out : scratch;
     content = SheetContent{};
+    if (texts_out) *texts_out = TextRows{};
+    const bool cells_wanted = content_out || texts_out;
+
+    // Rows are parsed block by block where the part allows it; the rest of the part at once.
+    SheetDataCut cut;
+    const bool blocks = byte_scannable(bytes);
+    std::string rest;
+    if (blocks) {
+        if (const XmlResult r = cut_sheet_data(bytes, cut); !r) return failure_of(r);
+        rest = without_contents(bytes, cut);
+    }
     pugi::xml_document doc;
-    const XmlResult xr = parse_xml(doc, bytes, true);
-    if (!xr)
-        return {xr.failure == XmlFailure::Unsafe ? SheetFailure::Unsafe : SheetFailure::Malformed, xr.description};
+    if (const XmlResult xr = parse_xml(doc, blocks ? rest : bytes, true); !xr) return failure_of(xr);
     const pugi::xml_node root = doc.document_element();
     if (local_name(root.name()) != "worksheet") return {SheetFailure::Malformed, "the root element is not a worksheet"};
 
@@ -142,15 +415,7 @@ SheetParse parse_sheet(std::string& bytes, const SharedStrings* shared, const St
         shell->prefix = prefix_of(root.name());
     }
 
-    // Only the shared strings this sheet uses are decoded, each once.
-    std::vector<std::uint32_t> shared_indices;
-    std::vector<QString> shared_texts;
-    if (content_out && shared && shared->size() > 0)
-        if (const XmlResult r = used_shared_strings(root, *shared, shared_indices, shared_texts); !r)
-            return {r.failure == XmlFailure::Unsafe ? SheetFailure::Unsafe : SheetFailure::Malformed,
-                    "the shared strings: " + r.description};
-
-    std::int64_t cell_slots = 0;
+    RowWalker walker(shared, styles, max_cells, content_out ? &content : nullptr, content_out ? nullptr : texts_out);
     for (pugi::xml_node part = root.first_child(); part; part = part.next_sibling()) {
         if (part.type() != pugi::node_element) continue;
         const std::string_view pname = local_name(part.name());
@@ -162,116 +427,31 @@ SheetParse parse_sheet(std::string& bytes, const SharedStrings* shared, const St
             case Place::Skip: break;
             }
         }
-        if (!content_out) continue;  // only the shell is wanted
-        if (pname == "cols") {
+        if (!cells_wanted) continue;  // only the shell is wanted
+        if (pname == "cols" && content_out) {
             std::vector<ColumnFormat> cols = read_columns(part);
             content.columns.insert(content.columns.end(), cols.begin(), cols.end());
             continue;
         }
-        if (pname != "sheetData") continue;
-
-        int prev_row = 0;
-        for (pugi::xml_node rowx = part.first_child(); rowx; rowx = rowx.next_sibling()) {
-            if (rowx.type() != pugi::node_element || local_name(rowx.name()) != "row") continue;
-            int rnum = prev_row + 1;
-            if (const char* rv = rowx.attribute("r").value(); *rv) {
-                const auto v = parse_uint(rv);
-                if (!v || *v < 1 || *v > kMaxRows) return {SheetFailure::Malformed, std::string("bad row number ") + rv};
-                rnum = static_cast<int>(*v);
-            }
-            if (rnum > kMaxRows) return {SheetFailure::Malformed, "row number beyond the sheet"};
-            prev_row = rnum;
-            int prev_col = 0;
-            for (pugi::xml_node c = rowx.first_child(); c; c = c.next_sibling()) {
-                if (c.type() != pugi::node_element || local_name(c.name()) != "c") continue;
-                int col = prev_col + 1;
-                if (const char* ref = c.attribute("r").value(); *ref) {
-                    const auto cr = parse_cell_ref(ref);
-                    if (!cr) return {SheetFailure::Malformed, std::string("bad cell reference ") + ref};
-                    col = cr->column;
-                }
-                if (col > kMaxColumns) return {SheetFailure::Malformed, "cell beyond the last column"};
-                prev_col = col;
-
-                Cell cell;
-                cell.style = c.attribute("s").as_uint(0);
-                cell.wrap = styles.wraps(cell.style);
-                const char* t = c.attribute("t").value();
-                pugi::xml_node v, f, is;
-                for (pugi::xml_node ch = c.first_child(); ch; ch = ch.next_sibling()) {
-                    if (ch.type() != pugi::node_element) continue;
-                    const std::string_view n = local_name(ch.name());
-                    if (n == "v") v = ch;
-                    else if (n == "f") f = ch;
-                    else if (n == "is") is = ch;
-                }
-                if (f) {
-                    const char* ft = f.attribute("t").value();
-                    if (!*ft || std::strcmp(ft, "normal") == 0) cell.formula = QString::fromUtf8(f.child_value());
-                }
-                if (std::strcmp(t, "inlineStr") == 0) {
-                    if (is) {
-                        cell.type = CellType::Text;
-                        cell.text = string_item_text(is);
-                    } else if (v) {
-                        cell.type = CellType::Text;
-                        cell.text = decode_ooxml_text(v.child_value());
-                    }
-                } else if (v && *v.child_value()) {
-                    const char* vt = v.child_value();
-                    if (std::strcmp(t, "s") == 0) {
-                        const auto idx = parse_uint(vt);
-                        if (!idx || !shared || static_cast<std::size_t>(*idx) >= shared->size())
-                            return {SheetFailure::Malformed, std::string("shared string index out of range: ") + vt};
-                        cell.type = CellType::Text;
-                        const auto at = std::lower_bound(shared_indices.begin(), shared_indices.end(),
-                                                         static_cast<std::uint32_t>(*idx));
-                        cell.text = shared_texts[static_cast<std::size_t>(at - shared_indices.begin())];
-                    } else if (std::strcmp(t, "str") == 0 || std::strcmp(t, "d") == 0) {
-                        cell.type = CellType::Text;
-                        cell.text = decode_ooxml_text(vt);
-                    } else if (std::strcmp(t, "b") == 0) {
-                        cell.type = CellType::Boolean;
-                        const auto n = parse_number(vt);
-                        cell.text = (n && *n != 0) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-                    } else if (std::strcmp(t, "e") == 0) {
-                        cell.type = CellType::Error;
-                        cell.text = QString::fromUtf8(vt);
-                    } else {
-                        if (const auto n = parse_number(vt)) {
-                            cell.type = CellType::Number;
-                            cell.text = QString::fromLatin1(number_text(*n));
-                        } else {
-                            cell.type = CellType::Text;  // not a number after all: keep what is stored
-                            cell.text = QString::fromUtf8(vt);
-                        }
-                    }
-                }
-                if (cell.type == CellType::Empty && cell.style == 0 && cell.formula.isEmpty()) continue;
-
-                if (content.rows.size() < static_cast<std::size_t>(rnum)) {
-                    cell_slots += rnum - static_cast<std::int64_t>(content.rows.size());
-                    if (cell_slots > max_cells) return {SheetFailure::TooLarge, "the sheet holds too many cells"};
-                    content.rows.resize(static_cast<std::size_t>(rnum));
-                }
-                Row& row = content.rows[static_cast<std::size_t>(rnum - 1)];
-                if (row.size() < static_cast<std::size_t>(col)) {
-                    cell_slots += col - static_cast<std::int64_t>(row.size());
-                    if (cell_slots > max_cells) return {SheetFailure::TooLarge, "the sheet holds too many cells"};
-                    row.resize(static_cast<std::size_t>(col));
-                }
-                row[static_cast<std::size_t>(col - 1)] = std::move(cell);
-            }
-        }
+        if (pname == "sheetData" && !blocks)
+            if (SheetParse p = walker.walk(part); !p) return p;
     }
-    return {};
+    if (!cells_wanted) return {};
+    doc.reset();
+    rest = std::string();
+    for (const auto& [b, e] : cut.blocks) {
+        pugi::xml_document block;
+        if (const XmlResult r = parse_xml_fragment(block, bytes.data() + b, e - b, true); !r) return failure_of(r);
+        if (SheetParse p = walker.walk(block); !p) return p;
+    }
+    return walker.finish();
 }
 
 void prepare_styles(const SheetContent& content, StyleTable& styles) {
-    for (std::size_t r = 0; r < content.rows.size() && r < static_cast<std::size_t>(kMaxRows); ++r) {
-        const Row& row = content.rows[r];
-        for (std::size_t c = 0; c < row.size() && c < static_cast<std::size_t>(kMaxColumns); ++c)
-            styles.resolve(row[c].style, row[c].wrap);
+    for (const auto& [rnum, row] : content.rows) {
+        if (rnum < 1 || rnum > kMaxRows) continue;
+        for (const auto& [cnum, cell] : row)
+            if (cnum >= 1 && cnum <= kMaxColumns) styles.resolve(cell.style, cell.wrap);
     }
 }
 
@@ -293,20 +473,20 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
     // UTF-8 (three bytes a unit): pages never written cost no memory.
     std::size_t estimate = 1024 + shell.root_open.size() + shell.before_dimension.size() + shell.before_cols.size() +
                            shell.after_data.size() + shell.root_close.size() + content.columns.size() * 96;
-    for (const Row& row : content.rows)
-        for (const Cell& cell : row)
-            estimate += 64 + static_cast<std::size_t>(cell.text.size() + cell.formula.size()) * 3;
+    for (const auto& r : content.rows)
+        for (const auto& c : r.value)
+            estimate += 64 + static_cast<std::size_t>(c.value.text.size() + c.value.formula.size()) * 3;
     data.reserve(estimate);
 
     int min_row = 0, max_row = 0, min_col = 0, max_col = 0;
     std::string ref;
-    for (std::size_t r = 0; r < content.rows.size(); ++r) {
-        const Row& row = content.rows[r];
-        const int rnum = static_cast<int>(r + 1);
+    for (const auto& [rnum, row] : content.rows) {
+        if (rnum < 1) continue;
         if (rnum > kMaxRows) break;
         bool row_open = false;
-        for (std::size_t c = 0; c < row.size() && c < static_cast<std::size_t>(kMaxColumns); ++c) {
-            const Cell& cell = row[c];
+        for (const auto& [cnum, cell] : row) {
+            if (cnum < 1) continue;
+            if (cnum > kMaxColumns) break;
             const std::uint32_t st = styles.resolve(cell.style, cell.wrap);
 
             enum class Kind { Skip, Styled, Inline, Number, Boolean, Formula } kind = Kind::Skip;
@@ -345,7 +525,6 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
             }
             if (kind == Kind::Skip) continue;
 
-            const int cnum = static_cast<int>(c + 1);
             if (!row_open) {
                 data += '<';
                 data += p;

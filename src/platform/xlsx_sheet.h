@@ -36,9 +36,10 @@ struct SheetParse {
 
 // Parses a worksheet part (in place: `bytes` is used as scratch). `shared` may be null when the
 // workbook has no shared strings. `content` receives cells and column formats, `shell` the rest of
-// the part; either may be null (a null `content` skips the cells).
+// the part; either may be null (a null `content` skips the cells). Without `content`, `texts`
+// receives the texts of the cells that hold one (a lighter read for callers that want only those).
 SheetParse parse_sheet(std::string& bytes, const SharedStrings* shared, const StyleTable& styles,
-                       std::int64_t max_cells, SheetContent* content, SheetShell* shell);
+                       std::int64_t max_cells, SheetContent* content, SheetShell* shell, TextRows* texts = nullptr);
 
 // A worksheet part for `content` inside `shell`. Text is written as inline strings; formats are
 // resolved against `styles` (which may grow by a wrapping variant of a format).

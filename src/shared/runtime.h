@@ -2,6 +2,8 @@
 // whole process; nothing here is saved. The three flags are shared with worker threads.
 #pragma once
 
+#include "shared/row_id_map.h"
+
 #include <QString>
 #include <atomic>
 #include <map>
@@ -20,7 +22,7 @@ struct RuntimeState {
     bool unsaved_changes_edit = false;
     bool file_saved = true;
     // Sheet row number (from 1) to the grid row that shows it; rebuilt by every grid load.
-    std::map<int, int> row_to_treeview_id_map;
+    RowIdMap row_to_treeview_id_map;
     // The open export window and its passage-number box (opaque to everything but the export).
     void* export_popup = nullptr;
     void* global_text_input_to_extract = nullptr;

@@ -18,17 +18,53 @@ QStringList five(const QStringList& values) {
 }  // namespace
 
 QStringList normalised_row(const QStringList& values) {
+    // Rows that are already in that form are shared, not copied.
+    if (values.size() == GRID_COLUMNS &&
+        std::all_of(values.begin(), values.end(), [](const QString& v) { return v.trimmed().size() == v.size(); }))
+        return values;
     QStringList out;
     out.reserve(GRID_COLUMNS);
     for (int i = 0; i < GRID_COLUMNS; ++i) out.append(i < values.size() ? values[i].trimmed() : QString());
     return out;
 }
 
+void GridSyncBase::add(int id, int count, const QStringList& values) {
+    if (count < 1) return;
+    const QStringList five = normalised_row(values);
+    if (!all_blank(five))
+        for (int k = 0; k < count; ++k) rows.append(row_count + k, five);
+    if (!ids_.empty() && ids_.back().id + ids_.back().count == id && ids_.back().index + ids_.back().count == row_count)
+        ids_.back().count += count;
+    else
+        ids_.push_back(IdRun{id, row_count, count});
+    row_count += count;
+}
+
+QStringList GridSyncBase::row(int r) const {
+    const QStringList* found = rows.find(r);
+    return found ? *found : normalised_row({});
+}
+
+std::optional<int> GridSyncBase::index_of(int id) const {
+    for (const IdRun& run : ids_)
+        if (id >= run.id && id < run.id + run.count) return run.index + (id - run.id);
+    return std::nullopt;
+}
+
+GridSyncBase sync_base_of(const GridModel& grid, QString key, QString sheet, std::uint64_t revision) {
+    GridSyncBase base;
+    base.key = std::move(key);
+    base.sheet = std::move(sheet);
+    base.revision = revision;
+    for (const GridSpan& s : grid.spans()) base.add(s.id, s.count, s.values);
+    return base;
+}
+
 GridMerge merge_grid_rows(const std::vector<GridRow>& grid, const GridSyncBase& base,
                           const std::vector<QStringList>& theirs) {
-    const int n_base = static_cast<int>(base.rows.size());
+    const int n_base = base.row_count;
     const int n_theirs = static_cast<int>(theirs.size());
-    auto base_row = [&](int r) { return r < n_base ? normalised_row(base.rows[r]) : normalised_row({}); };
+    auto base_row = [&](int r) { return base.row(r); };
     auto their_row = [&](int r) { return r < n_theirs ? theirs[r] : QStringList(); };
     auto changed_by_other = [&](int r) { return normalised_row(their_row(r)) != base_row(r); };
 
@@ -36,9 +72,8 @@ GridMerge merge_grid_rows(const std::vector<GridRow>& grid, const GridSyncBase& 
     std::vector<int> out_ids;  // grid id of each output row, -1 for rows that are new to the grid
     std::set<int> represented;
     for (const GridRow& g : grid) {
-        auto it = base.row_of_id.find(g.id);
-        if (it != base.row_of_id.end()) {
-            const int r = it->second;
+        if (const std::optional<int> at = base.index_of(g.id)) {
+            const int r = *at;
             represented.insert(r);
             if (changed_by_other(r) && normalised_row(g.values) == base_row(r)) {
                 m.rows.push_back(their_row(r));

@@ -7,24 +7,42 @@
 // them) are kept after the grid's last filled row. Nothing written by either side is lost.
 #pragma once
 
+#include "platform/xlsx.h"
 #include "workbook/grid_model.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace sorvik::workbook {
 
-// The sheet as the grid last saw it.
+// The sheet as the grid last saw it. Blank rows are not kept one by one: a grid of a million
+// mostly blank rows costs its filled rows and a few runs of ids.
 struct GridSyncBase {
     QString key;                   // WorkbookStore::key_of(path)
     QString sheet;
     std::uint64_t revision = 0;
-    std::vector<QStringList> rows; // sheet row r+1, as five trimmed values
-    std::map<int, int> row_of_id;  // grid id -> index into rows
+    int row_count = 0;                   // rows the grid had
+    platform::xlsx::Sparse<QStringList> rows;  // index r (sheet row r+1) -> five trimmed values, blank rows left out
+
+    // Appends `count` rows with the grid ids id .. id+count-1, all holding `values` (trimmed here).
+    void add(int id, int count, const QStringList& values);
+    // Five trimmed values of index r; blank for rows left out.
+    QStringList row(int r) const;
+    // Index of the row with this grid id.
+    std::optional<int> index_of(int id) const;
+
+private:
+    struct IdRun {
+        int id;
+        int index;
+        int count;
+    };
+    std::vector<IdRun> ids_;
 };
 
 struct GridMerge {
@@ -38,5 +56,8 @@ QStringList normalised_row(const QStringList& values);
 
 GridMerge merge_grid_rows(const std::vector<GridRow>& grid, const GridSyncBase& base,
                           const std::vector<QStringList>& theirs);
+
+// The base of a grid as it stands (after a load or a save).
+GridSyncBase sync_base_of(const GridModel& grid, QString key, QString sheet, std::uint64_t revision);
 
 }  // namespace sorvik::workbook

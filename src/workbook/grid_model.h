@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace sorvik::workbook {
@@ -33,6 +35,18 @@ struct GridRow {
     bool operator==(const GridRow&) const = default;
 };
 
+// Consecutive grid rows kept as one: a single row (count 1), or a run of rows that all hold the
+// same values (the blank rows between the filled rows of a sheet), with the ids id .. id+count-1
+// and stripe tags alternating from `tag`. A sheet with a stray value far down loads as a few
+// spans, not a million rows; a run is cut into single rows only where one of its rows is changed.
+struct GridSpan {
+    int id = 0;
+    int count = 1;
+    QStringList values;
+    QString tag;  // the tag of the span's first row
+    bool operator==(const GridSpan&) const = default;
+};
+
 // What the widget needs to hear to follow the model.
 class GridModelListener {
 public:
@@ -41,18 +55,37 @@ public:
     virtual void row_inserted(int position) = 0;
     virtual void row_removed(int position) = 0;
     virtual void row_changed(int position) = 0;      // values or tag
+    // Rows first..first+count-1 were added together (a run); by default one row at a time.
+    virtual void rows_inserted(int first, int count) {
+        for (int i = 0; i < count; ++i) row_inserted(first + i);
+    }
+    // Rows first..first+count-1 changed (tags of a run); by default one row at a time.
+    virtual void rows_changed(int first, int count) {
+        for (int i = 0; i < count; ++i) row_changed(first + i);
+    }
     virtual void scrollbar_shown() = 0;
 };
 
 class GridModel {
 public:
+    // The rows as a whole, for undo: cheap to take, whatever the number of blank rows.
+    struct Snapshot {
+        std::vector<GridSpan> spans;
+        bool operator==(const Snapshot&) const = default;
+    };
+
     void set_listener(GridModelListener* listener) { listener_ = listener; }
 
-    const std::vector<GridRow>& rows() const { return rows_; }
-    int row_count() const { return static_cast<int>(rows_.size()); }
+    // Every row in display order, runs spelled out row by row: for small grids (tests, tools).
+    std::vector<GridRow> rows() const;
+    // The rows as spans, in display order: what readers of a whole grid walk.
+    const std::vector<GridSpan>& spans() const { return spans_; }
+    int row_count() const { return count_; }
+    // The row at a display position (0 <= position < row_count()).
+    GridRow row_at(int position) const;
     // Display position of an id, -1 when no row has it.
     int position_of(int id) const;
-    const GridRow* row(int id) const;
+    std::optional<GridRow> row(int id) const;
     // The row's values, or an empty list for an unknown id.
     QStringList values(int id) const;
     // The ids in display order.
@@ -60,6 +93,9 @@ public:
 
     // Adds a row; it takes the stripe tag of its new position. Returns its id.
     int append_row(const QStringList& values);
+    // Adds `count` rows that all hold `values` as one run (ids consecutive). Returns the first id,
+    // 0 when count < 1.
+    int append_rows(int count, const QStringList& values);
     int insert_row(int position, const QStringList& values);
     // Several rows at once, in order, from `position` on (one move of the rows below). Their ids.
     std::vector<int> insert_rows(int position, const std::vector<QStringList>& values);
@@ -71,6 +107,8 @@ public:
     void clear();
     // Puts back rows as a snapshot holds them, ids included (the tags are recomputed).
     void restore(const std::vector<GridRow>& rows);
+    Snapshot snapshot() const { return Snapshot{spans_}; }
+    void restore(const Snapshot& snapshot);
 
     // Tags every row by its position: even positions "evenrow", odd "oddrow".
     void restripe();
@@ -86,8 +124,19 @@ public:
 
 private:
     int new_id() { return next_id_++; }
+    // Index of the span holding `position`, and that span's first position.
+    std::pair<std::size_t, int> locate(int position) const;
+    // Cuts spans so that one starts at `position`; returns its index (spans_.size() at the end).
+    std::size_t boundary(int position);
+    // Makes the row at `position` a span of its own; returns its index.
+    std::size_t single(int position);
+    void changed() { starts_valid_ = false; }
+    void after_restore();
 
-    std::vector<GridRow> rows_;
+    std::vector<GridSpan> spans_;
+    int count_ = 0;
+    mutable std::vector<int> starts_;  // first position of each span, rebuilt after changes
+    mutable bool starts_valid_ = false;
     int next_id_ = 1;
     bool scrollbar_visible_ = false;
     bool failed_load_ = false;

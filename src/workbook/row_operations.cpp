@@ -71,22 +71,20 @@ void clear_grid_column(GridModel& grid, int column) {
 
 namespace {
 
-QString key_text(const xlsx::Row& row) { return row.empty() ? QString() : row[0].text; }
 bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 
-}  // namespace
-
-void sort_rows_by_passage_number(std::vector<xlsx::Row>& rows, bool ascending) {
+// The order (indices into `keys`) that sorts rows by their column A value.
+std::vector<std::size_t> passage_order(const std::vector<QString>& keys, bool ascending) {
     bool numeric = true;
-    for (const auto& r : rows) {
-        const QString k = key_text(r);
+    for (const QString& k : keys) {
         if (blank(k)) continue;
         bool ok = false;
         k.trimmed().toDouble(&ok);
         if (!ok) numeric = false;
     }
-    auto less = [&](const xlsx::Row& a, const xlsx::Row& b) {
-        const QString ka = key_text(a), kb = key_text(b);
+    auto less = [&](std::size_t ia, std::size_t ib) {
+        const QString& ka = keys[ia];
+        const QString& kb = keys[ib];
         const bool ba = blank(ka), bb = blank(kb);
         if (ba || bb) return !ba && bb;  // blanks last, both directions
         if (numeric) {
@@ -97,7 +95,22 @@ void sort_rows_by_passage_number(std::vector<xlsx::Row>& rows, bool ascending) {
         const int c = QString::compare(ka, kb, Qt::CaseSensitive);
         return ascending ? c < 0 : c > 0;
     };
-    std::stable_sort(rows.begin(), rows.end(), less);
+    std::vector<std::size_t> order(keys.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), less);
+    return order;
+}
+
+}  // namespace
+
+void sort_rows_by_passage_number(std::vector<xlsx::Row>& rows, bool ascending) {
+    std::vector<QString> keys;
+    keys.reserve(rows.size());
+    for (const auto& r : rows) keys.push_back(r.text(1));
+    std::vector<xlsx::Row> sorted;
+    sorted.reserve(rows.size());
+    for (std::size_t i : passage_order(keys, ascending)) sorted.push_back(std::move(rows[i]));
+    rows = std::move(sorted);
 }
 
 void set_standard_widths(xlsx::SheetContent& content) {
@@ -105,37 +118,72 @@ void set_standard_widths(xlsx::SheetContent& content) {
     for (int c = 0; c < 5; ++c) content.set_column_width(c + 1, widths[c]);
 }
 
+namespace {
+
+// The standard look of a sheet written anew: widths of A to E, every cell wrapped. Columns A to
+// E of every row are made; the cells beyond them only where they exist, so a stray far cell does
+// not fill the sheet up to it.
+void format_sheet(xlsx::SheetContent& out) {
+    set_standard_widths(out);
+    out.set_wrap(1, 5, true, xlsx::WrapScope::AllCells);
+    for (auto& r : out.rows)
+        for (auto& c : r.value) c.value.wrap = true;
+}
+
+// A row of the old sheet in the new one: its cells without the old formats.
+void put_row(xlsx::SheetContent& out, int number, const xlsx::Row& row) {
+    if (row.empty()) return;
+    xlsx::Row& nr = out.rows.at(number);
+    for (const auto& [column, c] : row) {
+        xlsx::Cell cell = c;
+        cell.style = 0;
+        nr.append(column, std::move(cell));
+    }
+}
+
+}  // namespace
+
 xlsx::SheetContent formatted_sheet(const std::vector<xlsx::Row>& rows) {
     xlsx::SheetContent out;
-    out.rows.reserve(rows.size());
-    for (const auto& r : rows) {
-        xlsx::Row nr;
-        nr.reserve(r.size());
-        for (const auto& c : r) {
-            // Styles of the old sheet are not kept.
-            xlsx::Cell cell = c;
-            cell.style = 0;
-            nr.push_back(cell);
-        }
-        out.rows.push_back(std::move(nr));
-    }
-    set_standard_widths(out);
-    const int last_col = std::max(5, out.last_value_column());
-    out.set_wrap(1, last_col, true, xlsx::WrapScope::AllCells);
+    for (std::size_t i = 0; i < rows.size(); ++i) put_row(out, static_cast<int>(i) + 1, rows[i]);
+    format_sheet(out);
     return out;
 }
 
 std::vector<xlsx::Row> value_rows(const xlsx::SheetContent& content) {
-    std::vector<xlsx::Row> rows = content.rows;
-    rows.resize(static_cast<std::size_t>(content.last_value_row()));
+    std::vector<xlsx::Row> rows(static_cast<std::size_t>(content.last_value_row()));
+    for (const auto& [number, row] : content.rows) {
+        if (number > static_cast<int>(rows.size())) break;
+        rows[static_cast<std::size_t>(number - 1)] = row;
+    }
     return rows;
 }
 
 std::optional<xlsx::SheetContent> sorted_sheet_content(const xlsx::SheetContent& content, bool ascending) {
-    std::vector<xlsx::Row> rows = value_rows(content);
-    if (rows.empty()) return std::nullopt;
-    sort_rows_by_passage_number(rows, ascending);
-    return formatted_sheet(rows);
+    const int last = content.last_value_row();  // trailing blank rows are not rows
+    if (last == 0) return std::nullopt;
+    // Only the rows the sheet holds are sorted; the empty rows between them are blank keys, which
+    // keep their places after the sorted rows, so a held row with a blank key lands where it
+    // would among them. A stray row far down costs one row, not the rows up to it.
+    std::vector<const xlsx::Sparse<xlsx::Row>::Entry*> held;
+    std::vector<QString> keys;
+    for (const auto& e : content.rows) {
+        if (e.index > last) break;
+        held.push_back(&e);
+        keys.push_back(e.value.text(1));
+    }
+    std::vector<int> keyed_before(held.size());  // rows with a key above each held row
+    int keyed = 0;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        keyed_before[i] = keyed;
+        if (!blank(keys[i])) ++keyed;
+    }
+    xlsx::SheetContent out;
+    int next = 1;
+    for (std::size_t i : passage_order(keys, ascending))
+        put_row(out, blank(keys[i]) ? keyed + held[i]->index - keyed_before[i] : next++, held[i]->value);
+    format_sheet(out);
+    return out;
 }
 
 SortOutcome sort_sheet(WorkbookStore& store, const QString& path, const QString& sheet, bool ascending, QString* error,

@@ -42,7 +42,7 @@ QStringList sorted_by_sheet_order(QStringList names) {
 
 namespace {
 
-QString passage_key(const xlsx::Row& row) { return row.empty() ? QString() : row.front().text.trimmed(); }
+QString passage_key(const xlsx::Row& row) { return row.text(1).trimmed(); }
 
 bool is_worksheet(WorkbookEdit& e, const QString& name) {
     return e.workbook().sheet_kind(e.workbook().sheet_index(name)) == xlsx::SheetKind::Worksheet;
@@ -53,7 +53,15 @@ bool is_worksheet(WorkbookEdit& e, const QString& name) {
 std::map<QString, int> queue_positions(const xlsx::SheetContent& waiting) {
     std::map<QString, int> positions;
     const int last = waiting.last_value_row();
-    for (int r = 0; r < last; ++r) positions[passage_key(waiting.rows[static_cast<std::size_t>(r)])] = r;
+    // Row r (from 0) of "대기열" gives its key position r; a later row of the same key wins. The
+    // rows the sheet does not hold are blank keys, so only the last of them counts.
+    int next = 0;  // the first row not yet seen
+    for (const auto& [number, row] : waiting.rows) {
+        if (number > last) break;
+        if (number - 1 > next) positions[QString()] = number - 2;
+        positions[passage_key(row)] = number - 1;
+        next = number;
+    }
     return positions;
 }
 

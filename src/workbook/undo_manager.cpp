@@ -22,7 +22,7 @@ UndoManager::~UndoManager() { store_.remove_sheet_written_observer(observer_); }
 QString UndoManager::current_key() const { return key_or_empty(main_frame_.values().excel_file); }
 
 GridSnapshot UndoManager::take(const GridModel& treeview, const QString& sheet) const {
-    return GridSnapshot{current_key(), sheet, treeview.rows()};
+    return GridSnapshot{current_key(), sheet, treeview.snapshot()};
 }
 
 void UndoManager::save_state(GridModel& treeview) {

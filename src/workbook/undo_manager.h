@@ -19,7 +19,7 @@ namespace sorvik::workbook {
 struct GridSnapshot {
     QString workbook;  // store key of the workbook, empty while none was open
     QString sheet;
-    std::vector<GridRow> rows;
+    GridModel::Snapshot rows;
 };
 
 class UndoManager {

@@ -24,7 +24,7 @@ QStringList five_values(const QStringList& values) {
 // Every cell keeps its format and loses its value.
 void clear_values(xlsx::SheetContent& content) {
     for (auto& row : content.rows)
-        for (auto& cell : row) {
+        for (auto& [column, cell] : row.value) {
             cell.type = xlsx::CellType::Empty;
             cell.text = QString();
             cell.formula = QString();
@@ -34,20 +34,31 @@ void clear_values(xlsx::SheetContent& content) {
 }  // namespace
 
 // The grid's save: every cell of the sheet loses its value (keeping its format), then the grid's
-// values go in from column A, trimmed; rows below the grid's last row are dropped.
-xlsx::SheetContent sheet_from_grid(xlsx::SheetContent content, const std::vector<QStringList>& rows) {
+// values go in from column A, trimmed; rows below the grid's last row are dropped. Runs of blank
+// rows write nothing.
+xlsx::SheetContent sheet_from_grid(xlsx::SheetContent content, const std::vector<GridSpan>& rows) {
     clear_values(content);
-    if (content.rows.size() > rows.size()) content.rows.resize(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        for (int j = 0; j < rows[i].size(); ++j) {
-            const QString v = rows[i][j].trimmed();
-            if (v.isEmpty()) continue;
-            xlsx::Cell& cell = content.at(static_cast<int>(i) + 1, j + 1);
-            cell.type = xlsx::CellType::Text;
-            cell.text = v;
-        }
+    int row = 1;
+    for (const GridSpan& span : rows) {
+        for (int k = 0; k < span.count; ++k)
+            for (int j = 0; j < span.values.size(); ++j) {
+                const QString v = span.values[j].trimmed();
+                if (v.isEmpty()) continue;
+                xlsx::Cell& cell = content.at(row + k, j + 1);
+                cell.type = xlsx::CellType::Text;
+                cell.text = v;
+            }
+        row += span.count;
     }
+    content.rows.truncate(row - 1);
     return content;
+}
+
+xlsx::SheetContent sheet_from_grid(xlsx::SheetContent content, const std::vector<QStringList>& rows) {
+    std::vector<GridSpan> spans;
+    spans.reserve(rows.size());
+    for (const QStringList& r : rows) spans.push_back(GridSpan{0, 1, r, {}});
+    return sheet_from_grid(std::move(content), spans);
 }
 
 bool write_grid_rows(GridServices& services, const QString& excel_file, const QString& sheet_name,
@@ -138,21 +149,20 @@ xlsx::Status WorkbookGrid::fill_grid(const QString& excel_file, const QString& s
         log().error(QStringLiteral("Sheet %1 not found in the workbook.").arg(sheet_name));
         return xlsx::Error{xlsx::ErrorCode::NoSuchSheet, QStringLiteral("Sheet %1 not found").arg(sheet_name)};
     }
-    GridSyncBase base;
-    base.key = WorkbookStore::key_of(excel_file);
-    base.sheet = sheet_name;
-    base.revision = loaded.revision;
-    for (size_t r = 0; r < loaded.rows.size(); ++r) {
-        const int id = grid_.append_row(five_values(loaded.rows[r]));
-        rt_.row_to_treeview_id_map[static_cast<int>(r) + 1] = id;
-        base.rows.push_back(normalised_row(loaded.rows[r]));
-        base.row_of_id[id] = static_cast<int>(r);
+    // The rows without a value between the filled ones go in as runs of one shared blank row:
+    // they cost nothing until someone changes one of them.
+    const QStringList blank = five_values({});
+    int next = 1;
+    for (const auto& [number, texts] : loaded.rows.rows()) {
+        if (number > next) rt_.row_to_treeview_id_map.add(next, grid_.append_rows(number - next, blank), number - next);
+        rt_.row_to_treeview_id_map.add(number, grid_.append_row(loaded.rows.row(number, GRID_COLUMNS)));
+        next = number + 1;
     }
+    base_ = sync_base_of(grid_, WorkbookStore::key_of(excel_file), sheet_name, loaded.revision);
     grid_.restripe();
-    if (sheet_name == WAITING_SHEET)
-        while (grid_.row_count() < WAITING_SHEET_MIN_ROWS) grid_.append_row(five_values({}));
+    if (sheet_name == WAITING_SHEET && grid_.row_count() < WAITING_SHEET_MIN_ROWS)
+        grid_.append_rows(WAITING_SHEET_MIN_ROWS - grid_.row_count(), blank);
     grid_.show_scrollbar();
-    base_ = std::move(base);
     base_skeleton_ = loaded.skeleton;
     return {};
 }
@@ -213,7 +223,7 @@ bool WorkbookGrid::save_treeview_to_excel(const QString& excel_file, const QStri
 
     const QString key = WorkbookStore::key_of(excel_file);
     const bool has_base = base_ && base_->key == key && base_->sheet == sheet_name;
-    std::vector<QStringList> written;
+    std::vector<GridSpan> written;
     GridMerge merge;
     bool merged = false;
     std::uint64_t new_revision = 0;
@@ -236,16 +246,13 @@ bool WorkbookGrid::save_treeview_to_excel(const QString& excel_file, const QStri
                 if (!content) return content.error();
                 if (has_base) {
                     // Someone else wrote this sheet since the grid last saw it.
-                    merge = merge_grid_rows(grid_.rows(), *base_, texts_of(content.value()));
-                    written = merge.rows;
+                    merge = merge_grid_rows(grid_.rows(), *base_, texts_of(content.value()).dense());
+                    for (const QStringList& r : merge.rows) written.push_back(GridSpan{0, 1, r, {}});
                     merged = true;
                 }
                 skeleton = std::move(content).value();
             }
-            if (!merged) {
-                written.reserve(grid_.rows().size());
-                for (const auto& r : grid_.rows()) written.push_back(r.values);
-            }
+            if (!merged) written = grid_.spans();
             new_revision = e.next_revision();
             xlsx::SheetContent content = sheet_from_grid(std::move(skeleton), written);
             skeleton = content;
@@ -265,15 +272,7 @@ bool WorkbookGrid::save_treeview_to_excel(const QString& excel_file, const QStri
         on_treeview_change();
         log().info(QStringLiteral("'%1' 시트가 작업 중에 바뀌어, 바뀐 내용을 화면의 표와 합쳐 저장했습니다.").arg(sheet_name));
     }
-    GridSyncBase base;
-    base.key = key;
-    base.sheet = sheet_name;
-    base.revision = new_revision;
-    for (int i = 0; i < grid_.row_count(); ++i) {
-        base.rows.push_back(normalised_row(grid_.rows()[i].values));
-        base.row_of_id[grid_.rows()[i].id] = i;
-    }
-    base_ = std::move(base);
+    base_ = sync_base_of(grid_, key, sheet_name, new_revision);
     base_skeleton_ = std::move(skeleton);
 
     write_last_saved_file(excel_file);

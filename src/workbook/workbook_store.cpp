@@ -29,24 +29,58 @@ xlsx::Error nested_call() {
 
 // ---- WorkbookReader / WorkbookEdit ----
 
-std::vector<QStringList> texts_of(const xlsx::SheetContent& content) {
-    const int last = content.last_value_row();
-    std::vector<QStringList> out;
-    out.reserve(static_cast<size_t>(last));
-    for (int r = 0; r < last; ++r) {
-        const xlsx::Row& row = content.rows[static_cast<size_t>(r)];
-        QStringList texts;
-        texts.reserve(static_cast<qsizetype>(row.size()));
-        for (const auto& c : row) texts.append(c.text);
-        out.push_back(std::move(texts));
+QString SheetTexts::text(int row, int column) const {
+    const Row* r = rows_.find(row);
+    const QString* t = r ? r->find(column) : nullptr;
+    return t ? *t : QString();
+}
+
+QStringList SheetTexts::list_of(const Row& row, int columns) {
+    const int count = columns < 0 ? row.last_index() : columns;
+    QStringList out;
+    out.reserve(count);
+    for (const auto& [column, text] : row) {
+        if (column > count) break;
+        while (out.size() < column - 1) out.append(QString());
+        out.append(text);
     }
+    while (out.size() < count) out.append(QString());
     return out;
 }
 
-xlsx::Result<std::vector<QStringList>> WorkbookReader::read_texts(const QString& name) {
-    auto content = wb_.read_sheet(name);
-    if (!content) return content.error();
-    return texts_of(content.value());
+QStringList SheetTexts::row(int number, int columns) const {
+    const Row* r = rows_.find(number);
+    return r ? list_of(*r, columns) : list_of(Row{}, std::max(0, columns));
+}
+
+std::vector<QStringList> SheetTexts::held_rows(int columns) const {
+    std::vector<QStringList> out;
+    out.reserve(rows_.count());
+    for (const auto& r : rows_) out.push_back(list_of(r.value, columns));
+    return out;
+}
+
+std::vector<QStringList> SheetTexts::dense() const {
+    std::vector<QStringList> out(static_cast<std::size_t>(size()));
+    for (const auto& r : rows_) out[static_cast<std::size_t>(r.index - 1)] = list_of(r.value, -1);
+    return out;
+}
+
+SheetTexts texts_of(const xlsx::SheetContent& content) {
+    xlsx::TextRows rows;
+    for (const auto& [number, row] : content.rows) {
+        SheetTexts::Row texts;
+        for (const auto& [column, cell] : row)
+            if (!cell.text.isEmpty()) texts.append(column, cell.text);
+        if (!texts.empty()) rows.append(number, std::move(texts));
+    }
+    return SheetTexts(std::move(rows));
+}
+
+xlsx::Result<SheetTexts> WorkbookReader::read_texts(const QString& name) {
+    auto texts = wb_.read_sheet_texts(name);
+    if (!texts) return texts.error();
+    return SheetTexts(std::move(texts).value());
 }
 
 std::uint64_t WorkbookReader::revision(const QString& sheet) const { return store_.revision_locked(key_, sheet); }
@@ -222,8 +256,8 @@ xlsx::Result<QStringList> WorkbookStore::sheet_names(const QString& path) {
     return names;
 }
 
-xlsx::Result<std::vector<QStringList>> WorkbookStore::read_texts(const QString& path, const QString& sheet) {
-    std::vector<QStringList> rows;
+xlsx::Result<SheetTexts> WorkbookStore::read_texts(const QString& path, const QString& sheet) {
+    SheetTexts rows;
     auto st = read(path, [&](WorkbookReader& r) -> xlsx::Status {
         auto t = r.read_texts(sheet);
         if (!t) return t.error();

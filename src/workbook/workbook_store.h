@@ -41,6 +41,43 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// The texts of a sheet's rows 1 to the last row holding a value (a formula gives its stored
+// result). Only the rows that hold a value are kept, and in them only the cells that hold one, so
+// a stray value far down or far right costs one text, not the rows and columns up to it.
+class SheetTexts {
+public:
+    using Row = xlsx::Sparse<QString>;  // texts by column number (1 = A)
+
+    SheetTexts() = default;
+    // Rows as Workbook::read_sheet_texts gives them: only the cells that hold a text.
+    explicit SheetTexts(xlsx::TextRows rows) : rows_(std::move(rows)) {}
+
+    int size() const { return rows_.last_index(); }  // the last row holding a value; 0 when none
+    bool empty() const { return rows_.empty(); }
+    // The text of a cell (1-based); empty where the sheet holds no value.
+    QString text(int row, int column) const;
+    // Row `number` (1-based) as texts from column A: its first `columns` texts (padded with empty
+    // texts), or up to its last value when `columns` is negative.
+    QStringList row(int number, int columns = -1) const;
+    // Index from 0, as a list of rows: row(index + 1).
+    QStringList operator[](std::size_t index) const { return row(static_cast<int>(index) + 1); }
+    QStringList at(std::size_t index) const { return (*this)[index]; }
+    // The rows that hold a value, in order, each as its first `columns` texts.
+    std::vector<QStringList> held_rows(int columns) const;
+    const xlsx::TextRows& rows() const { return rows_; }
+
+    // Rows 1..size() as lists: dense, for small sheets.
+    std::vector<QStringList> dense() const;
+    bool operator==(const SheetTexts&) const = default;
+
+private:
+    static QStringList list_of(const Row& row, int columns);
+    xlsx::TextRows rows_;
+};
+
+// The texts of a sheet's rows, 1 to the last row holding a value.
+SheetTexts texts_of(const xlsx::SheetContent& content);
+
 // Read access to a workbook opened under the store's lock.
 class WorkbookReader {
 public:
@@ -52,7 +89,7 @@ public:
     xlsx::Result<xlsx::SheetContent> read_sheet(const QString& name) { return wb_.read_sheet(name); }
     // The sheet's rows as texts (a formula gives its stored result), rows 1 to the last row holding
     // a value.
-    xlsx::Result<std::vector<QStringList>> read_texts(const QString& name);
+    xlsx::Result<SheetTexts> read_texts(const QString& name);
     // The revision of a sheet as the file stands now. It grows with every change of the sheet made
     // through the store, and for every sheet when the file was changed by something else.
     std::uint64_t revision(const QString& sheet) const;
@@ -65,9 +102,6 @@ protected:
     WorkbookStore& store_;
     QString key_;
 };
-
-// The texts of a sheet's rows, 1 to the last row holding a value.
-std::vector<QStringList> texts_of(const xlsx::SheetContent& content);
 
 // Read and change access inside WorkbookStore::modify. Changes become part of the file when the
 // callback returns success; the sheets named by these calls are the "changed sheets".
@@ -127,7 +161,7 @@ public:
     // Every sheet of the file, read under the lock.
     xlsx::Result<WorkbookCopy> read_copy(const QString& path);
     xlsx::Result<QStringList> sheet_names(const QString& path);
-    xlsx::Result<std::vector<QStringList>> read_texts(const QString& path, const QString& sheet);
+    xlsx::Result<SheetTexts> read_texts(const QString& path, const QString& sheet);
     // The file's bytes as one save left them: read under the lock, so no save is half-way through
     // it and none waits longer than the read itself.
     xlsx::Result<QByteArray> read_bytes(const QString& path);

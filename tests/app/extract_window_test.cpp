@@ -190,7 +190,7 @@ TEST_F(ExtractWindowTest, TheGridLeavesARemovedSheetSoItsSavesCannotReachTheQueu
     ASSERT_TRUE(frame->save_treeview_to_excel(path, frame->get_sheetname()));
     auto rows = workbook::workbook_store().read_texts(path, "대기열");
     ASSERT_TRUE(rows.ok());
-    ASSERT_GE(rows->size(), 2u);
+    ASSERT_GE(rows->size(), 2);
     EXPECT_EQ((*rows)[0].value(1), "First passage.");
     EXPECT_EQ((*rows)[1].value(1), "Second passage.");
 }
@@ -440,7 +440,7 @@ TEST_F(ExtractWindowScreens, ExportFromTheWindow) {
         const auto i = static_cast<size_t>(fixture->sheet_names.indexOf(name));
         ASSERT_LT(i, fixture->sheets.size()) << name.toStdString();
         std::vector<QStringList> rows;
-        for (const auto& r : workbook::texts_of(fixture->sheets[i])) rows.push_back(r);
+        for (const auto& r : workbook::texts_of(fixture->sheets[i]).dense()) rows.push_back(r);
         sheets.push_back({name, rows});
     }
     sheets.push_back({"요지_Hard", {}});

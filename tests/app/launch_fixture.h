@@ -91,7 +91,7 @@ protected:
     Rows sheet(const QString& name) {
         auto rows = workbook::workbook_store().read_texts(workbook_path(), name);
         EXPECT_TRUE(rows.ok()) << name.toStdString();
-        return rows.ok() ? *rows : Rows{};
+        return rows.ok() ? rows->dense() : Rows{};
     }
 
     dev::DevServer server;

@@ -31,7 +31,7 @@ protected:
         auto r = workbook::workbook_store().read_texts(path, name);
         EXPECT_TRUE(r.ok());
         Rows out;
-        for (const auto& row : *r) {
+        for (const auto& row : r->dense()) {
             QStringList trimmed = row;
             while (!trimmed.isEmpty() && trimmed.back().isEmpty()) trimmed.removeLast();
             out.push_back(trimmed);

@@ -292,7 +292,7 @@ TEST_F(MainFrameWindow, NewFileStartsAScratchGrid) {
     EXPECT_EQ(frame->sheet_selector_widget->currentText(), WAITING_SHEET);
     EXPECT_EQ(frame->get_sheetname(), WAITING_SHEET);
     // The workbook itself is untouched.
-    EXPECT_EQ(workbook::workbook_store().read_texts(path, WAITING_SHEET).value().size(), 3u);
+    EXPECT_EQ(workbook::workbook_store().read_texts(path, WAITING_SHEET).value().size(), 3);
 
     // Refused while a run is under way.
     runtime().processing_flag = true;
@@ -397,7 +397,7 @@ TEST_F(MainFrameWindow, SheetChosenInTheSelectorIsWhereSavesGo) {
     g.set_values(g.rows().front().id, {"1", "First passage.", "Q1 edited", "②", "E1"});
     ASSERT_TRUE(frame->save_treeview_to_excel(path, frame->get_sheetname()));
     EXPECT_EQ(workbook::workbook_store().read_texts(path, "빈칸추론_Normal").value()[0][2], QStringLiteral("Q1 edited"));
-    EXPECT_EQ(workbook::workbook_store().read_texts(path, WAITING_SHEET).value().size(), 3u);
+    EXPECT_EQ(workbook::workbook_store().read_texts(path, WAITING_SHEET).value().size(), 3);
 }
 
 TEST_F(MainFrameWindow, PathLabelOpensTheWorkbookFolderAsOneArgument) {

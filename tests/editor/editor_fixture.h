@@ -161,7 +161,7 @@ protected:
         logic->open(view->selected);
     }
     int selected_position() const { return grid->treeview().position_of(view->selected); }
-    Rows file_rows(const QString& sheet) const { return workbook::workbook_store().read_texts(path, sheet).value(); }
+    Rows file_rows(const QString& sheet) const { return workbook::workbook_store().read_texts(path, sheet).value().dense(); }
 
     sorvik::test::TempHome home;
     workbook::StandardGridHost host;

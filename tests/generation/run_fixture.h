@@ -216,7 +216,7 @@ protected:
         auto rows = workbook::workbook_store().read_texts(path, name);
         EXPECT_TRUE(rows.ok()) << name.toStdString();
         if (!rows.ok()) return {};
-        Rows out = *rows;
+        Rows out = rows->dense();
         for (auto& r : out)
             while (r.size() < 5) r << QString();
         return out;

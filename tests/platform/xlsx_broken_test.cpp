@@ -146,6 +146,20 @@ std::vector<BrokenCase> broken_cases() {
                                                "<worksheet xmlns=\"" + kMain + "\"><sheetData><row r=\"1\"><c r=\"A0\"><v>1</v></c></row></sheetData></worksheet>"));
                      },
                      Stage::Read, ErrorCode::NotAWorkbook});
+    // Positions beyond the format's limits, and rows or cells that go back, are damage.
+    for (const auto& [what, data] : std::vector<std::pair<const char*, std::string>>{
+             {"a row beyond row 1048576", "<row r=\"1048577\"><c><v>1</v></c></row>"},
+             {"a cell beyond column XFD", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"},
+             {"a cell after XFD without a reference", "<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>"},
+             {"a row number that goes back", "<row r=\"5\"><c><v>1</v></c></row><row r=\"3\"><c><v>2</v></c></row>"},
+             {"a row number given twice", "<row r=\"2\"><c><v>1</v></c></row><row r=\"2\"><c><v>2</v></c></row>"},
+             {"a cell that goes back in its row", "<row r=\"1\"><c r=\"C1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>"},
+         }) {
+        const std::string sheet = "<worksheet xmlns=\"" + kMain + "\"><sheetData>" + data + "</sheetData></worksheet>";
+        cases.push_back({what,
+                         [sheet](const QString& p) { zip_with(p, with_part(minimal_package(), "xl/worksheets/sheet1.xml", sheet)); },
+                         Stage::Read, ErrorCode::NotAWorkbook});
+    }
     cases.push_back({"an entry declared above 512 MiB",
                      [](const QString& p) {
                          write_zip(p, minimal_package(), true);
@@ -182,10 +196,15 @@ std::vector<BrokenCase> broken_cases() {
         cases.push_back(bomb);
     }
     {
-        BrokenCase many{"a cell far out with a low cell limit",
+        // The limit counts the cells held: a far cell is one cell (see the sparse reading tests),
+        // more cells than the limit are refused.
+        BrokenCase many{"more cells than the cell limit",
                         [](const QString& p) {
+                            std::string rows;
+                            for (int r = 1; r <= 1001; ++r)
+                                rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"XFD" + std::to_string(r) + "\"><v>1</v></c></row>";
                             zip_with(p, with_part(minimal_package(), "xl/worksheets/sheet1.xml",
-                                                  "<worksheet xmlns=\"" + kMain + "\"><sheetData><row r=\"1\"><c r=\"XFD1\"><v>1</v></c></row></sheetData></worksheet>"));
+                                                  "<worksheet xmlns=\"" + kMain + "\"><sheetData>" + rows + "</sheetData></worksheet>"));
                         },
                         Stage::Read, ErrorCode::TooLarge};
         many.limits.max_cells = 1000;

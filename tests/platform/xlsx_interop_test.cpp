@@ -156,7 +156,7 @@ TEST(XlsxInterop, OpenpyxlReadsWhatWeWrite) {
     EXPECT_TRUE(wrap.contains(QJsonValue("A1")));
     EXPECT_TRUE(wrap.contains(QJsonValue("B1")));
     EXPECT_FALSE(wrap.contains(QJsonValue("D1")));
-    expect_peer_has(sheet_of(dump, "두번째"), 1, 1, s2.rows[0][0]);
+    expect_peer_has(sheet_of(dump, "두번째"), 1, 1, *s2.cell(1, 1));
 
     // An openpyxl workbook changed here: one sheet replaced, one renamed, one added in between.
     const QString theirs = make_openpyxl_fixture(dir.path());

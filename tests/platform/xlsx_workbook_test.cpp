@@ -125,7 +125,7 @@ TEST(XlsxValues, TypesAndTextsSurviveASave) {
     EXPECT_TRUE(r.cell(1, 1)->wrap);
     EXPECT_FALSE(r.cell(1, 2)->wrap);
     EXPECT_EQ(r.row_count(), 5);
-    EXPECT_TRUE(r.rows[3].empty());  // row 4 holds nothing
+    EXPECT_EQ(r.rows.find(4), nullptr);  // row 4 holds nothing
     EXPECT_EQ(r.last_value_column(), 6);
     EXPECT_EQ(r.column_width(1), 10.0);
     EXPECT_EQ(r.column_width(2), 80.0);
@@ -542,7 +542,7 @@ TEST(XlsxRead, HandMadePackageWithRichTextFormulasAndPrefixes) {
     EXPECT_EQ(text_at(c, 1, 1), "굵은 and plain");
     EXPECT_EQ(text_at(c, 1, 2), "line\r\nnext");
     EXPECT_EQ(text_at(c, 1, 3), " ");
-    EXPECT_TRUE(c.rows[1].empty());
+    EXPECT_EQ(c.rows.find(2), nullptr);
     EXPECT_EQ(text_at(c, 3, 2), "inline");
     EXPECT_EQ(c.cell(3, 3)->type, CellType::Number);
     EXPECT_EQ(text_at(c, 3, 3), "2");

@@ -21,8 +21,7 @@ struct Loaded {
     explicit Loaded(const std::vector<QStringList>& sheet, int pad_to = 0) {
         for (size_t r = 0; r < sheet.size(); ++r) {
             const int id = grid.append_row(normalised_row(sheet[r]));
-            base.rows.push_back(normalised_row(sheet[r]));
-            base.row_of_id[id] = static_cast<int>(r);
+            base.add(id, 1, sheet[r]);
         }
         while (grid.row_count() < pad_to) grid.append_row(normalised_row({}));
     }

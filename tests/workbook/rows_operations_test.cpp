@@ -33,12 +33,17 @@ TEST(RowsSort, PassageNumbersAsNumbersOrTextBlanksLast) {
     };
     for (const auto& c : cases) {
         std::vector<xlsx::Row> rows;
-        for (const auto& v : c.in) rows.push_back({v.isEmpty() ? xlsx::Cell{} : xlsx::Cell::make_text(v), xlsx::Cell::make_text("x" + v)});
+        for (const auto& v : c.in) {
+            xlsx::Row r;
+            if (!v.isEmpty()) r.at(1) = xlsx::Cell::make_text(v);
+            r.at(2) = xlsx::Cell::make_text("x" + v);
+            rows.push_back(r);
+        }
         sort_rows_by_passage_number(rows, c.ascending);
         QStringList got;
         for (const auto& r : rows) {
-            got << r[0].text;
-            EXPECT_EQ(r[1].text, "x" + r[0].text) << "the row's other cells move with it";
+            got << r.text(1);
+            EXPECT_EQ(r.text(2), "x" + r.text(1)) << "the row's other cells move with it";
         }
         EXPECT_EQ(got, c.want) << c.in.join(',').toStdString();
     }

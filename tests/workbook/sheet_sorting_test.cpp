@@ -61,14 +61,19 @@ TEST(QueueOrder, ListedRowsInQueueOrderTheRestAscendingAfterThem) {
     namespace xlsx = platform::xlsx;
     auto rows_of = [](const QStringList& a) {
         std::vector<xlsx::Row> rows;
-        for (const auto& v : a) rows.push_back({xlsx::Cell::make_text(v), xlsx::Cell::make_text("p" + v)});
+        for (const auto& v : a) {
+            xlsx::Row r;
+            r.at(1) = xlsx::Cell::make_text(v);
+            r.at(2) = xlsx::Cell::make_text("p" + v);
+            rows.push_back(r);
+        }
         return rows;
     };
     auto firsts = [](const std::vector<xlsx::Row>& rows) {
         QStringList out;
         for (const auto& r : rows) {
-            EXPECT_EQ(r[1].text, "p" + r[0].text);
-            out << r[0].text;
+            EXPECT_EQ(r.text(2), "p" + r.text(1));
+            out << r.text(1);
         }
         return out;
     };

@@ -42,7 +42,7 @@ using sorvik::test::make_workbook;
 inline Rows sheet_texts(const QString& path, const QString& sheet) {
     auto r = workbook_store().read_texts(path, sheet);
     EXPECT_TRUE(r.ok()) << (r.ok() ? std::string() : r.error().message.toStdString());
-    return r.ok() ? r.value() : Rows{};
+    return r.ok() ? r.value().dense() : Rows{};
 }
 
 inline QStringList sheet_names(const QString& path) {

@@ -48,7 +48,7 @@ void MainFrame::newfile_clicked() {
     for (int i = 0; i < workbook::WAITING_SHEET_MIN_ROWS; ++i) g.append_row(QStringList(workbook::GRID_COLUMNS, QString()));
     on_treeview_change();
     if (g.row_count() > 0) {
-        const int first = g.rows().front().id;
+        const int first = g.row_at(0).id;
         treeview_widget->select_ids({first});
         treeview_widget->set_focus_id(first);
         treeview_widget->see(first);

@@ -34,7 +34,7 @@ void MainFrame::open_question_count_popup() {
         }
         auto rows = reader.read_texts(WAITING_SHEET);
         if (!rows) return rows.error();
-        passages = generation::count_queue_passages(*rows);
+        passages = generation::count_queue_passages(rows->held_rows(1));
         return {};
     });
     if (!status) {

@@ -25,7 +25,7 @@ int GridTableModel::columnCount(const QModelIndex& parent) const { return parent
 
 QVariant GridTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= grid_.row_count()) return {};
-    const workbook::GridRow& row = grid_.rows()[index.row()];
+    const workbook::GridRow row = grid_.row_at(index.row());
     switch (role) {
     case Qt::DisplayRole: {
         // A row shows one line; line breaks of a cell appear as spaces.
@@ -49,7 +49,7 @@ QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, in
 
 int GridTableModel::id_at(int position) const {
     if (position < 0 || position >= grid_.row_count() || position >= shown_rows_) return 0;
-    return grid_.rows()[position].id;
+    return grid_.row_at(position).id;
 }
 
 void GridTableModel::grid_reset() {
@@ -62,6 +62,16 @@ void GridTableModel::row_inserted(int position) {
     beginInsertRows({}, position, position);
     ++shown_rows_;
     endInsertRows();
+}
+
+void GridTableModel::rows_inserted(int first, int count) {
+    beginInsertRows({}, first, first + count - 1);
+    shown_rows_ += count;
+    endInsertRows();
+}
+
+void GridTableModel::rows_changed(int first, int count) {
+    Q_EMIT dataChanged(index(first, 0), index(first + count - 1, GRID_COLUMNS - 1));
 }
 
 void GridTableModel::row_removed(int position) {

@@ -35,6 +35,8 @@ public:
     void row_inserted(int position) override;
     void row_removed(int position) override;
     void row_changed(int position) override;
+    void rows_inserted(int first, int count) override;
+    void rows_changed(int first, int count) override;
     void scrollbar_shown() override;
 
     std::function<void()> on_scrollbar_shown;

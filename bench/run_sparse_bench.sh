@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Reading workbooks whose cells lie far apart or come by the million, ours beside python3-openpyxl:
+# builds bench_sparse in the Release tree (build/bench), writes the four files and the store's
+# large benchmark workbook, and measures each in fresh processes. Usage: bench/run_sparse_bench.sh [repeats]
+# Limits: the three sparse files at most 0.1 s and 30 MiB above the process's start; the million
+# rows at most 3 times openpyxl's time and a third of its memory.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="$ROOT/build/bench"
+REPEATS="${1:-3}"
+PY=/usr/bin/python3
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORVIK_BENCH=ON -DSORVIK_TESTS=OFF \
+      -DSORVIK_SANITIZE=OFF > "$WORK/cmake.log" 2>&1 || { cat "$WORK/cmake.log"; exit 1; }
+ninja -C "$BUILD" -j "${SORVIK_BUILD_JOBS:-4}" bench_sparse > "$WORK/ninja.log" 2>&1 || { grep -E "error|FAILED" "$WORK/ninja.log" | head -30; exit 1; }
+BIN="$BUILD/bin/bench_sparse"
+export HOME="$WORK/home" QT_QPA_PLATFORM=offscreen
+mkdir -p "$HOME"
+
+names=("one cell at XFD1048576" "1,200 rows, a cell in XFD" "row 1048575 after rows 1-2" "1,000,000 rows of one cell" "large workbook (36 sheets)")
+for k in 0 1 2 3; do "$BIN" make "$k" "$WORK/f$k.xlsx"; done
+"$PY" "$ROOT/bench/make_large_workbook.py" "$WORK/f4.xlsx" >/dev/null
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# "median_seconds max_peak_kib" over the repeats of one command.
+measure() {
+  local out; out="$(for i in $(seq "$REPEATS"); do "$@"; done)"
+  echo "$(awk '{print $1}' <<<"$out" | median) $(awk '$2>m {m=$2} END {print m+0}' <<<"$out") $(awk 'END {print $4}' <<<"$out")"
+}
+
+echo "Machine load while measuring: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; median of $REPEATS runs"
+printf "\n%-28s %10s %10s %10s %10s %10s %10s %9s  %s\n" "file" "values" "ours s" "ours MiB" "grid s" "grid MiB" \
+  "openpyxl s" "opx MiB" "limit"
+for k in 0 1 2 3 4; do
+  f="$WORK/f$k.xlsx"
+  read -r os om ov <<<"$(measure "$BIN" read "$f")"
+  gs=-; gm=-
+  if [ "$k" -lt 4 ]; then read -r gs gm _ <<<"$(measure "$BIN" grid "$f")"; fi
+  read -r ps pm pv <<<"$(measure "$PY" "$ROOT/bench/openpyxl_read_bench.py" "$f")"
+  if [ "$k" -lt 3 ]; then
+    verdict=$(awk -v s="$os" -v m="$om" 'BEGIN { print (s <= 0.1 && m/1024 <= 30) ? "ok (<= 0.1 s, 30 MiB)" : "OVER (0.1 s, 30 MiB)" }')
+  elif [ "$k" -eq 3 ]; then
+    verdict=$(awk -v s="$os" -v m="$om" -v ps="$ps" -v pm="$pm" 'BEGIN { printf "%s (time x%.2f of openpyxl, memory x%.2f)", (s <= 3*ps && m <= pm/3) ? "ok" : "OVER", s/ps, m/pm }')
+  else
+    verdict=$(awk -v s="$os" -v m="$om" -v ps="$ps" -v pm="$pm" 'BEGIN { printf "(time x%.2f of openpyxl, memory x%.2f)", s/ps, m/pm }')
+  fi
+  awk -v n="${names[$k]}" -v v="$ov" -v os="$os" -v om="$om" -v gs="$gs" -v gm="$gm" -v ps="$ps" -v pm="$pm" -v verdict="$verdict" 'BEGIN {
+    g1 = (gs == "-") ? "-" : sprintf("%.3f", gs); g2 = (gm == "-") ? "-" : sprintf("%.1f", gm/1024);
+    printf "%-28s %10d %10.3f %10.1f %10s %10s %10.3f %9.1f  %s\n", n, v, os, om/1024, g1, g2, ps, pm/1024, verdict }'
+done
+echo
+echo "ours: open and read the texts of every sheet through the store; grid: load \"대기열\" into the grid;"
+echo "openpyxl: load_workbook and read every cell it holds. MiB = peak resident memory above the process's start."

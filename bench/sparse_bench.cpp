@@ -1,0 +1,90 @@
+// The cost of reading workbooks whose cells lie far apart or come by the million, one operation
+// per process (bench/run_sparse_bench.sh runs it beside python3-openpyxl):
+//   bench_sparse make KIND FILE   writes hostile workbook KIND (0 far corner, 1 far column,
+//                                 2 damaged row number, 3 a million rows) at FILE
+//   bench_sparse read FILE        opens FILE and reads the texts of every sheet through the store
+//   bench_sparse grid FILE        loads "대기열" of FILE into the grid
+// read and grid print "seconds peak_above_start_kib start_kib values".
+#include "shared/app_paths.h"
+#include "shared/constants.h"
+#include "support/hostile_workbooks.h"
+#include "workbook/workbook_grid.h"
+#include "workbook/workbook_store.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace sorvik;
+using namespace sorvik::workbook;
+
+namespace {
+long resident_kib() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+long peak_kib() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+class QuietHost : public GridHost {
+public:
+    void show_error(const QString& title, const QString& text) override {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    }
+    void show_info(const QString&, const QString&) override {}
+    QString ask_open_file_name(const QString&) override { return {}; }
+    QString ask_save_file_name(const QString&) override { return {}; }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QLatin1String("make") && argc == 4) {
+        const int kind = std::atoi(argv[2]);
+        const auto& kinds = test::hostile_workbooks();
+        if (kind < 0 || kind >= static_cast<int>(kinds.size())) return 2;
+        return test::write_hostile_workbook(kinds[static_cast<std::size_t>(kind)], QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    }
+    if ((mode != QLatin1String("read") && mode != QLatin1String("grid")) || argc != 3) {
+        std::fprintf(stderr, "usage: bench_sparse make KIND FILE | read FILE | grid FILE\n");
+        return 2;
+    }
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    ensure_app_data_dirs();
+    QuietHost host;
+    WorkbookGrid grid(host);  // made before the start figure, like the rest of the program
+    const long start = resident_kib();
+    const auto t0 = std::chrono::steady_clock::now();
+    long long values = 0;
+    if (mode == QLatin1String("read")) {
+        auto st = workbook_store().read(path, [&](WorkbookReader& r) -> xlsx::Status {
+            for (const QString& name : r.sheet_names()) {
+                auto texts = r.read_texts(name);
+                if (!texts) return texts.error();
+                for (const auto& row : texts->rows()) values += static_cast<long long>(row.value.count());
+            }
+            return {};
+        });
+        if (!st) {
+            std::fprintf(stderr, "failed: %s\n", qPrintable(st.error().message));
+            return 1;
+        }
+    } else {
+        grid.load_excel_into_treeview(path, WAITING_SHEET);
+        if (grid.treeview().failed_load()) return 1;
+        values = grid.treeview().row_count();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("%.4f %ld %ld %lld\n", seconds, peak_kib() - start, start, values);
+    return 0;
+}

@@ -1,0 +1,79 @@
+// libFuzzer target: the bytes of one input are a workbook file. It is opened, every sheet read
+// (whole, and as texts only, which must agree), and when something reads, written back and read
+// again, so the writer sees what the reader made of the input. Any crash, sanitizer report, hang or oversized allocation is a finding; errors
+// are the expected outcome for nearly all inputs.
+#include "platform/xlsx.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <unistd.h>
+
+namespace xlsx = sorvik::platform::xlsx;
+
+namespace {
+
+// Files of this process, in memory-backed storage where the system has it.
+QString scratch(const char* name) {
+    static const QString dir = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    return QStringLiteral("%1/sorvik-fuzz-%2-%3").arg(dir).arg(::getpid()).arg(QString::fromLatin1(name));
+}
+
+// The texts read_sheet_texts must give for a sheet that read_sheet read.
+xlsx::TextRows texts_of(const xlsx::SheetContent& content) {
+    xlsx::TextRows out;
+    for (const auto& [row, cells] : content.rows) {
+        xlsx::Sparse<QString> texts;
+        for (const auto& [column, cell] : cells)
+            if (!cell.text.isEmpty()) texts.append(column, cell.text);
+        if (!texts.empty()) out.append(row, std::move(texts));
+    }
+    return out;
+}
+
+std::size_t touch(const xlsx::SheetContent& content) {
+    std::size_t n = static_cast<std::size_t>(content.last_value_row() + content.last_value_column());
+    for (const auto& [row, cells] : content.rows)
+        for (const auto& [column, cell] : cells) n += static_cast<std::size_t>(cell.text.size() + row + column);
+    return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const QString input = scratch("in.xlsx");
+    static const QString output = scratch("out.xlsx");
+    {
+        QFile f(input);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
+        f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+    auto wb = xlsx::Workbook::open(input);
+    if (!wb) return 0;
+    volatile std::size_t sink = 0;
+    bool changed = false;
+    for (int i = 0; i < wb->sheet_count(); ++i) {
+        auto content = wb->read_sheet(i);
+        if (!content) continue;
+        sink = sink + touch(*content);
+        // The lighter read of the values must agree with the full one.
+        const QString name = wb->sheet_names()[i];
+        if (wb->sheet_index(name) == i) {  // a damaged workbook may give two sheets one name
+            auto texts = wb->read_sheet_texts(name);
+            if (!texts || texts.value() != texts_of(*content)) __builtin_trap();
+        }
+        if (wb->sheet_kind(i) == xlsx::SheetKind::Worksheet && wb->replace_sheet(i, std::move(content).value()))
+            changed = true;
+    }
+    if (changed && wb->save_as(output)) {
+        auto again = xlsx::Workbook::open(output);
+        if (again)
+            if (auto all = again->read_sheets({}, 1))
+                for (const auto& c : *all) sink = sink + touch(c);
+    }
+    QFile::remove(output);
+    return 0;
+}

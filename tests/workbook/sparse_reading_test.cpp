@@ -1,0 +1,181 @@
+// Workbooks whose few cells lie far apart: reading them costs the cells they hold, the grid shows
+// every row up to the last value without making the blank ones, and a round trip writes back the
+// same cells. (The file of a million tiny rows is measured by bench/sparse_bench against openpyxl:
+// too slow for the sanitizer build.)
+#include "platform/memory.h"
+#include "support/hostile_workbooks.h"
+#include "workbook_fixture.h"
+
+#include "shared/constants.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <set>
+
+using namespace sorvik;
+using namespace sorvik::workbook;
+using namespace sorvik::workbook::test;
+using sorvik::test::HostileCell;
+using sorvik::test::HostileWorkbook;
+
+namespace {
+
+namespace xlsx = sorvik::platform::xlsx;
+
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+constexpr double kSlowdown = 1;
+#else
+constexpr double kSlowdown = 10;  // unoptimised code under the sanitizers
+#endif
+// What the sparse files may cost above what the process held before (Release figures).
+constexpr double kSeconds = 0.1 * kSlowdown;
+constexpr double kMiB = 30;
+
+const std::vector<HostileWorkbook> kFar = {HostileWorkbook::FarCorner, HostileWorkbook::FarColumn,
+                                           HostileWorkbook::FarRow};
+
+// Time and growth of the resident memory from construction to check(); the caller keeps what it
+// read alive until then, so the growth counts it.
+struct Cost {
+    QElapsedTimer timer;
+    double start_mib = sorvik::platform::resident_memory_mib();
+    Cost() { timer.start(); }
+    void check(const char* what) const {
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        const double mib = sorvik::platform::resident_memory_mib() - start_mib;
+        EXPECT_LT(seconds, kSeconds) << what;
+        EXPECT_LT(mib, kMiB) << what;
+    }
+};
+
+std::vector<HostileCell> cells_of(const xlsx::SheetContent& content) {
+    std::vector<HostileCell> out;
+    for (const auto& [row, cells] : content.rows)
+        for (const auto& [column, cell] : cells) out.push_back({row, column, cell.text});
+    return out;
+}
+
+bool same_cells(const std::vector<HostileCell>& a, const std::vector<HostileCell>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const HostileCell& x, const HostileCell& y) {
+        return x.row == y.row && x.column == y.column && x.text == y.text;
+    });
+}
+
+class SparseReadingTest : public WorkbookTest {
+protected:
+    QString hostile(HostileWorkbook kind) {
+        const QString path = file(QStringLiteral("hostile%1.xlsx").arg(static_cast<int>(kind)));
+        EXPECT_TRUE(sorvik::test::write_hostile_workbook(kind, path));
+        return path;
+    }
+};
+
+}  // namespace
+
+TEST_F(SparseReadingTest, FarCellsAreReadAtTheCostOfTheCellsThemselves) {
+    for (HostileWorkbook kind : kFar) {
+        SCOPED_TRACE(sorvik::test::hostile_name(kind));
+        const QString path = hostile(kind);
+        const std::vector<HostileCell> want = sorvik::test::hostile_cells(kind);
+
+        Cost cost;
+        auto texts = workbook_store().read_texts(path, WAITING_SHEET);
+        ASSERT_TRUE(texts.ok()) << texts.error().message.toStdString();
+        cost.check("the store's texts");
+        EXPECT_EQ(texts->size(), want.back().row) << "rows 1 to the last row holding a value";
+        std::set<int> rows;
+        for (const HostileCell& c : want) rows.insert(c.row);
+        EXPECT_EQ(texts->rows().count(), rows.size()) << "only the rows that hold a value";
+        for (const HostileCell& c : want) EXPECT_EQ(texts->text(c.row, c.column), c.text) << c.row << "," << c.column;
+    }
+}
+
+TEST_F(SparseReadingTest, GridShowsTheStrayRowWithoutMakingTheBlankOnes) {
+    for (HostileWorkbook kind : kFar) {
+        SCOPED_TRACE(sorvik::test::hostile_name(kind));
+        const QString path = hostile(kind);
+        const std::vector<HostileCell> want = sorvik::test::hostile_cells(kind);
+        const int last = want.back().row;
+
+        Cost cost;
+        grid->load_excel_into_treeview(path, WAITING_SHEET);
+        cost.check("the grid load");
+        const GridModel& g = grid->treeview();
+        ASSERT_FALSE(g.failed_load());
+        ASSERT_EQ(g.row_count(), std::max(last, WAITING_SHEET_MIN_ROWS));
+        EXPECT_LE(g.spans().size(), 2 * static_cast<std::size_t>(want.size()) + 2) << "blank rows stay runs";
+
+        // Every value of columns A to E in its own row; the columns past E are not shown.
+        for (const HostileCell& c : want) {
+            const GridRow row = g.row_at(c.row - 1);
+            ASSERT_EQ(row.values.size(), GRID_COLUMNS);
+            if (c.column <= GRID_COLUMNS) EXPECT_EQ(row.values[c.column - 1], c.text) << c.row;
+            EXPECT_EQ(row.tag, stripe_tag(c.row - 1));
+            EXPECT_EQ(runtime().row_to_treeview_id_map.at(c.row), row.id);
+        }
+        EXPECT_EQ(runtime().row_to_treeview_id_map.size(), static_cast<std::size_t>(last)) << "one entry per sheet row";
+        // A blank row between the filled ones is an ordinary row of five empty values.
+        if (last > 3) {
+            const GridRow blank = g.row_at(last - 2);
+            EXPECT_EQ(blank.values, QStringList(GRID_COLUMNS, QString()));
+            EXPECT_EQ(blank.tag, stripe_tag(last - 2));
+            EXPECT_EQ(g.position_of(blank.id), last - 2);
+        }
+    }
+}
+
+TEST_F(SparseReadingTest, EditingABlankRowFarDownSavesThatRowAndNothingMore) {
+    const QString path = hostile(HostileWorkbook::FarRow);
+    grid->load_excel_into_treeview(path, WAITING_SHEET);
+    GridModel& g = grid->treeview();
+    const int far = 1048575;
+    const int middle = 500000;
+    ASSERT_TRUE(g.set_values(g.row_at(middle - 1).id, cells({"9", "typed far down"})));
+    EXPECT_EQ(g.row_at(middle - 2).values, QStringList(GRID_COLUMNS, QString()));
+    EXPECT_EQ(g.row_at(middle).values, QStringList(GRID_COLUMNS, QString()));
+    EXPECT_LE(g.spans().size(), 10u);
+
+    Cost cost;
+    ASSERT_TRUE(grid->save_treeview_to_excel(path, WAITING_SHEET));
+    cost.check("the grid save");
+    auto wb = xlsx::Workbook::open(path);
+    ASSERT_TRUE(wb.ok());
+    auto content = wb->read_sheet(WAITING_SHEET);
+    ASSERT_TRUE(content.ok());
+    // Rows 1, 2, the typed row and the far row, five columns each at most: the save empties
+    // the columns past E and writes no cell for a blank row.
+    std::vector<int> rows;
+    for (const auto& [number, row] : content->rows) {
+        rows.push_back(number);
+        EXPECT_LE(row.last_column(), GRID_COLUMNS);
+        for (const auto& [column, cell] : row) EXPECT_FALSE(cell.text.isEmpty()) << number << "," << column;
+    }
+    EXPECT_EQ(rows, (std::vector<int>{1, 2, middle, far}));
+    EXPECT_EQ(content->cell(middle, 2)->text, "typed far down");
+    EXPECT_EQ(content->cell(far, 1)->text, "3");
+}
+
+TEST_F(SparseReadingTest, ARoundTripWritesBackTheSameCells) {
+    for (HostileWorkbook kind : kFar) {
+        SCOPED_TRACE(sorvik::test::hostile_name(kind));
+        const QString path = hostile(kind);
+        const QString copy = file("copy.xlsx");
+        {
+            auto wb = xlsx::Workbook::open(path);
+            ASSERT_TRUE(wb.ok());
+            auto content = wb->read_sheet(WAITING_SHEET);
+            ASSERT_TRUE(content.ok());
+            EXPECT_TRUE(same_cells(cells_of(*content), sorvik::test::hostile_cells(kind)));
+            Cost cost;
+            ASSERT_TRUE(wb->replace_sheet(WAITING_SHEET, std::move(content).value()).ok());
+            ASSERT_TRUE(wb->save_as(copy).ok());
+            cost.check("the save");
+        }
+        auto again = xlsx::Workbook::open(copy);
+        ASSERT_TRUE(again.ok());
+        auto content = again->read_sheet(WAITING_SHEET);
+        ASSERT_TRUE(content.ok()) << content.error().message.toStdString();
+        EXPECT_TRUE(same_cells(cells_of(*content), sorvik::test::hostile_cells(kind)));
+    }
+}
