@@ -73,6 +73,11 @@ bool write_sample_file(const QString& path, const QString& text, QString* error)
     return workbook::write_file_atomically(path, text.toUtf8(), error);
 }
 
+void apply_sample_to_all(std::map<int, QString>& contents, const QStringList& row_types, const QString& sample) {
+    for (int i = 0; i < row_types.size(); ++i)
+        if (row_types[i] == QStringLiteral("동형문제")) contents[i + 1] = sample;
+}
+
 nlohmann::ordered_json sample_preset(const SameFormSample& boxes) {
     const SameFormSample s = trimmed(boxes);
     nlohmann::ordered_json p = nlohmann::ordered_json::object();

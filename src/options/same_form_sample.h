@@ -9,6 +9,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <optional>
 
 namespace sorvik::options {
@@ -47,6 +48,10 @@ std::optional<QString> read_sample_file(const QString& path);
 // Writes the sample atomically (a failed write keeps the old file); the folder is made when
 // missing. False with `error` set on failure.
 bool write_sample_file(const QString& path, const QString& text, QString* error = nullptr);
+
+// "모든 동형문제에 적용": the sample under the number (from 1) of every row whose type is
+// "동형문제", replacing their own samples; `row_types` in row order.
+void apply_sample_to_all(std::map<int, QString>& contents, const QStringList& row_types, const QString& sample);
 
 // A preset of the sample editor: the four trimmed box texts under "지문", "문제", "정답", "해설"
 // ("해설" as typed, without the default).

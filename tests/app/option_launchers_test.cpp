@@ -9,6 +9,7 @@
 #include "generation/run_engine.h"
 #include "options/question_options.h"
 #include "options/ui/manual_mocktest_popup.h"
+#include "options/ui/manual_placement_popup.h"
 #include "options/ui/question_options_dialog.h"
 
 #include <QCheckBox>
@@ -62,6 +63,19 @@ protected:
     options::QuestionOptionsDialog* opened() {
         QCoreApplication::processEvents();
         return frame->options_popup && frame->options_popup->isVisible() ? frame->options_popup.data() : nullptr;
+    }
+
+    // A window of the main window's that is open now: checked by its title, then closed with Escape.
+    void expect_open_then_escape(QPointer<QDialog>& window, const QString& title) {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowTitle(), title);
+        EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+        QTest::keyClick(window.data(), Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window);
     }
 
     void close_opened() {
@@ -165,7 +179,8 @@ TEST_F(OptionLaunchers, TheLaunchersReadTheBoxesTheirTableNames) {
     EXPECT_EQ(selections[0].유형, "순서");
     EXPECT_EQ(selections[0].excel_file, workbook_path());
     EXPECT_EQ(selections[0].parent, root.get());
-    EXPECT_EQ(not_built_lines("ManualQuestionPopup문제선택"), 1);
+    EXPECT_EQ(frame->manual_selection_popup->parentWidget(), root.get());
+    expect_open_then_escape(frame->manual_selection_popup, "수동으로 출제할 문제 선택");
 
     // The box back to its grey hint is empty: "Info", nothing opens.
     set_box(0, {});
@@ -192,6 +207,7 @@ TEST_F(OptionLaunchers, TheLaunchersReadTheBoxesTheirTableNames) {
     QTest::mouseClick(d->manual_button, Qt::LeftButton);
     ASSERT_EQ(selections.size(), 2u);
     EXPECT_EQ(selections[1].passage_ids, "13\n12");
+    expect_open_then_escape(frame->manual_selection_popup, "수동으로 출제할 문제 선택");
     EXPECT_FALSE(opened());  // its ranges were valid: saved and closed
     EXPECT_FALSE(option_file().isEmpty());
 
@@ -201,6 +217,7 @@ TEST_F(OptionLaunchers, TheLaunchersReadTheBoxesTheirTableNames) {
     QTest::mouseClick(opened()->manual_button, Qt::LeftButton);
     ASSERT_EQ(selections.size(), 3u);
     EXPECT_EQ(selections[2].passage_ids, "12");
+    expect_open_then_escape(frame->manual_selection_popup, "수동으로 출제할 문제 선택");
     set_box(0, {});
     set_box(2, {});
     dialogs.clear();
@@ -220,10 +237,12 @@ TEST_F(OptionLaunchers, TheLaunchersReadTheBoxesTheirTableNames) {
     EXPECT_TRUE(dialogs.empty());
     close_opened();
 
-    // The sample editor comes later: it says so.
+    // The sample editor, over the root window.
     frame->call_launcher("동형문제_option", false);
-    EXPECT_EQ(not_built_lines("CopyQuestionPopup"), 1);
     EXPECT_FALSE(opened());
+    ASSERT_TRUE(frame->copy_question_popup);
+    EXPECT_EQ(frame->copy_question_popup->parentWidget(), root.get());
+    expect_open_then_escape(frame->copy_question_popup, "동형문제 복사기");
 
     // A mock-test call without a row number: the manual button says what is missing.
     options::MockTestArgs args;
@@ -266,7 +285,9 @@ TEST_F(OptionLaunchers, AComposerRowOpensItsDialogInMockTestMode) {
     QTest::mouseClick(d->manual_button, Qt::LeftButton);
     EXPECT_FALSE(opened());
     ASSERT_EQ(placements.size(), 1u);
-    EXPECT_EQ(not_built_lines("ManualPlacementPopup"), 1);
+    ASSERT_TRUE(frame->manual_placement_popup);
+    EXPECT_EQ(static_cast<options::ManualPlacementPopup*>(frame->manual_placement_popup.data())->key(),
+              "12 // 빈칸추론_Hard");
     const options::ManualPlacementArgs& a = placements[0];
     EXPECT_EQ(a.row_idx, 3);
     EXPECT_EQ(a.수동출제할지문번호, "12");
@@ -284,6 +305,9 @@ TEST_F(OptionLaunchers, AComposerRowOpensItsDialogInMockTestMode) {
     a.save_callback(3, "12", "빈칸추론", "Hard", "again");
     EXPECT_EQ(frame->manual_edited_texts.size(), 1u);
     EXPECT_EQ(frame->manual_edited_texts["12 // 빈칸추론_Hard"], "again");
+    // "닫기" of the open placement window refreshes the composer: the key is held, "수동" stays.
+    expect_open_then_escape(frame->manual_placement_popup, "수동출제할 지문 수정");
+    EXPECT_EQ(static_cast<QLabel*>(row_widget(3, "status"))->text(), "수동");
 }
 
 TEST_F(OptionLaunchers, TheMenusResetAsksWithAWarningAndRewritesTheFile) {
@@ -390,7 +414,7 @@ TEST_F(OptionLaunchers, CallLauncherDispatchesEveryName) {
         const auto info = options::launcher_info(name);
         ASSERT_TRUE(info);
         if (info->kind == options::LauncherKind::SameForm) {
-            EXPECT_EQ(not_built_lines("CopyQuestionPopup"), 1);
+            expect_open_then_escape(frame->copy_question_popup, "동형문제 복사기");
             continue;
         }
         ASSERT_TRUE(opened()) << name.toStdString();
