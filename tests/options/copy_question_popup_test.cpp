@@ -16,6 +16,7 @@
 #include "workbook/ui/clipboard_keys.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -126,9 +127,14 @@ TEST_F(SampleEditor, TheWindowAndTheSampleFileAsTheTeacherWritesIt) {
         EXPECT_TRUE(w->isVisible());
     }
 
-    // Escape saves nothing.
+    // Escape and the close box save nothing.
     write_all(full);
     QTest::keyClick(w, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(editor);
+    w = open();
+    write_all(full);
+    w->close();
     settle();
     EXPECT_FALSE(editor);
     EXPECT_FALSE(QFile::exists(sample_file()));
@@ -258,6 +264,29 @@ TEST_F(SampleEditor, PresetsSaveOverwriteDeleteAndAFileThatIsNotJson) {
               "        \"해설\": \"E\"\n    }\n}");
 }
 
+TEST_F(SampleEditor, APresetThatCouldNotBeWrittenIsKeptForTheNextSave) {
+    CopyQuestionPopup* w = open();
+    write_all({"P", "Q", "A", ""});
+    test::retype(w->preset_name_entry, "first");
+    QTest::mouseClick(w->save_preset_button, Qt::LeftButton);
+    {
+        test::ReadOnlyFile locked(presets_file());
+        if (!locked.made()) GTEST_SKIP() << "no way to make a file read-only here";
+        boxes.clear();
+        test::retype(w->preset_name_entry, "second");
+        QTest::mouseClick(w->save_preset_button, Qt::LeftButton);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].startsWith("Error | 프리셋을 저장하는 중 오류가 발생했습니다: ")) << boxes[0].toStdString();
+        EXPECT_FALSE(test::file_bytes(presets_file()).contains("second"));
+    }
+    test::retype(w->preset_name_entry, "third");
+    QTest::mouseClick(w->save_preset_button, Qt::LeftButton);
+    const QByteArray bytes = test::file_bytes(presets_file());
+    EXPECT_TRUE(bytes.indexOf("first") < bytes.indexOf("second") && bytes.indexOf("second") < bytes.indexOf("third"))
+        << bytes.toStdString();
+    EXPECT_EQ(w->preset_combo->count(), 3);
+}
+
 class SampleEditorComposer : public SampleEditor {
 protected:
     void SetUp() override {
@@ -360,6 +389,31 @@ TEST_F(SampleEditor, EveryBoxGetsTheClipboardKeysUnderMacOS) {
             EXPECT_EQ(box->toPlainText() == "x", mac) << box->objectName().toStdString();
         }
     }
+}
+
+}  // namespace
+
+// ---- screenshots for a person to look at (Xvfb, SORVIK_SCREENS_DIR) ----
+
+namespace {
+
+TEST_F(SampleEditorComposer, Screenshots) {
+    const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
+    if (dir.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
+    QDir().mkpath(dir);
+    put(presets_file(), R"({"어휘 샘플": {"지문": "P", "문제": "Q", "정답": "A", "해설": ""}})");
+    put(sample_file(),
+        "[Passage]\nMany people believe that [success comes from talent alone], but research suggests otherwise.\n"
+        "Persistence and practice matter more than we think.\n[Question]\n밑줄 친 부분이 의미하는 바로 가장 적절한 "
+        "것은?\n① talent is enough\n② effort matters\n③ luck decides\n[Answer]\n②\n[Explanation]\n");
+    CopyQuestionPopup* w = open();
+    QTest::qWait(300);
+    EXPECT_TRUE(w->grab().save(QDir(dir).filePath("copy_question_editor.png")));
+    set_type(2, "동형문제");
+    w = open_for_row(2);
+    QTest::qWait(300);
+    EXPECT_TRUE(w->grab().save(QDir(dir).filePath("copy_question_editor_mocktest.png")));
 }
 
 }  // namespace

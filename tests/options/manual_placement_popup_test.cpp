@@ -13,6 +13,8 @@
 #include "workbook/ui/clipboard_keys.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -354,6 +356,40 @@ TEST_F(PlacementWindows, EveryBoxGetsTheClipboardKeysUnderMacOS) {
                     << type.toStdString() << " " << box->objectName().toStdString();
         }
     }
+}
+
+}  // namespace
+
+// ---- screenshots for a person to look at (Xvfb, SORVIK_SCREENS_DIR) ----
+
+namespace {
+
+TEST_F(PlacementWindows, Screenshots) {
+    const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
+    if (dir.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
+    QDir().mkpath(dir);
+    auto shoot = [&](QWidget* w, const QString& name) {
+        QTest::qWait(300);
+        EXPECT_TRUE(w->grab().save(QDir(dir).filePath(name))) << name.toStdString();
+    };
+    frame.texts["13 // 빈칸추론"] = "Passage [[thirteen]].";
+    open_list("빈칸추론", "12\n13\n20\n21\n22\n23\n24\n25\n26\n27\n28\n29");
+    shoot(list, "manual_selection_list.png");
+    ManualPlacementPopup* w = press_manual(2);
+    shoot(w, "manual_placement_blank.png");
+    w->close();
+    settle();
+    delete list.data();
+
+    frame.texts["20 // 요약"] = kSummaryPassage + "\n\nThe two parts show [[growth]] and [[change]].";
+    open_list("요약", "20\n12");
+    w = press_manual(1);
+    shoot(w, "manual_placement_summary.png");
+    w->close();
+    settle();
+    w = press_manual(2);
+    shoot(w, "manual_placement_summary_placeholder.png");
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sorvik::options {
 
 namespace {
@@ -126,7 +128,9 @@ void CopyQuestionPopup::build(workbook::ClipboardPlatform platform) {
     preset_combo = new QComboBox(bar);
     preset_combo->setObjectName(QStringLiteral("preset_combo"));
     preset_combo->setEditable(false);
-    preset_combo->setFixedWidth(150);
+    // 150 wide, or wide enough that the prompt is read whole.
+    preset_combo->ensurePolished();
+    preset_combo->setFixedWidth(std::max(150, preset_combo->fontMetrics().horizontalAdvance(SAMPLE_PRESET_PROMPT) + 40));
     h->addWidget(preset_combo);
     preset_name_entry = new QLineEdit(bar);
     preset_name_entry->setObjectName(QStringLiteral("preset_name"));

@@ -17,6 +17,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sorvik::options {
 
 namespace {
@@ -256,8 +258,11 @@ void ManualPlacementPopup::build(workbook::ClipboardPlatform platform) {
         e->setObjectName(QLatin1String(name));
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
+        // The bold 12 pt text keeps its width when it needs more than the field's own.
+        e->ensurePolished();
+        const int text_width = e->fontMetrics().horizontalAdvance(value) + 16;
         if (stretch) e->setMinimumWidth(width);
-        else e->setFixedWidth(width);
+        else e->setFixedWidth(std::max(width, text_width));
         fields->addWidget(e, stretch ? 1 : 0);
         return e;
     };
@@ -266,6 +271,8 @@ void ManualPlacementPopup::build(workbook::ClipboardPlatform platform) {
     fields->addSpacing(10);
     type_field = field(QStringLiteral("유형:"), args_.유형, "type", 80, false);
     level_field = field(QStringLiteral("난이도:"), args_.난이도, "level", 60, false);
+    // Both levels fit, so the line does not move between them.
+    level_field->setFixedWidth(std::max(level_field->width(), level_field->fontMetrics().horizontalAdvance(QStringLiteral("Normal")) + 16));
     v->addLayout(fields);
 
     passage_box = new QPlainTextEdit(this);
