@@ -27,6 +27,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "option_windows_support.h"
+
 #include <deque>
 
 using namespace sorvik;
@@ -292,14 +294,8 @@ protected:
     void SetUp() override {
         SampleEditor::SetUp();
         test::make_workbook(home.path() + "/w.xlsx", {{"대기열", {{"1", "One."}, {"2", "Two."}, {"3", "Three."}}}});
-        ManualMocktestContext ctx;
-        ctx.excel_file = home.path() + "/w.xlsx";
-        ctx.count = 3;
-        ctx.default_font = "Arial";
-        ctx.실모rows = 실모rows;
-        ctx.실모rows_with_hard_level = 실모rows_with_hard_level;
-        ctx.store = &workbook::workbook_store();
-        ctx.has_manual_text = [](const QString&) { return false; };
+        const ManualMocktestContext ctx =
+            test::composer_context(home.path() + "/w.xlsx", 3, [](const QString&) { return false; });
         composer = std::make_unique<ManualMocktestPopup>(ctx, nullptr);
         composer->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(composer.get()));

@@ -22,27 +22,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "option_windows_support.h"
+
 using namespace sorvik;
 using namespace sorvik::options;
 
 namespace {
 
-// The main window as the windows see it: the two saves store under their keys.
-class Frame : public OptionsMainFrame {
-public:
-    std::map<QString, QString>& edited_texts() override { return texts; }
-    void save_manual_placement_text일반(int, const QString& id, const QString& type, const QString&,
-                                      const QString& text) override {
-        texts[manual_text_key(id, type)] = text;
-    }
-    void save_manual_placement_text실모(int, const QString& id, const QString& type, const QString& level,
-                                      const QString& text) override {
-        texts[manual_text_key_실모(id, type, level)] = text;
-    }
-    void open_manual_question_selection(const ManualSelectionArgs&) override {}
-    void open_manual_placement(const ManualPlacementArgs&) override {}
-    std::map<QString, QString> texts;
-};
+using Frame = test::RecordingFrame;
 
 const QString kSummaryPassage = QStringLiteral("First paragraph.\n\nSecond paragraph.");
 
@@ -267,14 +254,8 @@ TEST_F(PlacementWindows, SummaryPassageReadOnlyPlaceholderWarnsAndAReopenedMarkC
 }
 
 TEST_F(PlacementWindows, MockTestModeRefreshesTheComposerOnEveryWayOut) {
-    ManualMocktestContext ctx;
-    ctx.excel_file = path();
-    ctx.count = 2;
-    ctx.default_font = "Arial";
-    ctx.실모rows = 실모rows;
-    ctx.실모rows_with_hard_level = 실모rows_with_hard_level;
-    ctx.store = &workbook::workbook_store();
-    ctx.has_manual_text = [this](const QString& k) { return frame.texts.count(k) > 0; };
+    const ManualMocktestContext ctx =
+        test::composer_context(path(), 2, [this](const QString& k) { return frame.texts.count(k) > 0; });
     ManualMocktestPopup composer(ctx, nullptr);
     composer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&composer));
