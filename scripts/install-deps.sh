@@ -12,10 +12,14 @@ PACKAGES=(
   libcpp-httplib-dev libgtest-dev libbenchmark-dev
   # run time
   fonts-nanum fontconfig festlex-poslex ca-certificates
+  # the pause sign of the voice window's play buttons
+  fonts-symbola
   libreoffice-writer-nogui libreoffice-calc-nogui
   # tests: reference peers and real-window checks
   python3 python3-openpyxl python3-docx python3-cryptography python3-aiosmtpd
   poppler-utils xvfb xauth xdotool imagemagick
+  # the development server encodes its speech answers
+  lame
 )
 
 missing=()

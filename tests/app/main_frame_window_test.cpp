@@ -1,6 +1,7 @@
 // The main window as the user sees it: layout, colours, menus, buttons, start-up state,
 // New File, the Editor button, the path label and the log box.
 #include "main_frame_support.h"
+#include "support/modal.h"
 
 #include "app/ui/notice_window.h"
 #include "app/ui/usage_guide.h"
@@ -138,6 +139,9 @@ TEST_F(MainFrameWindow, EveryEntryAndButtonCallsItsMethodOnce) {
     for (QAction* a : actions) {
         if (a->objectName() == "perform_logout") continue;  // raises the login frame: tested with it
         clear_counts();
+        // A window run with exec(): closed as soon as it is up.
+        if (a->objectName() == "open_custom_options_from_menu")
+            test::on_next_modal<QDialog>([](QDialog* d) { d->reject(); });
         a->trigger();
         EXPECT_EQ(trace, std::vector<QString>{a->objectName()}) << a->text().toStdString();
         if (!own.contains(a->objectName()) && !is_built(a->objectName())) {
@@ -157,10 +161,18 @@ TEST_F(MainFrameWindow, EveryEntryAndButtonCallsItsMethodOnce) {
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(traced(action), 1) << action.toStdString();
     }
-    // The neighbours' windows say that they are not there yet, once per click.
+    // "Load from" opens the question-bank chooser over the window; Escape closes it again.
     clear_counts();
     QTest::mouseClick(frame->loadfrom_button, Qt::LeftButton);
-    EXPECT_EQ(not_built_lines("LoadTextOrQuestionPopup"), 1);
+    ASSERT_TRUE(frame->bank_chooser);
+    EXPECT_TRUE(frame->bank_chooser->isVisible());
+    EXPECT_EQ(frame->bank_chooser->windowTitle(), "지문/문제 불러오기");
+    EXPECT_EQ(frame->bank_chooser->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(not_built_lines("LoadTextOrQuestionPopup"), 0);
+    QTest::keyClick(frame->bank_chooser, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->bank_chooser);
+    // The other neighbour's window says that it is not there yet, once per click.
     QTest::mouseClick(frame->editor_button, Qt::LeftButton);
     EXPECT_EQ(not_built_lines("NewWindowApp"), 1);
     // "Export Questions" without a workbook says so and opens nothing.

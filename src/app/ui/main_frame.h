@@ -34,6 +34,7 @@
 #include <vector>
 
 class QComboBox;
+class QDialog;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -54,7 +55,6 @@ class UndoManager;  // the grid's undo history
 class CopyManager;  // the grid clipboard
 }  // namespace workbook
 namespace generation {
-class SpeechClient;  // the speech-service client, made at its first use
 class MakeQuestionsDialog;
 class QuestionCountPopup;
 class OptionRecord;
@@ -70,6 +70,10 @@ class EditorActions;
 }
 namespace editor {
 class QuestionEditorWindow;
+}
+
+namespace platform {
+class SpeechClient;
 }
 
 namespace app {
@@ -123,7 +127,9 @@ public:
     bool 어휘2단계동의어변경flag = false;
     int completion_count = 0;
     platform::SleepHandle caffeinate_process;
-    std::shared_ptr<generation::SpeechClient> openai_client;
+    // The speech-service client, made at its first use; worker threads reach it through run_host
+    // under its lock. Dropped at logout, so each login fetches its own key.
+    std::shared_ptr<platform::SpeechClient> openai_client;
     std::shared_ptr<workbook::UndoManager> undo_manager;
     std::shared_ptr<workbook::CopyManager> copy_manager;
     std::unique_ptr<generation::HttpSession> session;
@@ -282,6 +288,8 @@ public:
     // The neighbouring windows that the buttons open. False: no window opened.
     bool NewWindowApp();
     bool LoadTextOrQuestionPopup();
+    // The question-bank chooser last opened (gone once it closed or opened an importer).
+    QPointer<QWidget> bank_chooser;
 
     // ---- Make Questions: the dialog, the launch and the run (main_frame_generation.cpp) ----
     // The dialog's values: they outlive the dialog, the run copies them when it starts.
@@ -296,6 +304,12 @@ public:
     void set_tts_checkbox_state(bool state);
     void open_custom_options();
     void open_voice_options();
+    // The main window's prompt editor: reloads existing_prompt, opens and returns at once.
+    void update_prompt();
+    // The windows while they are open (tests find them here).
+    QPointer<QDialog> prompt_window;
+    QPointer<QDialog> custom_option_window;
+    QPointer<QDialog> voice_window;
     // The dialog's option buttons and "수동출제" by launcher name; a row of the manual mock-test
     // composer adds its mock-test arguments.
     void call_launcher(const QString& launcher, bool 자동실모flag,
@@ -442,6 +456,7 @@ private:
     void register_actions();
     void not_built(const QString& action, bool once = false);
     void refresh_sheet_selector_widget();
+    void run_custom_option_window(std::function<void(bool)> set_checkbox_func);
     bool on_grid_key(QKeyEvent* e);
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The undo history and the clipboard, made at their first use.

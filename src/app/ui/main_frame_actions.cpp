@@ -4,9 +4,11 @@
 
 #include "app/ui/main_app.h"
 #include "app/ui/workbook_grid_view.h"
+#include "bank/ui/load_text_or_question_popup.h"
 #include "shared/app_data.h"
 #include "shared/app_paths.h"
 #include "shared/constants.h"
+#include "shared/settings.h"
 #include "shared/ui/dialogs.h"
 #include "workbook/file_util.h"
 
@@ -85,11 +87,24 @@ bool MainFrame::NewWindowApp() {
     return false;
 }
 
-// The question-bank chooser, built with this frame, the UI font, excel_file, the grid,
-// row_to_treeview_id_map, base_url and user_token.
+// The question-bank chooser, built with this frame (its grid, row_to_treeview_id_map and the
+// workbook calls), the UI font, excel_file, base_url, user_token and the way back for the
+// button tips; it takes all input until it closes or an importer opens.
 bool MainFrame::LoadTextOrQuestionPopup() {
-    not_built(QStringLiteral("LoadTextOrQuestionPopup"));
-    return false;
+    bank::BankWindowArgs args;
+    args.parent = this;
+    args.main_frame = this;
+    args.default_font = default_font;
+    args.excel_file = runtime().excel_file;
+    args.base_url = settings().base_url;
+    args.user_token = runtime().user_token;
+    args.rebind_all_menubutton_tooltips = [this] { rebind_all_menubutton_tooltips(); };
+    auto* chooser = new bank::LoadTextOrQuestionPopup(std::move(args));
+    bank_chooser = chooser;
+    chooser->show();
+    chooser->raise();
+    chooser->activateWindow();
+    return true;
 }
 
 // ---- the root window's text windows ----
@@ -253,7 +268,6 @@ void MainFrame::open_excel_merger() { not_built(QStringLiteral("open_excel_merge
 void MainFrame::open_find_replace_window() { not_built(QStringLiteral("open_find_replace_window")); }
 void MainFrame::open_number_edit_window() { not_built(QStringLiteral("open_number_edit_window")); }
 void MainFrame::open_excel_deleteapp_current() { not_built(QStringLiteral("open_excel_deleteapp_current")); }
-void MainFrame::open_custom_options_from_menu() { not_built(QStringLiteral("open_custom_options_from_menu")); }
 
 // The grid's key handlers: each runs its namesake; the grid binding consumes the key, so the
 // root window's binding of the same key does not run as well.

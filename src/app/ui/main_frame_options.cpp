@@ -57,6 +57,8 @@ void MainFrame::call_launcher(const QString& launcher, bool 자동실모flag,
         open_custom_options();
     } else if (launcher == QStringLiteral("open_voice_options")) {
         open_voice_options();
+    } else if (launcher == QStringLiteral("update_prompt")) {
+        update_prompt();
     } else {
         not_built(launcher);
     }

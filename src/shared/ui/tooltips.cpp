@@ -19,7 +19,8 @@ int tip_font_size() {
 #endif
 }
 
-QWidget* make_tip_window(QWidget* owner, const QString& text, const QString& family, int extra_margin) {
+QWidget* make_tip_window(QWidget* owner, const QString& text, const QString& family, int extra_margin,
+                         int point_size) {
     auto* tw = new QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint);
     tw->setAttribute(Qt::WA_DeleteOnClose);
     tw->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -33,7 +34,7 @@ QWidget* make_tip_window(QWidget* owner, const QString& text, const QString& fam
     label->setMaximumWidth(650);
     QFont f(family);
     f.setPixelSize(-1);
-    f.setPointSize(tip_font_size());
+    f.setPointSize(point_size > 0 ? point_size : tip_font_size());
     f.setWeight(QFont::Normal);
     label->setFont(f);
     const int pad = 1 + extra_margin;

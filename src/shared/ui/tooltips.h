@@ -12,8 +12,10 @@ class QLabel;
 
 namespace sorvik {
 
-// The borderless tip window both tooltips show: one left-justified label on "#ffffe0".
-QWidget* make_tip_window(QWidget* owner, const QString& text, const QString& family, int extra_margin);
+// The borderless tip window both tooltips show: one left-justified label on "#ffffe0", in the
+// family at `point_size` (the platform's tip size when 0).
+QWidget* make_tip_window(QWidget* owner, const QString& text, const QString& family, int extra_margin,
+                         int point_size = 0);
 int tip_font_size();
 
 class ToolTip {
