@@ -371,6 +371,13 @@ TEST_F(PlacementWindows, Screenshots) {
     settle();
     w = press_manual(2);
     shoot(w, "manual_placement_summary_placeholder.png");
+    w->close();
+    settle();
+    delete list.data();
+
+    // The longest instruction, two lines that wrap.
+    open_list("어휘3단계", "12");
+    shoot(press_manual(1), "manual_placement_vocabulary.png");
 }
 
 }  // namespace
