@@ -1,6 +1,7 @@
 #include "passages/answer_filling.h"
 
 #include "passages/editor_modes.h"
+#include "passages/line_deleter.h"
 
 #include <QRegularExpression>
 
@@ -721,17 +722,6 @@ QString star_lines(QString text) {
 }
 
 }  // namespace
-
-bool is_stem_line(const QString& line, const QStringList& prefixes, const QStringList& phrases) {
-    int start = 0;
-    while (start < line.size() && line.at(start).isSpace()) ++start;
-    const QString rest = line.mid(start);
-    for (const QString& p : prefixes)
-        if (!p.isEmpty() && rest.startsWith(p, Qt::CaseInsensitive)) return true;
-    for (const QString& p : phrases)
-        if (!p.isEmpty() && line.contains(p, Qt::CaseInsensitive)) return true;
-    return false;
-}
 
 AnswerFillingResult fill_answers(const AnswerFillingInputs& in) {
     AnswerFillingResult out;
