@@ -39,6 +39,18 @@ sys.stdout.buffer.write(json.dumps(rows, ensure_ascii=False).encode())
         return out;
     }
     static void tick(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(9, b->height() / 2)); }
+
+    // "Editor" in the main window, then the text pasted into its text box; null when no editor opened.
+    passages::ui::NewWindowApp* open_editor_with(const QString& text) {
+        QTest::mouseClick(frame->editor_button, Qt::LeftButton);
+        passages::ui::NewWindowApp* editor = find_passage_editor(root.get());
+        EXPECT_NE(editor, nullptr);
+        if (!editor) return nullptr;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
+        QTest::mouseClick(editor->edit_box->viewport(), Qt::LeftButton);
+        editor->edit_box->insertPlainText(text);
+        return editor;
+    }
 };
 
 TEST_F(PassageEditorEndToEnd, PastedExamTextBecomesRowsOfTheWaitingSheet) {
@@ -50,15 +62,10 @@ TEST_F(PassageEditorEndToEnd, PastedExamTextBecomesRowsOfTheWaitingSheet) {
     frame->delete_row();
     ASSERT_EQ(frame->treeview().rows()[0].values.value(0), "2");
 
-    QTest::mouseClick(frame->editor_button, Qt::LeftButton);
-    passages::ui::NewWindowApp* editor = find_passage_editor(root.get());
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
-
-    QTest::mouseClick(editor->edit_box->viewport(), Qt::LeftButton);
-    editor->edit_box->insertPlainText(
+    passages::ui::NewWindowApp* editor = open_editor_with(
         "18번\n다음 글의 요지로 가장 적절한 것은?\nTeachers  plan lessons carefully.\nThey review every  answer.\n\n"
         "19번\n윗글의 제목으로 가장 적절한 것은?\nStudents read the passage twice.\n");
+    ASSERT_NE(editor, nullptr);
     editor->tabs->setCurrentIndex(1);
     tick(editor->check01);
     tick(editor->check02);
@@ -116,17 +123,13 @@ TEST_F(PassageEditorEndToEnd, PastedExamTextBecomesRowsOfTheWaitingSheet) {
 TEST_F(PassageEditorEndToEnd, AnswerFillingThenTheSplitterThenTheWaitingSheet) {
     const QString path = reopenable_workbook();
     build();
-    QTest::mouseClick(frame->editor_button, Qt::LeftButton);
-    passages::ui::NewWindowApp* editor = find_passage_editor(root.get());
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
-    QTest::mouseClick(editor->edit_box->viewport(), Qt::LeftButton);
-    editor->edit_box->insertPlainText(
+    passages::ui::NewWindowApp* editor = open_editor_with(
         "[문제] 31\n다음 빈칸에 들어갈 말로 가장 적절한 것은?\nA good night of ___ helps memory.\n① sleep\n② food\n정답 1\n"
         "[문제] 32\n글의 흐름으로 보아, 주어진 문장이 들어가기에 가장 적절한 곳은?\nBut the rain came.\n"
         "We set out early. ( ① ) The road was dry. ( ② ) We got wet.\n정답 2\n"
         "[문제] 33\n주어진 글 다음에 이어질 글의 순서로 가장 적절한 것을 고르시오.\nBirds build nests.\n"
         "(A) Then they lay eggs.\n(B) First they find twigs.\n(C) The chicks hatch.\n정답 ②\n");
+    ASSERT_NE(editor, nullptr);
     editor->tabs->setCurrentIndex(1);
     tick(editor->편집기_radio_var->button(3));
     QTest::mouseClick(editor->edit_button, Qt::LeftButton);
