@@ -203,6 +203,9 @@ TEST_F(MainFrameRows, WaitingSheetWarningOffersCancelAndReadableBox) {
                 QTimer::singleShot(20, *poll);
                 return;
             }
+            // Found: the stored poll (which holds `poll` itself) goes, so nothing is left behind;
+            // this call is one of its copies and keeps running.
+            *poll = nullptr;
             Seen s;
             QList<QPushButton*> buttons;  // left to right
             for (auto* b : dlg->findChildren<QPushButton*>())

@@ -340,10 +340,12 @@ public:
     // The option dialog that a launcher opened last, while it is open.
     QPointer<options::QuestionOptionsDialog> options_popup;
     // The windows of manual placement and the same-form sample editor, opened by the dialogs
-    // and by 동형문제_option; until they are built they say so in the log.
+    // and by 동형문제_option, each modal over every window without a blocking loop.
     std::function<void(const options::ManualSelectionArgs&)> ManualQuestionPopup문제선택;
     std::function<void(const options::ManualPlacementArgs&)> ManualPlacementPopup;
     std::function<void(const options::CopyQuestionArgs&)> CopyQuestionPopup;
+    // The window that each of them opened last, while it is open.
+    QPointer<QDialog> manual_selection_popup, manual_placement_popup, copy_question_popup;
     // OptionsMainFrame: what the dialogs hand back.
     std::map<QString, QString>& edited_texts() override { return manual_edited_texts; }
     void save_manual_placement_text일반(int row_idx, const QString& 수동출제할지문번호, const QString& 유형,

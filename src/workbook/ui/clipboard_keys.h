@@ -19,16 +19,22 @@ ClipboardKey text_box_clipboard_key(const QKeyEvent* event, ClipboardPlatform pl
 
 // Installed on a QTextEdit, QPlainTextEdit or QLineEdit (it becomes the filter's parent).
 // Never consumes the event.
+//
+// `control_shift_z_redo`: on macOS, Control (not Command) with Shift and Z redoes as well, for
+// the windows whose teachers came with that key from the earlier program; the box has no key of
+// its own there. Other boxes keep their keys.
 class TextBoxClipboard : public QObject {
     Q_OBJECT
 public:
-    explicit TextBoxClipboard(QObject* text_box, ClipboardPlatform platform = current_clipboard_platform());
+    explicit TextBoxClipboard(QObject* text_box, ClipboardPlatform platform = current_clipboard_platform(),
+                              bool control_shift_z_redo = false);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     ClipboardPlatform platform_;
+    bool control_shift_z_redo_;
 };
 
 }  // namespace sorvik::workbook::ui
