@@ -147,7 +147,7 @@ QString explanation_text(const QStringList& values) {
 
 QStringList set_row(const QStringList& values) {
     QStringList row;
-    row << values.value(0) + KEY_SEPARATOR + values.value(13) + QStringLiteral("_Normal");
+    row << values.value(0).trimmed() + KEY_SEPARATOR + values.value(13) + QStringLiteral("_Normal");
     row << values.value(1) << values.value(2) << values.value(3) << explanation_text(values);
     for (int c = 5; c < values.size(); ++c) row << values[c];
     return row;

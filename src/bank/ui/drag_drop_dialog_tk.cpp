@@ -5,6 +5,7 @@
 #include "bank/ui/importer_parts.h"
 #include "bank/ui/multi_drag_drop_treeview.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -101,7 +102,7 @@ void DragDropDialogTK::build() {
     };
     exam_mode = make_bank_radio(QStringLiteral("모의고사 통째로 불러오기"), font, 13);
     exam_mode->setObjectName(QStringLiteral("exam_mode"));
-    fv->addWidget(exam_mode);
+    fv->addWidget(exam_mode, 0, Qt::AlignLeft);
     auto* exam_form = make_form();
     exam_grade = add_menu(exam_form, 0, QStringLiteral("학년:"));
     exam_year = add_menu(exam_form, 1, QStringLiteral("시행년도:"));
@@ -110,7 +111,7 @@ void DragDropDialogTK::build() {
     fv->addSpacing(14);
     type_mode = make_bank_radio(QStringLiteral("문제 유형별로 불러오기"), font, 13);
     type_mode->setObjectName(QStringLiteral("type_mode"));
-    fv->addWidget(type_mode);
+    fv->addWidget(type_mode, 0, Qt::AlignLeft);
     auto* type_form = make_form();
     type_grade = add_menu(type_form, 0, QStringLiteral("학년:"));
     type_year = add_menu(type_form, 1, QStringLiteral("시행년도:"));
@@ -192,7 +193,7 @@ void DragDropDialogTK::build() {
     set_menu->setObjectName(QStringLiteral("set_menu"));
     set_menu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     set_menu->setMinimumContentsLength(8);
-    third->addWidget(new_set_radio);
+    third->addWidget(new_set_radio, 0, Qt::AlignLeft);
     auto* existing_row = new QHBoxLayout;
     existing_row->addWidget(existing_set_radio);
     existing_row->addWidget(set_menu, 1);
@@ -225,6 +226,16 @@ void DragDropDialogTK::build() {
     right_list->setColumnWidth(1, 50);
     right_list->setColumnWidth(2, 50);
 
+    {
+        auto* group = new QButtonGroup(this);
+        group->addButton(exam_mode);
+        group->addButton(type_mode);
+    }
+    {
+        auto* group = new QButtonGroup(this);
+        group->addButton(new_set_radio);
+        group->addButton(existing_set_radio);
+    }
     // ---- wiring: a choice in a menu is a user's pick, a refill of a menu is not ----
     QObject::connect(exam_mode, &QRadioButton::clicked, this, [this] { set_mode(true); });
     QObject::connect(type_mode, &QRadioButton::clicked, this, [this] { set_mode(false); });

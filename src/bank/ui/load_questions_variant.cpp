@@ -7,6 +7,7 @@
 #include "bank/ui/importer_parts.h"
 #include "bank/ui/multi_drag_drop_treeview.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -139,8 +140,8 @@ void LoadQuestions_변형문제::build() {
     new_file_radio->setObjectName(QStringLiteral("new_file_radio"));
     current_file_radio->setObjectName(QStringLiteral("current_file_radio"));
     new_file_radio->setChecked(true);
-    third->addWidget(new_file_radio);
-    third->addWidget(current_file_radio);
+    third->addWidget(new_file_radio, 0, Qt::AlignLeft);
+    third->addWidget(current_file_radio, 0, Qt::AlignLeft);
     current_file_label = make_label(QString(), font, 10);
     current_file_label->setObjectName(QStringLiteral("current_file_label"));
     current_file_label->setFixedWidth(200);
@@ -159,6 +160,11 @@ void LoadQuestions_변형문제::build() {
     second->addWidget(preview_checkbox);
     editing_ = std::make_unique<RightListEditing>(right_list, clear_all_button);
 
+    {
+        auto* group = new QButtonGroup(this);
+        group->addButton(new_file_radio);
+        group->addButton(current_file_radio);
+    }
     QObject::connect(grade_menu, &QComboBox::activated, this, [this] { fill_years(); fetch(); });
     QObject::connect(year_menu, &QComboBox::activated, this, [this] { fill_months(); fetch(); });
     QObject::connect(month_menu, &QComboBox::activated, this, [this] { fetch(); });
