@@ -7,7 +7,9 @@
 #include "bank/ui/multi_drag_drop_treeview.h"
 #include "importer_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -268,6 +270,8 @@ TEST_F(VariantWindow, RefusalsAndAFailedSaveLeaveTheWindowOpen) {
 TEST_F(VariantWindow, TheDuplicateReportStaysOnTopBrieflyAndReturnsWhenClosed) {
     auto* w = open();
     bool checked = false;
+    QElapsedTimer clock;
+    clock.start();
     test::on_next_modal<DuplicateReportDialog>([&](DuplicateReportDialog* d) {
         EXPECT_EQ(d->windowTitle(), "중복 알림");
         EXPECT_EQ(d->size(), QSize(500, 500));
@@ -278,14 +282,17 @@ TEST_F(VariantWindow, TheDuplicateReportStaysOnTopBrieflyAndReturnsWhenClosed) {
         EXPECT_TRUE(d->text_box->isReadOnly());
         EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
         EXPECT_LT((d->frameGeometry().center() - w->frameGeometry().center()).manhattanLength(), 40);
-        QTest::qWait(ON_TOP_MS + 200);
-        EXPECT_TRUE(d->isVisible());
-        EXPECT_FALSE(d->windowFlags() & Qt::WindowStaysOnTopHint);
-        checked = true;
-        QTest::keyClick(d, Qt::Key_Escape);
+        // Past the first 500 ms the report is still up, no longer on top, and waits for the user.
+        QTimer::singleShot(ON_TOP_MS + 200, d, [&, d] {
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_FALSE(d->windowFlags() & Qt::WindowStaysOnTopHint);
+            checked = true;
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
     });
     show_duplicate_dialog(w, {{"순서_Normal", {"b", "a"}}}, QStringLiteral("NanumGothic"));
     EXPECT_TRUE(checked);
+    EXPECT_GE(clock.elapsed(), ON_TOP_MS + 200);
 }
 
 }  // namespace

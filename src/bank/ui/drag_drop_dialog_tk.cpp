@@ -74,14 +74,14 @@ void DragDropDialogTK::build() {
     grid->setRowStretch(1, 1);
 
     auto* heading1 = make_heading(QStringLiteral("1. 가져올 모의고사 선택"), font);
-    heading1->setFixedWidth(200);
+    heading1->setMinimumWidth(200);
     grid->addWidget(heading1, 0, 0);
     grid->addWidget(make_heading(QStringLiteral("2. 가져올 문제 선택"), font), 0, 1);
     grid->addWidget(make_heading(QStringLiteral("3. 선택된 문제"), font), 0, 2);
 
     // ---- first column ----
     auto* first = new QWidget;
-    first->setFixedWidth(200);
+    first->setMinimumWidth(200);
     auto* fv = new QVBoxLayout(first);
     fv->setContentsMargins(0, 0, 0, 0);
     fv->setSpacing(6);
@@ -156,7 +156,7 @@ void DragDropDialogTK::build() {
     add_selected_button->setObjectName(QStringLiteral("add_selected_button"));
     add_all_button->setObjectName(QStringLiteral("add_all_button"));
     for (QPushButton* b : {add_selected_button, add_all_button}) {
-        b->setFixedWidth(90);
+        b->setMinimumWidth(90);
         b->setMinimumHeight(30);
         b->setStyleSheet(bank_button_style().replace(QStringLiteral("padding: 2px 6px;"), QStringLiteral("padding: 2px 0px;")));
     }
@@ -192,12 +192,13 @@ void DragDropDialogTK::build() {
     set_menu = make_bank_combo(font, 12);
     set_menu->setObjectName(QStringLiteral("set_menu"));
     set_menu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    set_menu->setMinimumContentsLength(8);
     third->addWidget(new_set_radio, 0, Qt::AlignLeft);
-    auto* existing_row = new QHBoxLayout;
-    existing_row->addWidget(existing_set_radio);
-    existing_row->addWidget(set_menu, 1);
-    third->addLayout(existing_row);
+    // The menu under its radio button: beside it, a set's name would be cut.
+    third->addWidget(existing_set_radio, 0, Qt::AlignLeft);
+    auto* menu_row = new QHBoxLayout;
+    menu_row->setContentsMargins(24, 0, 0, 0);
+    menu_row->addWidget(set_menu, 1);
+    third->addLayout(menu_row);
     new_set_radio->setChecked(true);
     grid->addLayout(third, 1, 2);
     import_button = make_bank_button(QStringLiteral("Sorvik으로 가져오기"), font, 13);

@@ -3,6 +3,7 @@
 #include "bank/ui/bank_style.h"
 #include "bank/ui/importer_parts.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
@@ -16,7 +17,7 @@ DuplicateReportDialog::DuplicateReportDialog(QWidget* parent, const DuplicateTra
     : QDialog(parent) {
     setObjectName(QStringLiteral("DuplicateReportDialog"));
     setWindowTitle(DUPLICATE_REPORT_TITLE);
-    setWindowModality(Qt::WindowModal);
+    setWindowModality(Qt::ApplicationModal);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(500, 500);
     setSizeGripEnabled(true);
@@ -57,7 +58,14 @@ void show_duplicate_dialog(QWidget* parent, const DuplicateTracking& duplicate_t
         dialog.move(at);
         dialog.show();
     });
-    dialog.exec();
+    // A loop of its own rather than QDialog::exec(): exec() ends when the dialog is hidden, and
+    // dropping the flag hides it for a moment. Only "확인", Escape or the close box end this one.
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    loop.exec(QEventLoop::DialogExec);
 }
 
 }  // namespace sorvik::bank

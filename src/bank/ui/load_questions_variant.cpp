@@ -69,7 +69,7 @@ void LoadQuestions_변형문제::build() {
     grid->setRowStretch(1, 1);
 
     auto* heading1 = make_heading(QStringLiteral("1. 가져올 모의고사 선택"), font);
-    heading1->setFixedWidth(200);
+    heading1->setMinimumWidth(200);
     grid->addWidget(heading1, 0, 0, Qt::AlignTop);
     grid->addWidget(make_heading(QStringLiteral("2. 가져올 문제 선택"), font), 0, 1, Qt::AlignTop);
     auto* heading3 = new QVBoxLayout;
@@ -81,7 +81,7 @@ void LoadQuestions_변형문제::build() {
 
     // ---- first column ----
     auto* first = new QWidget;
-    first->setFixedWidth(200);
+    first->setMinimumWidth(200);
     auto* form = new QGridLayout(first);
     form->setContentsMargins(0, 0, 0, 0);
     form->setHorizontalSpacing(6);
@@ -122,7 +122,7 @@ void LoadQuestions_변형문제::build() {
     add_selected_button->setObjectName(QStringLiteral("add_selected_button"));
     add_all_button->setObjectName(QStringLiteral("add_all_button"));
     for (QPushButton* b : {add_selected_button, add_all_button}) {
-        b->setFixedWidth(90);
+        b->setMinimumWidth(90);
         b->setMinimumHeight(30);
         b->setStyleSheet(bank_button_style().replace(QStringLiteral("padding: 2px 6px;"), QStringLiteral("padding: 2px 0px;")));
     }
