@@ -167,35 +167,28 @@ MergeFigures measure_merge(const std::vector<dev::BankItem>& pool, int items, in
         QFile::remove(work);
         if (!QFile::copy(pristine, work)) std::abort();
     };
+    // The reference writes the same sheets the merge ends with, in one change.
+    std::vector<std::pair<QString, xlsx::SheetContent>> merged = variant_sheets(pool, items, 1000);
+    for (std::size_t k = 0; k < merged.size(); ++k)
+        for (const xlsx::Row& row : source[k].second.rows) merged[k].second.rows.push_back(row);
     f.plain_modify = median_prepared_ms(repeats, fresh, [&] {
         const auto st = store.modify(work, [&](workbook::WorkbookEdit& wb) -> xlsx::Status {
-            for (const auto& [name, content] : source) {
-                auto read = wb.read_sheet(name);
-                if (!read) return read.error();
+            for (const auto& [name, content] : merged)
                 if (auto r = wb.replace_sheet(name, content); !r) return r;
-            }
             return {};
         });
         if (!st) std::abort();
     });
     f.merge = median_prepared_ms(repeats, fresh, [&] {
-        auto sheets = bank::read_variant_workbook(bytes);
-        if (!sheets) std::abort();
-        bank::keep_chosen_rows(*sheets, ids);
-        const auto st = store.modify(work, [&](workbook::WorkbookEdit& wb) -> xlsx::Status {
-            std::vector<bank::NamedSheet> target;
-            for (const bank::NamedSheet& s : *sheets) {
-                auto read = wb.read_sheet(s.name);
-                if (!read) return read.error();
-                target.push_back({s.name, std::move(read.value())});
-            }
-            std::set<QString> written;
-            bank::merge_variant_sheets(target, std::move(*sheets), &written);
-            for (bank::NamedSheet& t : target)
-                if (auto r = wb.replace_sheet(t.name, std::move(t.content)); !r) return r;
-            return {};
+        std::vector<std::optional<std::vector<bank::NamedSheet>>> files(1);
+        files[0] = bank::read_variant_workbook(bytes);
+        if (!files[0]) std::abort();
+        bank::keep_chosen_rows(*files[0], ids);
+        std::vector<bank::DuplicateTracking> duplicates;
+        const auto st = store.modify(work, [&](workbook::WorkbookEdit& wb) {
+            return bank::merge_into_workbook(wb, files, duplicates);
         });
-        if (!st) std::abort();
+        if (!st || !duplicates[0].empty()) std::abort();
     });
     return f;
 }

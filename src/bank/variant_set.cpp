@@ -167,6 +167,42 @@ QString duplicate_report_text(const DuplicateTracking& tracking) {
     return out;
 }
 
+xlsx::Status merge_into_workbook(workbook::WorkbookEdit& wb, std::vector<std::optional<std::vector<NamedSheet>>>& files,
+                                 std::vector<DuplicateTracking>& duplicates) {
+    duplicates.clear();
+    std::set<QString> needed;
+    for (const auto& f : files)
+        if (f)
+            for (const NamedSheet& s : *f) needed.insert(s.name);
+    std::vector<NamedSheet> target;
+    std::vector<int> indices;
+    const QStringList names = wb.sheet_names();
+    for (int i = 0; i < names.size(); ++i)
+        if (needed.count(names[i])) {
+            indices.push_back(i);
+            target.push_back({names[i], {}});
+        }
+    std::set<QString> existing;
+    if (!indices.empty()) {
+        auto read = wb.workbook().read_sheets(indices);
+        if (!read) return read.error();
+        for (std::size_t i = 0; i < target.size(); ++i) {
+            target[i].content = std::move((*read)[i]);
+            existing.insert(target[i].name);
+        }
+    }
+    std::set<QString> written;
+    for (auto& f : files)
+        duplicates.push_back(f ? merge_variant_sheets(target, std::move(*f), &written) : DuplicateTracking{});
+    for (NamedSheet& s : target) {
+        if (!written.count(s.name)) continue;
+        if (!existing.count(s.name))
+            if (auto added = wb.add_sheet(s.name); !added) return added.error();
+        if (auto r = wb.replace_sheet(s.name, std::move(s.content)); !r) return r;
+    }
+    return {};
+}
+
 std::optional<std::vector<NamedSheet>> read_variant_workbook(const QByteArray& bytes) {
     auto wb = xlsx::Workbook::open_bytes(bytes);
     if (!wb) return std::nullopt;
@@ -221,29 +257,34 @@ std::optional<VariantFetch> VariantSetImporter::fetch(const QString& year, const
     return out;
 }
 
-std::vector<VariantSetImporter::Download> VariantSetImporter::download_all(const std::vector<FileChoice>& choices) {
+std::vector<VariantSetImporter::Download> VariantSetImporter::download_all(
+    const std::vector<FileChoice>& choices, std::vector<std::optional<std::vector<NamedSheet>>>& sheets_out) {
     std::vector<Download> out;
+    sheets_out.clear();
     for (const FileChoice& choice : choices) {
         Download d;
         d.file = choice.file;
+        std::optional<std::vector<NamedSheet>> kept;
         const BankAnswer answer = client_.get_excel_file_Sorvik(choice.file);
         if (answer.outcome == BankOutcome::Status || answer.outcome == BankOutcome::NoAnswer) {
             d.failure = choice.file + QStringLiteral(" 다운로드 실패.");
         } else if (auto sheets = answer.ok() ? read_variant_workbook(answer.body) : std::nullopt) {
             keep_chosen_rows(*sheets, choice.ids);
-            d.sheets = std::move(sheets);
+            kept = std::move(sheets);
         } else {
             d.failure = choice.file + QStringLiteral(" 파일을 읽는 중 오류가 발생했습니다.");
         }
         out.push_back(std::move(d));
+        sheets_out.push_back(std::move(kept));
     }
     return out;
 }
 
-void VariantSetImporter::report(const std::vector<Download>& downloads, const std::vector<DuplicateTracking>& duplicates,
-                                const DuplicateReport& show) {
+void VariantSetImporter::report(const std::vector<Download>& downloads,
+                                const std::vector<std::optional<std::vector<NamedSheet>>>& sheets,
+                                const std::vector<DuplicateTracking>& duplicates, const DuplicateReport& show) {
     for (std::size_t i = 0; i < downloads.size(); ++i) {
-        if (!downloads[i].sheets) prompts_.show_error(ERROR_TITLE, downloads[i].failure);
+        if (!sheets[i]) prompts_.show_error(ERROR_TITLE, downloads[i].failure);
         else if (i < duplicates.size() && !duplicates[i].empty() && show) show(duplicates[i]);
     }
 }
@@ -260,13 +301,13 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
         QString path = prompts_.ask_save_file_name(NEW_SET_SAVE_TITLE, workbook::EXCEL_FILE_FILTER);
         if (path.isEmpty()) return false;
         if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
-        std::vector<Download> downloads = download_all(choices);
+        std::vector<std::optional<std::vector<NamedSheet>>> files;
+        const std::vector<Download> downloads = download_all(choices, files);
         std::vector<NamedSheet> sheets;
         std::vector<DuplicateTracking> duplicates;
-        for (Download& d : downloads)
-            duplicates.push_back(d.sheets ? merge_variant_sheets(sheets, std::move(*d.sheets)) : DuplicateTracking{});
+        for (auto& f : files) duplicates.push_back(f ? merge_variant_sheets(sheets, std::move(*f)) : DuplicateTracking{});
         if (sheets.empty()) {
-            report(downloads, duplicates, show);
+            report(downloads, files, duplicates, show);
             prompts_.show_error(ERROR_TITLE, QStringLiteral("가져온 데이터가 없어 새 파일을 저장하지 않았습니다."));
             return false;
         }
@@ -278,7 +319,7 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
             prompts_.show_error(ERROR_TITLE, text);
             return false;
         }
-        report(downloads, duplicates, show);
+        report(downloads, files, duplicates, show);
         prompts_.show_info(QStringLiteral("완료"), QStringLiteral("새 파일이 저장되었습니다: ") + path);
         main_frame_.load_file_from_server(path);
         main_frame_.log().info(QStringLiteral("문제 불러오기를 완료했습니다."));
@@ -296,37 +337,15 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
         excel_file_ = saved;
     }
     const QString path = *excel_file_;
-    std::vector<Download> downloads = download_all(choices);
+    std::vector<std::optional<std::vector<NamedSheet>>> files;
+    const std::vector<Download> downloads = download_all(choices, files);
 
     // One change reads the sheets concerned, merges file by file and writes what changed.
     bool opened = false;
     std::vector<DuplicateTracking> duplicates;
-    const xlsx::Status st = main_frame_.store().modify(path, [&](workbook::WorkbookEdit& wb) -> xlsx::Status {
+    const xlsx::Status st = main_frame_.store().modify(path, [&](workbook::WorkbookEdit& wb) {
         opened = true;
-        duplicates.clear();
-        std::set<QString> needed;
-        for (const Download& d : downloads)
-            if (d.sheets)
-                for (const NamedSheet& s : *d.sheets) needed.insert(s.name);
-        std::vector<NamedSheet> target;
-        std::set<QString> existing;
-        for (const QString& name : wb.sheet_names()) {
-            if (!needed.count(name)) continue;
-            auto read = wb.read_sheet(name);
-            if (!read) return read.error();
-            target.push_back({name, std::move(read.value())});
-            existing.insert(name);
-        }
-        std::set<QString> written;
-        for (const Download& d : downloads)
-            duplicates.push_back(d.sheets ? merge_variant_sheets(target, std::move(*d.sheets), &written) : DuplicateTracking{});
-        for (NamedSheet& s : target) {
-            if (!written.count(s.name)) continue;
-            if (!existing.count(s.name))
-                if (auto added = wb.add_sheet(s.name); !added) return added.error();
-            if (auto r = wb.replace_sheet(s.name, std::move(s.content)); !r) return r;
-        }
-        return {};
+        return merge_into_workbook(wb, files, duplicates);
     });
     if (!st) {
         const QString text = opened ? cannot_save_text(path, st.error().message) : cannot_open_text(path, st.error().message);
@@ -334,7 +353,7 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
         prompts_.show_error(ERROR_TITLE, text);
         return false;
     }
-    report(downloads, duplicates, show);
+    report(downloads, files, duplicates, show);
     main_frame_.load_excel_into_treeview(path, BANK_WAITING_SHEET);
     main_frame_.update_sheet_selector_realtime(path, BANK_WAITING_SHEET);
     main_frame_.log().info(QStringLiteral("문제 불러오기를 완료했습니다."));

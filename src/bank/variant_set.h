@@ -9,6 +9,7 @@
 #include "bank/bank_prompts.h"
 #include "platform/xlsx.h"
 #include "workbook/grid_services.h"
+#include "workbook/workbook_store.h"
 
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,13 @@ using DuplicateTracking = std::vector<std::pair<QString, QStringList>>;
 DuplicateTracking merge_variant_sheets(std::vector<NamedSheet>& target, std::vector<NamedSheet> source,
                                        std::set<QString>* written = nullptr);
 
+// Merges the files (each cut to its chosen rows; none for a file that failed), in order, into an
+// open workbook: the sheets concerned are read at once, merged, and the changed ones written or
+// added last. One tracking per file.
+platform::xlsx::Status merge_into_workbook(workbook::WorkbookEdit& wb,
+                                          std::vector<std::optional<std::vector<NamedSheet>>>& files,
+                                          std::vector<DuplicateTracking>& duplicates);
+
 // The report's text: per sheet "\n• name:\n  a, b\n" with the distinct ids sorted.
 QString duplicate_report_text(const DuplicateTracking& tracking);
 
@@ -110,11 +118,13 @@ public:
 private:
     struct Download {
         QString file;
-        std::optional<std::vector<NamedSheet>> sheets;  // none: failed
-        QString failure;                                // the box text of a failure
+        QString failure;  // the box text of a failure
     };
-    std::vector<Download> download_all(const std::vector<FileChoice>& choices);
-    void report(const std::vector<Download>& downloads, const std::vector<DuplicateTracking>& duplicates,
+    // Fills `sheets` (one entry per file, none for a failure) alongside the downloads.
+    std::vector<Download> download_all(const std::vector<FileChoice>& choices,
+                                       std::vector<std::optional<std::vector<NamedSheet>>>& sheets);
+    void report(const std::vector<Download>& downloads, const std::vector<std::optional<std::vector<NamedSheet>>>& sheets,
+                const std::vector<DuplicateTracking>& duplicates,
                 const DuplicateReport& show);
 
     workbook::GridServices& main_frame_;
