@@ -15,6 +15,7 @@
 #include "options/manual_mocktest.h"
 #include "options/ui/question_options_dialog.h"
 #include "platform/keep_awake.h"
+#include "shared/ui/eliding_label.h"
 #include "shared/ui/text_handler.h"
 #include "shared/ui/tooltips.h"
 #include "workbook/grid_services.h"
@@ -143,7 +144,7 @@ public:
     double size_heading = 12, size_num = 10, size_text = 8, size_exp = 7;  // points; the cover window allows 10.5
     QString color_heading, color_num, color_text, color_exp;
     double line_text = 1.2, line_exp = 1.1;
-    booklet::TagRemovalFlag tagremoval_flag = 0;  // keeps its form (false or 0/1) for the record
+    booklet::TagRemovalFlag tagremoval_flag;  // keeps its form (false or 0/1) for the record
     QString applyoption_var;
     int multicol_var = 0;
     QString text_school_grade, text_exam_type, text_week;
@@ -157,7 +158,7 @@ public:
     // the grid services' accessors of the model behind them) ----
     app::WorkbookGridView* treeview_widget = nullptr;
     QComboBox* sheet_selector_widget = nullptr;
-    QLabel* filepath_label_widget = nullptr;
+    ElidingLabel* filepath_label_widget = nullptr;
     QWidget* filepath_strip = nullptr;
     QTextEdit* monitoring_window = nullptr;
     QProgressBar* progressbar = nullptr;
@@ -264,7 +265,8 @@ public:
     void on_right_click(QMouseEvent* event);
     void on_treeview_motion(QMouseEvent* event);
     void on_header_click(const QString& heading);
-    void handle_keypress(QKeyEvent* event);
+    // True when the press was a clipboard key: the grid consumes it.
+    bool handle_keypress(QKeyEvent* event);
     void move_row_up();
     void move_row_down();
     void insert_row_above();

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QDir>
 #include <QProcess>
 #include <QPushButton>
 #include <QTextEdit>
@@ -133,7 +134,8 @@ void MainFrame::open_folder(const std::optional<QString>& excel_file) {
 void MainFrame::launch_file_manager(const QString& folder) {
     const auto [program, arguments] = app::file_manager_command(folder);
     const bool started = launch_detached ? launch_detached(program, arguments) : QProcess::startDetached(program, arguments);
-    if (!started) root_logger().warning(QStringLiteral("cannot start %1 for %2").arg(program, folder));
+    if (!started)
+        app_logger().error(QStringLiteral("파일 탐색기를 열 수 없습니다: %1").arg(QDir::toNativeSeparators(folder)));
 }
 
 std::pair<QString, QString> MainFrame::get_most_recent_folder_and_file() { return app::get_most_recent_folder_and_file(); }
@@ -251,7 +253,7 @@ void MainFrame::run_buttons_changed() {
 }
 
 void MainFrame::filepath_label_changed() {
-    if (filepath_label_widget) filepath_label_widget->setText(grid_->filepath_label());
+    if (filepath_label_widget) filepath_label_widget->set_full_text(grid_->filepath_label());
 }
 
 // ---- methods that arrive with their own subsystems ----
