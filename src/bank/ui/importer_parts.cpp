@@ -54,6 +54,14 @@ QPushButton* make_arrow_button(bool down, const QString& family) {
     return b;
 }
 
+QPushButton* make_copy_button(const QString& text, const QString& family) {
+    auto* b = make_bank_button(text, family, 13);
+    b->setMinimumWidth(90);
+    b->setMinimumHeight(30);
+    b->setStyleSheet(bank_button_style().replace(QStringLiteral("padding: 2px 6px;"), QStringLiteral("padding: 2px 0px;")));
+    return b;
+}
+
 QTreeWidget* make_plain_list(const QStringList& headings) {
     auto* list = new QTreeWidget;
     list->setColumnCount(static_cast<int>(headings.size()));

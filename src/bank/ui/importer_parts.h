@@ -28,6 +28,8 @@ QFrame* make_bar(const QList<QWidget*>& buttons);
 QRadioButton* make_bank_radio(const QString& text, const QString& family, int size);
 // "⬇" or "⬆" with the text-presentation selector: UI font 10 bold, 20×20 pixels.
 QPushButton* make_arrow_button(bool down, const QString& family);
+// "선택 항목 추가" or "전체 추가": at least 90 pixels wide, the text never cut.
+QPushButton* make_copy_button(const QString& text, const QString& family);
 // A plain list with these columns, several rows selectable.
 QTreeWidget* make_plain_list(const QStringList& headings);
 // Looks ids up in a preview map the window owns.

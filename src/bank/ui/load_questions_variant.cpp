@@ -117,15 +117,10 @@ void LoadQuestions_변형문제::build() {
     set_up_columns(left_list);
     second->addWidget(left_list, 1);
     grid->addLayout(second, 1, 1);
-    add_selected_button = make_bank_button(QStringLiteral("선택 항목 추가"), font, 13);
-    add_all_button = make_bank_button(QStringLiteral("전체 추가"), font, 13);
+    add_selected_button = make_copy_button(QStringLiteral("선택 항목 추가"), font);
+    add_all_button = make_copy_button(QStringLiteral("전체 추가"), font);
     add_selected_button->setObjectName(QStringLiteral("add_selected_button"));
     add_all_button->setObjectName(QStringLiteral("add_all_button"));
-    for (QPushButton* b : {add_selected_button, add_all_button}) {
-        b->setMinimumWidth(90);
-        b->setMinimumHeight(30);
-        b->setStyleSheet(bank_button_style().replace(QStringLiteral("padding: 2px 6px;"), QStringLiteral("padding: 2px 0px;")));
-    }
     grid->addWidget(make_bar({add_selected_button, add_all_button}), 2, 1);
 
     // ---- third column ----
