@@ -90,11 +90,11 @@ QString variant_file_name(const QString& year, const QString& month_label, const
 
 VariantFetch variant_rows(const xlsx::SheetContent& waiting, const QString& file_name) {
     VariantFetch out;
-    for (const xlsx::Row& row : waiting.rows) {
-        if (row.empty() || row[0].text.isEmpty()) continue;
-        const QString& id = row[0].text;
+    for (const auto& entry : waiting.rows) {
+        const QString id = entry.value.text(1);
+        if (id.isEmpty()) continue;
         out.rows.push_back({id, file_name});
-        out.previews[id] = row.size() > 1 ? row[1].text : QString();
+        out.previews[id] = entry.value.text(2);
     }
     return out;
 }
@@ -113,9 +113,13 @@ std::vector<FileChoice> group_by_file(const std::vector<QStringList>& right_rows
 
 void keep_chosen_rows(std::vector<NamedSheet>& sheets, const std::set<QString>& ids) {
     for (NamedSheet& s : sheets) {
-        std::vector<xlsx::Row> kept;
-        for (xlsx::Row& row : s.content.rows)
-            if (!row.empty() && !row[0].text.isEmpty() && ids.count(row[0].text)) kept.push_back(std::move(row));
+        // The chosen rows close up, in file order.
+        xlsx::Sparse<xlsx::Row> kept;
+        int next = 1;
+        for (auto& entry : s.content.rows) {
+            const QString a = entry.value.text(1);
+            if (!a.isEmpty() && ids.count(a)) kept.append(next++, std::move(entry.value));
+        }
         s.content.rows = std::move(kept);
     }
 }
@@ -133,22 +137,21 @@ DuplicateTracking merge_variant_sheets(std::vector<NamedSheet>& target, std::vec
         }
         xlsx::SheetContent& dst = it->content;
         std::set<QString> known;
-        for (const xlsx::Row& row : dst.rows)
-            if (!row.empty() && !row[0].text.isEmpty()) known.insert(row[0].text);
+        for (const auto& entry : dst.rows)
+            if (const QString a = entry.value.text(1); !a.isEmpty()) known.insert(a);
         // Below the last row with a value: a gap in column A above filled rows is never written over.
         int next = dst.last_value_row() + 1;
         QStringList duplicates;
-        for (const xlsx::Row& row : src.content.rows) {
-            if (row.empty() || row[0].text.isEmpty()) continue;
-            if (!known.insert(row[0].text).second) {
-                duplicates << row[0].text;
+        for (const auto& entry : src.content.rows) {
+            const QString a = entry.value.text(1);
+            if (a.isEmpty()) continue;
+            if (!known.insert(a).second) {
+                duplicates << a;
                 continue;
             }
-            if (static_cast<int>(dst.rows.size()) < next) dst.rows.resize(static_cast<std::size_t>(next));
-            xlsx::Row& out = dst.rows[static_cast<std::size_t>(next - 1)];
-            out.clear();
-            out.reserve(row.size());
-            for (const xlsx::Cell& c : row) out.push_back(copied_cell(c));
+            xlsx::Row& out = dst.rows.at(next);
+            out = xlsx::Row{};
+            for (const auto& cell : entry.value) out.append(cell.index, copied_cell(cell.value));
             ++next;
             if (written) written->insert(src.name);
         }
