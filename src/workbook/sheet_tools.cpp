@@ -23,6 +23,7 @@ bool is_open_workbook(const RuntimeState& values, const QString& kept) {
 }
 
 ToolMessage info_message(const QString& title, const QString& text) { return {ToolMessage::Kind::Info, title, text}; }
+ToolMessage warning_message(const QString& title, const QString& text) { return {ToolMessage::Kind::Warning, title, text}; }
 ToolMessage error_message(const QString& title, const QString& text) { return {ToolMessage::Kind::Error, title, text}; }
 ToolMessage workbook_failure(const QString& prefix, const QString& reason) {
     return error_message(QStringLiteral("Error"), prefix + reason);

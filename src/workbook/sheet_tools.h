@@ -30,7 +30,7 @@ bool is_open_workbook(const RuntimeState& values, const QString& kept);
 
 // A box a tool shows.
 struct ToolMessage {
-    enum class Kind { Info, Error } kind = Kind::Info;
+    enum class Kind { Info, Warning, Error } kind = Kind::Info;
     QString title;
     QString text;
     bool operator==(const ToolMessage&) const = default;
@@ -38,6 +38,7 @@ struct ToolMessage {
 using ShowMessage = std::function<void(const ToolMessage&)>;
 
 ToolMessage info_message(const QString& title, const QString& text);
+ToolMessage warning_message(const QString& title, const QString& text);
 ToolMessage error_message(const QString& title, const QString& text);
 // The "Error" box of a workbook that could not be read or written: `prefix` and the reason.
 ToolMessage workbook_failure(const QString& prefix, const QString& reason);
