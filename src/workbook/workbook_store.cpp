@@ -235,12 +235,16 @@ xlsx::Result<std::vector<QStringList>> WorkbookStore::read_texts(const QString& 
 }
 
 xlsx::Status WorkbookStore::create(const QString& path, const QString& first_sheet) {
+    auto wb = xlsx::Workbook::create(first_sheet);
+    if (!wb) return wb.error();
+    return write_new(path, wb.value());
+}
+
+xlsx::Status WorkbookStore::write_new(const QString& path, xlsx::Workbook& wb) {
     if (inside_store) return nested_call();
     std::unique_lock lock(mutex_);
     InsideGuard guard;
-    auto wb = xlsx::Workbook::create(first_sheet);
-    if (!wb) return wb.error();
-    if (auto st = wb->save_as(path, save_options_); !st) return st;
+    if (auto st = wb.save_as(path, save_options_); !st) return st;
     // The file is new: whatever was known of a file at that path is stale now.
     const QString key = key_of(path);
     outside_change_[key] = ++counter_;

@@ -135,6 +135,8 @@ public:
     // Writes a new workbook with the single empty sheet `first_sheet` at `path` (replacing a file
     // there atomically).
     xlsx::Status create(const QString& path, const QString& first_sheet);
+    // Writes a workbook built in memory at `path`, replacing a file there atomically.
+    xlsx::Status write_new(const QString& path, xlsx::Workbook& wb);
 
     // The current revision of a sheet of a file (0 when this process never wrote it).
     std::uint64_t revision(const QString& path, const QString& sheet) const;

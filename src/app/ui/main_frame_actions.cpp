@@ -249,10 +249,6 @@ void MainFrame::not_built(const QString& action, bool once) {
     app_logger().info(QStringLiteral("'%1' 기능은 아직 준비 중입니다.").arg(action));
 }
 
-void MainFrame::open_excel_merger() { not_built(QStringLiteral("open_excel_merger")); }
-void MainFrame::open_find_replace_window() { not_built(QStringLiteral("open_find_replace_window")); }
-void MainFrame::open_number_edit_window() { not_built(QStringLiteral("open_number_edit_window")); }
-void MainFrame::open_excel_deleteapp_current() { not_built(QStringLiteral("open_excel_deleteapp_current")); }
 void MainFrame::default_options() { not_built(QStringLiteral("default_options")); }
 void MainFrame::open_custom_options_from_menu() { not_built(QStringLiteral("open_custom_options_from_menu")); }
 
