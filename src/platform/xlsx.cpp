@@ -918,9 +918,15 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     wbrels.reset(workbook_rels);
     bool ct_changed = fresh, wb_changed = fresh, rels_changed = fresh;
 
-    // Sheets written anew are made one at a time while the archive is written; the formats they
-    // need are settled first, since the styles part may come before them in the archive.
-    std::vector<std::pair<std::string, zipio::ZipWriter::Producer>> sheet_parts;
+    // The formats that the sheets written anew need are settled first (the styles part may come
+    // before them in the archive); then the sheets are written and deflated on one thread per core,
+    // each sheet's XML let go once deflated, and the archive takes the streams in order.
+    struct SheetJob {
+        std::string part;
+        const SheetContent* content;
+        const SheetShell* shell;
+    };
+    std::vector<SheetJob> jobs;
     std::vector<std::optional<SheetShell>> used_shells(sheets.size());
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         const SheetEntry& e = sheets[i];
@@ -929,12 +935,36 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
         static const SheetContent kEmpty;
         const SheetContent* content = e.pending ? &*e.pending : &kEmpty;
         prepare_styles(*content, new_styles);
-        const SheetShell* shell = &*used_shells[i];
-        StyleTable* table = &new_styles;
-        sheet_parts.emplace_back(e.part, [content, shell, table](std::string& out, QString&) {
-            out = write_sheet(*content, *shell, *table);
-            return true;
-        });
+        jobs.push_back({e.part, content, &*used_shells[i]});
+    }
+    std::vector<zipio::ZipWriter::Deflated> packed(jobs.size());
+    {
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> failed{false};
+        // Every format is resolved already, so writing only looks formats up.
+        const StyleTable& table = new_styles;
+        auto work = [&] {
+            for (;;) {
+                const std::size_t i = next.fetch_add(1);
+                if (i >= jobs.size() || failed.load()) return;
+                try {
+                    const std::string xml = write_sheet(*jobs[i].content, *jobs[i].shell, const_cast<StyleTable&>(table));
+                    if (!zipio::deflate_raw(xml, options.deflate_level, packed[i])) failed = true;
+                } catch (const std::bad_alloc&) {
+                    failed = true;
+                }
+            }
+        };
+        const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t count = std::min(cores, jobs.size());
+        if (count <= 1) {
+            work();
+        } else {
+            std::vector<std::thread> pool;
+            for (std::size_t t = 0; t < count; ++t) pool.emplace_back(work);
+            for (std::thread& t : pool) t.join();
+        }
+        if (failed) return err(ErrorCode::WriteFailed, QStringLiteral("Not enough memory to write the changed sheets"));
     }
 
     std::set<std::string> dropped;  // folded part names
@@ -1074,6 +1104,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
         std::string name;
         std::string data;
         zipio::ZipWriter::Producer produce;  // when set, makes the data as it is written
+        std::optional<zipio::ZipWriter::Deflated> deflated;  // when set, compressed already
     };
     std::vector<NewPart> parts;
     if (ct_changed) parts.push_back({"[Content_Types].xml", document_to_string(ct), {}});
@@ -1082,7 +1113,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     if (rels_changed) parts.push_back({workbook_rels_part, document_to_string(wbrels), {}});
     if (new_styles.dirty()) parts.push_back({new_styles_part, new_styles.serialize(), {}});
     if (app) parts.push_back({app_part, document_to_string(*app), {}});
-    for (auto& p : sheet_parts) parts.push_back({p.first, {}, std::move(p.second)});
+    for (std::size_t i = 0; i < jobs.size(); ++i) parts.push_back({jobs[i].part, {}, {}, std::move(packed[i])});
 
     std::unordered_map<std::string, std::size_t> by_name;
     for (std::size_t i = 0; i < parts.size(); ++i) by_name[fold(parts[i].name)] = i;
@@ -1094,7 +1125,8 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     {
         zipio::ZipWriter writer(out.device());
         auto add = [&](NewPart& part) {
-            if (part.produce) writer.add(part.name, std::move(part.produce), options.deflate_level);
+            if (part.deflated) writer.add_deflated(part.name, std::move(*part.deflated));
+            else if (part.produce) writer.add(part.name, std::move(part.produce), options.deflate_level);
             else writer.add(part.name, std::move(part.data), options.deflate_level);
         };
         if (zip.is_open()) {

@@ -3,6 +3,7 @@
 #include "shared/constants.h"
 #include "workbook/sheet_selector_model.h"
 
+#include <functional>
 #include <utility>
 
 namespace sorvik::workbook {
@@ -74,18 +75,42 @@ void set_text(xlsx::Cell& cell, const QString& text) {
 
 }  // namespace
 
-xlsx::Result<int> replace_in_all_sheets(WorkbookStore& store, const QString& path, const ReplaceSpec& spec) {
+// The named sheets of the edit (every sheet when `names` is empty), read together on several
+// threads, calling `change` on each worksheet's content; the sheets for which it returns a count
+// above 0 are written back. The sum of the counts.
+xlsx::Result<int> change_sheets(WorkbookStore& store, const QString& path, const QStringList& names,
+                                const std::function<int(xlsx::SheetContent&)>& change) {
     int count = 0;
     const xlsx::Status st = store.modify(path, [&](WorkbookEdit& e) -> xlsx::Status {
         count = 0;
-        for (const QString& name : e.sheet_names()) {
-            if (!is_worksheet(e, name)) continue;
-            auto content = e.read_sheet(name);
-            if (!content) return content.error();
+        const QStringList all = e.sheet_names();
+        std::vector<int> indices;
+        for (int i = 0; i < all.size(); ++i)
+            if ((names.isEmpty() || names.contains(all[i])) && is_worksheet(e, all[i])) indices.push_back(i);
+        if (indices.empty()) return {};
+        auto contents = e.workbook().read_sheets(indices);
+        if (!contents) return contents.error();
+        for (std::size_t k = 0; k < indices.size(); ++k) {
+            xlsx::SheetContent& content = contents.value()[k];
+            const int changed = change(content);
+            // Only the sheets that changed are written anew; the others are copied as they are.
+            if (changed == 0) continue;
+            count += changed;
+            if (auto s = e.replace_sheet(all[indices[k]], std::move(content)); !s) return s;
+            content = {};
+        }
+        return {};
+    });
+    if (!st) return st.error();
+    return count;
+}
+
+xlsx::Result<int> replace_in_all_sheets(WorkbookStore& store, const QString& path, const ReplaceSpec& spec) {
+    return change_sheets(store, path, {}, [&](xlsx::SheetContent& content) {
             int changed = 0;
-            const int last = content->last_value_row();
+            const int last = content.last_value_row();
             for (int r = 0; r < last; ++r) {
-                xlsx::Row& row = content->rows[static_cast<std::size_t>(r)];
+                xlsx::Row& row = content.rows[static_cast<std::size_t>(r)];
                 for (const int c : spec.columns) {
                     if (c >= static_cast<int>(row.size())) continue;
                     xlsx::Cell& cell = row[static_cast<std::size_t>(c)];
@@ -96,15 +121,8 @@ xlsx::Result<int> replace_in_all_sheets(WorkbookStore& store, const QString& pat
                     ++changed;
                 }
             }
-            // Only the sheets that changed are written anew; the others are copied as they are.
-            if (changed == 0) continue;
-            count += changed;
-            if (auto s = e.replace_sheet(name, std::move(content).value()); !s) return s;
-        }
-        return {};
-    });
-    if (!st) return st.error();
-    return count;
+            return changed;
+        });
 }
 
 QString with_addition(const QString& value, const QString& addition, bool after) {
@@ -116,30 +134,17 @@ QString with_addition(const QString& value, const QString& addition, bool after)
 
 xlsx::Result<int> add_to_passage_numbers(WorkbookStore& store, const QString& path, const QStringList& sheets,
                                          const QString& addition, bool after) {
-    int count = 0;
-    const xlsx::Status st = store.modify(path, [&](WorkbookEdit& e) -> xlsx::Status {
-        count = 0;
-        const QStringList names = sheets.isEmpty() ? e.sheet_names() : sheets;
-        for (const QString& name : names) {
-            if (!e.has_sheet(name) || !is_worksheet(e, name)) continue;
-            auto content = e.read_sheet(name);
-            if (!content) return content.error();
-            int changed = 0;
-            const int last = content->last_value_row();
-            for (int r = 0; r < last; ++r) {
-                xlsx::Row& row = content->rows[static_cast<std::size_t>(r)];
-                if (row.empty() || row.front().empty() || row.front().text.isEmpty()) continue;
-                set_text(row.front(), with_addition(row.front().text, addition, after));
-                ++changed;
-            }
-            if (changed == 0) continue;
-            count += changed;
-            if (auto s = e.replace_sheet(name, std::move(content).value()); !s) return s;
+    return change_sheets(store, path, sheets, [&](xlsx::SheetContent& content) {
+        int changed = 0;
+        const int last = content.last_value_row();
+        for (int r = 0; r < last; ++r) {
+            xlsx::Row& row = content.rows[static_cast<std::size_t>(r)];
+            if (row.empty() || row.front().empty() || row.front().text.isEmpty()) continue;
+            set_text(row.front(), with_addition(row.front().text, addition, after));
+            ++changed;
         }
-        return {};
+        return changed;
     });
-    if (!st) return st.error();
-    return count;
 }
 
 // ---- the windows' work ----

@@ -666,3 +666,39 @@ TEST(XlsxStyles, AWorkbookWithoutStylesGetsAStylesPartWhenWrapIsAsked) {
     EXPECT_TRUE(c.cell(1, 2)->wrap);
     EXPECT_EQ(text_at(c, 1, 2), "42");
 }
+
+namespace {
+
+// Many sheets changed in one save are written on several threads: each part must still hold its
+// own sheet, and the file must read back whole (CRC and sizes of the deflated streams right).
+TEST(XlsxWorkbook, ManyChangedSheetsInOneSaveEachKeepTheirOwnContent) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("many.xlsx");
+    Result<Workbook> made = Workbook::create("S0");
+    ASSERT_TRUE(made.ok());
+    Workbook wb = std::move(made).value();
+    constexpr int kSheets = 24;
+    for (int s = 1; s < kSheets; ++s) ASSERT_TRUE(status_of(wb.add_sheet(QString("S%1").arg(s))).ok());
+    for (int s = 0; s < kSheets; ++s) {
+        SheetContent c;
+        // Sizes differ widely, so the threads finish out of order.
+        for (int r = 1; r <= 5 + (s % 5) * 200; ++r) {
+            c.at(r, 1) = Cell::make_text(QString("S%1 row %2 빈칸").arg(s).arg(r), r % 2 == 0);
+            c.at(r, 2) = Cell::make_number(s * 1000 + r);
+        }
+        ASSERT_TRUE(wb.replace_sheet(QString("S%1").arg(s), std::move(c)).ok());
+    }
+    ASSERT_TRUE(wb.save_as(path).ok());
+    Workbook back = open_ok(path);
+    ASSERT_EQ(back.sheet_count(), kSheets);
+    for (int s = 0; s < kSheets; ++s) {
+        const SheetContent c = read_ok(back, QString("S%1").arg(s));
+        const int rows = 5 + (s % 5) * 200;
+        ASSERT_EQ(c.last_value_row(), rows) << s;
+        EXPECT_EQ(text_at(c, rows, 1), QString("S%1 row %2 빈칸").arg(s).arg(rows));
+        EXPECT_EQ(text_at(c, rows, 2), QString::number(s * 1000 + rows));
+        EXPECT_EQ(c.cell(2, 1)->wrap, true);
+    }
+}
+
+}  // namespace

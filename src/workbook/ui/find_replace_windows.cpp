@@ -90,6 +90,7 @@ FindReplaceWindow::FindReplaceWindow(GridServices& services, QWidget* parent)
     row->addLayout(labelled(make_label(QStringLiteral("찾기"), 13), find_box));
     auto* arrow = make_label(QStringLiteral("→"), 18);
     arrow->setStyleSheet(QStringLiteral("background: transparent;"));
+    arrow->setFixedWidth(30);
     row->addWidget(arrow);
     row->addLayout(labelled(make_label(QStringLiteral("바꾸기"), 13), replace_box));
     row->addSpacing(4);
@@ -100,6 +101,7 @@ FindReplaceWindow::FindReplaceWindow(GridServices& services, QWidget* parent)
     right->addWidget(case_sensitivity.box);
     right->addStretch();
     row->addLayout(right);
+    row->addStretch();
     panel_layout()->addLayout(row);
 
     QHBoxLayout* bar = add_bottom_bar(44);

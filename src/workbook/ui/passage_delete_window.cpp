@@ -21,7 +21,7 @@ DeletionConfirmation::DeletionConfirmation(const QString& text, QWidget* parent)
     QFont f(font_handler().font_family());
     f.setPixelSize(13);
     setFont(f);
-    setStyleSheet(QStringLiteral("QDialog#DeletionConfirmation { background: white; }"
+    setStyleSheet(QStringLiteral("QDialog#DeletionConfirmation { background: white; border: 1px solid #5d6b62; }"
                                  "QDialog#DeletionConfirmation QLabel { color: black; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
