@@ -652,6 +652,9 @@ bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out) {
     }
     const bool done = rc == Z_STREAM_END;
     out.data.resize(zs.total_out);
+    // The buffer was sized for content that does not compress; keep only what the stream needs,
+    // since every changed sheet's stream waits in memory until the archive is written.
+    out.data.shrink_to_fit();
     deflateEnd(&zs);
     return done;
 }

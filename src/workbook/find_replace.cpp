@@ -75,8 +75,8 @@ void set_text(xlsx::Cell& cell, const QString& text) {
 
 }  // namespace
 
-// The named sheets of the edit (every sheet when `names` is empty), read together on several
-// threads, calling `change` on each worksheet's content; the sheets for which it returns a count
+// The named sheets of the edit (every sheet when `names` is empty), read one after the other (at
+// once they would hold every sheet's XML as well), calling `change` on each worksheet's content; the sheets for which it returns a count
 // above 0 are written back. The sum of the counts.
 xlsx::Result<int> change_sheets(WorkbookStore& store, const QString& path, const QStringList& names,
                                 const std::function<int(xlsx::SheetContent&)>& change) {
@@ -87,17 +87,14 @@ xlsx::Result<int> change_sheets(WorkbookStore& store, const QString& path, const
         std::vector<int> indices;
         for (int i = 0; i < all.size(); ++i)
             if ((names.isEmpty() || names.contains(all[i])) && is_worksheet(e, all[i])) indices.push_back(i);
-        if (indices.empty()) return {};
-        auto contents = e.workbook().read_sheets(indices);
-        if (!contents) return contents.error();
-        for (std::size_t k = 0; k < indices.size(); ++k) {
-            xlsx::SheetContent& content = contents.value()[k];
-            const int changed = change(content);
+        for (const int i : indices) {
+            auto content = e.read_sheet(all[i]);
+            if (!content) return content.error();
+            const int changed = change(content.value());
             // Only the sheets that changed are written anew; the others are copied as they are.
             if (changed == 0) continue;
             count += changed;
-            if (auto s = e.replace_sheet(all[indices[k]], std::move(content)); !s) return s;
-            content = {};
+            if (auto s = e.replace_sheet(all[i], std::move(content).value()); !s) return s;
         }
         return {};
     });

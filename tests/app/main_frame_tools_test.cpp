@@ -148,7 +148,7 @@ protected:
 TEST_F(MainFrameTools, WithoutAWorkbookEveryToolSaysSoAndOpensNothing) {
     build();
     for (const char* action : {"open_excel_sheet_delete_app", "open_excel_sheet_create_app", "open_excel_sheet_rename_app",
-                               "open_combined_sorting_app", "open_excel_sheet_sorting_app"}) {
+                               "open_combined_sorting_app", "open_excel_sheet_sorting_app", "open_excel_deleteapp_current"}) {
         dialogs.clear();
         menu_action(action)->trigger();
         ASSERT_EQ(boxes().size(), 1u) << action;
@@ -175,14 +175,18 @@ TEST_F(MainFrameTools, WhileARunIsUnderWayTheToolsDoNotOpenButStepsDo) {
     build();
     runtime().processing_flag = true;
     for (const char* action : {"open_excel_sheet_create_app", "open_excel_sheet_rename_app", "open_combined_sorting_app",
-                               "open_excel_sheet_sorting_app"})
+                               "open_excel_sheet_sorting_app", "open_find_replace_window", "open_number_edit_window",
+                               "open_excel_deleteapp_current"})
         menu_action(action)->trigger();
     root_key(Qt::Key_Down, CS);  // the next sheet
     root_key(Qt::Key_Delete, CS);
-    runtime().processing_flag = false;
     EXPECT_EQ(window_of<workbook::ui::ToolWindow>(), nullptr);
+    // The merger leaves the open workbook alone: it opens during a run.
+    menu_action("open_excel_merger")->trigger();
+    EXPECT_NE(window_of<workbook::ui::ExcelMergerApp>(), nullptr);
+    runtime().processing_flag = false;
     EXPECT_TRUE(boxes().empty());
-    EXPECT_EQ(logs->messages().count(workbook::PROCESSING_REFUSAL_TEXT), 5);
+    EXPECT_EQ(logs->messages().count(workbook::PROCESSING_REFUSAL_TEXT), 8);
     EXPECT_EQ(shown(), "빈칸추론_Normal");
     expect_agree(path, "step during a run");
 }
