@@ -62,10 +62,6 @@ int replace_in_grid(GridModel& grid, const ReplaceSpec& spec) {
 
 namespace {
 
-bool is_worksheet(WorkbookReader& r, const QString& name) {
-    return r.workbook().sheet_kind(r.workbook().sheet_index(name)) == xlsx::SheetKind::Worksheet;
-}
-
 // A cell given a new text: its format stays, a formula it held does not.
 void set_text(xlsx::Cell& cell, const QString& text) {
     xlsx::Cell fresh = xlsx::Cell::make_text(text, cell.wrap);
@@ -148,14 +144,6 @@ xlsx::Result<int> add_to_passage_numbers(WorkbookStore& store, const QString& pa
 
 namespace {
 
-std::optional<QString> open_workbook(GridServices& services) {
-    const auto& file = services.values().excel_file;
-    if (file && !file->isEmpty()) return *file;
-    return std::nullopt;
-}
-
-ToolMessage no_workbook() { return error_message(QStringLiteral("Error"), NO_WORKBOOK_TEXT); }
-
 ReplaceSpec spec_of(const QString& find_text, const QString& replace_text, const QString& section, bool case_sensitive) {
     return ReplaceSpec{expand_typed_escapes(find_text), expand_typed_escapes(replace_text), section_columns(section),
                        case_sensitive};
@@ -189,18 +177,15 @@ void FindReplaceTool::find_replace_current_type(const QString& find_text, const 
     const QString sheet = services_.sheet_selector().current();
     const int count = replace_in_grid(services_.treeview(), spec_of(find_text, replace_text, section, case_sensitive));
     // Without a workbook the grid alone changes; with one, a failed write has shown its box.
-    const auto file = open_workbook(services_);
+    const auto file = open_workbook(services_.values());
     if (!services_.save_treeview_to_excel(file.value_or(QString()), sheet) && file) return;
     show_(replaced_message(count));
 }
 
 void FindReplaceTool::find_replace_all_types(const QString& find_text, const QString& replace_text,
                                              const QString& section, bool case_sensitive) {
-    const auto file = open_workbook(services_);
-    if (!file) {
-        show_(no_workbook());
-        return;
-    }
+    const auto file = open_workbook_or_say_so(services_, show_);
+    if (!file) return;
     const QString sheet = services_.sheet_selector().current();
     const auto count =
         replace_in_all_sheets(services_.store(), *file, spec_of(find_text, replace_text, section, case_sensitive));
@@ -220,11 +205,8 @@ void NumberEditTool::on_number_edit_confirm(const QString& text_to_add, const QS
         return;
     }
     if (refuse_while_processing(services_)) return;
-    const auto file = open_workbook(services_);
-    if (!file) {
-        show_(no_workbook());
-        return;
-    }
+    const auto file = open_workbook_or_say_so(services_, show_);
+    if (!file) return;
     const QString sheet = services_.sheet_selector().current();
     const QStringList sheets = type_ == CURRENT_TYPE ? QStringList{sheet} : QStringList{};
     if (type_ == CURRENT_TYPE && sheet.isEmpty()) return;

@@ -115,7 +115,7 @@ xlsx::Result<QStringList> perform_deletion(WorkbookStore& store, const QString& 
         removed.clear();
         QStringList names = e.sheet_names();
         for (const QString& name : names) {
-            if (e.workbook().sheet_kind(e.workbook().sheet_index(name)) != xlsx::SheetKind::Worksheet) continue;
+            if (!is_worksheet(e, name)) continue;
             auto content = e.read_sheet(name);
             if (!content) return content.error();
             xlsx::SheetContent out;

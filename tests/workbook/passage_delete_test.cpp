@@ -211,11 +211,7 @@ TEST_F(PassageDelete, ListMessagesInsteadOfCheckBoxes) {
     EXPECT_TRUE(w->list_message->styleSheet().contains("red"));
     w->close();
     // Not a workbook: the reason, red.
-    const QString broken = file("깨진.xlsx");
-    QFile f(broken);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a zip");
-    f.close();
+    const QString broken = not_a_workbook("깨진.xlsx");
     w = open(broken);
     ASSERT_TRUE(w->list_message);
     EXPECT_TRUE(w->list_message->text().startsWith("오류: ")) << w->list_message->text().toStdString();

@@ -53,6 +53,14 @@ protected:
     }
     static void type_text(QWidget* w, const QString& text) { sorvik::test::type_text(w, text); }
     QString shown() const { return grid->sheet_selector().current(); }
+    // A file of that name that is not a workbook at all.
+    QString not_a_workbook(const QString& name) const {
+        const QString p = file(name);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a zip");
+        return p;
+    }
     // Column A of each row.
     static QStringList column_a(const Rows& rows) {
         QStringList out;

@@ -222,11 +222,7 @@ TEST_F(Merger, OutputChecksInOrderAndOneBoxPerOutcome) {
     QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // A first input that is not a workbook: only the "Failed to read" box, and no file.
-    const QString broken = file("깨진.xlsx");
-    QFile f(broken);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a zip");
-    f.close();
+    const QString broken = not_a_workbook("깨진.xlsx");
     QTest::mouseClick(w->clear_button, Qt::LeftButton);
     add(w, {broken, b});
     dialogs.calls.clear();
