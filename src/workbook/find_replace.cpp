@@ -3,7 +3,9 @@
 #include "shared/constants.h"
 #include "workbook/sheet_selector_model.h"
 
+#include <algorithm>
 #include <functional>
+#include <thread>
 #include <utility>
 
 namespace sorvik::workbook {
@@ -83,6 +85,9 @@ xlsx::Result<int> change_sheets(WorkbookStore& store, const QString& path, const
         std::vector<int> indices;
         for (int i = 0; i < all.size(); ++i)
             if ((names.isEmpty() || names.contains(all[i])) && is_worksheet(e, all[i])) indices.push_back(i);
+        // Every few changed sheets are written and let go together, one thread each.
+        const int batch = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        int unpacked = 0;
         for (const int i : indices) {
             auto content = e.read_sheet(all[i]);
             if (!content) return content.error();
@@ -91,6 +96,9 @@ xlsx::Result<int> change_sheets(WorkbookStore& store, const QString& path, const
             if (changed == 0) continue;
             count += changed;
             if (auto s = e.replace_sheet(all[i], std::move(content).value()); !s) return s;
+            if (++unpacked < batch) continue;
+            if (auto s = e.pack_changed_sheets(); !s) return s;
+            unpacked = 0;
         }
         return {};
     });

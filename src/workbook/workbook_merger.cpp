@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <exception>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -143,6 +145,8 @@ ToolMessage merge(WorkbookStore& store, const QStringList& inputs, const QString
     order = sorted_by_sheet_order(order);
     auto wb = xlsx::Workbook::create(order.front());
     if (!wb) return failure(QStringLiteral("Failed to process the output workbook: ") + wb.error().message);
+    const int batch = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int unpacked = 0;
     for (const QString& name : order) {
         if (name != order.front()) {
             if (auto added = wb->add_sheet(name); !added)
@@ -155,6 +159,11 @@ ToolMessage merge(WorkbookStore& store, const QStringList& inputs, const QString
         content.set_wrap(1, 5, true, xlsx::WrapScope::AllCells);
         if (auto s = wb->replace_sheet(name, std::move(content)); !s)
             return failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(name, s.error().message));
+        // Every few sheets are written and let go together, one thread each.
+        if (++unpacked < batch) continue;
+        if (auto s = wb->pack_changed_sheets(store.deflate_level()); !s)
+            return failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(name, s.error().message));
+        unpacked = 0;
     }
     if (auto st = store.write_new(output, wb.value()); !st)
         return failure(QStringLiteral("Failed to process the output workbook: ") + st.error().message);

@@ -51,6 +51,8 @@ xlsx::Result<std::vector<QStringList>> WorkbookReader::read_texts(const QString&
 
 std::uint64_t WorkbookReader::revision(const QString& sheet) const { return store_.revision_locked(key_, sheet); }
 
+xlsx::Status WorkbookEdit::pack_changed_sheets() { return wb_.pack_changed_sheets(store_.deflate_level()); }
+
 xlsx::Status WorkbookEdit::replace_sheet(const QString& name, xlsx::SheetContent content) {
     auto st = wb_.replace_sheet(name, std::move(content));
     if (st) changed_.insert(name);

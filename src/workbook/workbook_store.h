@@ -83,6 +83,9 @@ public:
     xlsx::Status reorder_sheets(const QStringList& order);
     xlsx::Status set_column_widths(const QString& sheet, const std::vector<std::pair<int, double>>& widths);
     xlsx::Status insert_rows(const QString& sheet, int before_row, int count);
+    // Writes and deflates the sheets replaced so far and lets their contents go: a change of
+    // many sheets calls it every few sheets, so it never holds all of them.
+    xlsx::Status pack_changed_sheets();
 
     // The sheets whose content or name this edit changed (old and new names of a rename).
     const std::set<QString>& changed_sheets() const { return changed_; }
@@ -147,6 +150,7 @@ public:
 
     // How changed parts are compressed.
     void set_save_options(const xlsx::SaveOptions& options) { save_options_ = options; }
+    int deflate_level() const { return save_options_.deflate_level; }
 
     // The file identity used for revisions: the absolute path.
     static QString key_of(const QString& path);

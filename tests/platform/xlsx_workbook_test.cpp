@@ -702,3 +702,42 @@ TEST(XlsxWorkbook, ManyChangedSheetsInOneSaveEachKeepTheirOwnContent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sheets packed before the save read back as they were given, a sheet replaced after packing
+// takes its new content, and a failed save keeps the packed sheets for the next one.
+TEST(XlsxWorkbook, PackedSheetsReadBackAndSurviveAFailedSave) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("packed.xlsx");
+    Result<Workbook> made = Workbook::create("A");
+    ASSERT_TRUE(made.ok());
+    Workbook wb = std::move(made).value();
+    ASSERT_TRUE(status_of(wb.add_sheet("B")).ok());
+    ASSERT_TRUE(wb.save_as(path).ok());
+    SheetContent a;
+    a.at(1, 1) = Cell::make_text("가 wrapped", true);
+    a.at(2, 2) = Cell::make_number(12);
+    ASSERT_TRUE(wb.replace_sheet("A", a).ok());
+    ASSERT_TRUE(wb.replace_sheet("B", one_cell("first")).ok());
+    ASSERT_TRUE(wb.pack_changed_sheets().ok());
+    EXPECT_TRUE(wb.has_changes());
+    SheetContent back = read_ok(wb, "A");
+    EXPECT_EQ(text_at(back, 1, 1), "가 wrapped");
+    EXPECT_TRUE(back.cell(1, 1)->wrap);
+    EXPECT_EQ(back.cell(2, 2)->type, CellType::Number);
+    ASSERT_TRUE(wb.replace_sheet("B", one_cell("second")).ok());
+    SaveOptions failing;
+    failing.before_replace = [] { return false; };
+    EXPECT_FALSE(wb.save(failing).ok());
+    EXPECT_EQ(text_at(read_ok(wb, "A"), 1, 1), "가 wrapped");
+    ASSERT_TRUE(wb.save().ok());
+    Workbook reopened = open_ok(path);
+    back = read_ok(reopened, "A");
+    EXPECT_EQ(text_at(back, 1, 1), "가 wrapped");
+    EXPECT_TRUE(back.cell(1, 1)->wrap);
+    EXPECT_EQ(text_at(back, 2, 2), "12");
+    EXPECT_EQ(text_at(read_ok(reopened, "B"), 1, 1), "second");
+}
+
+}  // namespace
