@@ -59,6 +59,9 @@ public:
     void set_stop_enabled(bool) override {}
     void show_info(const QString&, const QString&) override {}
     void show_error(const QString& t, const QString& x) override { std::fprintf(stderr, "%s: %s\n", qPrintable(t), qPrintable(x)); }
+    std::shared_ptr<platform::SpeechClient> openai_client() const override { return nullptr; }
+    void set_openai_client(std::shared_ptr<platform::SpeechClient>) override {}
+    generation::ExistingFileAnswer custom_file_exists_dialog(const QString&) override { return {}; }
     generation::RunSelections selections;
 
 private:

@@ -1,7 +1,9 @@
 #include "devserver/dev_server.h"
 #include "devserver/account_endpoints.h"
+#include "devserver/bank_endpoints.h"
 #include "devserver/generation_endpoints.h"
 #include "devserver/image_endpoints.h"
+#include "devserver/speech_endpoints.h"
 
 #include <httplib.h>
 
@@ -18,14 +20,18 @@ struct DevServer::Impl {
     std::condition_variable released;
     bool stopping = false;
     std::unique_ptr<AccountEndpoints> accounts;
+    std::unique_ptr<BankEndpoints> bank;
     std::unique_ptr<GenerationEndpoints> generation;
     std::unique_ptr<ImageEndpoints> images;
+    std::unique_ptr<SpeechEndpoints> speech;
 };
 
 DevServer::DevServer() : impl_(std::make_unique<Impl>()) {
     impl_->accounts = std::make_unique<AccountEndpoints>(*this);
     impl_->generation = std::make_unique<GenerationEndpoints>(*this);
     impl_->images = std::make_unique<ImageEndpoints>(*this);
+    impl_->speech = std::make_unique<SpeechEndpoints>(*this);
+    impl_->bank = std::make_unique<BankEndpoints>(*this);
 }
 
 DevServer::~DevServer() { stop(); }
@@ -68,7 +74,9 @@ int DevServer::port() const { return impl_->port; }
 std::string DevServer::base_url() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
 httplib::Server& DevServer::http() { return impl_->server; }
 AccountEndpoints& DevServer::accounts() { return *impl_->accounts; }
+BankEndpoints& DevServer::bank() { return *impl_->bank; }
 GenerationEndpoints& DevServer::generation() { return *impl_->generation; }
 ImageEndpoints& DevServer::images() { return *impl_->images; }
+SpeechEndpoints& DevServer::speech() { return *impl_->speech; }
 
 }  // namespace sorvik::dev

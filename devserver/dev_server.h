@@ -15,8 +15,10 @@ class Server;
 namespace sorvik::dev {
 
 class AccountEndpoints;
+class BankEndpoints;
 class GenerationEndpoints;
 class ImageEndpoints;
+class SpeechEndpoints;
 
 class DevServer {
 public:
@@ -37,8 +39,10 @@ public:
     void stall();
 
     AccountEndpoints& accounts();
+    BankEndpoints& bank();
     GenerationEndpoints& generation();
     ImageEndpoints& images();
+    SpeechEndpoints& speech();
 
 private:
     struct Impl;

@@ -101,6 +101,58 @@ std::string RecordedRequest::field(const std::string& name) const {
     return it->get<std::string>();
 }
 
+RecordedRequest record_request(const std::string& path, const httplib::Request& req) {
+    RecordedRequest rec;
+    rec.path = path;
+    rec.target = req.target;
+    rec.received = std::chrono::steady_clock::now();
+    for (const auto& [n, v] : req.headers) rec.headers.emplace(n, v);
+    rec.raw_body = req.body;
+    rec.body = json::parse(req.body, nullptr, false);
+    if (rec.body.is_discarded()) rec.body = nullptr;
+    if (rec.body.is_object())
+        for (auto it = rec.body.begin(); it != rec.body.end(); ++it) rec.field_names.push_back(it.key());
+    return rec;
+}
+
+void send_scripted(DevServer& server, const ScriptedAnswer& answer, httplib::Response& res,
+                   const std::string& result_key, bool with_premade_flag) {
+    auto json_answer = [&res](int status, const json& body) {
+        res.status = status;
+        res.set_content(body.dump(), "application/json");
+    };
+    switch (answer.kind) {
+        case ScriptedAnswer::Kind::Result: {
+            json body = json::object();
+            body[result_key] = answer.text;
+            if (with_premade_flag) body["premadedata_flag"] = answer.premade;
+            json_answer(200, body);
+            return;
+        }
+        case ScriptedAnswer::Kind::Status:
+            if (answer.text.empty()) {
+                res.status = answer.status;
+            } else {
+                json_answer(answer.status, json{{"error", answer.text}});
+            }
+            return;
+        case ScriptedAnswer::Kind::Raw:
+            res.status = answer.status;
+            res.set_content(answer.body, answer.content_type.c_str());
+            return;
+        case ScriptedAnswer::Kind::Stall:
+            server.stall();
+            res.status = 503;
+            return;
+        case ScriptedAnswer::Kind::Close:
+            res.status = 200;
+            // The headers promise a body that never comes: the connection closes mid-answer.
+            res.set_content_provider(
+                64, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+    }
+}
+
 GenerationEndpoints::GenerationEndpoints(DevServer& server)
     : server_(server),
       fixtures_dir_((std::filesystem::path(SORVIK_DEVSERVER_DIR) / "fixtures" / "results").string()) {
@@ -227,15 +279,7 @@ void GenerationEndpoints::set_fixtures_dir(std::string dir) {
 }
 
 void GenerationEndpoints::handle(const std::string& path, const httplib::Request& req, httplib::Response& res) {
-    RecordedRequest rec;
-    rec.path = path;
-    rec.received = std::chrono::steady_clock::now();
-    for (const auto& [n, v] : req.headers) rec.headers.emplace(n, v);
-    rec.raw_body = req.body;
-    rec.body = json::parse(req.body, nullptr, false);
-    if (rec.body.is_discarded()) rec.body = nullptr;
-    if (rec.body.is_object())
-        for (auto it = rec.body.begin(); it != rec.body.end(); ++it) rec.field_names.push_back(it.key());
+    RecordedRequest rec = record_request(path, req);
 
     std::optional<ScriptedAnswer> scripted;
     bool check_token = false;
@@ -281,36 +325,7 @@ void GenerationEndpoints::handle(const std::string& path, const httplib::Request
         return;
     }
 
-    switch (scripted->kind) {
-        case ScriptedAnswer::Kind::Result: {
-            json body = json::object();
-            body[result_key] = scripted->text;
-            if (path == kProcessPassage) body["premadedata_flag"] = scripted->premade;
-            json_answer(200, body);
-            return;
-        }
-        case ScriptedAnswer::Kind::Status:
-            if (scripted->text.empty()) {
-                res.status = scripted->status;
-            } else {
-                json_answer(scripted->status, json{{"error", scripted->text}});
-            }
-            return;
-        case ScriptedAnswer::Kind::Raw:
-            res.status = scripted->status;
-            res.set_content(scripted->body, scripted->content_type.c_str());
-            return;
-        case ScriptedAnswer::Kind::Stall:
-            server_.stall();
-            res.status = 503;
-            return;
-        case ScriptedAnswer::Kind::Close:
-            res.status = 200;
-            // The headers promise a body that never comes: the connection closes mid-answer.
-            res.set_content_provider(
-                64, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
-            return;
-    }
+    send_scripted(server_, *scripted, res, result_key, path == kProcessPassage);
 }
 
 }  // namespace sorvik::dev

@@ -57,7 +57,8 @@ struct ScriptedAnswer {
 };
 
 struct RecordedRequest {
-    std::string path;
+    std::string path;    // decoded
+    std::string target;  // the raw request target, as sent (percent-encoding kept)
     std::multimap<std::string, std::string> headers;  // names as httplib gives them (case-insensitive lookup)
     std::string raw_body;
     nlohmann::ordered_json body;          // the parsed JSON body (null when not JSON)
@@ -68,6 +69,13 @@ struct RecordedRequest {
     // A top-level text field ("" when absent or not a text).
     std::string field(const std::string& name) const;
 };
+
+// The request as received: path, raw target, headers, body (parsed when it is JSON).
+RecordedRequest record_request(const std::string& path, const httplib::Request& req);
+
+// Writes a scripted answer (a Result as {result_key: text}); a stall returns when the server stops.
+void send_scripted(DevServer& server, const ScriptedAnswer& answer, httplib::Response& res,
+                   const std::string& result_key = "result", bool with_premade_flag = false);
 
 class GenerationEndpoints {
 public:

@@ -1,4 +1,5 @@
 #include "devserver/dev_server.h"
+#include "devserver/speech_endpoints.h"
 
 #include <csignal>
 #include <cstdio>
@@ -9,6 +10,9 @@
 int main(int argc, char** argv) {
     int port = argc > 1 ? std::atoi(argv[1]) : 0;
     sorvik::dev::DevServer server;
+    // The key that signs the speech-key requests comes from the environment, never the
+    // command line (which other users of the machine can read).
+    if (const char* key = std::getenv("SORVIK_SPEECH_TOKEN_KEY"); key && *key) server.speech().set_signing_key(key);
     if (server.start(port) == 0) {
         std::fprintf(stderr, "development server: cannot listen on 127.0.0.1:%d\n", port);
         return 1;

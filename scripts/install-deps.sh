@@ -11,11 +11,15 @@ PACKAGES=(
   libzip-dev zlib1g-dev libpugixml-dev libsndfile1-dev libsdl2-mixer-dev libpoppler-qt6-dev
   libcpp-httplib-dev libgtest-dev libbenchmark-dev
   # run time
-  fonts-nanum fontconfig festlex-poslex ca-certificates
+  fonts-nanum fontconfig festlex-poslex ca-certificates qt6-translations-l10n
+  # the pause sign of the voice window's play buttons
+  fonts-symbola
   libreoffice-writer-nogui libreoffice-calc-nogui
   # tests: reference peers and real-window checks
   python3 python3-openpyxl python3-docx python3-cryptography python3-aiosmtpd
   poppler-utils xvfb xauth xdotool imagemagick
+  # the development server encodes its speech answers
+  lame
 )
 
 missing=()

@@ -13,7 +13,9 @@ if [ -n "${SORVIK_SETTINGS:-}" ]; then
 fi
 
 log="$(mktemp)"
-"$bin/sorvik-devserver" >"$log" &
+# A fresh signing key for the speech-key requests, known to both sides.
+speech_key="$(LC_ALL=C tr -dc 'a-z0-9' </dev/urandom | head -c 20)"
+SORVIK_SPEECH_TOKEN_KEY="$speech_key" "$bin/sorvik-devserver" >"$log" &
 server=$!
 trap 'kill $server 2>/dev/null || true; rm -f "$log"' EXIT
 for _ in $(seq 1 100); do
@@ -34,7 +36,7 @@ cat >"$settings" <<JSON
   "mail_recipient": "support@sorvik.invalid",
   "mail_login": "sorvik@sorvik.invalid",
   "mail_password": "development-only",
-  "speech_token_key": "development-only",
+  "speech_token_key": "$speech_key",
   "speech_url": "$url",
   "voice_sample_url": "$url/voices"
 }

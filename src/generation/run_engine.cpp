@@ -110,6 +110,11 @@ void RunEngine::run_processing_threaded(bool 수동flag) {
     sel_ = host_.run_selections();
     수동flag_ = 수동flag;
     client_.clear_cancel();
+    speech_cancel_ = false;
+    {
+        std::lock_guard lock(question_mutex_);
+        question_cancelled_ = false;
+    }
     const QString excel_file = *rt.excel_file;
     const QString token = rt.user_token.value_or(QString());
     worker_alive_ = true;
@@ -123,6 +128,9 @@ void RunEngine::abort_processing() {
     RuntimeState& rt = runtime();
     if (!rt.processing_flag && !rt.abort_flag) return;
     rt.abort_flag = true;
+    // A request in flight ends too (the transfer's progress check sees the flag), so a server
+    // that never answers cannot hold the run.
+    client_.cancel_in_flight();
     host_.set_stop_enabled(false);
     app_logger().info(QStringLiteral("작업 중단중..."));
     platform::allow_sleep(caffeinate_process);
@@ -133,11 +141,19 @@ void RunEngine::shutdown() {
     if (worker_alive_) {
         runtime().abort_flag = true;
         client_.cancel_all();
+        speech_cancel_ = true;
+        {
+            // A worker waiting for the existing-file question takes it as a skip.
+            std::lock_guard lock(question_mutex_);
+            question_cancelled_ = true;
+        }
+        question_cv_.notify_all();
         platform::allow_sleep(caffeinate_process);
         caffeinate_process.reset();
     }
     worker_.join();
     client_.clear_cancel();
+    speech_cancel_ = false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -269,7 +285,7 @@ void RunEngine::run_first_pass(const QString& excel_file, const QString& user_to
         if (!ticked) continue;
         last_ticked = sheet_type;
         if (sheet_type == AUDIO_KEY) {
-            process_tts_sheet(sheet_type, ids_자료, user_token);
+            process_tts_sheet(sheet_type, ids_자료, user_token, excel_file);
         } else {
             non_audio_ran = true;
             process_other_sheet(sheet_type, ids_문제, ids_자료, user_token, excel_file);
@@ -423,7 +439,9 @@ void RunEngine::process_item(const QString& passage_id, const QString& passage, 
         premade = out.premade;
     }
     if (!result || result->isEmpty()) {
-        app_logger().error(QStringLiteral("Failed to process passage_id %1").arg(passage_id));
+        // A request ended by STOP leaves the item unfilled without an error.
+        if (!runtime().abort_flag)
+            app_logger().error(QStringLiteral("Failed to process passage_id %1").arg(passage_id));
         return;
     }
 
@@ -590,11 +608,6 @@ QString RunEngine::get_or_create_sheet(const QString& excel_file, const QString&
     return name;
 }
 
-void RunEngine::process_tts_sheet(const QString&, const QStringList&, const QString&) {
-    app_logger().warning(QStringLiteral("'음성파일' 제작은 이 버전에서 아직 지원되지 않습니다. (process_tts_sheet)"));
-}
-
 const platform::NlpPipeline& RunEngine::nlp_for(const QString& sheet_type) { return pipeline_for(sheet_type); }
-
 
 }  // namespace sorvik::generation

@@ -18,11 +18,13 @@
 #include "generation/run_host.h"
 #include "generation/run_rules.h"
 #include "generation/server_client.h"
+#include "platform/http.h"
 #include "platform/keep_awake.h"
 
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +32,10 @@
 #include <random>
 #include <set>
 #include <thread>
+
+namespace sorvik::platform {
+class SpeechClient;
+}
 
 namespace sorvik::generation {
 
@@ -75,8 +81,21 @@ public:
     QString get_or_create_sheet(const QString& excel_file, const QString& sheet_type);
     std::vector<std::pair<QString, bool>> get_combined_state() const;
     QStringList get_passage_ids(const QString& key) const;
-    // Spoken audio comes with its own part of the program.
-    void process_tts_sheet(const QString& sheet_type, const QStringList& entered_passage_ids, const QString& user_token);
+    // The spoken-audio files of the run (run_engine_tts.cpp): one MP3 per passage number of
+    // the "자료제작" list into the run's audio folder. A file that cannot be made ends the run
+    // (the exception reaches the run's failure path).
+    void process_tts_sheet(const QString& sheet_type, const QStringList& entered_passage_ids, const QString& user_token,
+                           const QString& excel_file);
+    ApplyToAllMemory process_tts_passage(const QString& passage_id, const QString& passage, const QString& sheet_type,
+                                         const QString& user_token, ApplyToAllMemory memory);
+    void create_and_combine_audio_files(const QString& passage, const QString& path, const QString& user_token);
+    // One batch into the part file "speech_part_«number».mp3" of `parts_dir`; none on failure
+    // (logged).
+    std::optional<QString> save_speech_to_file(const QString& text, int number, const QString& parts_dir,
+                                               const QString& voice, const QString& user_token);
+    // Asks the application server for the speech key; the client is kept by the host. A
+    // request that cannot connect is logged as a failed speech call (`reported` set).
+    std::shared_ptr<platform::SpeechClient> get_openai_key(const QString& user_token, bool* reported = nullptr);
     // The mock test of this run in the workbook `excel_file` (run_engine_mocktest.cpp): composed
     // from the mock-test tab, or from the composer's rows with `수동flag`, into a new numbered
     // "실전모의고사" sheet, then generated row by row. Never throws: a failure ends the mock test
@@ -133,6 +152,8 @@ private:
     void end_of_type();
     const platform::NlpPipeline& nlp_for(const QString& sheet_type);
     [[noreturn]] void fail(const xlsx::Error& e);
+    // "파일 이름 중복" on the UI thread; the worker waits. shutdown() answers it as a skip.
+    ExistingFileAnswer ask_file_exists(const QString& final_file_name);
     // The mock test's steps (run_engine_mocktest.cpp).
     // The composition written into a new sheet: its name and number of rows; none when the
     // composition refused (its box shown).
@@ -164,6 +185,16 @@ private:
     std::optional<QString> run_same_form_sheet_;  // the "동형문제" sheet this run made
     QString location_;
     std::mt19937 rng_{std::random_device{}()};
+
+    // The speech exchanges of the TTS pass (worker), ended at once by shutdown().
+    std::unique_ptr<platform::HttpClient> speech_http_;
+    std::atomic<bool> speech_cancel_{false};
+    // The worker's wait for the existing-file question.
+    std::mutex question_mutex_;
+    std::condition_variable question_cv_;
+    std::uint64_t question_serial_ = 0;
+    std::optional<ExistingFileAnswer> question_answer_;
+    bool question_cancelled_ = false;
 };
 
 }  // namespace sorvik::generation

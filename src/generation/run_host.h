@@ -4,6 +4,7 @@
 #pragma once
 
 #include "generation/server_client.h"
+#include "generation/tts_rules.h"
 #include "workbook/grid_services.h"
 
 #include <QString>
@@ -11,9 +12,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+namespace sorvik::platform {
+class SpeechClient;
+}
 
 namespace sorvik::generation {
 
@@ -34,6 +40,7 @@ struct RunSelections {
     QString existing_prompt;        // the custom prompt sent with every request
     QString 저장된동형문제샘플;        // path of the same-form sample file
     std::optional<QString> tts_file_path;
+    QString selected_voice;          // the speech voice of the audio files
 };
 
 class RunHost {
@@ -50,6 +57,10 @@ public:
     // Any thread: the logged-in user and the model id in force at this moment.
     virtual QString username() const = 0;
     virtual QString selected_ai() const = 0;
+    // Any thread, under the host's lock: the speech-service client, none until a key was
+    // fetched (and again after logout). A worker keeps its own reference while it uses it.
+    virtual std::shared_ptr<platform::SpeechClient> openai_client() const = 0;
+    virtual void set_openai_client(std::shared_ptr<platform::SpeechClient> client) = 0;
 
     // ---- UI thread only ----
     virtual RunSelections run_selections() = 0;
@@ -64,6 +75,9 @@ public:
     virtual void close_make_questions_dialog() {}
     // The end of a manual mock-test run empties the hand-marked passages.
     virtual void clear_manual_edited_texts() {}
+    // The question "파일 이름 중복" for an audio file that exists, shown modally; the worker
+    // waits for its answer.
+    virtual ExistingFileAnswer custom_file_exists_dialog(const QString& final_file_name) = 0;
 };
 
 }  // namespace sorvik::generation

@@ -660,6 +660,14 @@ Result<Workbook> Workbook::open(const QString& path, const Limits& limits) {
     return Workbook(std::move(d));
 }
 
+Result<Workbook> Workbook::open_bytes(const QByteArray& bytes, const Limits& limits) {
+    auto d = std::make_unique<Impl>();
+    d->limits = limits;
+    if (const zipio::ZipError e = d->zip.open_buffer(bytes, limits.max_package_bytes)) return from_zip(e);
+    if (Status s = d->index_package(); !s) return s.error();
+    return Workbook(std::move(d));
+}
+
 Result<Workbook> Workbook::create(const QString& first_sheet_name) {
     QString why;
     if (!valid_sheet_name(first_sheet_name, &why))

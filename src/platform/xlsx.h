@@ -17,6 +17,7 @@
 //   different Workbook objects may be used on different threads at once.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -213,6 +214,9 @@ class Workbook {
 public:
     // Opens an existing file read-only and reads its index. Nothing is written until save().
     static Result<Workbook> open(const QString& path, const Limits& limits = {});
+    // Opens a workbook held in memory (a download) with the same limits and refusals; nothing is
+    // written to disk. It has no path: save() refuses, save_as() writes it to a file.
+    static Result<Workbook> open_bytes(const QByteArray& bytes, const Limits& limits = {});
 
     // A new workbook in memory with one empty worksheet of that name (not on disk until save_as).
     static Result<Workbook> create(const QString& first_sheet_name);

@@ -33,7 +33,8 @@ ZipReader::ZipReader(ZipReader&& other) noexcept
     : za_(std::exchange(other.za_, nullptr)),
       entries_(std::move(other.entries_)),
       exact_(std::move(other.exact_)),
-      folded_(std::move(other.folded_)) {}
+      folded_(std::move(other.folded_)),
+      buffer_(std::move(other.buffer_)) {}
 
 ZipReader& ZipReader::operator=(ZipReader&& other) noexcept {
     if (this != &other) {
@@ -42,6 +43,7 @@ ZipReader& ZipReader::operator=(ZipReader&& other) noexcept {
         entries_ = std::move(other.entries_);
         exact_ = std::move(other.exact_);
         folded_ = std::move(other.folded_);
+        buffer_ = std::move(other.buffer_);
     }
     return *this;
 }
@@ -51,6 +53,7 @@ ZipReader::~ZipReader() { close(); }
 void ZipReader::close() {
     if (za_) zip_discard(za_);
     za_ = nullptr;
+    buffer_.clear();
     entries_.clear();
     exact_.clear();
     folded_.clear();
@@ -79,23 +82,59 @@ ZipError ZipReader::open(const QString& path, std::int64_t max_package_bytes) {
     int code = 0;
     const QByteArray native = QFile::encodeName(path);
     zip_t* za = zip_open(native.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!za) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const QString text = zip_error_text(&error);
-        zip_error_fini(&error);
-        switch (code) {
-        case ZIP_ER_NOENT:
-        case ZIP_ER_OPEN:
-            return make(ZipFailure::FileNotFound, QStringLiteral("Cannot open %1: %2").arg(path, text));
-        case ZIP_ER_MEMORY:
-            return make(ZipFailure::TooLarge, QStringLiteral("The zip archive cannot be read: %1").arg(text));
-        default:
-            return make(ZipFailure::Damaged,
-                        QStringLiteral("The zip archive is damaged or truncated: %1").arg(text));
-        }
-    }
+    if (!za) return open_failure(code, path);
+    return index_entries(za, max_package_bytes);
+}
 
+ZipError ZipReader::open_buffer(const QByteArray& bytes, std::int64_t max_package_bytes) {
+    close();
+    if (bytes.size() > max_package_bytes)
+        return make(ZipFailure::TooLarge, QStringLiteral("The data is larger than %1 bytes").arg(max_package_bytes));
+    if (!bytes.startsWith(QByteArray("PK\x03\x04", 4)) && !bytes.startsWith(QByteArray("PK\x05\x06", 4)))
+        return make(ZipFailure::NotAZip, QStringLiteral("The data is not a zip archive"));
+    // The source reads the caller's bytes in place; the reader keeps a (shared) copy of the
+    // array so the data stays where libzip expects it for as long as the archive is open.
+    buffer_ = bytes;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src =
+        zip_source_buffer_create(buffer_.constData(), static_cast<zip_uint64_t>(buffer_.size()), 0, &error);
+    if (!src) {
+        zip_error_fini(&error);
+        buffer_.clear();
+        return make(ZipFailure::TooLarge, QStringLiteral("The zip archive cannot be read"));
+    }
+    zip_t* za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!za) {
+        const int code = zip_error_code_zip(&error);
+        zip_source_free(src);
+        zip_error_fini(&error);
+        buffer_.clear();
+        return open_failure(code, QStringLiteral("the data"));
+    }
+    zip_error_fini(&error);
+    ZipError e = index_entries(za, max_package_bytes);
+    if (e) buffer_.clear();
+    return e;
+}
+
+ZipError ZipReader::open_failure(int code, const QString& what) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = zip_error_text(&error);
+    zip_error_fini(&error);
+    switch (code) {
+    case ZIP_ER_NOENT:
+    case ZIP_ER_OPEN:
+        return make(ZipFailure::FileNotFound, QStringLiteral("Cannot open %1: %2").arg(what, text));
+    case ZIP_ER_MEMORY:
+        return make(ZipFailure::TooLarge, QStringLiteral("The zip archive cannot be read: %1").arg(text));
+    default:
+        return make(ZipFailure::Damaged, QStringLiteral("The zip archive is damaged or truncated: %1").arg(text));
+    }
+}
+
+ZipError ZipReader::index_entries(::zip* za, std::int64_t max_package_bytes) {
     const zip_int64_t count = zip_get_num_entries(za, 0);
     std::vector<EntryInfo> entries;
     entries.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));

@@ -2,6 +2,7 @@
 // size limits, and an archive written straight into a file from copied and new entries.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -43,6 +44,8 @@ public:
     // Opens read-only. Refuses a file above max_package_bytes, an archive whose declared sizes add up
     // above max_package_bytes, and inconsistent archives.
     ZipError open(const QString& path, std::int64_t max_package_bytes);
+    // The same for an archive held in memory (a download): nothing touches the disk.
+    ZipError open_buffer(const QByteArray& bytes, std::int64_t max_package_bytes);
     void close();
     bool is_open() const { return za_ != nullptr; }
     ::zip* handle() const { return za_; }
@@ -76,10 +79,14 @@ public:
                                     const QString& stop_message = {});
 
 private:
+    static ZipError open_failure(int code, const QString& what);
+    ZipError index_entries(::zip* za, std::int64_t max_package_bytes);
+
     ::zip* za_ = nullptr;
     std::vector<EntryInfo> entries_;
     std::unordered_map<std::string, std::int64_t> exact_;
     std::unordered_map<std::string, std::int64_t> folded_;
+    QByteArray buffer_;  // the archive's bytes when it was opened from memory
 };
 
 // Writes a new archive into an open, empty file (the caller's temporary file). Nothing is written

@@ -8,6 +8,7 @@ struct Timeouts {
     int read_ms = 30'000;          // waiting for the answer of a short exchange (version, login)
     int generation_read_ms = 600'000;  // waiting for a language model to write one item
     int download_read_ms = 120'000;    // a question-bank file or a voice sample
+    int speech_read_ms = 120'000;      // the speech service reading one batch aloud
     int retry_backoff_ms = 1'000;      // first pause before a generation request is sent again; doubles
     // The picture of a past-exam chart or notice item: the booklet goes on without it.
     int image_connect_ms = 5'000;

@@ -37,6 +37,23 @@ int GridModel::insert_row(int position, const QStringList& values) {
     return id;
 }
 
+std::vector<int> GridModel::insert_rows(int position, const std::vector<QStringList>& values) {
+    position = std::clamp(position, 0, row_count());
+    std::vector<GridRow> made;
+    std::vector<int> ids;
+    made.reserve(values.size());
+    ids.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int id = new_id();
+        ids.push_back(id);
+        made.push_back(GridRow{id, values[i], stripe_tag(position + static_cast<int>(i))});
+    }
+    rows_.insert(rows_.begin() + position, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    if (listener_)
+        for (std::size_t i = 0; i < ids.size(); ++i) listener_->row_inserted(position + static_cast<int>(i));
+    return ids;
+}
+
 bool GridModel::set_values(int id, const QStringList& values) {
     const int p = position_of(id);
     if (p < 0) return false;

@@ -61,6 +61,8 @@ public:
     // Adds a row; it takes the stripe tag of its new position. Returns its id.
     int append_row(const QStringList& values);
     int insert_row(int position, const QStringList& values);
+    // Several rows at once, in order, from `position` on (one move of the rows below). Their ids.
+    std::vector<int> insert_rows(int position, const std::vector<QStringList>& values);
     bool set_values(int id, const QStringList& values);
     bool remove_row(int id);
     // Moves a row to a new display position (counted after taking it out).

@@ -31,6 +31,8 @@ void clear_values(xlsx::SheetContent& content) {
         }
 }
 
+}  // namespace
+
 // The grid's save: every cell of the sheet loses its value (keeping its format), then the grid's
 // values go in from column A, trimmed; rows below the grid's last row are dropped.
 xlsx::SheetContent sheet_from_grid(xlsx::SheetContent content, const std::vector<QStringList>& rows) {
@@ -47,7 +49,27 @@ xlsx::SheetContent sheet_from_grid(xlsx::SheetContent content, const std::vector
     }
     return content;
 }
-}  // namespace
+
+bool write_grid_rows(GridServices& services, const QString& excel_file, const QString& sheet_name,
+                     const std::vector<QStringList>& rows, QString* error) {
+    auto st = services.store().modify(
+        excel_file,
+        [&](WorkbookEdit& e) -> xlsx::Status {
+            if (!e.has_sheet(sheet_name))
+                return xlsx::Error{xlsx::ErrorCode::NoSuchSheet, QStringLiteral("'%1' 시트가 없습니다.").arg(sheet_name)};
+            auto content = e.read_sheet(sheet_name);
+            if (!content) return content.error();
+            return e.replace_sheet(sheet_name, sheet_from_grid(std::move(content).value(), rows));
+        },
+        ModifyOptions{Writer::Other, false});
+    if (!st) {
+        if (error) *error = st.error().message;
+        return false;
+    }
+    write_last_saved_file(excel_file);
+    services.create_backup(excel_file);
+    return true;
+}
 
 QString open_workbook_label_text(const QString& excel_file) {
     return QStringLiteral(

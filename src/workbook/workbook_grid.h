@@ -25,6 +25,17 @@ inline const QString EXCEL_FILE_FILTER = QStringLiteral("Excel files (*.xlsx);;A
 QString open_workbook_label_text(const QString& excel_file);
 QString no_workbook_label_text();
 
+// The grid's way of writing rows into a sheet (every value trimmed, formats kept, rows below
+// the last one dropped).
+xlsx::SheetContent sheet_from_grid(xlsx::SheetContent content, const std::vector<QStringList>& rows);
+
+// Writes `rows` into the sheet as a grid save does, with its duties (the last saved file, a
+// backup), but as a writer other than the grid: the undo history drops that sheet's snapshots,
+// and the grid must be reloaded from the sheet afterwards. False (with `error`) when nothing
+// was written.
+bool write_grid_rows(GridServices& services, const QString& excel_file, const QString& sheet_name,
+                     const std::vector<QStringList>& rows, QString* error = nullptr);
+
 // What the widget side gives the logic: the UI thread's queue, message boxes and file dialogs,
 // and word that a shown state changed. The main window implements it (StandardGridHost routes
 // the dialogs through shared/ui/dialogs.h).

@@ -100,13 +100,13 @@ protected:
             "add_new_row", "copy_row", "cut_row", "delete_row", "handle_keypress", "insert_row_above",
             "insert_row_below", "move_row_down", "move_row_up", "on_backspace_key", "on_header_click",
             "on_right_click", "on_treeview_motion", "open_extract_checkbox", "paste_row", "redo", "shift_select_down",
-            "shift_select_up", "sort_ascend", "sort_descend", "undo", "pre_open_question_checkbox",
+            "shift_select_up", "sort_ascend", "sort_descend", "undo", "pre_open_question_checkbox", "default_options",
             "abort_processing", "open_excel_sheet_delete_app", "open_excel_sheet_create_app",
             "open_excel_sheet_rename_app", "open_combined_sorting_app", "open_excel_sheet_sorting_app",
             "open_backupfile_folder", "on_send_excelfile_email", "select_previous_item_in_sheet_selector",
             "select_next_item_in_sheet_selector", "select_first_item_in_sheet_selector",
-            "select_last_item_in_sheet_selector", "open_find_replace_window", "open_number_edit_window",
-            "open_excel_merger", "open_excel_deleteapp_current"};
+            "select_last_item_in_sheet_selector", "open_custom_options_from_menu", "open_find_replace_window",
+            "open_number_edit_window", "open_excel_merger", "open_excel_deleteapp_current"};
         return built.contains(action);
     }
 

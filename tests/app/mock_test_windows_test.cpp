@@ -199,9 +199,16 @@ TEST_F(MockTestWindows, ManualMockTestEndToEnd) {
     composer->update_current_status_label수동실모();
     EXPECT_EQ(row_widget<QLabel>(3, "status")->text(), "수동");
     EXPECT_FALSE(row_widget<QComboBox>(2, "level")->isEnabled());
-    // "옵션" of a type whose window comes later says so in the log.
+    // "옵션" of the row opens its type's dialog for that row; Escape closes it again.
     QTest::mouseClick(row_widget<QPushButton>(1, "option"), Qt::LeftButton);
-    EXPECT_EQ(not_built_lines("빈칸추론_option"), 1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->options_popup);
+    EXPECT_EQ(frame->options_popup->windowTitle(), "빈칸추론 옵션");
+    ASSERT_TRUE(frame->options_popup->manual_button);
+    EXPECT_EQ(frame->options_popup->manual_button->text(), "빈칸 위치 수동출제\n(현재 문항)");
+    QTest::keyClick(frame->options_popup.data(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->options_popup && frame->options_popup->isVisible());
     shoot("manual_mocktest_composer.png");
     QTest::mouseClick(row_widget<QPushButton>(5, "remove"), Qt::LeftButton);
     QTest::mouseClick(row_widget<QPushButton>(4, "remove"), Qt::LeftButton);

@@ -5,6 +5,7 @@
 #include "devserver/account_endpoints.h"
 #include "devserver/dev_server.h"
 #include "devserver/generation_endpoints.h"
+#include "devserver/speech_endpoints.h"
 #include "shared/logging.h"
 #include "shared/runtime.h"
 #include "shared/settings.h"
@@ -29,6 +30,9 @@ protected:
         ASSERT_NE(server.start(), 0);
         Settings s = settings();
         s.base_url = QString::fromStdString(server.base_url());
+        s.speech_url = s.base_url;
+        s.voice_sample_url = s.base_url + QStringLiteral("/voices");
+        s.speech_token_key = QString::fromStdString(server.speech().signing_key());
         set_settings(s);
         runtime().reset();
         runtime().user_token = QString::fromStdString(server.accounts().token);

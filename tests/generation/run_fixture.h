@@ -79,6 +79,22 @@ public:
     void save_dialog_state() override { note("save_dialog_state"); }
     void close_make_questions_dialog() override { note("close_make_questions_dialog"); }
     void clear_manual_edited_texts() override { note("clear_manual_edited_texts"); }
+    std::shared_ptr<platform::SpeechClient> openai_client() const override {
+        std::lock_guard lock(client_mutex);
+        return speech_client;
+    }
+    void set_openai_client(std::shared_ptr<platform::SpeechClient> client) override {
+        std::lock_guard lock(client_mutex);
+        speech_client = std::move(client);
+    }
+    // "파일 이름 중복": answered by `file_exists_answer` (a closed window without it).
+    generation::ExistingFileAnswer custom_file_exists_dialog(const QString& name) override {
+        note("file_exists: " + name);
+        return file_exists_answer ? file_exists_answer(name) : generation::ExistingFileAnswer{};
+    }
+    std::function<generation::ExistingFileAnswer(const QString&)> file_exists_answer;
+    mutable std::mutex client_mutex;
+    std::shared_ptr<platform::SpeechClient> speech_client;
 
     void note(const QString& what) {
         std::lock_guard lock(mutex);

@@ -226,6 +226,66 @@ TEST(XlsxBrokenInput, EachGivesAClearErrorAndNothingIsWritten) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), n);
 }
 
+// A download is opened from memory with the same checks: every broken case fails the same way.
+TEST(XlsxBrokenInput, FromBytesEachGivesTheSameError) {
+    QTemporaryDir dir;
+    int n = 0;
+    for (const BrokenCase& c : broken_cases()) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.path() + QString("/case%1.xlsx").arg(n++);
+        c.make(path);
+        if (HasFatalFailure()) return;
+        Result<Workbook> wb = Workbook::open_bytes(file_bytes(path), c.limits);
+        if (c.stage == Stage::Open) {
+            ASSERT_FALSE(wb.ok());
+            EXPECT_EQ(wb.error().code, c.code) << wb.error().message.toStdString();
+            EXPECT_TRUE(wb.error().is_invalid_file());
+        } else {
+            ASSERT_TRUE(wb.ok()) << wb.error().message.toStdString();
+            Result<SheetContent> content = wb->read_sheet(QStringLiteral("First"));
+            ASSERT_FALSE(content.ok());
+            EXPECT_EQ(content.error().code, c.code) << content.error().message.toStdString();
+        }
+    }
+    // Empty data and a package above the limit are refused before libzip sees them.
+    EXPECT_EQ(Workbook::open_bytes(QByteArray()).error().code, ErrorCode::NotAZip);
+    Limits tiny;
+    tiny.max_package_bytes = 10;
+    EXPECT_EQ(Workbook::open_bytes(QByteArray("PK\x03\x04 and more than ten bytes"), tiny).error().code,
+              ErrorCode::TooLarge);
+}
+
+TEST(XlsxBrokenInput, FromBytesReadsAndSavesOnlyUnderANewPath) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/made.xlsx";
+    {
+        Result<Workbook> made = Workbook::create(QStringLiteral("대기열"));
+        ASSERT_TRUE(made.ok());
+        SheetContent c;
+        c.at(1, 1) = Cell::make_text(QStringLiteral("24-03-고1-18"));
+        c.at(1, 2) = Cell::make_text(QStringLiteral("Dear Residents, ..."));
+        c.at(1, 8) = Cell::make_number(0.85);
+        ASSERT_TRUE(made->replace_sheet(QStringLiteral("대기열"), c).ok());
+        ASSERT_TRUE(made->save_as(path).ok());
+    }
+    QByteArray bytes = file_bytes(path);
+    Result<Workbook> wb = Workbook::open_bytes(bytes);
+    bytes.fill('x');  // the reader keeps its own copy
+    ASSERT_TRUE(wb.ok()) << wb.error().message.toStdString();
+    EXPECT_TRUE(wb->path().isEmpty());
+    Result<SheetContent> content = wb->read_sheet(QStringLiteral("대기열"));
+    ASSERT_TRUE(content.ok());
+    EXPECT_EQ(content->cell(1, 1)->text, QStringLiteral("24-03-고1-18"));
+    EXPECT_EQ(content->cell(1, 8)->type, CellType::Number);
+    EXPECT_EQ(content->cell(1, 8)->text, QStringLiteral("0.85"));
+    EXPECT_EQ(wb->save().error().code, ErrorCode::InvalidArgument);
+    Result<Workbook> moved = std::move(wb);
+    ASSERT_TRUE(moved->save_as(dir.path() + "/copy.xlsx").ok());
+    Result<Workbook> again = Workbook::open(dir.path() + "/copy.xlsx");
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->read_sheet(0)->cell(1, 2)->text, QStringLiteral("Dear Residents, ..."));
+}
+
 TEST(XlsxBrokenInput, MissingFileIsNotAnInvalidWorkbook) {
     Result<Workbook> wb = Workbook::open(QStringLiteral("/nonexistent/folder/none.xlsx"));
     ASSERT_FALSE(wb.ok());

@@ -22,4 +22,13 @@ PeerResult run_python(const QString& script, const QStringList& args, const QByt
     return r;
 }
 
+QByteArray python_json_dumps(const QByteArray& json) {
+    const PeerResult r = run_python(QStringLiteral(
+                                        "import json, sys\n"
+                                        "data = json.loads(sys.stdin.buffer.read().decode('utf-8'))\n"
+                                        "sys.stdout.buffer.write(json.dumps(data, ensure_ascii=False, indent=4).encode('utf-8'))\n"),
+                                    {}, json);
+    return r.exit_code == 0 ? r.out : QByteArray();
+}
+
 }  // namespace sorvik::test

@@ -17,4 +17,8 @@ struct PeerResult {
 PeerResult run_python(const QString& script, const QStringList& args = {}, const QByteArray& input = {},
                       int timeout_ms = 60000);
 
+// The JSON text `json` as Python writes it back: json.loads, then json.dumps(..., ensure_ascii=False,
+// indent=4) in UTF-8 (key order kept). Empty when Python could not parse it.
+QByteArray python_json_dumps(const QByteArray& json);
+
 }  // namespace sorvik::test

@@ -1,11 +1,14 @@
-// Test entry: every test program gets a QApplication (offscreen when no display is set)
-// and a HOME of its own, so no test touches the real home folder.
+// Test entry: every test program gets a QApplication (offscreen when no display is set),
+// SDL's dummy audio driver and a HOME of its own, so no test touches the real home folder.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The voice clips play into SDL's dummy driver: test machines have no sound card. (Set
+    // here: gtest_discover_tests passes only the first variable of an ENVIRONMENT list.)
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     QApplication app(argc, argv);

@@ -1,10 +1,15 @@
 // Widgets of repeated rows found as the user sees them, top to bottom, drop-down entries chosen
-// with the keyboard, and text typed key by key.
+// with the keyboard, text typed key by key, and a text box's cursor put in place.
 #pragma once
 
+#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QList>
+#include <QPlainTextEdit>
 #include <QString>
+#include <QTextCursor>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -30,6 +35,14 @@ inline void type_text(QWidget* w, const QString& text) {
     for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+// The visible top-level window of that class, if any.
+template <class W>
+W* shown_top_level() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = dynamic_cast<W*>(w); p && p->isVisible()) return p;
+    return nullptr;
+}
+
 // Picks an entry of a drop-down with Home and Down, as a user without the mouse would.
 inline void choose_with_keys(QComboBox* box, const QString& text) {
     ASSERT_TRUE(box);
@@ -38,6 +51,23 @@ inline void choose_with_keys(QComboBox* box, const QString& text) {
     QTest::keyClick(box, Qt::Key_Home);
     for (int guard = 0; box->currentText() != text && guard < box->count(); ++guard) QTest::keyClick(box, Qt::Key_Down);
     ASSERT_EQ(box->currentText(), text);
+}
+
+// An entry typed anew: focus, everything selected and erased, then `text` typed key by key.
+inline void retype(QLineEdit* entry, const QString& text) {
+    ASSERT_TRUE(entry);
+    entry->setFocus();
+    QCoreApplication::processEvents();
+    entry->selectAll();
+    QTest::keyClick(entry, Qt::Key_Backspace);
+    QTest::keyClicks(entry, text);
+}
+
+// Puts the box's cursor at a character offset, as a click there would, without a selection.
+inline void put_cursor(QPlainTextEdit* box, int position) {
+    QTextCursor c = box->textCursor();
+    c.setPosition(position);
+    box->setTextCursor(c);
 }
 
 }  // namespace sorvik::test

@@ -96,6 +96,13 @@ public:
         for (const auto& c : calls) n += c.kind == kind;
         return n;
     }
+    // The boxes of one kind as "title | text", in order.
+    std::vector<QString> boxes(ui::DialogKind kind) const {
+        std::vector<QString> out;
+        for (const auto& c : calls)
+            if (c.kind == kind) out.push_back(c.title + " | " + c.text);
+        return out;
+    }
     const ui::DialogCall* last(ui::DialogKind kind) const {
         for (auto it = calls.rbegin(); it != calls.rend(); ++it)
             if (it->kind == kind) return &*it;

@@ -109,6 +109,7 @@ MainFrame::MainFrame(QMainWindow* root_window, MainApp* controller_, QWidget* pa
     register_actions();
     // 2. Attributes, the preset and option files, the recent files.
     set_attributes();
+    set_option_windows();
     // 3. The widgets, the log handler, the tooltip setting, the start-up reopen, the path
     //    label, the grid's and the root window's keys.
     build_widgets();
@@ -203,7 +204,7 @@ void MainFrame::set_attributes() {
     color_exp = QStringLiteral("#000000");
     line_text = 1.2;
     line_exp = 1.1;
-    tagremoval_flag = 0;
+    tagremoval_flag = booklet::TagRemovalFlag::boolean(false);  // a default: written as false
     applyoption_var = QStringLiteral("0");
     편집옵션_last_state_file = app_data_file(QStringLiteral("export_options_presets_last_state.json"));
     multicol_var = app::read_two_column_option(편집옵션_last_state_file);
@@ -469,7 +470,8 @@ void MainFrame::build_right_area(QWidget* inner) {
     filepath_strip->setStyleSheet(QStringLiteral("QWidget#filepath_strip { background: #FEF9E0; }"));
     auto* strip = new QHBoxLayout(filepath_strip);
     strip->setContentsMargins(8, 0, 8, 0);
-    filepath_label_widget = new QLabel(filepath_strip);
+    // Lines that do not fit end in "…"; the whole text is the label's tooltip.
+    filepath_label_widget = new ElidingLabel(filepath_strip);
     filepath_label_widget->setObjectName(QStringLiteral("filepath_label"));
     filepath_label_widget->setFont(QFont(default_font, 12));
     filepath_label_widget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -13,7 +13,9 @@
 #include "generation/http_session.h"
 #include "generation/make_questions_state.h"
 #include "options/manual_mocktest.h"
+#include "options/ui/question_options_dialog.h"
 #include "platform/keep_awake.h"
+#include "shared/ui/eliding_label.h"
 #include "shared/ui/text_handler.h"
 #include "shared/ui/tooltips.h"
 #include "workbook/grid_services.h"
@@ -33,6 +35,7 @@
 #include <vector>
 
 class QComboBox;
+class QDialog;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -53,7 +56,6 @@ class UndoManager;  // the grid's undo history
 class CopyManager;  // the grid clipboard
 }  // namespace workbook
 namespace generation {
-class SpeechClient;  // the speech-service client, made at its first use
 class MakeQuestionsDialog;
 class QuestionCountPopup;
 class OptionRecord;
@@ -71,12 +73,19 @@ namespace editor {
 class QuestionEditorWindow;
 }
 
+namespace platform {
+class SpeechClient;
+}
+
 namespace app {
 class WorkbookGridView;
 class MainFrameRunHost;
 }
 
-class MainFrame : public QWidget, public workbook::GridServices, public workbook::GridHost {
+class MainFrame : public QWidget,
+                  public workbook::GridServices,
+                  public workbook::GridHost,
+                  public options::OptionsMainFrame {
 public:
     // Builds the frame inside the root window `controller` (menu bar and key bindings go on it).
     MainFrame(MainApp* controller, QWidget* parent);
@@ -119,7 +128,9 @@ public:
     bool 어휘2단계동의어변경flag = false;
     int completion_count = 0;
     platform::SleepHandle caffeinate_process;
-    std::shared_ptr<generation::SpeechClient> openai_client;
+    // The speech-service client, made at its first use; worker threads reach it through run_host
+    // under its lock. Dropped at logout, so each login fetches its own key.
+    std::shared_ptr<platform::SpeechClient> openai_client;
     std::shared_ptr<workbook::UndoManager> undo_manager;
     std::shared_ptr<workbook::CopyManager> copy_manager;
     std::unique_ptr<generation::HttpSession> session;
@@ -133,7 +144,7 @@ public:
     double size_heading = 12, size_num = 10, size_text = 8, size_exp = 7;  // points; the cover window allows 10.5
     QString color_heading, color_num, color_text, color_exp;
     double line_text = 1.2, line_exp = 1.1;
-    booklet::TagRemovalFlag tagremoval_flag = 0;  // keeps its form (false or 0/1) for the record
+    booklet::TagRemovalFlag tagremoval_flag;  // keeps its form (false or 0/1) for the record
     QString applyoption_var;
     int multicol_var = 0;
     QString text_school_grade, text_exam_type, text_week;
@@ -147,7 +158,7 @@ public:
     // the grid services' accessors of the model behind them) ----
     app::WorkbookGridView* treeview_widget = nullptr;
     QComboBox* sheet_selector_widget = nullptr;
-    QLabel* filepath_label_widget = nullptr;
+    ElidingLabel* filepath_label_widget = nullptr;
     QWidget* filepath_strip = nullptr;
     QTextEdit* monitoring_window = nullptr;
     QProgressBar* progressbar = nullptr;
@@ -254,7 +265,8 @@ public:
     void on_right_click(QMouseEvent* event);
     void on_treeview_motion(QMouseEvent* event);
     void on_header_click(const QString& heading);
-    void handle_keypress(QKeyEvent* event);
+    // True when the press was a clipboard key: the grid consumes it.
+    bool handle_keypress(QKeyEvent* event);
     void move_row_up();
     void move_row_down();
     void insert_row_above();
@@ -278,6 +290,8 @@ public:
     // The neighbouring windows that the buttons open. False: no window opened.
     bool NewWindowApp();
     bool LoadTextOrQuestionPopup();
+    // The question-bank chooser last opened (gone once it closed or opened an importer).
+    QPointer<QWidget> bank_chooser;
 
     // ---- Make Questions: the dialog, the launch and the run (main_frame_generation.cpp) ----
     // The dialog's values: they outlive the dialog, the run copies them when it starts.
@@ -292,10 +306,51 @@ public:
     void set_tts_checkbox_state(bool state);
     void open_custom_options();
     void open_voice_options();
+    // The main window's prompt editor: reloads existing_prompt, opens and returns at once.
+    void update_prompt();
+    // The windows while they are open (tests find them here).
+    QPointer<QDialog> prompt_window;
+    QPointer<QDialog> custom_option_window;
+    QPointer<QDialog> voice_window;
     // The dialog's option buttons and "수동출제" by launcher name; a row of the manual mock-test
     // composer adds its mock-test arguments.
     void call_launcher(const QString& launcher, bool 자동실모flag,
                        const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    // ---- the per-type options: launchers, reset and hand-marked passages (main_frame_options.cpp) ----
+    // Each launcher opens the dialog of its type over the root window, modal, without a blocking
+    // loop. With `mock_test` a composer row calls it (its 실모flag, passage, row, level, composer).
+    void 어휘3단계_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 내용일치_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 내용일치한_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 함축의미_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 빈칸추론_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 추론_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 추론불가_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 순서_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 삽입_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 요지_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 요약_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 영작1_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 영작2_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 동형문제_option(bool 자동실모flag = false, const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    void 빈칸추론_option_from검토창(bool 자동실모flag = false,
+                                  const std::optional<options::MockTestArgs>& mock_test = std::nullopt);
+    // The option dialog that a launcher opened last, while it is open.
+    QPointer<options::QuestionOptionsDialog> options_popup;
+    // The windows of manual placement and the same-form sample editor, opened by the dialogs
+    // and by 동형문제_option; until they are built they say so in the log.
+    std::function<void(const options::ManualSelectionArgs&)> ManualQuestionPopup문제선택;
+    std::function<void(const options::ManualPlacementArgs&)> ManualPlacementPopup;
+    std::function<void(const options::CopyQuestionArgs&)> CopyQuestionPopup;
+    // OptionsMainFrame: what the dialogs hand back.
+    std::map<QString, QString>& edited_texts() override { return manual_edited_texts; }
+    void save_manual_placement_text일반(int row_idx, const QString& 수동출제할지문번호, const QString& 유형,
+                                      const QString& 난이도, const QString& edited_text) override;
+    void save_manual_placement_text실모(int row_idx, const QString& 수동출제할지문번호, const QString& 유형,
+                                      const QString& 난이도, const QString& edited_text) override;
+    void open_manual_question_selection(const options::ManualSelectionArgs& args) override;
+    void open_manual_placement(const options::ManualPlacementArgs& args) override;
+
     // ---- the manual mock test: count window and composer (main_frame_mocktest.cpp) ----
     QPointer<generation::QuestionCountPopup> 수동실모popup;
     QPointer<QLineEdit> question_count_entry;
@@ -401,6 +456,7 @@ private:
     void register_actions();
     void not_built(const QString& action, bool once = false);
     void refresh_sheet_selector_widget();
+    void run_custom_option_window(std::function<void(bool)> set_checkbox_func);
     bool on_grid_key(QKeyEvent* e);
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The undo history and the clipboard, made at their first use.
@@ -408,6 +464,11 @@ private:
     // True (with a log line) while a run writes the workbook: grid changes wait until it ends.
     bool refuse_while_processing();
     void write_shown_grid(const QString& sheet);
+    // The launchers' common road, and the dialog of one type opened over the root window.
+    void open_options_launcher(const QString& launcher, bool 자동실모flag,
+                               const std::optional<options::MockTestArgs>& mock_test);
+    void open_option_dialog(const QString& 유형, const options::ManualPlacementContext& manual);
+    void set_option_windows();
 
     std::unique_ptr<workbook::WorkbookGrid> grid_;
     std::shared_ptr<TextHandler> text_handler_;

@@ -4,14 +4,17 @@
 
 #include "app/ui/main_app.h"
 #include "app/ui/workbook_grid_view.h"
+#include "bank/ui/load_text_or_question_popup.h"
 #include "shared/app_data.h"
 #include "shared/app_paths.h"
 #include "shared/constants.h"
+#include "shared/settings.h"
 #include "shared/ui/dialogs.h"
 #include "workbook/file_util.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QDir>
 #include <QProcess>
 #include <QPushButton>
 #include <QTextEdit>
@@ -85,11 +88,24 @@ bool MainFrame::NewWindowApp() {
     return false;
 }
 
-// The question-bank chooser, built with this frame, the UI font, excel_file, the grid,
-// row_to_treeview_id_map, base_url and user_token.
+// The question-bank chooser, built with this frame (its grid, row_to_treeview_id_map and the
+// workbook calls), the UI font, excel_file, base_url, user_token and the way back for the
+// button tips; it takes all input until it closes or an importer opens.
 bool MainFrame::LoadTextOrQuestionPopup() {
-    not_built(QStringLiteral("LoadTextOrQuestionPopup"));
-    return false;
+    bank::BankWindowArgs args;
+    args.parent = this;
+    args.main_frame = this;
+    args.default_font = default_font;
+    args.excel_file = runtime().excel_file;
+    args.base_url = settings().base_url;
+    args.user_token = runtime().user_token;
+    args.rebind_all_menubutton_tooltips = [this] { rebind_all_menubutton_tooltips(); };
+    auto* chooser = new bank::LoadTextOrQuestionPopup(std::move(args));
+    bank_chooser = chooser;
+    chooser->show();
+    chooser->raise();
+    chooser->activateWindow();
+    return true;
 }
 
 // ---- the root window's text windows ----
@@ -118,7 +134,8 @@ void MainFrame::open_folder(const std::optional<QString>& excel_file) {
 void MainFrame::launch_file_manager(const QString& folder) {
     const auto [program, arguments] = app::file_manager_command(folder);
     const bool started = launch_detached ? launch_detached(program, arguments) : QProcess::startDetached(program, arguments);
-    if (!started) root_logger().warning(QStringLiteral("cannot start %1 for %2").arg(program, folder));
+    if (!started)
+        app_logger().error(QStringLiteral("파일 탐색기를 열 수 없습니다: %1").arg(QDir::toNativeSeparators(folder)));
 }
 
 std::pair<QString, QString> MainFrame::get_most_recent_folder_and_file() { return app::get_most_recent_folder_and_file(); }
@@ -236,7 +253,7 @@ void MainFrame::run_buttons_changed() {
 }
 
 void MainFrame::filepath_label_changed() {
-    if (filepath_label_widget) filepath_label_widget->setText(grid_->filepath_label());
+    if (filepath_label_widget) filepath_label_widget->set_full_text(grid_->filepath_label());
 }
 
 // ---- methods that arrive with their own subsystems ----
@@ -249,8 +266,6 @@ void MainFrame::not_built(const QString& action, bool once) {
     app_logger().info(QStringLiteral("'%1' 기능은 아직 준비 중입니다.").arg(action));
 }
 
-void MainFrame::default_options() { not_built(QStringLiteral("default_options")); }
-void MainFrame::open_custom_options_from_menu() { not_built(QStringLiteral("open_custom_options_from_menu")); }
 
 // The grid's key handlers: each runs its namesake; the grid binding consumes the key, so the
 // root window's binding of the same key does not run as well.

@@ -9,6 +9,8 @@
 #include "generation/run_copy_sample.h"
 #include "generation/run_engine.h"
 #include "generation/ui/make_questions_dialog.h"
+#include "generation/ui/prompt_windows.h"
+#include "generation/ui/voice_window.h"
 #include "shared/constants.h"
 #include "shared/logging.h"
 #include "shared/runtime.h"
@@ -178,21 +180,42 @@ void MainFrame::set_tts_checkbox_state(bool state) {
     if (make_questions_state.set_tick(QStringLiteral("음성파일_Normal"), state) && popup) popup->refresh_ticks();
 }
 
-// The custom prompt, voice and per-type option windows arrive with their own parts of the
-// program; until then the option and sample files are used as they stand.
-void MainFrame::open_custom_options() { not_built(QStringLiteral("open_custom_options")); }
-void MainFrame::open_voice_options() { not_built(QStringLiteral("open_voice_options")); }
+// ---- the custom prompt, model and voice windows ----
 
-void MainFrame::call_launcher(const QString& launcher, bool, const std::optional<options::MockTestArgs>&) {
-    if (launcher == generation::MANUAL_MOCKTEST_LAUNCHER) {
-        open_question_count_popup();
-    } else if (launcher == QStringLiteral("open_custom_options")) {
-        open_custom_options();
-    } else if (launcher == QStringLiteral("open_voice_options")) {
-        open_voice_options();
-    } else {
-        not_built(launcher);
+void MainFrame::update_prompt() {
+    existing_prompt = generation::load_custom_prompt();
+    auto* window = new generation::PromptEditorWindow(existing_prompt, box_parent(*this));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    prompt_window = window;
+    // Modal without a blocking loop: the launch that asked for it has already stopped.
+    window->setModal(true);
+    window->show();
+    window->activateWindow();
+}
+
+void MainFrame::run_custom_option_window(std::function<void(bool)> set_checkbox_func) {
+    generation::CustomOptionWindow window(box_parent(*this), std::move(set_checkbox_func));
+    custom_option_window = &window;
+    window.exec();
+    custom_option_window = nullptr;
+    if (window.selected_ai) {
+        selected_ai = *window.selected_ai;
+        if (run_host) run_host->sync_values();
     }
+}
+
+void MainFrame::open_custom_options() {
+    run_custom_option_window([this](bool state) { set_custom_checkbox_state(state); });
+}
+
+void MainFrame::open_custom_options_from_menu() { run_custom_option_window({}); }
+
+void MainFrame::open_voice_options() {
+    generation::VoiceOptionsWindow window(box_parent(*this), [this](bool state) { set_tts_checkbox_state(state); });
+    voice_window = &window;
+    window.exec();
+    voice_window = nullptr;
+    if (window.selected_voice) selected_voice = *window.selected_voice;
 }
 
 // ---- STOP ----

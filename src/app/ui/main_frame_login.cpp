@@ -3,6 +3,7 @@
 #include "app/ui/login_window.h"
 #include "app/ui/main_app.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/main_frame_run_host.h"
 #include "shared/runtime.h"
 #include "shared/settings.h"
 #include "workbook/backup_mailer.h"
@@ -25,6 +26,9 @@ void MainFrame::set_username(const QString& name) {
 void MainFrame::perform_logout() {
     runtime().user_token.reset();
     runtime().is_logged_in = false;
+    // The speech key belongs to the login that fetched it: the next login asks for its own.
+    if (run_host) run_host->set_openai_client(nullptr);
+    else openai_client.reset();
     // The fields keep what they hold, no automatic login follows, and this frame keeps its
     // workbook, grid and user line.
     if (controller) controller->show_frame(controller->login_frame);

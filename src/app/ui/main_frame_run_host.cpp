@@ -2,6 +2,7 @@
 
 #include "app/ui/main_frame.h"
 #include "generation/make_questions_state.h"
+#include "generation/ui/file_exists_dialog.h"
 #include "generation/ui/make_questions_dialog.h"
 #include "shared/ui/dialogs.h"
 
@@ -70,6 +71,7 @@ generation::RunSelections MainFrameRunHost::run_selections() {
     s.existing_prompt = frame_.existing_prompt;
     s.저장된동형문제샘플 = frame_.저장된동형문제샘플;
     s.tts_file_path = frame_.tts_file_path;
+    s.selected_voice = frame_.selected_voice;
     return s;
 }
 
@@ -106,5 +108,20 @@ void MainFrameRunHost::close_make_questions_dialog() {
 }
 
 void MainFrameRunHost::clear_manual_edited_texts() { frame_.manual_edited_texts.clear(); }
+
+std::shared_ptr<platform::SpeechClient> MainFrameRunHost::openai_client() const {
+    std::lock_guard lock(mutex_);
+    return frame_.openai_client;
+}
+
+void MainFrameRunHost::set_openai_client(std::shared_ptr<platform::SpeechClient> client) {
+    std::lock_guard lock(mutex_);
+    frame_.openai_client = std::move(client);
+}
+
+generation::ExistingFileAnswer MainFrameRunHost::custom_file_exists_dialog(const QString& final_file_name) {
+    QWidget* parent = frame_.popup ? static_cast<QWidget*>(frame_.popup.data()) : &frame_;
+    return generation::custom_file_exists_dialog(parent, final_file_name);
+}
 
 }  // namespace sorvik::app

@@ -44,6 +44,9 @@ public:
     void save_dialog_state() override;
     void close_make_questions_dialog() override;
     void clear_manual_edited_texts() override;
+    std::shared_ptr<platform::SpeechClient> openai_client() const override;
+    void set_openai_client(std::shared_ptr<platform::SpeechClient> client) override;
+    generation::ExistingFileAnswer custom_file_exists_dialog(const QString& final_file_name) override;
 
 private:
     MainFrame& frame_;

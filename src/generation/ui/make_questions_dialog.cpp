@@ -918,7 +918,9 @@ MakeQuestionsDialog::MakeQuestionsDialog(MakeQuestionsDialogContext context, QWi
     resize(width, 600);
     setModal(true);
     setFont(d.font(11));
-    setStyleSheet(QStringLiteral("QDialog { background: black; }"));
+    // Only this window: the boxes and windows it opens keep their own look.
+    setObjectName(QStringLiteral("MakeQuestionsDialog"));
+    setStyleSheet(QStringLiteral("QDialog#MakeQuestionsDialog { background: black; }"));
 
     d.box_filter = new BoxFilter(this, [this](QObject* w, bool in) { d_->focus_changed(w, in); });
 

@@ -13,9 +13,10 @@ DialogResponder& responder() {
 }
 
 std::optional<DialogAnswer> ask_responder(DialogKind kind, const QString& title, const QString& text,
-                                          const QString& dir = {}, const QString& filter = {}) {
+                                          const QString& dir = {}, const QString& filter = {},
+                                          BoxIcon icon = BoxIcon::Question) {
     if (!responder()) return std::nullopt;
-    return responder()(DialogCall{kind, title, text, dir, filter});
+    return responder()(DialogCall{kind, title, text, dir, filter, {}, icon});
 }
 }  // namespace
 
@@ -36,8 +37,11 @@ void show_error(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox::critical(parent, title, text);
 }
 
-bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
-    if (auto a = ask_responder(DialogKind::AskYesNo, title, text)) return a->choice.value_or(false);
+bool ask_yes_no(QWidget* parent, const QString& title, const QString& text, BoxIcon icon) {
+    if (auto a = ask_responder(DialogKind::AskYesNo, title, text, {}, {}, icon)) return a->choice.value_or(false);
+    if (icon == BoxIcon::Warning)
+        return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 

@@ -18,6 +18,9 @@ enum class DialogKind {
     Color,                        // the colour chooser
 };
 
+// The icon of a question box.
+enum class BoxIcon { Question, Warning };
+
 struct DialogCall {
     DialogKind kind;
     QString title;   // box title or dialog caption
@@ -25,6 +28,7 @@ struct DialogCall {
     QString dir;     // file dialogs: start folder or file
     QString filter;  // file dialogs: name filter
     QString color;   // the colour chooser: the colour it starts from (#rrggbb)
+    BoxIcon icon = BoxIcon::Question;  // question boxes
 };
 
 struct DialogAnswer {
@@ -44,7 +48,7 @@ void set_dialog_responder(DialogResponder responder);
 void show_info(QWidget* parent, const QString& title, const QString& text);
 void show_warning(QWidget* parent, const QString& title, const QString& text);
 void show_error(QWidget* parent, const QString& title, const QString& text);
-bool ask_yes_no(QWidget* parent, const QString& title, const QString& text);
+bool ask_yes_no(QWidget* parent, const QString& title, const QString& text, BoxIcon icon = BoxIcon::Question);
 bool ask_ok_cancel(QWidget* parent, const QString& title, const QString& text);
 std::optional<bool> ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text);
 

@@ -38,6 +38,10 @@ void act(W* w, ClipboardKey k) {
 }  // namespace
 
 ClipboardKey grid_clipboard_key(const QKeyEvent* event, ClipboardPlatform platform) { return classify(event, platform, true); }
+bool is_view_clipboard_key(const QKeyEvent* event) {
+    return event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut) ||
+           event->matches(QKeySequence::Paste) || event->matches(QKeySequence::SelectAll);
+}
 ClipboardKey text_box_clipboard_key(const QKeyEvent* event, ClipboardPlatform platform) {
     return classify(event, platform, false);
 }

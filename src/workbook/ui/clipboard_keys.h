@@ -12,6 +12,9 @@ class QKeyEvent;
 namespace sorvik::workbook::ui {
 
 ClipboardKey grid_clipboard_key(const QKeyEvent* event, ClipboardPlatform platform = current_clipboard_platform());
+// The platform's standard copy, cut, paste and select-all sequences (Ctrl+Insert, Shift+Delete,
+// Shift+Insert among them), which an item view would otherwise act on by itself.
+bool is_view_clipboard_key(const QKeyEvent* event);
 ClipboardKey text_box_clipboard_key(const QKeyEvent* event, ClipboardPlatform platform = current_clipboard_platform());
 
 // Installed on a QTextEdit, QPlainTextEdit or QLineEdit (it becomes the filter's parent).

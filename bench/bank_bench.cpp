@@ -1,0 +1,133 @@
+// The question bank's work on a year workbook from bytes: the plain open and read of "대기열"
+// (the reference), the reader with the month rule (parse and filter), the month rule alone,
+// and the merge of one exam into grids of 30 and 3,000 rows, for year files of 700 and 7,000
+// realistic items, side by side. Checks: parse and filter at most 1.5 times the reference,
+// and ten times the input at most eleven times the time. bench_bank [repeats]
+#include "bank/exam_year_workbook.h"
+#include "bank/passage_loader.h"
+#include "devserver/bank_endpoints.h"
+#include "workbook/grid_model.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <vector>
+
+using namespace sorvik;
+namespace xlsx = platform::xlsx;
+
+namespace {
+
+double g_last_min = 0;  // the fastest run of the last measurement
+
+// Median wall time in milliseconds of `repeats` runs, after one run that warms the caches and
+// the allocator up.
+double median_ms(int repeats, const std::function<void()>& fn) {
+    fn();
+    std::vector<double> t;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        fn();
+        t.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(t.begin(), t.end());
+    g_last_min = t.front();
+    return t[t.size() / 2];
+}
+
+workbook::GridModel grid_of(int rows) {
+    workbook::GridModel g;
+    for (int i = 0; i < rows; ++i)
+        g.append_row({QString::number(i + 1), QStringLiteral("A passage the teacher typed in earlier, number %1.").arg(i + 1),
+                      QString(), QString(), QString()});
+    return g;
+}
+
+struct Figures {
+    double reference = 0, parse_filter = 0, month_rule = 0, merge30 = 0, merge3000 = 0;
+    double reference_min = 0, parse_filter_min = 0;
+    std::size_t bytes = 0;
+    int merged = 0;
+};
+
+Figures measure(const std::vector<dev::BankItem>& pool, int items, int repeats) {
+    Figures f;
+    const std::string bytes_s =
+        dev::BankEndpoints::workbook_bytes({{QStringLiteral("대기열"), dev::BankEndpoints::generated_year_sheet(pool, "2024", items)}});
+    const QByteArray bytes = QByteArray::fromStdString(bytes_s);
+    f.bytes = bytes_s.size();
+    f.reference = median_ms(repeats, [&] {
+        auto wb = xlsx::Workbook::open_bytes(bytes);
+        auto content = wb->read_sheet(QStringLiteral("대기열"));
+        if (!content || content->rows.empty()) std::abort();
+    });
+    f.reference_min = g_last_min;
+    f.parse_filter = median_ms(repeats, [&] {
+        const bank::ExamYearRead r = bank::read_exam_year_workbook(bytes);
+        if (bank::exam_months(r.rows, "2024", "고1").isEmpty()) std::abort();
+    });
+    f.parse_filter_min = g_last_min;
+    const bank::ExamYearRead read = bank::read_exam_year_workbook(bytes);
+    f.month_rule = median_ms(repeats * 5, [&] {
+        if (bank::exam_months(read.rows, "2024", "고1").isEmpty()) std::abort();
+    });
+    const QString prefix = bank::exam_prefix("2024", "03", "고1");
+    for (int size : {30, 3000}) {
+        const workbook::GridModel base = grid_of(size);
+        const double ms = median_ms(repeats, [&] {
+            workbook::GridModel g = base;
+            std::map<int, int> map;
+            const bank::PassageMergeResult r = bank::merge_exam_passages(g, read.rows, prefix);
+            bank::finish_merged_grid(g, map);
+            f.merged = r.inserted;
+        });
+        (size == 30 ? f.merge30 : f.merge3000) = ms;
+    }
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const std::vector<dev::BankItem> pool = dev::BankEndpoints::fixture_items();
+    if (pool.empty()) {
+        std::fprintf(stderr, "no fixture items\n");
+        return 1;
+    }
+    // The small file is timed ten times as often, so both sizes take about as long to measure.
+    const Figures small = measure(pool, 700, repeats * 10);
+    const Figures large = measure(pool, 7000, repeats);
+
+    std::printf("year workbook from bytes, median of %d runs (700 items) and %d runs (7,000 items), ms\n", repeats * 10,
+                repeats);
+    std::printf("%-34s %12s %12s %8s\n", "", "700 items", "7,000 items", "ratio");
+    auto line = [](const char* what, double a, double b) { std::printf("%-34s %12.2f %12.2f %8.2f\n", what, a, b, b / a); };
+    std::printf("%-34s %12zu %12zu\n", "file size (bytes)", small.bytes, large.bytes);
+    line("open + read 대기열 (reference)", small.reference, large.reference);
+    line("reader + month rule", small.parse_filter, large.parse_filter);
+    line("month rule alone", small.month_rule, large.month_rule);
+    line("merge into a grid of 30 rows", small.merge30, large.merge30);
+    line("merge into a grid of 3,000 rows", small.merge3000, large.merge3000);
+    std::printf("%-34s %12d %12d\n", "passages merged", small.merged, large.merged);
+    line("fastest open + read (reference)", small.reference_min, large.reference_min);
+    line("fastest reader + month rule", small.parse_filter_min, large.parse_filter_min);
+
+    bool ok = true;
+    for (const Figures* f : {&small, &large}) {
+        const double r = f->parse_filter / f->reference;
+        std::printf("parse and filter / reference: %.2f (limit 1.5)\n", r);
+        ok = ok && r <= 1.5;
+    }
+    const double scale = large.parse_filter / small.parse_filter;
+    std::printf("parse and filter, 10x input: %.2fx time (limit 11)\n", scale);
+    ok = ok && scale <= 11.0;
+    std::printf("%s\n", ok ? "within the limits" : "OUTSIDE THE LIMITS");
+    return ok ? 0 : 2;
+}

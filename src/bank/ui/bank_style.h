@@ -1,0 +1,32 @@
+// The question-bank windows' shared looks: buttons on "#FEF9E0" turning "#DDA15C" under the
+// pointer, white drop-downs with an "#DDA15C" arrow, check boxes and radio buttons filled
+// "#CA7900", and the dark bar "#2B3D2D" under the lists.
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QComboBox;
+class QPushButton;
+
+namespace sorvik::bank {
+
+inline const QString BANK_BUTTON_FACE = QStringLiteral("#FEF9E0");
+inline const QString BANK_BUTTON_HOVER = QStringLiteral("#DDA15C");
+inline const QString BANK_ARROW_HOVER = QStringLiteral("#BB6C25");
+inline const QString BANK_CHECK_FILL = QStringLiteral("#CA7900");
+inline const QString BANK_BAR = QStringLiteral("#2B3D2D");
+
+// The UI font at a size, bold or not.
+QFont bank_font(const QString& family, int point_size, bool bold = false);
+
+QString bank_button_style();
+QString bank_combo_style();
+QString bank_check_style(int box_pixels);  // check boxes and radio buttons
+
+// A button in the bank's look, in the UI font at `point_size` bold.
+QPushButton* make_bank_button(const QString& text, const QString& family, int point_size = 13);
+// A drop-down in the bank's look, in the UI font at `point_size`.
+QComboBox* make_bank_combo(const QString& family, int point_size);
+
+}  // namespace sorvik::bank

@@ -1,0 +1,60 @@
+#include "generation/ui/file_exists_dialog.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sorvik::generation {
+
+FileExistsDialog::FileExistsDialog(const QString& final_file_name, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FileExistsDialog"));
+    setWindowTitle(QStringLiteral("파일 이름 중복"));
+    setFixedSize(500, 170);
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 4, 12, 10);
+    auto* text = new QLabel(QStringLiteral("\n파일명 '%1'이 이미 존재합니다.\n어떻게 하시겠습니까?").arg(final_file_name));
+    text->setObjectName(QStringLiteral("message"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    layout->addWidget(text, 1);
+    auto* buttons = new QHBoxLayout;
+    const std::pair<const char*, QString> choices[] = {
+        {"덮어쓰기", QStringLiteral("overwrite")},
+        {"다른 이름으로 저장", QStringLiteral("new_name")},
+        {"건너뛰기", QStringLiteral("skip")},
+    };
+    buttons->addStretch(1);
+    for (const auto& [label, choice] : choices) {
+        auto* b = new QPushButton(QString::fromUtf8(label));
+        b->setObjectName(choice);
+        b->setAutoDefault(false);
+        const QString c = choice;
+        QObject::connect(b, &QPushButton::clicked, this, [this, c] { dialog_choice(c); });
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    apply_to_all = new QCheckBox(QStringLiteral("전체 적용"));
+    apply_to_all->setObjectName(QStringLiteral("apply_to_all"));
+    auto* check_line = new QHBoxLayout;
+    check_line->addStretch(1);
+    check_line->addWidget(apply_to_all);
+    check_line->addStretch(1);
+    layout->addLayout(check_line);
+}
+
+void FileExistsDialog::dialog_choice(const QString& choice) {
+    result = choice;
+    accept();
+}
+
+ExistingFileAnswer custom_file_exists_dialog(QWidget* parent, const QString& final_file_name) {
+    FileExistsDialog dialog(final_file_name, parent);
+    dialog.exec();
+    return ExistingFileAnswer{dialog.result, dialog.apply_to_all->isChecked()};
+}
+
+}  // namespace sorvik::generation

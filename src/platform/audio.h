@@ -1,0 +1,54 @@
+// Audio files and clips: joining MP3 parts into one MP3 file (libsndfile), and playing a
+// short clip (SDL2_mixer). Nothing here knows the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sorvik::platform {
+
+// Reads every part as 32-bit float samples, joins them in order along time and writes the
+// result to `target` as MP3 (MPEG layer III) at the sample rate of the last part read. The
+// file is written beside `target` under a temporary name and renamed over it once complete,
+// so an existing `target` stays whole when anything fails. Returns "" on success, else the
+// reason.
+std::string join_to_mp3(const std::vector<std::string>& parts, const std::string& target);
+
+// Frames and sample rate of a sound file as libsndfile reads it; frames < 0 when it cannot.
+struct SoundInfo {
+    long long frames = -1;
+    int samplerate = 0;
+    int channels = 0;
+};
+SoundInfo sound_info(const std::string& path);
+
+// One clip at a time on one mixer channel. The mixer opens at the first load; a clip that
+// cannot be loaded or played is not played.
+class ClipPlayer {
+public:
+    ClipPlayer();
+    ~ClipPlayer();
+    ClipPlayer(const ClipPlayer&) = delete;
+    ClipPlayer& operator=(const ClipPlayer&) = delete;
+
+    // Stops what plays, loads `path` and plays it from the start. False when it cannot.
+    bool play(const std::string& path);
+    void pause();
+    void stop();
+    // The channel is busy; SDL counts a paused channel as playing.
+    bool playing() const;
+    bool paused() const;
+    // The reason of the last failure.
+    const std::string& error() const { return error_; }
+
+private:
+    bool open_mixer();
+    void free_chunk();
+
+    bool opened_ = false;
+    int channel_ = -1;
+    void* chunk_ = nullptr;  // Mix_Chunk
+    std::string error_;
+};
+
+}  // namespace sorvik::platform
