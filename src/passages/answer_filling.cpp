@@ -1,6 +1,7 @@
 #include "passages/answer_filling.h"
 
 #include "passages/editor_modes.h"
+#include "passages/line_deleter.h"
 
 #include <QRegularExpression>
 
@@ -415,38 +416,31 @@ Treated treat_grammar(Section& s) {
     }
 
     QStringList notes;
-    bool changed_word = false;
-    auto target_of = [](int n) {
-        return re(QStringLiteral("%1\\s*(?:ㅁ\\s*)?(%2)\\s+(%2)\\s+(%2)").arg(circled(n), kWord));
-    };
-    if (const int n = marked_number(body); n > 0) {
-        const QRegularExpression target = target_of(n);
-        const auto m = target.match(body);
-        if (m.hasMatch()) {
+    // The three words after N, the correction worked into them as whole words; the mark case
+    // needs both expressions, the answer-line case deletes the old word for an empty new one.
+    auto correct_after = [&](int n, const QString& lead, bool empty_new_deletes) {
+        const QRegularExpression target =
+            re(QStringLiteral("%1\\s*(?:ㅁ\\s*)?(%2)\\s+(%2)\\s+(%2)").arg(circled(n), kWord));
+        bool changed_word = false;
+        if (const auto m = target.match(body); m.hasMatch()) {
             QString words = QStringList{m.captured(1), m.captured(2), m.captured(3)}.join(QLatin1Char(' '));
-            if (correction && !correction->first.isEmpty() && !correction->second.isEmpty()) {
-                const QString changed = replace_whole_word(words, correction->first, correction->second);
-                changed_word = changed != words;
-                words = changed;
-            }
-            body = replaced(body, target, QString(circled(n)) + kMark + QLatin1Char(' ') + words);
-        }
-        if (!changed_word) notes << MISSING_EXPRESSION_NOTE;
-    } else if (const int a = answer_line_number(body); a > 0) {
-        body = remove_answer_lines(body);
-        const QRegularExpression target = target_of(a);
-        const auto m = target.match(body);
-        if (m.hasMatch()) {
-            QString words = QStringList{m.captured(1), m.captured(2), m.captured(3)}.join(QLatin1Char(' '));
-            if (correction && !correction->first.isEmpty()) {
+            const bool usable = correction && !correction->first.isEmpty() &&
+                                (empty_new_deletes || !correction->second.isEmpty());
+            if (usable) {
                 const QString new_word = correction->second.isEmpty() ? QStringLiteral(" ") : correction->second;
                 const QString changed = replace_whole_word(words, correction->first, new_word);
                 changed_word = changed != words;
                 words = changed;
             }
-            body = replaced(body, target, QString(circled(a)) + QLatin1Char(' ') + words);
+            body = replaced(body, target, lead + QLatin1Char(' ') + words);
         }
         if (!changed_word) notes << MISSING_EXPRESSION_NOTE;
+    };
+    if (const int n = marked_number(body); n > 0) {
+        correct_after(n, QString(circled(n)) + kMark, false);
+    } else if (const int a = answer_line_number(body); a > 0) {
+        body = remove_answer_lines(body);
+        correct_after(a, QString(circled(a)), true);
     } else {
         notes << MISSING_ANSWER_NOTE;
     }
@@ -721,17 +715,6 @@ QString star_lines(QString text) {
 }
 
 }  // namespace
-
-bool is_stem_line(const QString& line, const QStringList& prefixes, const QStringList& phrases) {
-    int start = 0;
-    while (start < line.size() && line.at(start).isSpace()) ++start;
-    const QString rest = line.mid(start);
-    for (const QString& p : prefixes)
-        if (!p.isEmpty() && rest.startsWith(p, Qt::CaseInsensitive)) return true;
-    for (const QString& p : phrases)
-        if (!p.isEmpty() && line.contains(p, Qt::CaseInsensitive)) return true;
-    return false;
-}
 
 AnswerFillingResult fill_answers(const AnswerFillingInputs& in) {
     AnswerFillingResult out;

@@ -19,10 +19,6 @@ inline const QString UNTITLED_QUESTIONS_WARNING = QStringLiteral(
     "제목이 없는 채로 2개 이상의 문제가 인식되었습니다. 문제들이 구분될 수 있도록 각 문제마다 위에 "
     "\"[문제]\"(따옴표 제외)라고 적어주세요.");
 
-// The question stems of the line deleter: a line is a stem when, after leading white space, it
-// begins with one of `prefixes`, or holds one of `phrases`; letter case is ignored.
-bool is_stem_line(const QString& line, const QStringList& prefixes, const QStringList& phrases);
-
 struct AnswerFillingInputs {
     QString text;             // the edit box
     QString triggers_text;    // `제목인식`

@@ -1,5 +1,7 @@
 #include "passages/editor_modes.h"
 
+#include "passages/line_deleter.h"
+
 #include "platform/nlp.h"
 #include "shared/text_case.h"
 
@@ -195,7 +197,7 @@ QString split_meanings(const QString& text) {
 std::optional<ModeMessage> refuse_edit(int mode, const QString& text) {
     if (mode == NoMode) return ModeMessage{ModeMessage::Error, QStringLiteral("오류"), QStringLiteral("편집할 유형을 선택하세요.")};
     const QString t = text.trimmed();
-    if (t.isEmpty() || t == EDIT_BOX_PLACEHOLDER)
+    if (t.isEmpty() || t == EDIT_BOX_HINT)
         return ModeMessage{ModeMessage::Error, QStringLiteral("오류"), QStringLiteral("지문을 입력하세요")};
     return std::nullopt;
 }

@@ -28,7 +28,6 @@ enum EditorMode {
     SplitMeanings = 7,    // "단어 뜻 분리"
 };
 
-inline const QString EDIT_BOX_PLACEHOLDER = QStringLiteral("Write here.");
 inline const QString INTERLEAVE_MISMATCH =
     QStringLiteral("Error: The number of Korean and English sentences does not match.");
 

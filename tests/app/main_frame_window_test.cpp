@@ -5,6 +5,7 @@
 
 #include "app/ui/notice_window.h"
 #include "app/ui/usage_guide.h"
+#include "support/passage_editor.h"
 #include "shared/constants.h"
 
 #include <QAction>
@@ -176,9 +177,15 @@ TEST_F(MainFrameWindow, EveryEntryAndButtonCallsItsMethodOnce) {
     QTest::keyClick(frame->bank_chooser, Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_FALSE(frame->bank_chooser);
-    // The other neighbour's window says that it is not there yet, once per click.
+    // "Editor" opens the passage editor; closing it gives the tooltips back.
     QTest::mouseClick(frame->editor_button, Qt::LeftButton);
-    EXPECT_EQ(not_built_lines("NewWindowApp"), 1);
+    auto* editor = test::find_passage_editor(root.get());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(not_built_lines("NewWindowApp"), 0);
+    for (const auto& t : frame->menubutton_tooltips) EXPECT_FALSE(t->is_bound());
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // "Export Questions" without a workbook says so and opens nothing.
     dialogs.clear();
     QTest::mouseClick(frame->추출유형_button, Qt::LeftButton);
@@ -363,10 +370,15 @@ TEST_F(MainFrameWindow, EditorShowsTheWaitingSheetFirstAndIsRefusedDuringARun) {
     QCoreApplication::processEvents();  // the selector is refilled later, with the first sheet
     EXPECT_EQ(frame->get_sheetname(), WAITING_SHEET);
     EXPECT_EQ(frame->sheet_selector_widget->currentText(), WAITING_SHEET);
+    auto* editor = test::find_passage_editor(root.get());
+    ASSERT_NE(editor, nullptr);
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     runtime().processing_flag = true;
     dialogs.clear();
     frame->button_1_clicked();
+    EXPECT_EQ(test::find_passage_editor(root.get()), nullptr);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].text,
               QStringLiteral("진행중인 작업이 있습니다. 문제를 출제하려면 'STOP' 버튼을 눌러 기존 작업을 중단하세요."));

@@ -3,7 +3,7 @@
 
 #include "app/ui/main_app.h"
 #include "app/ui/main_frame_run_host.h"
-#include "app/ui/workbook_grid_view.h"
+#include "workbook/ui/workbook_grid_view.h"
 #include "generation/memory_guard.h"
 #include "editor/ui/question_editor_window.h"
 #include "generation/editor_actions.h"
@@ -452,7 +452,7 @@ void MainFrame::build_right_area(QWidget* inner) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    treeview_widget = new app::WorkbookGridView(grid_->treeview(), right);
+    treeview_widget = new workbook::ui::WorkbookGridView(grid_->treeview(), right);
     treeview_widget->setObjectName(QStringLiteral("treeview"));
     treeview_widget->setFont(QFont(default_font, 13));
     treeview_widget->header()->setFont(QFont(default_font, 12, QFont::Bold));

@@ -78,8 +78,10 @@ class SpeechClient;
 }
 
 namespace app {
-class WorkbookGridView;
 class MainFrameRunHost;
+}
+namespace workbook::ui {
+class WorkbookGridView;
 }
 
 class MainFrame : public QWidget,
@@ -156,7 +158,7 @@ public:
 
     // ---- widgets (the grid, selector and path label carry "_widget": their plain names are
     // the grid services' accessors of the model behind them) ----
-    app::WorkbookGridView* treeview_widget = nullptr;
+    workbook::ui::WorkbookGridView* treeview_widget = nullptr;
     QComboBox* sheet_selector_widget = nullptr;
     ElidingLabel* filepath_label_widget = nullptr;
     QWidget* filepath_strip = nullptr;

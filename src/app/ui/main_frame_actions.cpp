@@ -3,8 +3,9 @@
 #include "app/ui/main_frame.h"
 
 #include "app/ui/main_app.h"
-#include "app/ui/workbook_grid_view.h"
 #include "bank/ui/load_text_or_question_popup.h"
+#include "passages/ui/passage_editor_window.h"
+#include "workbook/ui/workbook_grid_view.h"
 #include "shared/app_data.h"
 #include "shared/app_paths.h"
 #include "shared/constants.h"
@@ -81,11 +82,15 @@ void MainFrame::load_questions() {
     if (!LoadTextOrQuestionPopup()) rebind_all_menubutton_tooltips();
 }
 
-// The passage editor, built with this frame, its grid and the four callables
-// new_새파일저장묻기, update_sheet_selector, load_excel_into_treeview, save_treeview_to_excel.
+// The passage editor over the root window, with this frame's grid services (the grid and
+// new_새파일저장묻기, update_sheet_selector, load_excel_into_treeview, save_treeview_to_excel
+// among them). It lives until it is closed; closing gives the tooltips back.
 bool MainFrame::NewWindowApp() {
-    not_built(QStringLiteral("NewWindowApp"));
-    return false;
+    passages::ui::PassageEditorContext context;
+    context.main_frame = this;
+    context.rebind_all_menubutton_tooltips = [this] { rebind_all_menubutton_tooltips(); };
+    new passages::ui::NewWindowApp(std::move(context), root ? static_cast<QWidget*>(root) : window());
+    return true;
 }
 
 // The question-bank chooser, built with this frame (its grid, row_to_treeview_id_map and the
@@ -263,7 +268,7 @@ void MainFrame::not_built(const QString& action, bool once) {
         if (reported_once_[action]) return;
         reported_once_[action] = true;
     }
-    app_logger().info(QStringLiteral("'%1' 기능은 아직 준비 중입니다.").arg(action));
+    log_not_built(action);
 }
 
 

@@ -4,7 +4,7 @@
 #include "app/ui/main_app.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/main_frame_run_host.h"
-#include "app/ui/workbook_grid_view.h"
+#include "workbook/ui/workbook_grid_view.h"
 #include "editor/ui/question_editor_window.h"
 #include "generation/editor_actions.h"
 #include "generation/make_questions_state.h"

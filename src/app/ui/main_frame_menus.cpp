@@ -2,8 +2,8 @@
 // that every control reaches its method through.
 #include "app/ui/main_frame.h"
 
-#include "app/ui/workbook_grid_view.h"
 #include "workbook/ui/clipboard_keys.h"
+#include "workbook/ui/workbook_grid_view.h"
 #include "shared/logging.h"
 
 #include <QAction>

@@ -5,7 +5,7 @@
 
 #include "app/ui/main_app.h"
 #include "app/ui/notice_window.h"
-#include "app/ui/workbook_grid_view.h"
+#include "workbook/ui/workbook_grid_view.h"
 #include "shared/app_paths.h"
 #include "shared/constants.h"
 #include "shared/logging.h"
