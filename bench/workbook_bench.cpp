@@ -2,12 +2,17 @@
 //   bench_workbook open-read-save FILE   open, read every cell of every sheet, save
 //   bench_workbook change-all FILE       change every sheet and save
 //   bench_workbook change-one FILE       the grid's edit path: save one sheet and back it up
+//   bench_workbook replace-all FILE      "찾아 바꾸기" of a word found in every sheet, "전체유형", "전체"
+//   bench_workbook number-edit FILE      "지문번호 일괄수정 툴", "-A" after every passage number, "전체유형"
+//   bench_workbook merge OUT FILE...     the merger of the files into OUT
 // Prints "seconds peak_kib cpu_seconds" of the operation (change-one adds the time the grid took to
 // load the sheet first).
 // HOME should point at a scratch folder: the backups go to its app-data folder.
 #include "shared/app_paths.h"
 #include "shared/logging.h"
+#include "workbook/find_replace.h"
 #include "workbook/workbook_grid.h"
+#include "workbook/workbook_merger.h"
 #include "workbook/workbook_store.h"
 
 #include <QCoreApplication>
@@ -53,8 +58,9 @@ int fail(const xlsx::Status& st) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: bench_workbook open-read-save|change-all|change-one FILE\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_workbook open-read-save|change-all|change-one|replace-all|number-edit FILE\n"
+                             "       bench_workbook merge OUT FILE...\n");
         return 2;
     }
     const QString mode = QString::fromLocal8Bit(argv[1]);
@@ -119,6 +125,31 @@ int main(int argc, char** argv) {
         const double c0 = cpu_seconds();
         if (!grid.save_treeview_to_excel(path, sheet)) return 1;
         std::printf("%.4f %ld %.4f %.4f\n", seconds_since(t0), peak_kib(), cpu_seconds() - c0, load_seconds);
+        return 0;
+    }
+    if (mode == "replace-all" || mode == "number-edit") {
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpu_seconds();
+        const auto count = mode == "replace-all"
+                               ? replace_in_all_sheets(store, path, ReplaceSpec{QStringLiteral("students"), QStringLiteral("pupils"),
+                                                                               section_columns(QStringLiteral("전체")), true})
+                               : add_to_passage_numbers(store, path, {}, QStringLiteral("-A"), true);
+        if (!count) return fail(count.error());
+        std::printf("%.4f %ld %.4f\n", seconds_since(t0), peak_kib(), cpu_seconds() - c0);
+        std::fprintf(stderr, "cells changed: %d\n", count.value());
+        return 0;
+    }
+    if (mode == "merge") {
+        QStringList inputs;
+        for (int i = 3; i < argc; ++i) inputs << QString::fromLocal8Bit(argv[i]);
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpu_seconds();
+        const ToolMessage m = merge_excel_files(store, inputs, path);
+        if (m.kind != ToolMessage::Kind::Info) {
+            std::fprintf(stderr, "%s\n", qPrintable(m.text));
+            return 1;
+        }
+        std::printf("%.4f %ld %.4f\n", seconds_since(t0), peak_kib(), cpu_seconds() - c0);
         return 0;
     }
     std::fprintf(stderr, "unknown mode\n");

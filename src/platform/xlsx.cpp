@@ -242,8 +242,51 @@ struct SheetEntry {
     bool is_new = false;  // not yet in the file
     int doc_index = -1;   // position among <sheets> of the workbook part as last read or saved
     std::optional<SheetContent> pending;
+    // Pending content already written and deflated (pack_changed_sheets), with the shell it was
+    // written in; read back by inflating it.
+    std::optional<zipio::ZipWriter::Deflated> packed;
+    std::optional<SheetShell> packed_shell;
     std::optional<SheetShell> shell;
 };
+
+// A sheet to write anew: its part, content and shell.
+struct SheetJob {
+    std::string part;
+    const SheetContent* content;
+    const SheetShell* shell;
+};
+
+// Writes and deflates the sheets on one thread per core (at most one per sheet), each sheet's XML
+// let go once deflated. Every format the contents need is resolved in `styles` beforehand, so
+// writing only looks formats up. False when memory ran out.
+bool write_sheets(const std::vector<SheetJob>& jobs, const StyleTable& styles, int level,
+                  std::vector<zipio::ZipWriter::Deflated>& out) {
+    out.assign(jobs.size(), {});
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        for (;;) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= jobs.size() || failed.load()) return;
+            try {
+                const std::string xml = write_sheet(*jobs[i].content, *jobs[i].shell, const_cast<StyleTable&>(styles));
+                if (!zipio::deflate_raw(xml, level, out[i])) failed = true;
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+        }
+    };
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t count = std::min(cores, jobs.size());
+    if (count <= 1) {
+        work();
+    } else {
+        std::vector<std::thread> pool;
+        for (std::size_t t = 0; t < count; ++t) pool.emplace_back(work);
+        for (std::thread& t : pool) t.join();
+    }
+    return !failed;
+}
 
 }  // namespace
 
@@ -355,7 +398,7 @@ struct Workbook::Impl {
         for (std::size_t k = 0; k < indices.size(); ++k) {
             const SheetEntry& e = sheets[static_cast<std::size_t>(indices[k])];
             if (e.pending) out[k] = *e.pending;
-            else if (!e.is_new && e.kind == SheetKind::Worksheet) jobs.push_back(k);
+            else if (e.packed || (!e.is_new && e.kind == SheetKind::Worksheet)) jobs.push_back(k);
         }
         if (jobs.empty()) return out;
         const SheetEntry& first = sheets[static_cast<std::size_t>(indices[jobs.front()])];
@@ -366,6 +409,11 @@ struct Workbook::Impl {
         std::vector<zipio::ZipReader::Packed> packed(jobs.size());
         for (std::size_t j = 0; j < jobs.size(); ++j) {
             const SheetEntry& e = sheets[static_cast<std::size_t>(indices[jobs[j]])];
+            if (e.packed) {
+                // Written by this object and not saved yet.
+                packed[j] = {e.name, e.packed->data, false, true, e.packed->crc, e.packed->size};
+                continue;
+            }
             if (const zipio::ZipError ze = zip.read_packed(e.part, limits.max_entry_bytes, packed[j]))
                 return about_sheet(e, from_zip(ze));
         }
@@ -377,8 +425,9 @@ struct Workbook::Impl {
                 const SheetEntry& e = sheets[static_cast<std::size_t>(indices[jobs[j]])];
                 try {
                     SheetShell shell;
-                    errors[j] = parse_packed(e, packed[j], &out[jobs[j]], e.shell ? nullptr : &shell);
-                    if (!errors[j] && !e.shell) shells[j] = std::move(shell);
+                    const bool want_shell = !e.shell && !e.packed;
+                    errors[j] = parse_packed(e, packed[j], &out[jobs[j]], want_shell ? &shell : nullptr);
+                    if (!errors[j] && want_shell) shells[j] = std::move(shell);
                 } catch (const std::bad_alloc&) {
                     out[jobs[j]] = SheetContent{};
                     errors[j] = about_sheet(e, err(ErrorCode::TooLarge, QStringLiteral("not enough memory to read it")));
@@ -449,6 +498,34 @@ struct Workbook::Impl {
         return SheetShell::fresh(false);
     }
 
+    Status pack_changed(int level) {
+        if (Status u = usable(); !u) return u;
+        std::vector<std::size_t> which;
+        for (std::size_t i = 0; i < sheets.size(); ++i)
+            if (sheets[i].pending) which.push_back(i);
+        if (which.empty()) return {};
+        if (Status s = ensure_styles(); !s) return s;
+        std::vector<SheetShell> shells;
+        shells.reserve(which.size());
+        std::vector<SheetJob> jobs;
+        for (const std::size_t i : which) {
+            prepare_styles(*sheets[i].pending, styles);
+            shells.push_back(shell_for(sheets[i], fresh && i == 0));
+        }
+        for (std::size_t k = 0; k < which.size(); ++k)
+            jobs.push_back({sheets[which[k]].part, &*sheets[which[k]].pending, &shells[k]});
+        std::vector<zipio::ZipWriter::Deflated> streams;
+        if (!write_sheets(jobs, styles, level, streams))
+            return err(ErrorCode::TooLarge, QStringLiteral("Not enough memory to write the changed sheets"));
+        for (std::size_t k = 0; k < which.size(); ++k) {
+            SheetEntry& e = sheets[which[k]];
+            e.packed = std::move(streams[k]);
+            e.packed_shell = std::move(shells[k]);
+            e.pending.reset();
+        }
+        return {};
+    }
+
     int find(const QString& name) const {
         for (std::size_t i = 0; i < sheets.size(); ++i)
             if (sheets[i].name == name) return static_cast<int>(i);
@@ -507,7 +584,7 @@ struct Workbook::Impl {
     bool has_changes() const {
         if (fresh || structure_changed || (styles_loaded && styles.dirty())) return true;
         for (const SheetEntry& e : sheets)
-            if (e.pending || e.is_new) return true;
+            if (e.pending || e.packed || e.is_new) return true;
         return false;
     }
 
@@ -728,8 +805,12 @@ Status Workbook::replace_sheet(int index, SheetContent content) {
     if (e.kind != SheetKind::Worksheet)
         return err(ErrorCode::InvalidArgument, QStringLiteral("Sheet \"%1\" is not a worksheet").arg(e.name));
     e.pending = std::move(content);
+    e.packed.reset();
+    e.packed_shell.reset();
     return {};
 }
+
+Status Workbook::pack_changed_sheets(int deflate_level) { return d_->pack_changed(deflate_level); }
 
 Status Workbook::replace_sheet(const QString& name, SheetContent content) {
     const Result<int> i = d_->locate(name);
@@ -945,8 +1026,8 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     bool any_pending = false;
     bool rewrote_existing = false;
     for (const SheetEntry& e : sheets) {
-        if (e.pending || e.is_new) any_pending = true;
-        if (e.pending && !e.is_new) rewrote_existing = true;
+        if (e.pending || e.packed || e.is_new) any_pending = true;
+        if ((e.pending || e.packed) && !e.is_new) rewrote_existing = true;
     }
     if (any_pending)
         if (Status s = ensure_styles(); !s) return s;
@@ -960,24 +1041,29 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     wbrels.reset(workbook_rels);
     bool ct_changed = fresh, wb_changed = fresh, rels_changed = fresh;
 
-    // Sheets written anew are made one at a time while the archive is written; the formats they
-    // need are settled first, since the styles part may come before them in the archive.
-    std::vector<std::pair<std::string, zipio::ZipWriter::Producer>> sheet_parts;
+    // The formats that the sheets written anew need are settled first (the styles part may come
+    // before them in the archive); then the sheets are written and deflated on one thread per core,
+    // each sheet's XML let go once deflated, and the archive takes the streams in order.
+    std::vector<SheetJob> jobs;
     std::vector<std::optional<SheetShell>> used_shells(sheets.size());
+    std::vector<std::pair<std::string, zipio::ZipWriter::Deflated>> packed_before;  // by pack_changed_sheets
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         const SheetEntry& e = sheets[i];
+        if (e.packed) {
+            used_shells[i] = e.packed_shell;
+            packed_before.emplace_back(e.part, *e.packed);
+            continue;
+        }
         if (!e.pending && !e.is_new) continue;
         used_shells[i] = shell_for(e, fresh && i == 0);
         static const SheetContent kEmpty;
         const SheetContent* content = e.pending ? &*e.pending : &kEmpty;
         prepare_styles(*content, new_styles);
-        const SheetShell* shell = &*used_shells[i];
-        StyleTable* table = &new_styles;
-        sheet_parts.emplace_back(e.part, [content, shell, table](std::string& out, QString&) {
-            out = write_sheet(*content, *shell, *table);
-            return true;
-        });
+        jobs.push_back({e.part, content, &*used_shells[i]});
     }
+    std::vector<zipio::ZipWriter::Deflated> packed(jobs.size());
+    if (!write_sheets(jobs, new_styles, options.deflate_level, packed))
+        return err(ErrorCode::WriteFailed, QStringLiteral("Not enough memory to write the changed sheets"));
 
     std::set<std::string> dropped;  // folded part names
     for (const std::string& p : removed_parts) dropped.insert(fold(p));
@@ -1116,6 +1202,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
         std::string name;
         std::string data;
         zipio::ZipWriter::Producer produce;  // when set, makes the data as it is written
+        std::optional<zipio::ZipWriter::Deflated> deflated;  // when set, compressed already
     };
     std::vector<NewPart> parts;
     if (ct_changed) parts.push_back({"[Content_Types].xml", document_to_string(ct), {}});
@@ -1124,7 +1211,8 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     if (rels_changed) parts.push_back({workbook_rels_part, document_to_string(wbrels), {}});
     if (new_styles.dirty()) parts.push_back({new_styles_part, new_styles.serialize(), {}});
     if (app) parts.push_back({app_part, document_to_string(*app), {}});
-    for (auto& p : sheet_parts) parts.push_back({p.first, {}, std::move(p.second)});
+    for (auto& [part, stream] : packed_before) parts.push_back({part, {}, {}, std::move(stream)});
+    for (std::size_t i = 0; i < jobs.size(); ++i) parts.push_back({jobs[i].part, {}, {}, std::move(packed[i])});
 
     std::unordered_map<std::string, std::size_t> by_name;
     for (std::size_t i = 0; i < parts.size(); ++i) by_name[fold(parts[i].name)] = i;
@@ -1136,7 +1224,8 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     {
         zipio::ZipWriter writer(out.device());
         auto add = [&](NewPart& part) {
-            if (part.produce) writer.add(part.name, std::move(part.produce), options.deflate_level);
+            if (part.deflated) writer.add_deflated(part.name, std::move(*part.deflated));
+            else if (part.produce) writer.add(part.name, std::move(part.produce), options.deflate_level);
             else writer.add(part.name, std::move(part.data), options.deflate_level);
         };
         if (zip.is_open()) {
@@ -1194,6 +1283,8 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
         if (used_shells[i]) e.shell = std::move(used_shells[i]);
         e.is_new = false;
         e.pending.reset();
+        e.packed.reset();
+        e.packed_shell.reset();
         e.doc_index = static_cast<int>(i);
     }
     removed_parts.clear();

@@ -340,6 +340,12 @@ public:
     Status replace_sheet(const QString& name, SheetContent content);
     Status replace_sheet(int index, SheetContent content);
 
+    // Writes and deflates every sheet whose replaced content is pending (on one thread per core)
+    // and keeps only the deflated streams, so that a change of many sheets holds a few sheets'
+    // contents at a time, not all of them. Reads and the next save use the streams; replacing the
+    // sheet again drops its stream. Use the level of the save that follows.
+    Status pack_changed_sheets(int deflate_level = 1);
+
     // Adds an empty worksheet at `index` (0 = first; -1 or sheet_count() = after the last).
     // Returns the index it got.
     Result<int> add_sheet(const QString& name, int index = -1);

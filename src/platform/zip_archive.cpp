@@ -425,6 +425,9 @@ struct ZipWriter::Produced {
     std::string data;
     bool made = false;
     bool fixed = false;  // content given up front: kept until the writer goes
+    bool deflated = false;  // `data` is a raw deflate stream of `raw_size` bytes with `crc`
+    std::uint64_t raw_size = 0;
+    std::uint32_t crc = 0;
     bool open = false;
     bool size_known = false;
     std::uint64_t size = 0;
@@ -540,6 +543,13 @@ zip_int64_t produced_callback(void* userdata, void* data, zip_uint64_t len, zip_
         st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
         st->size = st->comp_size = p->size;
         st->comp_method = ZIP_CM_STORE;
+        if (p->deflated) {
+            // Already compressed: libzip copies the stream as it is.
+            st->valid |= ZIP_STAT_CRC;
+            st->size = p->raw_size;
+            st->crc = p->crc;
+            st->comp_method = ZIP_CM_DEFLATE;
+        }
         st->encryption_method = ZIP_EM_NONE;
         st->mtime = p->mtime;
         return sizeof(*st);
@@ -628,6 +638,66 @@ void ZipWriter::add(const std::string& name, std::string data, int level) {
     add_source(name, std::move(p), level);
 }
 
+void ZipWriter::add_deflated(const std::string& name, Deflated deflated) {
+    auto p = std::make_unique<Produced>();
+    p->data = std::move(deflated.data);
+    p->made = p->fixed = p->deflated = true;
+    p->raw_size = deflated.size;
+    p->crc = deflated.crc;
+    add_source(name, std::move(p), 0);
+}
+
+bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out) {
+    out = {};
+    out.size = in.size();
+    out.crc = 0;
+    {
+        // crc32 takes at most 4 GiB a call.
+        const char* at = in.data();
+        std::size_t left = in.size();
+        uLong crc = ::crc32(0L, Z_NULL, 0);
+        while (left) {
+            const uInt n = static_cast<uInt>(std::min<std::size_t>(left, 1u << 30));
+            crc = ::crc32(crc, reinterpret_cast<const Bytef*>(at), n);
+            at += n;
+            left -= n;
+        }
+        out.crc = static_cast<std::uint32_t>(crc);
+    }
+    z_stream zs{};
+    if (deflateInit2(&zs, std::clamp(level, 1, 9), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    try {
+        out.data.resize(deflateBound(&zs, static_cast<uLong>(in.size())) + 16);
+    } catch (const std::bad_alloc&) {
+        deflateEnd(&zs);
+        return false;
+    }
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    zs.next_out = reinterpret_cast<Bytef*>(out.data.data());
+    std::size_t in_left = in.size();
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        const uInt chunk = static_cast<uInt>(std::min<std::size_t>(in_left, 1u << 30));
+        zs.avail_in = chunk;
+        const std::size_t out_left = out.data.size() - zs.total_out;
+        zs.avail_out = static_cast<uInt>(std::min<std::size_t>(out_left, 1u << 30));
+        in_left -= chunk;
+        rc = deflate(&zs, in_left == 0 ? Z_FINISH : Z_NO_FLUSH);
+        in_left += zs.avail_in;
+        if (rc == Z_OK && zs.avail_out == 0 && out.data.size() - zs.total_out == 0) {
+            rc = Z_BUF_ERROR;
+            break;
+        }
+    }
+    const bool done = rc == Z_STREAM_END;
+    out.data.resize(zs.total_out);
+    // The buffer was sized for content that does not compress; keep only what the stream needs,
+    // since every changed sheet's stream waits in memory until the archive is written.
+    out.data.shrink_to_fit();
+    deflateEnd(&zs);
+    return done;
+}
+
 void ZipWriter::add(const std::string& name, Producer produce, int level) {
     auto p = std::make_unique<Produced>();
     p->produce = std::move(produce);
@@ -655,6 +725,7 @@ void ZipWriter::add_source(const std::string& name, std::unique_ptr<Produced> pr
         fail(QStringLiteral("Cannot add the part %1: %2").arg(QString::fromStdString(name), QString::fromUtf8(zip_strerror(za_))));
         return;
     }
+    if (p->deflated) return;  // the stream's own method stands
     if (zip_set_file_compression(za_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
                                  static_cast<zip_uint32_t>(std::clamp(level, 1, 9))) != 0)
         fail(QStringLiteral("Cannot set the compression of %1").arg(QString::fromStdString(name)));

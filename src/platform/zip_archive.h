@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -109,6 +110,13 @@ public:
     void copy_entry(const ZipReader& from, std::int64_t index, const std::string& name);
     // Adds new content, deflated at `level`.
     void add(const std::string& name, std::string data, int level);
+    // Content deflated beforehand (deflate_raw), written as it is.
+    struct Deflated {
+        std::string data;       // a raw deflate stream
+        std::uint64_t size = 0;  // of the content before deflating
+        std::uint32_t crc = 0;   // CRC-32 of that content
+    };
+    void add_deflated(const std::string& name, Deflated deflated);
     void add(const std::string& name, Producer produce, int level);
     // Writes the archive into the file. On failure the file's content is undefined (the caller
     // throws it away).
@@ -126,5 +134,10 @@ private:
     QString producer_message_;
     ZipError error_;
 };
+
+// Deflates `in` at `level` (1..9) into a raw stream for ZipWriter::add_deflated, with its size and
+// CRC-32. It needs nothing else, so several entries can be deflated on different threads at once.
+// False when it could not (memory).
+bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out);
 
 }  // namespace sorvik::platform::zipio

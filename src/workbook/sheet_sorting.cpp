@@ -44,10 +44,6 @@ namespace {
 
 QString passage_key(const xlsx::Row& row) { return row.text(1).trimmed(); }
 
-bool is_worksheet(WorkbookEdit& e, const QString& name) {
-    return e.workbook().sheet_kind(e.workbook().sheet_index(name)) == xlsx::SheetKind::Worksheet;
-}
-
 }  // namespace
 
 std::map<QString, int> queue_positions(const xlsx::SheetContent& waiting) {
@@ -162,14 +158,6 @@ namespace {
 
 const QString DONE_TEXT = QStringLiteral("실행이 완료되었습니다.");
 
-// The open workbook, or none after the "Error" box.
-std::optional<QString> open_file(GridServices& services, const ShowMessage& show) {
-    const auto& file = services.values().excel_file;
-    if (file && !file->isEmpty()) return *file;
-    show(error_message(QStringLiteral("Error"), NO_WORKBOOK_TEXT));
-    return std::nullopt;
-}
-
 const QString SORT_FAILED_PREFIX = QStringLiteral("정렬 중 오류가 발생했습니다: ");
 
 }  // namespace
@@ -185,7 +173,7 @@ bool CombinedSortingTool::finished(const QString& file) {
 
 bool CombinedSortingTool::execute_sorting_current() {
     if (!current_allowed() || refuse_while_processing(services_)) return false;
-    const auto file = open_file(services_, show_);
+    const auto file = open_workbook_or_say_so(services_, show_);
     if (!file) return false;
     const QString sheet = services_.sheet_selector().current();
     services_.values().sheet_name = sheet;
@@ -200,7 +188,7 @@ bool CombinedSortingTool::execute_sorting_current() {
 
 bool CombinedSortingTool::execute_sorting_all() {
     if (refuse_while_processing(services_)) return false;
-    const auto file = open_file(services_, show_);
+    const auto file = open_workbook_or_say_so(services_, show_);
     if (!file) return false;
     const SortAllResult r = sorting_method == 3 ? sort_all_sheets_by_queue(services_.store(), *file)
                                                 : sort_all_sheets(services_.store(), *file, sorting_method == 1);
@@ -225,7 +213,7 @@ QString SheetOrderTool::description() {
 
 bool SheetOrderTool::execute_sheet_sorting() {
     if (refuse_while_processing(services_)) return false;
-    const auto file = open_file(services_, show_);
+    const auto file = open_workbook_or_say_so(services_, show_);
     if (!file) return false;
     auto removed = sort_sheets_and_remove_empty(services_.store(), *file);
     if (!removed) {

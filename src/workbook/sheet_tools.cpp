@@ -17,12 +17,28 @@ bool refuse_while_processing(GridServices& services) {
     return true;
 }
 
+std::optional<QString> open_workbook(const RuntimeState& values) {
+    if (values.excel_file && !values.excel_file->isEmpty()) return *values.excel_file;
+    return std::nullopt;
+}
+
+std::optional<QString> open_workbook_or_say_so(GridServices& services, const ShowMessage& show) {
+    if (auto file = open_workbook(services.values())) return file;
+    show(error_message(QStringLiteral("Error"), NO_WORKBOOK_TEXT));
+    return std::nullopt;
+}
+
+bool is_worksheet(WorkbookReader& reader, const QString& name) {
+    return reader.workbook().sheet_kind(reader.workbook().sheet_index(name)) == xlsx::SheetKind::Worksheet;
+}
+
 bool is_open_workbook(const RuntimeState& values, const QString& kept) {
     if (!values.excel_file || values.excel_file->isEmpty() || kept.isEmpty()) return false;
     return WorkbookStore::key_of(*values.excel_file) == WorkbookStore::key_of(kept);
 }
 
 ToolMessage info_message(const QString& title, const QString& text) { return {ToolMessage::Kind::Info, title, text}; }
+ToolMessage warning_message(const QString& title, const QString& text) { return {ToolMessage::Kind::Warning, title, text}; }
 ToolMessage error_message(const QString& title, const QString& text) { return {ToolMessage::Kind::Error, title, text}; }
 ToolMessage workbook_failure(const QString& prefix, const QString& reason) {
     return error_message(QStringLiteral("Error"), prefix + reason);

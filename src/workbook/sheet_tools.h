@@ -6,6 +6,7 @@
 
 #include "platform/xlsx.h"
 #include "workbook/grid_services.h"
+#include "workbook/workbook_store.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,12 +26,15 @@ constexpr int NEW_SHEET_ROWS = 30;
 // under it would end the run, so tools that change sheets wait until it is over.
 bool refuse_while_processing(GridServices& services);
 
+// The open workbook's path, if any.
+std::optional<QString> open_workbook(const RuntimeState& values);
+
 // True when `kept` names the workbook that is open now.
 bool is_open_workbook(const RuntimeState& values, const QString& kept);
 
 // A box a tool shows.
 struct ToolMessage {
-    enum class Kind { Info, Error } kind = Kind::Info;
+    enum class Kind { Info, Warning, Error } kind = Kind::Info;
     QString title;
     QString text;
     bool operator==(const ToolMessage&) const = default;
@@ -38,9 +42,16 @@ struct ToolMessage {
 using ShowMessage = std::function<void(const ToolMessage&)>;
 
 ToolMessage info_message(const QString& title, const QString& text);
+ToolMessage warning_message(const QString& title, const QString& text);
 ToolMessage error_message(const QString& title, const QString& text);
 // The "Error" box of a workbook that could not be read or written: `prefix` and the reason.
 ToolMessage workbook_failure(const QString& prefix, const QString& reason);
+
+// The open workbook's path, or none after the "Error" box that says there is none.
+std::optional<QString> open_workbook_or_say_so(GridServices& services, const ShowMessage& show);
+
+// Whether a sheet of the open file is a worksheet (a chartsheet holds no rows to change).
+bool is_worksheet(WorkbookReader& reader, const QString& name);
 
 // A name the workbook already has. The file format compares sheet names without regard to letter
 // case, so "abc" is taken by a sheet "ABC" too; `except` (a sheet being renamed) counts only

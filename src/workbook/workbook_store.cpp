@@ -85,6 +85,8 @@ xlsx::Result<SheetTexts> WorkbookReader::read_texts(const QString& name) {
 
 std::uint64_t WorkbookReader::revision(const QString& sheet) const { return store_.revision_locked(key_, sheet); }
 
+xlsx::Status WorkbookEdit::pack_changed_sheets() { return wb_.pack_changed_sheets(store_.deflate_level()); }
+
 xlsx::Status WorkbookEdit::replace_sheet(const QString& name, xlsx::SheetContent content) {
     auto st = wb_.replace_sheet(name, std::move(content));
     if (st) changed_.insert(name);
@@ -269,12 +271,16 @@ xlsx::Result<SheetTexts> WorkbookStore::read_texts(const QString& path, const QS
 }
 
 xlsx::Status WorkbookStore::create(const QString& path, const QString& first_sheet) {
+    auto wb = xlsx::Workbook::create(first_sheet);
+    if (!wb) return wb.error();
+    return write_new(path, wb.value());
+}
+
+xlsx::Status WorkbookStore::write_new(const QString& path, xlsx::Workbook& wb) {
     if (inside_store) return nested_call();
     std::unique_lock lock(mutex_);
     InsideGuard guard;
-    auto wb = xlsx::Workbook::create(first_sheet);
-    if (!wb) return wb.error();
-    if (auto st = wb->save_as(path, save_options_); !st) return st;
+    if (auto st = wb.save_as(path, save_options_); !st) return st;
     // The file is new: whatever was known of a file at that path is stale now.
     const QString key = key_of(path);
     outside_change_[key] = ++counter_;

@@ -117,6 +117,9 @@ public:
     xlsx::Status reorder_sheets(const QStringList& order);
     xlsx::Status set_column_widths(const QString& sheet, const std::vector<std::pair<int, double>>& widths);
     xlsx::Status insert_rows(const QString& sheet, int before_row, int count);
+    // Writes and deflates the sheets replaced so far and lets their contents go: a change of
+    // many sheets calls it every few sheets, so it never holds all of them.
+    xlsx::Status pack_changed_sheets();
 
     // The sheets whose content or name this edit changed (old and new names of a rename).
     const std::set<QString>& changed_sheets() const { return changed_; }
@@ -172,6 +175,8 @@ public:
     // Writes a new workbook holding these sheets, in this order (at least one), at `path` in one
     // atomic save: a failure leaves whatever stood at the path as it was.
     xlsx::Status create_with(const QString& path, std::vector<std::pair<QString, xlsx::SheetContent>> sheets);
+    // Writes a workbook built in memory at `path`, replacing a file there atomically.
+    xlsx::Status write_new(const QString& path, xlsx::Workbook& wb);
 
     // The current revision of a sheet of a file (0 when this process never wrote it).
     std::uint64_t revision(const QString& path, const QString& sheet) const;
@@ -182,6 +187,7 @@ public:
 
     // How changed parts are compressed.
     void set_save_options(const xlsx::SaveOptions& options) { save_options_ = options; }
+    int deflate_level() const { return save_options_.deflate_level; }
 
     // The file identity used for revisions: the absolute path.
     static QString key_of(const QString& path);

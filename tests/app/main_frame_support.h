@@ -105,7 +105,8 @@ protected:
             "open_excel_sheet_rename_app", "open_combined_sorting_app", "open_excel_sheet_sorting_app",
             "open_backupfile_folder", "on_send_excelfile_email", "select_previous_item_in_sheet_selector",
             "select_next_item_in_sheet_selector", "select_first_item_in_sheet_selector",
-            "select_last_item_in_sheet_selector", "open_custom_options_from_menu"};
+            "select_last_item_in_sheet_selector", "open_custom_options_from_menu", "open_find_replace_window",
+            "open_number_edit_window", "open_excel_merger", "open_excel_deleteapp_current"};
         return built.contains(action);
     }
 

@@ -11,10 +11,18 @@
 #include "support/widget_picks.h"
 #include "workbook/backup_mailer.h"
 #include "workbook/sheet_tools.h"
+#include "support/python_peer.h"
+#include "workbook/ui/find_replace_windows.h"
+#include "workbook/ui/passage_delete_window.h"
 #include "workbook/ui/sheet_windows.h"
+#include "workbook/ui/workbook_merger_window.h"
 #include "workbook/ui/sorting_windows.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -140,7 +148,7 @@ protected:
 TEST_F(MainFrameTools, WithoutAWorkbookEveryToolSaysSoAndOpensNothing) {
     build();
     for (const char* action : {"open_excel_sheet_delete_app", "open_excel_sheet_create_app", "open_excel_sheet_rename_app",
-                               "open_combined_sorting_app", "open_excel_sheet_sorting_app"}) {
+                               "open_combined_sorting_app", "open_excel_sheet_sorting_app", "open_excel_deleteapp_current"}) {
         dialogs.clear();
         menu_action(action)->trigger();
         ASSERT_EQ(boxes().size(), 1u) << action;
@@ -167,14 +175,18 @@ TEST_F(MainFrameTools, WhileARunIsUnderWayTheToolsDoNotOpenButStepsDo) {
     build();
     runtime().processing_flag = true;
     for (const char* action : {"open_excel_sheet_create_app", "open_excel_sheet_rename_app", "open_combined_sorting_app",
-                               "open_excel_sheet_sorting_app"})
+                               "open_excel_sheet_sorting_app", "open_find_replace_window", "open_number_edit_window",
+                               "open_excel_deleteapp_current"})
         menu_action(action)->trigger();
     root_key(Qt::Key_Down, CS);  // the next sheet
     root_key(Qt::Key_Delete, CS);
-    runtime().processing_flag = false;
     EXPECT_EQ(window_of<workbook::ui::ToolWindow>(), nullptr);
+    // The merger leaves the open workbook alone: it opens during a run.
+    menu_action("open_excel_merger")->trigger();
+    EXPECT_NE(window_of<workbook::ui::ExcelMergerApp>(), nullptr);
+    runtime().processing_flag = false;
     EXPECT_TRUE(boxes().empty());
-    EXPECT_EQ(logs->messages().count(workbook::PROCESSING_REFUSAL_TEXT), 5);
+    EXPECT_EQ(logs->messages().count(workbook::PROCESSING_REFUSAL_TEXT), 8);
     EXPECT_EQ(shown(), "빈칸추론_Normal");
     expect_agree(path, "step during a run");
 }
@@ -379,6 +391,147 @@ TEST_F(MainFrameTools, EndToEndInTheMainWindow) {
     EXPECT_EQ(got[0].toObject()["filename"].toString(), "과제.xlsx");
     EXPECT_EQ(QByteArray::fromBase64(got[0].toObject()["data"].toString().toLatin1()), bytes_of(path));
     shoot("main_window_after_tools.png");
+}
+
+// How python3-openpyxl reads a workbook: the sheet names, and columns A and B of every sheet.
+QJsonObject openpyxl_columns(const QString& path) {
+    const auto r = test::run_python(QStringLiteral(R"(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = {"sheets": wb.sheetnames}
+for ws in wb.worksheets:
+    out[ws.title] = [["" if c.value is None else str(c.value) for c in row] for row in ws.iter_rows(max_col=2)]
+print(json.dumps(out))
+)"),
+                                    {path});
+    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+    return QJsonDocument::fromJson(r.out).object();
+}
+
+QStringList column_of(const QJsonObject& view, const QString& sheet, int column) {
+    QStringList out;
+    for (const auto& row : view[sheet].toArray()) out << row.toArray()[column].toString();
+    return out;
+}
+
+QStringList strings(const QJsonValue& v) {
+    QStringList out;
+    for (const auto& x : v.toArray()) out << x.toString();
+    return out;
+}
+
+// A teacher's round through the editing tools: a word replaced on every sheet, one passage's
+// rows deleted everywhere, the passage numbers given a suffix on the shown sheet, and the
+// workbook merged with a second one; python3-openpyxl reads both files.
+TEST_F(MainFrameTools, EditingToolsAndTheMergerEndToEnd) {
+    const QString path = workbook_at("수업 자료/과제.xlsx", {{"대기열", {{"1", "The cat sat."}, {"2", "A cat ran."}, {"3", "Dogs bark."}}},
+                                                           {"빈칸추론_Normal", {{"1", "The cat sat.", "Which cat?"}, {"2", "A cat ran.", "Q2"}}},
+                                                           {"요지_Normal", {{"2", "A cat ran.", "Q"}}}});
+    const QString second = workbook_at("B 반/둘째.xlsx", {{"대기열", {{"7", "Seventh."}}}, {"요지_Normal", {{"7", "Seventh.", "Q7"}}}});
+    ASSERT_TRUE(workbook::write_last_saved_file(path));
+    build();
+    root->move(0, 0);
+    expect_agree(path, "start");
+
+    // "찾아 바꾸기" over "전체유형".
+    menu_action("open_find_replace_window")->trigger();
+    auto* replace = window_of<workbook::ui::FindReplaceWindow>();
+    ASSERT_TRUE(replace);
+    replace->move(200, 200);
+    test::type_text(replace->find_box, "cat");
+    test::type_text(replace->replace_box, "fox");
+    auto tick = [](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); };
+    tick(replace->type_.button("전체유형"));
+    shoot("find_replace_window.png");
+    dialogs.clear();
+    QTest::mouseClick(replace->run_button, Qt::LeftButton);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].title, "완료");
+    EXPECT_EQ(boxes()[0].text, "총 6개의 항목이 교체되었습니다.");
+    expect_agree(path, "replaced");
+    EXPECT_EQ(frame->treeview().rows()[0].values.value(1), "The fox sat.");
+    QTest::keyClick(replace, Qt::Key_Escape);
+    settle();
+
+    // Passage 2 deleted everywhere; "요지_Normal" held only its row and goes.
+    root_key(Qt::Key_Down, CS);
+    ASSERT_EQ(shown(), "빈칸추론_Normal");
+    menu_action("open_excel_deleteapp_current")->trigger();
+    auto* del = window_of<workbook::ui::ExcelDeleteAppCurrent>();
+    ASSERT_TRUE(del);
+    del->move(200, 150);
+    int asked = 0;
+    del->confirm = [&](const QString& text) {
+        workbook::ui::DeletionConfirmation box(text, del);
+        box.show();
+        box.move(320, 300);
+        shoot("deletion_confirmation.png");
+        ++asked;
+        return true;
+    };
+    ASSERT_EQ(del->checkbox_vars.size(), 3);
+    tick(del->checkbox_vars[1]);
+    shoot("passage_delete_window.png");
+    dialogs.clear();
+    QTest::mouseClick(del->delete_button, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(window_of<workbook::ui::ExcelDeleteAppCurrent>(), nullptr);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].title, "Success");
+    EXPECT_EQ(workbook::workbook_store().sheet_names(path).value(), QStringList({"대기열", "빈칸추론_Normal"}));
+    EXPECT_EQ(shown(), "빈칸추론_Normal");
+    expect_agree(path, "deleted");
+
+    // "-A" after the passage numbers of the shown sheet.
+    menu_action("open_number_edit_window")->trigger();
+    auto* numbers = window_of<workbook::ui::NumberEditWindow>();
+    ASSERT_TRUE(numbers);
+    numbers->move(200, 200);
+    test::type_text(numbers->text_box, "-A");
+    tick(numbers->position.button("모든 지문번호 뒤"));
+    tick(numbers->type_.button("현재유형"));
+    shoot("number_edit_window.png");
+    dialogs.clear();
+    QTest::mouseClick(numbers->run_button, Qt::LeftButton);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "총 1개의 항목이 수정되었습니다.");
+    expect_agree(path, "numbers");
+    QTest::keyClick(numbers, Qt::Key_Escape);
+    settle();
+
+    // The workbook merged with the second one into a third file.
+    menu_action("open_excel_merger")->trigger();
+    auto* merger = window_of<workbook::ui::ExcelMergerApp>();
+    ASSERT_TRUE(merger);
+    merger->move(200, 200);
+    next_paths = {path};
+    QTest::mouseClick(merger->add_button, Qt::LeftButton);
+    next_paths = {second};
+    QTest::mouseClick(merger->add_button, Qt::LeftButton);
+    EXPECT_EQ(merger->file_list->count(), 2);
+    shoot("merger_window.png");
+    const QString merged = home.path() + "/합본.xlsx";
+    next_paths = {merged};
+    dialogs.clear();
+    QTest::mouseClick(merger->save_button, Qt::LeftButton);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].title, "Success") << boxes()[0].text.toStdString();
+    QTest::keyClick(merger, Qt::Key_Escape);
+    settle();
+    expect_agree(path, "merged");
+
+    const QJsonObject own = openpyxl_columns(path);
+    EXPECT_EQ(strings(own["sheets"]), QStringList({"대기열", "빈칸추론_Normal"}));
+    EXPECT_EQ(column_of(own, "대기열", 0), QStringList({"1", "3"}));
+    EXPECT_EQ(column_of(own, "대기열", 1), QStringList({"The fox sat.", "Dogs bark."}));
+    EXPECT_EQ(column_of(own, "빈칸추론_Normal", 0), QStringList({"1-A"}));
+    const QJsonObject all = openpyxl_columns(merged);
+    EXPECT_EQ(strings(all["sheets"]), QStringList({"대기열", "빈칸추론_Normal", "요지_Normal"}));
+    EXPECT_EQ(column_of(all, "대기열", 0), QStringList({"1", "3", "7"}));
+    EXPECT_EQ(column_of(all, "빈칸추론_Normal", 0), QStringList({"1-A"}));
+    EXPECT_EQ(column_of(all, "요지_Normal", 0), QStringList({"7"}));
+    shoot("main_window_after_editing_tools.png");
 }
 
 }  // namespace

@@ -666,3 +666,78 @@ TEST(XlsxStyles, AWorkbookWithoutStylesGetsAStylesPartWhenWrapIsAsked) {
     EXPECT_TRUE(c.cell(1, 2)->wrap);
     EXPECT_EQ(text_at(c, 1, 2), "42");
 }
+
+namespace {
+
+// Many sheets changed in one save are written on several threads: each part must still hold its
+// own sheet, and the file must read back whole (CRC and sizes of the deflated streams right).
+TEST(XlsxWorkbook, ManyChangedSheetsInOneSaveEachKeepTheirOwnContent) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("many.xlsx");
+    Result<Workbook> made = Workbook::create("S0");
+    ASSERT_TRUE(made.ok());
+    Workbook wb = std::move(made).value();
+    constexpr int kSheets = 24;
+    for (int s = 1; s < kSheets; ++s) ASSERT_TRUE(status_of(wb.add_sheet(QString("S%1").arg(s))).ok());
+    for (int s = 0; s < kSheets; ++s) {
+        SheetContent c;
+        // Sizes differ widely, so the threads finish out of order.
+        for (int r = 1; r <= 5 + (s % 5) * 200; ++r) {
+            c.at(r, 1) = Cell::make_text(QString("S%1 row %2 빈칸").arg(s).arg(r), r % 2 == 0);
+            c.at(r, 2) = Cell::make_number(s * 1000 + r);
+        }
+        ASSERT_TRUE(wb.replace_sheet(QString("S%1").arg(s), std::move(c)).ok());
+    }
+    ASSERT_TRUE(wb.save_as(path).ok());
+    Workbook back = open_ok(path);
+    ASSERT_EQ(back.sheet_count(), kSheets);
+    for (int s = 0; s < kSheets; ++s) {
+        const SheetContent c = read_ok(back, QString("S%1").arg(s));
+        const int rows = 5 + (s % 5) * 200;
+        ASSERT_EQ(c.last_value_row(), rows) << s;
+        EXPECT_EQ(text_at(c, rows, 1), QString("S%1 row %2 빈칸").arg(s).arg(rows));
+        EXPECT_EQ(text_at(c, rows, 2), QString::number(s * 1000 + rows));
+        EXPECT_EQ(c.cell(2, 1)->wrap, true);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Sheets packed before the save read back as they were given, a sheet replaced after packing
+// takes its new content, and a failed save keeps the packed sheets for the next one.
+TEST(XlsxWorkbook, PackedSheetsReadBackAndSurviveAFailedSave) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("packed.xlsx");
+    Result<Workbook> made = Workbook::create("A");
+    ASSERT_TRUE(made.ok());
+    Workbook wb = std::move(made).value();
+    ASSERT_TRUE(status_of(wb.add_sheet("B")).ok());
+    ASSERT_TRUE(wb.save_as(path).ok());
+    SheetContent a;
+    a.at(1, 1) = Cell::make_text("가 wrapped", true);
+    a.at(2, 2) = Cell::make_number(12);
+    ASSERT_TRUE(wb.replace_sheet("A", a).ok());
+    ASSERT_TRUE(wb.replace_sheet("B", one_cell("first")).ok());
+    ASSERT_TRUE(wb.pack_changed_sheets().ok());
+    EXPECT_TRUE(wb.has_changes());
+    SheetContent back = read_ok(wb, "A");
+    EXPECT_EQ(text_at(back, 1, 1), "가 wrapped");
+    EXPECT_TRUE(back.cell(1, 1)->wrap);
+    EXPECT_EQ(back.cell(2, 2)->type, CellType::Number);
+    ASSERT_TRUE(wb.replace_sheet("B", one_cell("second")).ok());
+    SaveOptions failing;
+    failing.before_replace = [] { return false; };
+    EXPECT_FALSE(wb.save(failing).ok());
+    EXPECT_EQ(text_at(read_ok(wb, "A"), 1, 1), "가 wrapped");
+    ASSERT_TRUE(wb.save().ok());
+    Workbook reopened = open_ok(path);
+    back = read_ok(reopened, "A");
+    EXPECT_EQ(text_at(back, 1, 1), "가 wrapped");
+    EXPECT_TRUE(back.cell(1, 1)->wrap);
+    EXPECT_EQ(text_at(back, 2, 2), "12");
+    EXPECT_EQ(text_at(read_ok(reopened, "B"), 1, 1), "second");
+}
+
+}  // namespace

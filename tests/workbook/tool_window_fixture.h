@@ -5,13 +5,13 @@
 #include "workbook_fixture.h"
 
 #include "support/event_pump.h"
-#include "support/event_pump.h"
 #include "support/widget_picks.h"
 
 #include "workbook/sheet_selector_model.h"
 
 #include <QPointer>
 #include <QTest>
+#include <tuple>
 
 namespace sorvik::workbook::test {
 
@@ -47,11 +47,50 @@ protected:
     std::vector<ui::DialogCall> boxes() const {
         std::vector<ui::DialogCall> out;
         for (const auto& c : dialogs.calls)
-            if (c.kind == ui::DialogKind::Info || c.kind == ui::DialogKind::Error) out.push_back(c);
+            if (c.kind == ui::DialogKind::Info || c.kind == ui::DialogKind::Warning || c.kind == ui::DialogKind::Error)
+                out.push_back(c);
         return out;
     }
     static void type_text(QWidget* w, const QString& text) { sorvik::test::type_text(w, text); }
     QString shown() const { return grid->sheet_selector().current(); }
+    // A file of that name that is not a workbook at all.
+    QString not_a_workbook(const QString& name) const {
+        const QString p = file(name);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a zip");
+        return p;
+    }
+    // Column A of each row.
+    static QStringList column_a(const Rows& rows) {
+        QStringList out;
+        for (const auto& r : rows) out << r.value(0);
+        return out;
+    }
+    // Sets cells of a sheet of the file to numbers: {row, column, value}, 1-based.
+    void put_numbers(const QString& p, const QString& sheet, const std::vector<std::tuple<int, int, double>>& cells) {
+        const auto st = workbook_store().modify(p, [&](WorkbookEdit& e) -> platform::xlsx::Status {
+            auto content = e.read_sheet(sheet);
+            if (!content) return content.error();
+            for (const auto& [r, c, v] : cells) content->at(r, c) = platform::xlsx::Cell::make_number(v);
+            return e.replace_sheet(sheet, std::move(content).value());
+        });
+        ASSERT_TRUE(st.ok()) << st.error().message.toStdString();
+    }
+    // The type of a cell as the store reads it.
+    static platform::xlsx::CellType cell_type(const QString& p, const QString& sheet, int row, int column) {
+        platform::xlsx::CellType type = platform::xlsx::CellType::Empty;
+        EXPECT_TRUE(workbook_store()
+                        .read(p,
+                              [&](WorkbookReader& r) -> platform::xlsx::Status {
+                                  auto content = r.read_sheet(sheet);
+                                  if (!content) return content.error();
+                                  if (const auto* c = content->cell(row, column)) type = c->type;
+                                  return {};
+                              })
+                        .ok());
+        return type;
+    }
 
     QString path;
 };

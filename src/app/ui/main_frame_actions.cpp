@@ -271,10 +271,6 @@ void MainFrame::not_built(const QString& action, bool once) {
     log_not_built(action);
 }
 
-void MainFrame::open_excel_merger() { not_built(QStringLiteral("open_excel_merger")); }
-void MainFrame::open_find_replace_window() { not_built(QStringLiteral("open_find_replace_window")); }
-void MainFrame::open_number_edit_window() { not_built(QStringLiteral("open_number_edit_window")); }
-void MainFrame::open_excel_deleteapp_current() { not_built(QStringLiteral("open_excel_deleteapp_current")); }
 
 // The grid's key handlers: each runs its namesake; the grid binding consumes the key, so the
 // root window's binding of the same key does not run as well.

@@ -9,7 +9,10 @@
 #include "workbook/backup_mailer.h"
 #include "workbook/sheet_steps.h"
 #include "workbook/sheet_tools.h"
+#include "workbook/ui/find_replace_windows.h"
+#include "workbook/ui/passage_delete_window.h"
 #include "workbook/ui/sheet_windows.h"
+#include "workbook/ui/workbook_merger_window.h"
 #include "workbook/ui/sorting_windows.h"
 
 #include <QDir>
@@ -50,6 +53,26 @@ void MainFrame::open_excel_sheet_create_app() {
 void MainFrame::open_excel_sheet_rename_app() {
     if (const auto file = tool_workbook(*this)) (new workbook::ui::ExcelSheetRenameApp(*this, *file, this))->open_window();
 }
+
+// ---- "편집": find and replace, passage numbers, passages deleted ----
+
+// The shown sheet's find and replace also works on a grid without a workbook.
+void MainFrame::open_find_replace_window() {
+    if (!workbook::refuse_while_processing(*this)) (new workbook::ui::FindReplaceWindow(*this, this))->open_window();
+}
+
+void MainFrame::open_number_edit_window() {
+    if (!workbook::refuse_while_processing(*this)) (new workbook::ui::NumberEditWindow(*this, this))->open_window();
+}
+
+void MainFrame::open_excel_deleteapp_current() {
+    if (const auto file = tool_workbook(*this))
+        (new workbook::ui::ExcelDeleteAppCurrent(*this, *file, this))->open_window();
+}
+
+// ---- "파일": the merger leaves the open workbook alone, so a run does not stop it ----
+
+void MainFrame::open_excel_merger() { (new workbook::ui::ExcelMergerApp(*this, this))->open_window(); }
 
 // ---- "정렬" ----
 

@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace sorvik::workbook::ui {
@@ -42,17 +44,50 @@ ToolWindow::ToolWindow(const QString& object_name, const QString& title, int wid
                                  "%1 QPushButton#ToolButton { background: #FEF9E0; color: black; font-weight: bold;"
                                  " border: 1px solid #c9b98a; border-radius: 6px; }"
                                  "%1 QPushButton#ToolButton:hover { background: #DDA15C; }"
+                                 "%1 QFrame#ToolBar { background: #2B3D2D; }"
+                                 "%1 QPlainTextEdit#ToolText { background: white; color: black; border: 1px solid #b8c0bb; }"
+                                 "%1 QCheckBox#ToolCheck { color: black; background: transparent; spacing: 6px; }"
+                                 "%1 QCheckBox#ToolCheck::indicator { width: 12px; height: 12px; border-radius: 2px;"
+                                 " border: 1px solid #5d6b62; background: white; }"
+                                 "%1 QCheckBox#ToolCheck::indicator:checked { background: #2f5d44; border: 1px solid #2f5d44; }"
+                                 "%1 QGroupBox#ToolGroup { color: black; border: 1px solid #b8c0bb; border-radius: 4px;"
+                                 " margin-top: 8px; padding-top: 4px; }"
+                                 "%1 QGroupBox#ToolGroup::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"
                                  "%1 QPushButton#ToolButton:disabled { background: #e6e3d6; color: #8a8a8a; }")
                       .arg(w));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(20, 20, 20, 20);
+    outer_ = new QVBoxLayout(this);
+    outer_->setContentsMargins(0, 0, 0, 0);
+    outer_->setSpacing(0);
+    around_panel_ = new QVBoxLayout;
+    around_panel_->setContentsMargins(20, 20, 20, 20);
+    outer_->addLayout(around_panel_, 1);
     panel_ = new QFrame(this);
     panel_->setObjectName(QStringLiteral("ToolPanel"));
     panel_->setAttribute(Qt::WA_StyledBackground);
-    outer->addWidget(panel_);
+    around_panel_->addWidget(panel_);
     panel_layout_ = new QVBoxLayout(panel_);
     panel_layout_->setContentsMargins(8, 8, 8, 8);
     panel_layout_->setSpacing(6);
+}
+
+void ToolWindow::set_panel_margin(int margin) { around_panel_->setContentsMargins(margin, margin, margin, margin); }
+
+QHBoxLayout* ToolWindow::add_bottom_bar(int height) {
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setFixedHeight(height);
+    outer_->addWidget(bar);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(10, 4, 10, 4);
+    return row;
+}
+
+QRadioButton* ToolWindow::make_radio(const QString& text, QWidget* parent) {
+    auto* b = new QRadioButton(text, parent);
+    b->setObjectName(QStringLiteral("ToolRadio"));
+    b->setFont(pixel_font(12));
+    return b;
 }
 
 void ToolWindow::open_window() {
@@ -105,10 +140,11 @@ QPushButton* ToolWindow::make_action_button(const QString& text, int width, int 
 }
 
 void ToolWindow::show_message(const ToolMessage& m) {
-    if (m.kind == ToolMessage::Kind::Error)
-        sorvik::ui::show_error(this, m.title, m.text);
-    else
-        sorvik::ui::show_info(this, m.title, m.text);
+    switch (m.kind) {
+    case ToolMessage::Kind::Error: sorvik::ui::show_error(this, m.title, m.text); break;
+    case ToolMessage::Kind::Warning: sorvik::ui::show_warning(this, m.title, m.text); break;
+    case ToolMessage::Kind::Info: sorvik::ui::show_info(this, m.title, m.text); break;
+    }
 }
 
 ShowMessage ToolWindow::message_shower() {

@@ -11,6 +11,8 @@
 
 class QFont;
 class QFrame;
+class QHBoxLayout;
+class QRadioButton;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
@@ -37,17 +39,25 @@ protected:
 
     // The panel's layout, and pieces in the shared look.
     QVBoxLayout* panel_layout() const { return panel_layout_; }
+    QFrame* panel() const { return panel_; }
     // Sizes in pixels: the windows are laid out in pixels, and text in points would outgrow them
     // on a screen of more than 72 dots an inch.
     QFont pixel_font(int pixel_size, bool bold = false) const;
     QLabel* make_label(const QString& text, int pixel_size);
     QPushButton* make_action_button(const QString& text, int width, int height);
+    QRadioButton* make_radio(const QString& text, QWidget* parent);
+    // The space around the rounded panel (20 pixels unless set).
+    void set_panel_margin(int margin);
+    // A dark bar across the bottom of the window, below the panel; its row for the buttons.
+    QHBoxLayout* add_bottom_bar(int height);
     // Shows a box of the tools through the dialog seam.
     void show_message(const ToolMessage& m);
     ShowMessage message_shower();
     QString font_family() const { return font_family_; }
 
 private:
+    QVBoxLayout* outer_ = nullptr;
+    QVBoxLayout* around_panel_ = nullptr;
     QFrame* panel_ = nullptr;
     QVBoxLayout* panel_layout_ = nullptr;
     QString font_family_;

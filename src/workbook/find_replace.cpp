@@ -1,0 +1,228 @@
+#include "workbook/find_replace.h"
+
+#include "shared/constants.h"
+#include "workbook/sheet_selector_model.h"
+
+#include <algorithm>
+#include <functional>
+#include <thread>
+#include <utility>
+
+namespace sorvik::workbook {
+
+namespace xlsx = sorvik::platform::xlsx;
+
+std::vector<int> section_columns(const QString& section) {
+    const qsizetype at = FIND_SECTIONS.indexOf(section);
+    if (at <= 0) return {0, 1, 2, 3, 4};
+    return {static_cast<int>(at) - 1};
+}
+
+QString expand_typed_escapes(QString text) {
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+    return text;
+}
+
+QString replace_literal(const QString& text, const QString& find, const QString& replacement, bool case_sensitive) {
+    if (find.isEmpty()) return text;
+    const Qt::CaseSensitivity cs = case_sensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    qsizetype at = text.indexOf(find, 0, cs);
+    if (at < 0) return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    while (at >= 0) {
+        out += QStringView(text).mid(from, at - from);
+        out += replacement;
+        // Simple case folding maps a code unit to one code unit, so a match is as long as `find`.
+        from = at + find.size();
+        at = text.indexOf(find, from, cs);
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+int replace_in_grid(GridModel& grid, const ReplaceSpec& spec) {
+    int count = 0;
+    for (const int id : grid.ids()) {
+        QStringList values = grid.values(id);
+        bool changed = false;
+        for (const int c : spec.columns) {
+            const QString before = values.value(c);
+            const QString after = replace_literal(before, spec.find, spec.replacement, spec.case_sensitive);
+            if (after == before) continue;
+            while (values.size() <= c) values.append(QString());
+            values[c] = after;
+            changed = true;
+            ++count;
+        }
+        if (changed) grid.set_values(id, values);
+    }
+    return count;
+}
+
+namespace {
+
+// A cell given a new text: its format stays, a formula it held does not.
+void set_text(xlsx::Cell& cell, const QString& text) {
+    xlsx::Cell fresh = xlsx::Cell::make_text(text, cell.wrap);
+    fresh.style = cell.style;
+    cell = std::move(fresh);
+}
+
+}  // namespace
+
+// The named sheets of the edit (every sheet when `names` is empty), read one after the other (at
+// once they would hold every sheet's XML as well), calling `change` on each worksheet's content; the sheets for which it returns a count
+// above 0 are written back. The sum of the counts.
+xlsx::Result<int> change_sheets(WorkbookStore& store, const QString& path, const QStringList& names,
+                                const std::function<int(xlsx::SheetContent&)>& change) {
+    int count = 0;
+    const xlsx::Status st = store.modify(path, [&](WorkbookEdit& e) -> xlsx::Status {
+        count = 0;
+        const QStringList all = e.sheet_names();
+        std::vector<int> indices;
+        for (int i = 0; i < all.size(); ++i)
+            if ((names.isEmpty() || names.contains(all[i])) && is_worksheet(e, all[i])) indices.push_back(i);
+        // Every few changed sheets are written and let go together, one thread each.
+        const int batch = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        int unpacked = 0;
+        for (const int i : indices) {
+            auto content = e.read_sheet(all[i]);
+            if (!content) return content.error();
+            const int changed = change(content.value());
+            // Only the sheets that changed are written anew; the others are copied as they are.
+            if (changed == 0) continue;
+            count += changed;
+            if (auto s = e.replace_sheet(all[i], std::move(content).value()); !s) return s;
+            if (++unpacked < batch) continue;
+            if (auto s = e.pack_changed_sheets(); !s) return s;
+            unpacked = 0;
+        }
+        return {};
+    });
+    if (!st) return st.error();
+    return count;
+}
+
+xlsx::Result<int> replace_in_all_sheets(WorkbookStore& store, const QString& path, const ReplaceSpec& spec) {
+    return change_sheets(store, path, {}, [&](xlsx::SheetContent& content) {
+            int changed = 0;
+            for (auto& entry : content.rows) {
+                xlsx::Row& row = entry.value;
+                for (const int c : spec.columns) {
+                    xlsx::Cell* found = row.find(c + 1);
+                    if (!found || found->type != xlsx::CellType::Text) continue;
+                    xlsx::Cell& cell = *found;
+                    const QString after = replace_literal(cell.text, spec.find, spec.replacement, spec.case_sensitive);
+                    if (after == cell.text) continue;
+                    set_text(cell, after);
+                    ++changed;
+                }
+            }
+            return changed;
+        });
+}
+
+QString with_addition(const QString& value, const QString& addition, bool after) {
+    if (!after) return addition + value;
+    const qsizetype key = value.indexOf(QStringLiteral(" // "));
+    if (key > 0) return value.left(key) + addition + value.mid(key);
+    return value + addition;
+}
+
+xlsx::Result<int> add_to_passage_numbers(WorkbookStore& store, const QString& path, const QStringList& sheets,
+                                         const QString& addition, bool after) {
+    return change_sheets(store, path, sheets, [&](xlsx::SheetContent& content) {
+        int changed = 0;
+        for (auto& entry : content.rows) {
+            xlsx::Cell* a = entry.value.find(1);
+            if (!a || a->empty() || a->text.isEmpty()) continue;
+            set_text(*a, with_addition(a->text, addition, after));
+            ++changed;
+        }
+        return changed;
+    });
+}
+
+// ---- the windows' work ----
+
+namespace {
+
+ReplaceSpec spec_of(const QString& find_text, const QString& replace_text, const QString& section, bool case_sensitive) {
+    return ReplaceSpec{expand_typed_escapes(find_text), expand_typed_escapes(replace_text), section_columns(section),
+                       case_sensitive};
+}
+
+ToolMessage replaced_message(int count) {
+    return info_message(QStringLiteral("완료"), QStringLiteral("총 %1개의 항목이 교체되었습니다.").arg(count));
+}
+
+}  // namespace
+
+FindReplaceTool::FindReplaceTool(GridServices& services, ShowMessage show) : services_(services), show_(std::move(show)) {}
+
+void FindReplaceTool::on_find_replace_confirm(const QString& find_text, const QString& replace_text,
+                                              const QString& section, const QString& type_,
+                                              const QString& case_sensitivity) {
+    if (find_text.isEmpty()) {
+        show_(warning_message(QStringLiteral("경고"), QStringLiteral("찾을 텍스트를 입력하세요.")));
+        return;
+    }
+    if (refuse_while_processing(services_)) return;
+    const bool case_sensitive = case_sensitivity == CASE_SENSITIVE;
+    if (type_ == CURRENT_TYPE)
+        find_replace_current_type(find_text, replace_text, section, case_sensitive);
+    else
+        find_replace_all_types(find_text, replace_text, section, case_sensitive);
+}
+
+void FindReplaceTool::find_replace_current_type(const QString& find_text, const QString& replace_text,
+                                                const QString& section, bool case_sensitive) {
+    const QString sheet = services_.sheet_selector().current();
+    const int count = replace_in_grid(services_.treeview(), spec_of(find_text, replace_text, section, case_sensitive));
+    // Without a workbook the grid alone changes; with one, a failed write has shown its box.
+    const auto file = open_workbook(services_.values());
+    if (!services_.save_treeview_to_excel(file.value_or(QString()), sheet) && file) return;
+    show_(replaced_message(count));
+}
+
+void FindReplaceTool::find_replace_all_types(const QString& find_text, const QString& replace_text,
+                                             const QString& section, bool case_sensitive) {
+    const auto file = open_workbook_or_say_so(services_, show_);
+    if (!file) return;
+    const QString sheet = services_.sheet_selector().current();
+    const auto count =
+        replace_in_all_sheets(services_.store(), *file, spec_of(find_text, replace_text, section, case_sensitive));
+    if (!count) {
+        show_(workbook_failure(QStringLiteral("찾아 바꾸기 중 오류가 발생했습니다: "), count.error().message));
+        return;
+    }
+    services_.load_excel_into_treeview(*file, sheet);
+    show_(replaced_message(count.value()));
+}
+
+NumberEditTool::NumberEditTool(GridServices& services, ShowMessage show) : services_(services), show_(std::move(show)) {}
+
+void NumberEditTool::on_number_edit_confirm(const QString& text_to_add, const QString& position, const QString& type_) {
+    if (text_to_add.isEmpty()) {
+        show_(warning_message(QStringLiteral("경고"), QStringLiteral("추가할 문자열을 입력하세요.")));
+        return;
+    }
+    if (refuse_while_processing(services_)) return;
+    const auto file = open_workbook_or_say_so(services_, show_);
+    if (!file) return;
+    const QString sheet = services_.sheet_selector().current();
+    const QStringList sheets = type_ == CURRENT_TYPE ? QStringList{sheet} : QStringList{};
+    if (type_ == CURRENT_TYPE && sheet.isEmpty()) return;
+    const auto count = add_to_passage_numbers(services_.store(), *file, sheets, text_to_add, position == ADD_AFTER);
+    if (!count) {
+        show_(workbook_failure(QStringLiteral("지문번호 수정 중 오류가 발생했습니다: "), count.error().message));
+        return;
+    }
+    services_.load_excel_into_treeview(*file, sheet);
+    show_(info_message(QStringLiteral("완료"), QStringLiteral("총 %1개의 항목이 수정되었습니다.").arg(count.value())));
+}
+
+}  // namespace sorvik::workbook

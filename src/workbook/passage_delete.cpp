@@ -1,0 +1,183 @@
+#include "workbook/passage_delete.h"
+
+#include "shared/constants.h"
+#include "workbook/row_operations.h"
+#include "workbook/sheet_selector_model.h"
+
+#include <QDir>
+#include <set>
+#include <utility>
+
+namespace sorvik::workbook {
+
+namespace xlsx = sorvik::platform::xlsx;
+
+DriveRule current_drive_rule() {
+#ifdef Q_OS_WIN
+    return DriveRule::Windows;
+#else
+    return DriveRule::None;
+#endif
+}
+
+QChar current_path_separator() { return QDir::separator(); }
+
+namespace {
+
+// The drive part of a Windows path: "C:" or the "\\server\share" of a network path.
+QString windows_drive(const QString& path) {
+    auto is_sep = [](QChar c) { return c == u'\\' || c == u'/'; };
+    if (path.size() >= 2 && path[1] == u':' && path[0].isLetter()) return path.left(2);
+    if (path.size() >= 2 && is_sep(path[0]) && is_sep(path[1])) {
+        qsizetype server_end = 2;
+        while (server_end < path.size() && !is_sep(path[server_end])) ++server_end;
+        if (server_end == 2 || server_end >= path.size()) return QString();
+        qsizetype share_end = server_end + 1;
+        while (share_end < path.size() && !is_sep(path[share_end])) ++share_end;
+        if (share_end == server_end + 1) return QString();
+        return path.left(share_end);
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString format_file_path(const QString& path, QChar separator, DriveRule rule) {
+    if (path.size() <= 50) return path;
+    const QString drive = rule == DriveRule::Windows ? windows_drive(path) : QString();
+    qsizetype cut = path.lastIndexOf(separator);
+    if (rule == DriveRule::Windows) cut = std::max(cut, path.lastIndexOf(u'/'));
+    const QString name = path.mid(cut + 1);
+    return drive + separator + QStringLiteral("...") + separator + name;
+}
+
+QStringList waiting_passage_numbers(const xlsx::SheetContent& waiting) {
+    QStringList out;
+    std::set<QString> seen;
+    for (const auto& entry : waiting.rows) {
+        const QString n = entry.value.text(1).trimmed();
+        if (n.isEmpty() || !seen.insert(n).second) continue;
+        out << n;
+    }
+    return out;
+}
+
+WaitingList load_waiting_list(WorkbookStore& store, const QString& excel_file) {
+    WaitingList list;
+    if (excel_file.isEmpty()) {
+        list.message = QStringLiteral("엑셀 파일이 로딩되지 않았습니다.");
+        return list;
+    }
+    bool missing = false;
+    const xlsx::Status st = store.read(excel_file, [&](WorkbookReader& r) -> xlsx::Status {
+        if (!r.has_sheet(WAITING_SHEET)) {
+            missing = true;
+            return {};
+        }
+        auto waiting = r.read_sheet(WAITING_SHEET);
+        if (!waiting) return waiting.error();
+        list.numbers = waiting_passage_numbers(waiting.value());
+        return {};
+    });
+    if (!st) {
+        list.message = QStringLiteral("오류: ") + st.error().message;
+    } else if (missing) {
+        list.message = QStringLiteral("'대기열' 시트를 찾을 수 없습니다.");
+    } else if (list.numbers.isEmpty()) {
+        list.message = QStringLiteral("대기열에 항목이 없습니다.");
+        list.message_in_red = false;
+    }
+    return list;
+}
+
+QStringList deletion_criteria(const QStringList& ticked, const QString& typed) {
+    QStringList out = ticked;
+    for (const QString& line : typed.split(u'\n')) {
+        const QString n = line.trimmed();
+        if (!n.isEmpty()) out << n;
+    }
+    return out;
+}
+
+QString deletion_confirmation_text(const QStringList& criteria, bool exclude_waiting) {
+    const QString first = exclude_waiting
+                              ? QStringLiteral("아래 지문(들)을 현재 작업중인 파일의 대기열을 제외한 모든 유형에서 삭제합니다.")
+                              : QStringLiteral("아래 지문(들)을 현재 작업중인 파일의 모든 유형에서 삭제합니다.");
+    return first + QStringLiteral("\n삭제 후엔 복구할 수 없습니다. 삭제 하시겠습니까?\n\n") + criteria.join(QStringLiteral(" / "));
+}
+
+xlsx::Result<QStringList> perform_deletion(WorkbookStore& store, const QString& path, const QStringList& criteria,
+                                           bool exclude_waiting) {
+    const std::set<QString> wanted(criteria.begin(), criteria.end());
+    QStringList removed;
+    const xlsx::Status st = store.modify(path, [&](WorkbookEdit& e) -> xlsx::Status {
+        removed.clear();
+        QStringList names = e.sheet_names();
+        for (const QString& name : names) {
+            if (!is_worksheet(e, name)) continue;
+            auto content = e.read_sheet(name);
+            if (!content) return content.error();
+            xlsx::SheetContent out;
+            const bool kept_whole = (exclude_waiting && name == WAITING_SHEET) || content->last_value_row() == 0;
+            if (kept_whole) {
+                // Not rewritten, only formatted.
+                out = std::move(content).value();
+                set_standard_widths(out);
+                out.set_wrap(1, GRID_COLUMNS, true, xlsx::WrapScope::AllCells);
+            } else {
+                std::vector<xlsx::Row> rows;
+                for (auto& row : value_rows(content.value()))
+                    if (row.empty() || !wanted.contains(row.text(1))) rows.push_back(std::move(row));
+                out = formatted_sheet(rows);
+            }
+            if (out.last_value_row() == 0 && name != WAITING_SHEET) {
+                removed << name;
+                continue;
+            }
+            if (auto s = e.replace_sheet(name, std::move(out)); !s) return s;
+        }
+        for (const QString& name : removed) {
+            // A workbook keeps one sheet at least: without "대기열" the last empty one stays.
+            if (e.sheet_names().size() == 1) {
+                removed.removeOne(name);
+                break;
+            }
+            if (auto s = e.remove_sheet(name); !s) return s;
+        }
+        return {};
+    });
+    if (!st) return st.error();
+    return removed;
+}
+
+PassageDeleteTool::PassageDeleteTool(GridServices& services, QString excel_file, ShowMessage show)
+    : services_(services), excel_file_(std::move(excel_file)), show_(std::move(show)) {}
+
+bool PassageDeleteTool::execute_delete(const QStringList& ticked, const QString& typed, bool exclude_waiting,
+                                       const Confirm& confirm, const std::function<void()>& close_window) {
+    const QStringList criteria = deletion_criteria(ticked, typed);
+    if (criteria.isEmpty()) {
+        show_(error_message(QStringLiteral("Error"), QStringLiteral("삭제할 지문번호를 선택하거나 입력하세요.")));
+        return false;
+    }
+    if (!confirm(deletion_confirmation_text(criteria, exclude_waiting))) return false;
+    if (refuse_while_processing(services_)) return false;
+    if (!is_open_workbook(services_.values(), excel_file_)) {
+        // Another workbook is open now: deleting would reload selector and grid from this one.
+        show_(error_message(QStringLiteral("Error"), NO_WORKBOOK_TEXT));
+        return false;
+    }
+    const QString shown = services_.sheet_selector().current();
+    auto removed = perform_deletion(services_.store(), excel_file_, criteria, exclude_waiting);
+    if (!removed) {
+        show_(workbook_failure(QStringLiteral("지문 삭제 중 오류가 발생했습니다: "), removed.error().message));
+        return false;
+    }
+    // The shown sheet may have gone with its last rows: selector and grid then show "대기열".
+    show_sheet_after_change(services_, excel_file_, removed->contains(shown) ? WAITING_SHEET : shown);
+    if (close_window) close_window();
+    show_(info_message(QStringLiteral("Success"), QStringLiteral("성공적으로 삭제되었습니다.")));
+    return true;
+}
+
+}  // namespace sorvik::workbook
