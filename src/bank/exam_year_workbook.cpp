@@ -11,12 +11,13 @@ namespace xlsx = platform::xlsx;
 
 const QString& ExamRow::value(int column) const {
     static const QString empty;
-    return column >= 0 && column < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(column)].text : empty;
+    const xlsx::Cell* cell = column >= 0 ? cells.find(column + 1) : nullptr;
+    return cell ? cell->text : empty;
 }
 
 QStringList ExamRow::values() const {
     QStringList out;
-    const int n = std::max<int>(static_cast<int>(cells.size()), EXAM_ROW_COLUMNS);
+    const int n = std::max<int>(cells.last_column(), EXAM_ROW_COLUMNS);
     out.reserve(n);
     for (int c = 0; c < n; ++c) out << value(c);
     return out;
@@ -26,8 +27,8 @@ ExamRow ExamRow::of_texts(int row, const QStringList& texts, bool id_is_text) {
     ExamRow r;
     r.row = row;
     r.id_is_text = id_is_text;
-    for (const QString& t : texts) r.cells.push_back(xlsx::Cell::make_text(t));
-    if (r.cells.empty()) r.cells.emplace_back();
+    int column = 0;
+    for (const QString& t : texts) r.cells.append(++column, xlsx::Cell::make_text(t));
     return r;
 }
 
@@ -47,13 +48,13 @@ ExamYearRead read_exam_year_workbook(const QByteArray& bytes, const xlsx::Limits
         out.failure = ExamReadFailure::Unreadable;
         return out;
     }
-    out.rows.reserve(content->rows.size());
-    for (std::size_t r = 0; r < content->rows.size(); ++r) {
-        xlsx::Row& cells = content->rows[r];
-        if (cells.empty() || cells[0].text.isEmpty()) continue;
+    out.rows.reserve(content->rows.count());
+    for (auto& [number, cells] : content->rows) {
+        const xlsx::Cell* id = cells.find(1);
+        if (!id || id->text.isEmpty()) continue;
         ExamRow row;
-        row.row = static_cast<int>(r) + 1;
-        row.id_is_text = cells[0].type == xlsx::CellType::Text;
+        row.row = number;
+        row.id_is_text = id->type == xlsx::CellType::Text;
         row.cells = std::move(cells);
         out.rows.push_back(std::move(row));
     }

@@ -19,10 +19,10 @@ constexpr int EXAM_ROW_COLUMNS = 14;  // A to N
 
 struct ExamRow {
     int row = 0;                // sheet row, from 1
-    platform::xlsx::Row cells;  // as read: column A first, never empty
+    platform::xlsx::Row cells;  // as read, by column number (1 = A); column A holds the id
     bool id_is_text = false;    // column A holds a text (a number there never names a month)
 
-    const QString& id() const { return cells[0].text; }
+    const QString& id() const { return value(0); }
     // The text of a column (from 0 for A); the empty text past the row's last cell.
     const QString& value(int column) const;
     // Every column's text, at least A to N.

@@ -43,14 +43,14 @@ PassageMergeResult merge_exam_passages(workbook::GridModel& grid, const std::vec
     return result;
 }
 
-void finish_merged_grid(workbook::GridModel& grid, std::map<int, int>& row_to_treeview_id_map) {
+void finish_merged_grid(workbook::GridModel& grid, RowIdMap& row_to_treeview_id_map) {
     grid.restripe();
     while (grid.row_count() < workbook::WAITING_SHEET_MIN_ROWS)
         grid.append_row(QStringList(workbook::GRID_COLUMNS, QString()));
     grid.restripe();
     row_to_treeview_id_map.clear();
     const auto ids = grid.ids();
-    for (std::size_t i = 0; i < ids.size(); ++i) row_to_treeview_id_map[static_cast<int>(i) + 1] = ids[i];
+    for (std::size_t i = 0; i < ids.size(); ++i) row_to_treeview_id_map.add(static_cast<int>(i) + 1, ids[i]);
 }
 
 QString duplicate_passages_text(const QStringList& ids) {

@@ -7,6 +7,7 @@
 #include "bank/bank_client.h"
 #include "bank/bank_prompts.h"
 #include "bank/exam_year_workbook.h"
+#include "shared/row_id_map.h"
 #include "workbook/grid_model.h"
 #include "workbook/grid_services.h"
 
@@ -37,7 +38,7 @@ struct PassageMergeResult {
 PassageMergeResult merge_exam_passages(workbook::GridModel& grid, const std::vector<ExamRow>& rows,
                                        const QString& prefix);
 // After a merge that found something: stripes, padding to 30 rows, and the grid map anew.
-void finish_merged_grid(workbook::GridModel& grid, std::map<int, int>& row_to_treeview_id_map);
+void finish_merged_grid(workbook::GridModel& grid, RowIdMap& row_to_treeview_id_map);
 
 // The duplicate box's text: "{a, b}는 이미 대기열에 있어 불러오지 않습니다."
 QString duplicate_passages_text(const QStringList& ids);

@@ -117,18 +117,22 @@ int GridModel::insert_row(int position, const QStringList& values) {
 
 std::vector<int> GridModel::insert_rows(int position, const std::vector<QStringList>& values) {
     position = std::clamp(position, 0, row_count());
-    std::vector<GridRow> made;
+    std::vector<GridSpan> made;
     std::vector<int> ids;
     made.reserve(values.size());
     ids.reserve(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         const int id = new_id();
         ids.push_back(id);
-        made.push_back(GridRow{id, values[i], stripe_tag(position + static_cast<int>(i))});
+        made.push_back(GridSpan{id, 1, values[i], stripe_tag(position + static_cast<int>(i))});
     }
-    rows_.insert(rows_.begin() + position, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
-    if (listener_)
-        for (std::size_t i = 0; i < ids.size(); ++i) listener_->row_inserted(position + static_cast<int>(i));
+    if (made.empty()) return ids;
+    const std::size_t at = boundary(position);
+    spans_.insert(spans_.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(made.begin()),
+                  std::make_move_iterator(made.end()));
+    count_ += static_cast<int>(ids.size());
+    changed();
+    if (listener_) listener_->rows_inserted(position, static_cast<int>(ids.size()));
     return ids;
 }
 

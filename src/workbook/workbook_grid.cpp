@@ -54,6 +54,13 @@ xlsx::SheetContent sheet_from_grid(xlsx::SheetContent content, const std::vector
     return content;
 }
 
+xlsx::SheetContent sheet_from_grid(xlsx::SheetContent content, const std::vector<QStringList>& rows) {
+    std::vector<GridSpan> spans;
+    spans.reserve(rows.size());
+    for (const QStringList& r : rows) spans.push_back(GridSpan{0, 1, r, {}});
+    return sheet_from_grid(std::move(content), spans);
+}
+
 bool write_grid_rows(GridServices& services, const QString& excel_file, const QString& sheet_name,
                      const std::vector<QStringList>& rows, QString* error) {
     auto st = services.store().modify(

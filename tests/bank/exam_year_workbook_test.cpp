@@ -31,7 +31,7 @@ TEST_F(ExamYearWorkbookTest, RowsComeAsTextsPaddedToColumnN) {
     const ExamRow* short_row = find(r, "24-06-고1-90");  // ends at H
     ASSERT_TRUE(short_row);
     EXPECT_EQ(short_row->values().size(), EXAM_ROW_COLUMNS);
-    EXPECT_EQ(short_row->cells.size(), 8u);
+    EXPECT_EQ(short_row->cells.last_column(), 8);
     EXPECT_EQ(short_row->value(7), "0.625");
     EXPECT_EQ(short_row->value(13), "");
 
