@@ -371,6 +371,10 @@ public:
     // first sheet active (firstSheet and activeTab 0), whatever they showed before.
     Status show_first_tab();
 
+    // Inflates every part of the file and checks it against its checksum, also the parts that
+    // nothing here reads (a save copies those as they are): DamagedZip names the first that fails.
+    Status verify_parts();
+
     // Conveniences that read the worksheet, change it and keep it as pending content.
     Status set_column_widths(const QString& sheet, const std::vector<std::pair<int, double>>& widths);
     Status insert_rows(const QString& sheet, int before_row, int count);

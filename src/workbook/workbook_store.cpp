@@ -131,6 +131,12 @@ xlsx::Status WorkbookEdit::reorder_sheets(const QStringList& order) {
     return st;
 }
 
+xlsx::Status WorkbookEdit::show_first_tab() {
+    auto st = wb_.show_first_tab();
+    if (st) structure_changed_ = true;
+    return st;
+}
+
 xlsx::Status WorkbookEdit::set_column_widths(const QString& sheet, const std::vector<std::pair<int, double>>& widths) {
     auto st = wb_.set_column_widths(sheet, widths);
     if (st) changed_.insert(sheet);
@@ -314,11 +320,32 @@ WorkbookStore& workbook_store() {
     return store;
 }
 
+namespace {
+int first_worksheet(const WorkbookReader& reader, const QStringList& names) {
+    for (int i = 0; i < names.size(); ++i)
+        if (reader.is_worksheet(names[i])) return i;
+    return -1;
+}
+}  // namespace
+
+QString waiting_sheet_source(const WorkbookReader& reader) {
+    const QStringList names = reader.sheet_names();
+    const int first = first_worksheet(reader, names);
+    if (first < 0) return {};
+    return names.indexOf(WAITING_SHEET) > first ? WAITING_SHEET : names[first];
+}
+
 xlsx::Status name_first_sheet_waiting(WorkbookEdit& edit) {
     const QStringList names = edit.sheet_names();
-    if (names.isEmpty() || names.first() == WAITING_SHEET) return {};
-    if (names.indexOf(WAITING_SHEET) > 0) return edit.move_sheet(WAITING_SHEET, 0);
-    return edit.rename_sheet(names.first(), WAITING_SHEET);
+    const int first = first_worksheet(edit, names);
+    if (first < 0 || names[first] == WAITING_SHEET) return {};
+    const int waiting = names.indexOf(WAITING_SHEET);
+    if (waiting > first) {
+        if (auto st = edit.move_sheet(WAITING_SHEET, first); !st) return st;
+        return edit.show_first_tab();
+    }
+    if (waiting >= 0) return {};  // a sheet of another kind before the first worksheet has the name
+    return edit.rename_sheet(names[first], WAITING_SHEET);
 }
 
 }  // namespace sorvik::workbook

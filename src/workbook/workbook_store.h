@@ -86,6 +86,9 @@ public:
 
     QStringList sheet_names() const { return wb_.sheet_names(); }
     bool has_sheet(const QString& name) const { return wb_.sheet_index(name) >= 0; }
+    bool is_worksheet(const QString& name) const {
+        return wb_.sheet_kind(wb_.sheet_index(name)) == xlsx::SheetKind::Worksheet;
+    }
     xlsx::Result<xlsx::SheetContent> read_sheet(const QString& name) { return wb_.read_sheet(name); }
     // The sheet's rows as texts (a formula gives its stored result), rows 1 to the last row holding
     // a value.
@@ -115,6 +118,7 @@ public:
     xlsx::Status remove_sheet(const QString& name);
     xlsx::Status move_sheet(const QString& name, int new_index);
     xlsx::Status reorder_sheets(const QStringList& order);
+    xlsx::Status show_first_tab();
     xlsx::Status set_column_widths(const QString& sheet, const std::vector<std::pair<int, double>>& widths);
     xlsx::Status insert_rows(const QString& sheet, int before_row, int count);
 
@@ -208,9 +212,13 @@ private:
 // The process-wide store.
 WorkbookStore& workbook_store();
 
-// Names the first sheet "대기열". When a later sheet already has that name, that sheet is moved
-// to the front instead, so the names stay unique. Nothing changes when the first sheet is
-// already "대기열" or the workbook has no sheet.
+// Names the first worksheet "대기열" (a chart sheet before it keeps its name and place). When a
+// later sheet already has that name, that sheet is moved to the first worksheet's place instead,
+// so the names stay unique, and the tab strip then starts at the first tab again. Nothing
+// changes when the first worksheet is already "대기열" or the workbook has no worksheet.
 xlsx::Status name_first_sheet_waiting(WorkbookEdit& edit);
+// The sheet that name_first_sheet_waiting() makes "대기열", under its present name; empty when
+// the workbook has none.
+QString waiting_sheet_source(const WorkbookReader& reader);
 
 }  // namespace sorvik::workbook
