@@ -342,6 +342,7 @@ void WorkbookGrid::report_open_failure(const xlsx::Error& e) {
     if (e.is_invalid_file()) {
         host_.show_error(QStringLiteral("Error"), QStringLiteral("The selected file is not a valid Excel file or is corrupted."));
         log().error(QStringLiteral("파일을 불러오는데 실패했습니다."));
+        if (e.code == xlsx::ErrorCode::TooLarge) log().error(e.message);  // names the size
     } else {
         host_.show_error(QStringLiteral("Unexpected Error"), QStringLiteral("An unexpected error occurred: ") + e.message);
         log().error(QStringLiteral("파일을 불러오는데 실패했습니다: ") + e.message);
@@ -380,7 +381,17 @@ void WorkbookGrid::show_loaded_waiting_sheet(const QString& path, const QStringL
     rt_.row_to_treeview_id_map.clear();
     grid_.clear();
     base_.reset();
-    *filled = fill_grid(path, WAITING_SHEET, read_status, loaded);
+    try {
+        *filled = fill_grid(path, WAITING_SHEET, read_status, loaded);
+    } catch (const std::bad_alloc&) {
+        // No half-filled grid stays behind for a later save to write back.
+        rt_.row_to_treeview_id_map.clear();
+        grid_.clear();
+        grid_.mark_failed_load();
+        *filled = xlsx::Error{xlsx::ErrorCode::TooLarge, QStringLiteral("Not enough memory to show the workbook %1 (%2 bytes)")
+                                                             .arg(path)
+                                                             .arg(WorkbookStore::stamp_of(path).size)};
+    }
 }
 
 bool WorkbookGrid::open_workbook(const QString& path, std::optional<QString> previous) {

@@ -186,7 +186,33 @@ std::uint64_t WorkbookStore::revision_locked(const QString& key, const QString& 
     return rev;
 }
 
+namespace {
+// A workbook too large for the machine's memory fails as a file that cannot be read, naming its
+// size, instead of ending the program; the file on disk is as it was (a save is atomic).
+xlsx::Error out_of_memory(const QString& path) {
+    return xlsx::Error{xlsx::ErrorCode::TooLarge, QStringLiteral("Not enough memory for the workbook %1 (%2 bytes)")
+                                                      .arg(path)
+                                                      .arg(WorkbookStore::stamp_of(path).size)};
+}
+}  // namespace
+
 xlsx::Status WorkbookStore::modify(const QString& path, const EditFn& fn, const ModifyOptions& options) {
+    try {
+        return modify_unguarded(path, fn, options);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory(path);
+    }
+}
+
+xlsx::Status WorkbookStore::read(const QString& path, const ReadFn& fn) {
+    try {
+        return read_unguarded(path, fn);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory(path);
+    }
+}
+
+xlsx::Status WorkbookStore::modify_unguarded(const QString& path, const EditFn& fn, const ModifyOptions& options) {
     if (inside_store) return nested_call();
     std::set<QString> announce;
     {
@@ -213,7 +239,7 @@ xlsx::Status WorkbookStore::modify(const QString& path, const EditFn& fn, const 
     return {};
 }
 
-xlsx::Status WorkbookStore::read(const QString& path, const ReadFn& fn) {
+xlsx::Status WorkbookStore::read_unguarded(const QString& path, const ReadFn& fn) {
     if (inside_store) return nested_call();
     std::unique_lock lock(mutex_);
     InsideGuard guard;

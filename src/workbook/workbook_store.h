@@ -156,7 +156,8 @@ public:
     // Opens the file, calls `fn`, and saves when `fn` succeeded and changed something. A failing
     // `fn` or save leaves the file as it was. Observers hear of every changed sheet of a
     // committed edit by a Writer::Other, after the lock is released, on the calling thread.
-    // Calling the store again from inside `fn` is refused (it would open a second copy).
+    // Calling the store again from inside `fn` is refused (it would open a second copy). Running
+    // out of memory (here or in `fn`) fails with TooLarge, naming the file's size.
     xlsx::Status modify(const QString& path, const EditFn& fn, const ModifyOptions& options = {});
 
     // Opens the file read-only and calls `fn` under the lock: a consistent view of one moment.
@@ -190,6 +191,8 @@ public:
 
 private:
     friend class WorkbookReader;
+    xlsx::Status modify_unguarded(const QString& path, const EditFn& fn, const ModifyOptions& options);
+    xlsx::Status read_unguarded(const QString& path, const ReadFn& fn);
     void notify(const QString& path, const std::set<QString>& sheets);
     // Under the lock, before a file is opened: a file changed by something other than this store
     // since the store last saw it makes every sheet of it count as changed.

@@ -217,5 +217,25 @@ wb.save(sys.argv[1])
     EXPECT_EQ(view["activeTab"].toInt(-1), 0);
 }
 
+// Memory running out inside the store fails the call as a file too large, naming its size; the
+// file stays as it was and the store goes on working.
+TEST_F(WorkbookTest, OutOfMemoryInTheStoreIsAFileTooLarge) {
+    const QString path = file("large.xlsx");
+    make_workbook(path, {{QStringLiteral("대기열"), {cells({"a"})}}});
+    const QByteArray bytes = sorvik::test::file_bytes(path);
+    auto st = workbook_store().modify(path, [](WorkbookEdit& e) -> xlsx::Status {
+        (void)e.replace_sheet(QStringLiteral("대기열"), {});
+        throw std::bad_alloc();
+    });
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().code, xlsx::ErrorCode::TooLarge);
+    EXPECT_TRUE(st.error().is_invalid_file());
+    EXPECT_TRUE(st.error().message.contains(QString::number(bytes.size()) + QStringLiteral(" bytes")));
+    auto read = workbook_store().read(path, [](WorkbookReader&) -> xlsx::Status { throw std::bad_alloc(); });
+    EXPECT_EQ(read.error().code, xlsx::ErrorCode::TooLarge);
+    EXPECT_EQ(sorvik::test::file_bytes(path), bytes);
+    EXPECT_EQ(sheet_texts(path, QStringLiteral("대기열")).front().front(), QStringLiteral("a"));
+}
+
 }  // namespace
 }  // namespace sorvik::workbook::test
