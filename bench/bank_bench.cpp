@@ -2,19 +2,29 @@
 // (the reference), the reader with the month rule (parse and filter), the month rule alone,
 // and the merge of one exam into grids of 30 and 3,000 rows, for year files of 700 and 7,000
 // realistic items, side by side. Checks: parse and filter at most 1.5 times the reference,
-// and ten times the input at most eleven times the time. bench_bank [repeats]
+// and ten times the input at most eleven times the time. Then the set builder's two fetches
+// against the same plain read, and the variant-set merge (a set of 45 or 450 items over 25 type
+// sheets into a workbook of the same size, downloaded bytes to saved file) against one plain
+// store change replacing those sheets; the same limits. bench_bank [repeats]
 #include "bank/exam_year_workbook.h"
 #include "bank/passage_loader.h"
+#include "bank/past_exam_set.h"
+#include "bank/variant_set.h"
+#include "workbook/workbook_store.h"
 #include "devserver/bank_endpoints.h"
 #include "workbook/grid_model.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 using namespace sorvik;
@@ -50,6 +60,7 @@ workbook::GridModel grid_of(int rows) {
 
 struct Figures {
     double reference = 0, parse_filter = 0, month_rule = 0, merge30 = 0, merge3000 = 0;
+    double fetch_exam = 0, fetch_type = 0;
     double reference_min = 0, parse_filter_min = 0;
     std::size_t bytes = 0;
     int merged = 0;
@@ -72,6 +83,14 @@ Figures measure(const std::vector<dev::BankItem>& pool, int items, int repeats) 
         if (bank::exam_months(r.rows, "2024", "고1").isEmpty()) std::abort();
     });
     f.parse_filter_min = g_last_min;
+    f.fetch_exam = median_ms(repeats, [&] {
+        const bank::ExamYearRead r = bank::read_exam_year_workbook(bytes);
+        if (bank::fetch_whole_exam(r.rows, QStringLiteral("24-03-고1")).rows.empty()) std::abort();
+    });
+    f.fetch_type = median_ms(repeats, [&] {
+        const bank::ExamYearRead r = bank::read_exam_year_workbook(bytes);
+        if (bank::fetch_by_type(r.rows, "2024", QStringLiteral("고1"), QStringLiteral("빈칸추론")).rows.empty()) std::abort();
+    });
     const bank::ExamYearRead read = bank::read_exam_year_workbook(bytes);
     f.month_rule = median_ms(repeats * 5, [&] {
         if (bank::exam_months(read.rows, "2024", "고1").isEmpty()) std::abort();
@@ -81,13 +100,96 @@ Figures measure(const std::vector<dev::BankItem>& pool, int items, int repeats) 
         const workbook::GridModel base = grid_of(size);
         const double ms = median_ms(repeats, [&] {
             workbook::GridModel g = base;
-            std::map<int, int> map;
+            RowIdMap map;
             const bank::PassageMergeResult r = bank::merge_exam_passages(g, read.rows, prefix);
             bank::finish_merged_grid(g, map);
             f.merged = r.inserted;
         });
         (size == 30 ? f.merge30 : f.merge3000) = ms;
     }
+    return f;
+}
+
+// ---- the variant-set merge ----
+
+constexpr int TYPE_SHEETS = 25;
+
+// A workbook of "대기열" and 25 type sheets, `items` rows each, ids from `first`.
+std::vector<std::pair<QString, xlsx::SheetContent>> variant_sheets(const std::vector<dev::BankItem>& pool, int items,
+                                                                   int first) {
+    std::vector<std::pair<QString, xlsx::SheetContent>> sheets;
+    for (int s = 0; s <= TYPE_SHEETS; ++s) {
+        xlsx::SheetContent c;
+        for (int i = 0; i < items; ++i) {
+            const dev::BankItem& item = pool[static_cast<std::size_t>(i) % pool.size()];
+            c.at(i + 1, 1) = xlsx::Cell::make_text(QStringLiteral("24-03-고1-%1").arg(first + i));
+            c.at(i + 1, 2) = xlsx::Cell::make_text(QString::fromStdString(item.passage));
+            if (s == 0) continue;
+            c.at(i + 1, 3) = xlsx::Cell::make_text(QString::fromStdString(item.question));
+            c.at(i + 1, 4) = xlsx::Cell::make_text(QString::fromStdString(item.answer));
+            c.at(i + 1, 5) = xlsx::Cell::make_text(QString::fromStdString(item.explanation));
+        }
+        sheets.emplace_back(s == 0 ? QStringLiteral("대기열") : QStringLiteral("유형%1_Normal").arg(s), std::move(c));
+    }
+    return sheets;
+}
+
+// Median of `repeats` timed runs of `fn`, each after an untimed `prepare`.
+double median_prepared_ms(int repeats, const std::function<void()>& prepare, const std::function<void()>& fn) {
+    std::vector<double> t;
+    for (int i = 0; i <= repeats; ++i) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        fn();
+        if (i > 0) t.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+struct MergeFigures {
+    double plain_modify = 0, merge = 0;
+};
+
+MergeFigures measure_merge(const std::vector<dev::BankItem>& pool, int items, int repeats) {
+    MergeFigures f;
+    QTemporaryDir dir;
+    const QString pristine = QDir(dir.path()).filePath(QStringLiteral("pristine.xlsx"));
+    const QString work = QDir(dir.path()).filePath(QStringLiteral("work.xlsx"));
+    workbook::WorkbookStore store;
+    if (!store.create_with(pristine, variant_sheets(pool, items, 1000))) std::abort();
+    auto source = variant_sheets(pool, items, 5000);
+    const QByteArray bytes = QByteArray::fromStdString(dev::BankEndpoints::workbook_bytes(source));
+    std::set<QString> ids;
+    for (int i = 0; i < items; ++i) ids.insert(QStringLiteral("24-03-고1-%1").arg(5000 + i));
+    auto fresh = [&] {
+        QFile::remove(work);
+        if (!QFile::copy(pristine, work)) std::abort();
+    };
+    // The reference writes the same sheets the merge ends with, in one change.
+    std::vector<std::pair<QString, xlsx::SheetContent>> merged = variant_sheets(pool, items, 1000);
+    for (std::size_t k = 0; k < merged.size(); ++k)
+        for (const xlsx::Row& row : source[k].second.rows) merged[k].second.rows.push_back(row);
+    f.plain_modify = median_prepared_ms(repeats, fresh, [&] {
+        const auto st = store.modify(work, [&](workbook::WorkbookEdit& wb) -> xlsx::Status {
+            for (const auto& [name, content] : merged)
+                if (auto r = wb.replace_sheet(name, content); !r) return r;
+            return {};
+        });
+        if (!st) std::abort();
+    });
+    f.merge = median_prepared_ms(repeats, fresh, [&] {
+        std::vector<std::optional<std::vector<bank::NamedSheet>>> files(1);
+        files[0] = bank::read_variant_workbook(bytes);
+        if (!files[0]) std::abort();
+        bank::keep_chosen_rows(*files[0], ids);
+        std::vector<bank::DuplicateTracking> duplicates;
+        const auto st = store.modify(work, [&](workbook::WorkbookEdit& wb) {
+            return bank::merge_into_workbook(wb, files, duplicates);
+        });
+        if (!st || !duplicates[0].empty()) std::abort();
+    });
     return f;
 }
 
@@ -118,12 +220,38 @@ int main(int argc, char** argv) {
     std::printf("%-34s %12d %12d\n", "passages merged", small.merged, large.merged);
     line("fastest open + read (reference)", small.reference_min, large.reference_min);
     line("fastest reader + month rule", small.parse_filter_min, large.parse_filter_min);
+    line("fetch: whole exam", small.fetch_exam, large.fetch_exam);
+    line("fetch: one type over the year", small.fetch_type, large.fetch_type);
+
+    const MergeFigures set45 = measure_merge(pool, 45, repeats);
+    const MergeFigures set450 = measure_merge(pool, 450, repeats);
+    std::printf("\nvariant set over %d type sheets into a workbook of the same size, median of %d runs, ms\n",
+                TYPE_SHEETS, repeats);
+    std::printf("%-34s %12s %12s %8s\n", "", "45 items", "450 items", "ratio");
+    line("one modify replacing the sheets", set45.plain_modify, set450.plain_modify);
+    line("download bytes, cut, merge, save", set45.merge, set450.merge);
 
     bool ok = true;
     for (const Figures* f : {&small, &large}) {
         const double r = f->parse_filter / f->reference;
         std::printf("parse and filter / reference: %.2f (limit 1.5)\n", r);
         ok = ok && r <= 1.5;
+    }
+    for (const Figures* f : {&small, &large})
+        for (double fetch : {f->fetch_exam, f->fetch_type}) {
+            const double r = fetch / f->reference;
+            std::printf("fetch / reference: %.2f (limit 1.5)\n", r);
+            ok = ok && r <= 1.5;
+        }
+    for (const MergeFigures* m : {&set45, &set450}) {
+        const double r = m->merge / m->plain_modify;
+        std::printf("merge / plain modify: %.2f (limit 1.5)\n", r);
+        ok = ok && r <= 1.5;
+    }
+    for (double x : {large.fetch_exam / small.fetch_exam, large.fetch_type / small.fetch_type,
+                     set450.merge / set45.merge}) {
+        std::printf("10x input: %.2fx time (limit 11)\n", x);
+        ok = ok && x <= 11.0;
     }
     const double scale = large.parse_filter / small.parse_filter;
     std::printf("parse and filter, 10x input: %.2fx time (limit 11)\n", scale);

@@ -6,7 +6,9 @@ kind="${1:-release}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 case "$kind" in
   release) args=(-DCMAKE_BUILD_TYPE=Release -DSORVIK_TESTS=OFF) ;;
-  test)    args=(-DCMAKE_BUILD_TYPE=Debug -DSORVIK_SANITIZE=ON -DSORVIK_TESTS=ON) ;;
+  # The test tree builds the benchmarks too (not timed there), so CI compiles them once with the
+  # libraries the tests already built.
+  test)    args=(-DCMAKE_BUILD_TYPE=Debug -DSORVIK_SANITIZE=ON -DSORVIK_TESTS=ON -DSORVIK_BENCH=ON) ;;
   bench)   args=(-DCMAKE_BUILD_TYPE=Release -DSORVIK_TESTS=OFF -DSORVIK_BENCH=ON) ;;
   *) echo "usage: $0 release|test|bench" >&2; exit 2 ;;
 esac

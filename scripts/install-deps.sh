@@ -13,7 +13,7 @@ PACKAGES=(
   # the .xlsx fuzz target: clang's libFuzzer and sanitizer run-times
   clang libclang-rt-14-dev
   # run time
-  fonts-nanum fontconfig festlex-poslex ca-certificates
+  fonts-nanum fontconfig festlex-poslex ca-certificates qt6-translations-l10n
   # the pause sign of the voice window's play buttons
   fonts-symbola
   libreoffice-writer-nogui libreoffice-calc-nogui

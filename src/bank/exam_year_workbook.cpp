@@ -11,8 +11,8 @@ namespace xlsx = platform::xlsx;
 
 const QString& ExamRow::value(int column) const {
     static const QString empty;
-    const xlsx::Cell* cell = column >= 0 ? cells.find(column + 1) : nullptr;
-    return cell ? cell->text : empty;
+    const xlsx::Cell* c = cells.find(column + 1);
+    return c ? c->text : empty;
 }
 
 QStringList ExamRow::values() const {
@@ -27,8 +27,8 @@ ExamRow ExamRow::of_texts(int row, const QStringList& texts, bool id_is_text) {
     ExamRow r;
     r.row = row;
     r.id_is_text = id_is_text;
-    int column = 0;
-    for (const QString& t : texts) r.cells.append(++column, xlsx::Cell::make_text(t));
+    for (int i = 0; i < texts.size(); ++i) r.cells.at(i + 1) = xlsx::Cell::make_text(texts[i]);
+    if (r.cells.empty()) r.cells.at(1) = xlsx::Cell{};
     return r;
 }
 
@@ -50,11 +50,11 @@ ExamYearRead read_exam_year_workbook(const QByteArray& bytes, const xlsx::Limits
     }
     out.rows.reserve(content->rows.count());
     for (auto& [number, cells] : content->rows) {
-        const xlsx::Cell* id = cells.find(1);
-        if (!id || id->text.isEmpty()) continue;
+        const xlsx::Cell* a = cells.find(1);
+        if (!a || a->text.isEmpty()) continue;
         ExamRow row;
         row.row = number;
-        row.id_is_text = id->type == xlsx::CellType::Text;
+        row.id_is_text = a->type == xlsx::CellType::Text;
         row.cells = std::move(cells);
         out.rows.push_back(std::move(row));
     }

@@ -19,7 +19,7 @@ constexpr int EXAM_ROW_COLUMNS = 14;  // A to N
 
 struct ExamRow {
     int row = 0;                // sheet row, from 1
-    platform::xlsx::Row cells;  // as read, by column number (1 = A); column A holds the id
+    platform::xlsx::Row cells;  // as read: column A first, never empty
     bool id_is_text = false;    // column A holds a text (a number there never names a month)
 
     const QString& id() const { return value(0); }

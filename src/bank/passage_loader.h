@@ -7,7 +7,6 @@
 #include "bank/bank_client.h"
 #include "bank/bank_prompts.h"
 #include "bank/exam_year_workbook.h"
-#include "shared/row_id_map.h"
 #include "workbook/grid_model.h"
 #include "workbook/grid_services.h"
 

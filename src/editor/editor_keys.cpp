@@ -46,4 +46,62 @@ std::optional<EditorKey> match_editor_key(const std::vector<EditorKey>& bindings
     return std::nullopt;
 }
 
+namespace {
+
+// F1 to F5 by native virtual key.
+int function_key_of_native(unsigned vk, Platform p) {
+    switch (p) {
+    case Platform::Windows:
+        if (vk >= 0x70 && vk <= 0x74) return Qt::Key_F1 + static_cast<int>(vk - 0x70);
+        return 0;
+    case Platform::MacOS:
+        switch (vk) {
+        case 0x7A: return Qt::Key_F1;
+        case 0x78: return Qt::Key_F2;
+        case 0x63: return Qt::Key_F3;
+        case 0x76: return Qt::Key_F4;
+        case 0x60: return Qt::Key_F5;
+        default: return 0;
+        }
+    case Platform::Other:
+        if (vk >= 0xFFBE && vk <= 0xFFC2) return Qt::Key_F1 + static_cast<int>(vk - 0xFFBE);
+        return 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+MacroKey classify_macro_key(int qt_key, Qt::KeyboardModifiers modifiers, unsigned native_virtual_key, Platform p) {
+    int key = qt_key;
+    if (key == 0 || key == Qt::Key_unknown) key = function_key_of_native(native_virtual_key, p);
+    modifiers &= ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    if (key == Qt::Key_F2) {
+        if (modifiers & Qt::ShiftModifier) return MacroKey::ShiftF2;
+        const Qt::KeyboardModifiers other = modifiers & ~(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        return other ? MacroKey::None : MacroKey::F2;
+    }
+    if (modifiers != Qt::NoModifier) return MacroKey::None;
+    switch (key) {
+    case Qt::Key_F1: return MacroKey::F1;
+    case Qt::Key_F3: return MacroKey::F3;
+    case Qt::Key_F4: return MacroKey::F4;
+    case Qt::Key_F5: return MacroKey::F5;
+    default: return MacroKey::None;
+    }
+}
+
+QString macro_action(MacroKey key) {
+    switch (key) {
+    case MacroKey::F1: return QStringLiteral("F1_process_and_select_word");
+    case MacroKey::F2: return QStringLiteral("general_key_handler");
+    case MacroKey::ShiftF2: return QStringLiteral("F2_어휘2단계동의어변경");
+    case MacroKey::F3: return QStringLiteral("F3_replace_phrase");
+    case MacroKey::F4: return QStringLiteral("F4_어법2단계");
+    case MacroKey::F5: return QStringLiteral("F5_어법2단계");
+    case MacroKey::None: break;
+    }
+    return {};
+}
+
 }  // namespace sorvik::editor

@@ -32,4 +32,16 @@ std::vector<EditorKey> editor_key_bindings(Platform p);
 std::optional<EditorKey> match_editor_key(const std::vector<EditorKey>& bindings, int key,
                                           Qt::KeyboardModifiers modifiers, int focused_box);
 
+// The marking keys of the question box. F2 with Control or Alt counts as F2, with Shift as
+// Shift+F2; F1 and F3 to F5 only alone.
+enum class MacroKey { None, F1, F2, ShiftF2, F3, F4, F5 };
+
+// `qt_key` is the press's key(); when an input method hands the press on with key 0 or
+// Qt::Key_unknown, the platform's native virtual key tells the function key (Windows virtual
+// keys, macOS key codes, X11 keysyms).
+MacroKey classify_macro_key(int qt_key, Qt::KeyboardModifiers modifiers, unsigned native_virtual_key, Platform p);
+
+// The operation of each marking key, by name.
+QString macro_action(MacroKey key);
+
 }  // namespace sorvik::editor

@@ -3,6 +3,7 @@
 #include "export/document_styles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace sorvik::booklet {
@@ -329,9 +330,29 @@ void set_cell_font_hdr(docx::Cell cell, const QString& font, double size) {
     }
 }
 
+double table_text_width_inches(docx::Table table) {
+    const docx::Section section = table.section();
+    const std::optional<Length> page = section.page_width();
+    if (!page) return 0;  // no page size written: nothing to fit to
+    const docx::PageMargins m = section.margins();
+    const double width = page->to_inches() - m.left.to_inches() - m.right.to_inches() - m.gutter.to_inches();
+    return width > 0 ? width : 0;
+}
+
 void set_table_column_widths(docx::Table table, const std::vector<double>& inches) {
     const int columns = std::min(table.column_count(), static_cast<int>(inches.size()));
-    for (int c = 0; c < columns; ++c) table.set_column_width(c, Length::inches(inches[static_cast<std::size_t>(c)]));
+    // A table wider than the text would lose its right border and words at the paper's edge:
+    // every column is narrowed in proportion until it fits. Narrower tables keep their widths.
+    double total = 0;
+    for (int c = 0; c < columns; ++c) total += inches[static_cast<std::size_t>(c)];
+    const double text_width = table_text_width_inches(table);
+    const double scale = text_width > 0 && total > text_width ? text_width / total : 1.0;
+    for (int c = 0; c < columns; ++c) {
+        const double w = inches[static_cast<std::size_t>(c)];
+        // Scaled columns are cut to whole twips, so their sum never passes the text width.
+        table.set_column_width(c, scale < 1.0 ? Length::twips(static_cast<std::int64_t>(std::floor(w * scale * 1440.0)))
+                                              : Length::inches(w));
+    }
 }
 
 // ---- word lists

@@ -1,7 +1,8 @@
 // Shaping functions that cut the question cell into the boxed passage and the question body.
 //
 // Where a text lacks the marker a function cuts at (such texts do not come from the result
-// parsers), nothing is lost: the passage is empty and the whole text is the question body.
+// parsers), nothing is lost: the whole text stays in the passage box and the question body is
+// empty, so the box never prints empty.
 // 순서 is the exception: its layout cannot do without the "(A) " items, so it fails.
 #include "export/question_shaping.h"
 #include "export/shaping_text.h"
@@ -27,8 +28,8 @@ ShapedQuestion cut_shape(const ShapingInput& row, const QString& marker) {
         q.passage = cut.before.trimmed();
         q.question_part = cut.from.trimmed();
     } else {
-        q.passage.clear();
-        q.question_part = row.result.trimmed();
+        q.passage = row.result.trimmed();
+        q.question_part.clear();
     }
     return q;
 }

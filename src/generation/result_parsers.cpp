@@ -6,6 +6,7 @@
 #include "generation/word_quizzes.h"
 #include "platform/nlp.h"
 #include "shared/logging.h"
+#include "shared/text_case.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -78,20 +79,6 @@ Composition read_composition(const QString& result) {
     text.remove(translation_line_re);
     comp.text = text.trimmed();
     return comp;
-}
-
-// A word that keeps its capital at the head of a scrambled line: the pronoun "I" with its
-// contractions, and abbreviations of two or more capitals ("UN", "DNA").
-bool keeps_capital(const QString& word) {
-    static const QRegularExpression pronoun_re(QStringLiteral("^I(?:['’](?:m|ve|ll|d))?$"));
-    if (pronoun_re.match(word).hasMatch()) return true;
-    int letters = 0;
-    for (const QChar ch : word) {
-        if (!ch.isLetter()) continue;
-        if (!ch.isUpper()) return false;
-        ++letters;
-    }
-    return letters >= 2;
 }
 
 QString scramble_line(const QString& line, const platform::NlpPipeline& nlp, std::mt19937& rng) {

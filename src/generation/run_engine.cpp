@@ -128,6 +128,9 @@ void RunEngine::abort_processing() {
     RuntimeState& rt = runtime();
     if (!rt.processing_flag && !rt.abort_flag) return;
     rt.abort_flag = true;
+    // A request in flight ends too (the transfer's progress check sees the flag), so a server
+    // that never answers cannot hold the run.
+    client_.cancel_in_flight();
     host_.set_stop_enabled(false);
     app_logger().info(QStringLiteral("작업 중단중..."));
     platform::allow_sleep(caffeinate_process);
@@ -436,7 +439,9 @@ void RunEngine::process_item(const QString& passage_id, const QString& passage, 
         premade = out.premade;
     }
     if (!result || result->isEmpty()) {
-        app_logger().error(QStringLiteral("Failed to process passage_id %1").arg(passage_id));
+        // A request ended by STOP leaves the item unfilled without an error.
+        if (!runtime().abort_flag)
+            app_logger().error(QStringLiteral("Failed to process passage_id %1").arg(passage_id));
         return;
     }
 

@@ -179,6 +179,27 @@ void ServerClient::cancel_all() {
     pause_cv_.notify_all();
 }
 
+struct ServerClient::InFlight {
+    explicit InFlight(ServerClient& c) : client(c) {
+        std::lock_guard lock(client.pause_mutex_);
+        ++client.in_flight_;
+    }
+    ~InFlight() {
+        std::lock_guard lock(client.pause_mutex_);
+        --client.in_flight_;
+    }
+    ServerClient& client;
+};
+
+void ServerClient::cancel_in_flight() {
+    {
+        std::lock_guard lock(pause_mutex_);
+        if (in_flight_ == 0) return;
+        cancel_ = true;
+    }
+    pause_cv_.notify_all();
+}
+
 void ServerClient::clear_cancel() {
     std::lock_guard lock(pause_mutex_);
     cancel_ = false;
@@ -197,6 +218,7 @@ FetchOutcome ServerClient::give_up() {
 FetchOutcome ServerClient::fetch_result(const QString& sheet_type, const QString& passage_id,
                                         const QString& passage, const QString& custom_prompt,
                                         const QString& ai_in, int attempt, int max_attempts) {
+    const InFlight under_way(*this);
     QString ai = ai_in;
     for (;; ++attempt) {
         if (cancel_) return {};
@@ -316,6 +338,7 @@ std::optional<QString> ServerClient::review_call(const char* path, const QString
                                                  const QString& question, const QString& answer,
                                                  const QString& explanation) {
     if (cancel_) return std::nullopt;
+    const InFlight under_way(*this);
     options_.reload_for(sheet_type);
     json body = passage_body(host_.username(), sheet_type, passage_id, passage);
     body["question"] = utf8(question);

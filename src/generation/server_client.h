@@ -85,6 +85,9 @@ public:
     // Ends a request under way and any back-off pause at once (the program is closing);
     // calls made while cancelled return no result without sending anything.
     void cancel_all();
+    // STOP: ends the call under way (its request and back-off pauses) at once; a call that has
+    // not begun yet is left to run, since STOP ends the run between items.
+    void cancel_in_flight();
     void clear_cancel();
     bool cancelled() const { return cancel_.load(); }
 
@@ -100,6 +103,8 @@ private:
     OptionRecord& options_;
     ClientHost& host_;
     std::atomic<bool> cancel_{false};
+    int in_flight_ = 0;  // calls under way; guarded by pause_mutex_
+    struct InFlight;
     std::mutex pause_mutex_;
     std::condition_variable pause_cv_;
 };

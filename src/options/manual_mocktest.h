@@ -4,6 +4,7 @@
 // over it; nothing here includes a widget header.
 #pragma once
 
+#include "options/preset_file.h"
 #include "workbook/workbook_store.h"
 
 #include <QString>
@@ -45,22 +46,6 @@ struct MockTestArgs {
 struct LauncherCall {
     QString launcher;
     std::optional<MockTestArgs> args;
-};
-
-// A box for the user, shown by the window through the dialog seam.
-struct ComposerMessage {
-    enum class Kind { Info, Warning, Error };
-    Kind kind = Kind::Warning;
-    QString title;
-    QString text;
-};
-
-// What the model asks of the window layer.
-class ComposerUi {
-public:
-    virtual ~ComposerUi() = default;
-    virtual void show(const ComposerMessage& message) = 0;
-    virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
 };
 
 struct ComposerRow {
@@ -140,24 +125,7 @@ private:
     std::vector<ComposerRow> rows_;
 };
 
-// The presets file, rewritten whole at every change (indent 4, names in order of first saving).
-class ManualMocktestPresets {
-public:
-    // Reads the file; invalid JSON shows its error and gives no presets.
-    ManualMocktestPresets(QString path, ComposerUi& ui);
-
-    QStringList names() const;
-    const nlohmann::ordered_json* find(const QString& name) const;
-    // "저장" with the entry's text: true when a preset was written (the window then shows it).
-    bool save(const QString& entry_text, const nlohmann::ordered_json& preset, ComposerUi& ui);
-    // "삭제" with the text the drop-down shows: true when a preset was removed.
-    bool remove(const QString& shown_text, ComposerUi& ui);
-    const QString& path() const { return path_; }
-
-private:
-    bool write(ComposerUi& ui);
-    QString path_;
-    nlohmann::ordered_json presets_ = nlohmann::ordered_json::object();
-};
+// The presets file of the composer, rewritten whole at every change.
+using ManualMocktestPresets = PresetFile;
 
 }  // namespace sorvik::options

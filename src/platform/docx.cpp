@@ -571,6 +571,16 @@ int Table::add_row() {
     return row_count() - 1;
 }
 
+Section Table::section() const {
+    // The block of the body that holds the table (a nested table lies in a cell of it).
+    xml_node block = N(node_);
+    while (block.parent() && block.parent() != doc_->body) block = block.parent();
+    for (xml_node b = block.next_sibling(); b; b = b.next_sibling())
+        if (xml_node s = b.child("w:pPr").child("w:sectPr"); named(b, "w:p") && s)
+            return Section(doc_, s.internal_object());
+    return Section(doc_, doc_->body_sectpr(true).internal_object());
+}
+
 void Table::set_column_width(int column, Length width) {
     xml_node g = N(node_).child("w:tblGrid").child("w:gridCol");
     for (int i = 0; g && i < column; ++i) g = g.next_sibling("w:gridCol");

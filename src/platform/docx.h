@@ -103,6 +103,7 @@ struct RunFormat {
 class Document;
 class Paragraph;
 class Table;
+class Section;
 class Style;
 
 namespace detail {
@@ -278,6 +279,8 @@ public:
     // Appends a row of empty cells, one per grid column; returns its index.
     int add_row();
 
+    // The section the table lies in (the first section break after it, else the last section).
+    Section section() const;
     // Sets the grid column's width and the width of that column's cell in every row.
     void set_column_width(int column, Length width);
     // Table-level borders by edge: "top", "left", "bottom", "right", "insideH", "insideV".
@@ -316,6 +319,7 @@ public:
 
 private:
     friend class Document;
+    friend class Table;
     Section(detail::DocImpl* doc, pugi::xml_node_struct* node) : doc_(doc), node_(node) {}
     detail::DocImpl* doc_ = nullptr;
     pugi::xml_node_struct* node_ = nullptr;

@@ -71,6 +71,8 @@ Logger& app_logger() {
     return app;
 }
 
+void log_not_built(const QString& name) { app_logger().info(QStringLiteral("'%1' 기능은 아직 준비 중입니다.").arg(name)); }
+
 void setup_loggers() {
     static std::once_flag once;
     root_logger().set_level(LogLevel::Info);

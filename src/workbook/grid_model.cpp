@@ -126,13 +126,12 @@ std::vector<int> GridModel::insert_rows(int position, const std::vector<QStringL
         ids.push_back(id);
         made.push_back(GridSpan{id, 1, values[i], stripe_tag(position + static_cast<int>(i))});
     }
-    if (made.empty()) return ids;
     const std::size_t at = boundary(position);
     spans_.insert(spans_.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(made.begin()),
                   std::make_move_iterator(made.end()));
     count_ += static_cast<int>(ids.size());
     changed();
-    if (listener_) listener_->rows_inserted(position, static_cast<int>(ids.size()));
+    if (listener_ && !ids.empty()) listener_->rows_inserted(position, static_cast<int>(ids.size()));
     return ids;
 }
 

@@ -36,12 +36,12 @@ void move_rows_down(GridModel& grid, const std::vector<int>& selected) {
     }
 }
 
-int delete_rows(GridModel& grid, const std::vector<int>& selected) {
+int delete_rows(GridModel& grid, const std::vector<int>& selected, int columns) {
     const std::vector<int> ids = in_grid_order(grid, selected);
     if (ids.empty()) return 0;
     if (static_cast<int>(ids.size()) == grid.row_count()) {
         for (std::size_t i = 0; i + 1 < ids.size(); ++i) grid.remove_row(ids[i]);
-        grid.set_values(ids.back(), QStringList(GRID_COLUMNS, QString()));
+        grid.set_values(ids.back(), QStringList(columns, QString()));
         return ids.back();
     }
     const int bottom_position = grid.position_of(ids.back());
@@ -51,9 +51,9 @@ int delete_rows(GridModel& grid, const std::vector<int>& selected) {
     return left[std::min<std::size_t>(bottom_position, left.size() - 1)];
 }
 
-int insert_blank_row(GridModel& grid, const std::vector<int>& selected, bool below) {
+int insert_blank_row(GridModel& grid, const std::vector<int>& selected, bool below, int columns) {
     const std::vector<int> ids = in_grid_order(grid, selected);
-    const QStringList blank(GRID_COLUMNS, QString());
+    const QStringList blank(columns, QString());
     if (ids.empty()) return grid.append_row(blank);
     const int p = grid.position_of(ids.front());
     return grid.insert_row(below ? p + 1 : p, blank);

@@ -21,12 +21,12 @@ void move_rows_up(GridModel& grid, const std::vector<int>& selected);
 void move_rows_down(GridModel& grid, const std::vector<int>& selected);
 
 // Removes the selected rows and returns the id of the row to select next (0 when nothing was
-// selected). When every row is selected, one row stays with all five cells emptied.
-int delete_rows(GridModel& grid, const std::vector<int>& selected);
+// selected). When every row is selected, one row stays with its `columns` cells emptied.
+int delete_rows(GridModel& grid, const std::vector<int>& selected, int columns = GRID_COLUMNS);
 
 // Inserts a blank row above or below the top-most selected row, at the end when none is
-// selected. Returns the new id.
-int insert_blank_row(GridModel& grid, const std::vector<int>& selected, bool below);
+// selected. The row has `columns` empty cells. Returns the new id.
+int insert_blank_row(GridModel& grid, const std::vector<int>& selected, bool below, int columns = GRID_COLUMNS);
 
 // Empties one column (0-based) in every row.
 void clear_grid_column(GridModel& grid, int column);

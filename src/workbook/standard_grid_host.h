@@ -15,13 +15,13 @@ public:
     explicit StandardGridHost(QWidget* dialog_parent = nullptr) : parent_(dialog_parent) {}
     void set_dialog_parent(QWidget* parent) { parent_ = parent; }
 
-    void show_error(const QString& title, const QString& text) override { ui::show_error(parent_, title, text); }
-    void show_info(const QString& title, const QString& text) override { ui::show_info(parent_, title, text); }
+    void show_error(const QString& title, const QString& text) override { sorvik::ui::show_error(parent_, title, text); }
+    void show_info(const QString& title, const QString& text) override { sorvik::ui::show_info(parent_, title, text); }
     QString ask_open_file_name(const QString& filter) override {
-        return ui::get_open_file_name(parent_, QString(), QString(), filter);
+        return sorvik::ui::get_open_file_name(parent_, QString(), QString(), filter);
     }
     QString ask_save_file_name(const QString& filter) override {
-        return ui::get_save_file_name(parent_, QString(), QString(), filter);
+        return sorvik::ui::get_save_file_name(parent_, QString(), QString(), filter);
     }
 
 private:

@@ -28,6 +28,8 @@ QString no_workbook_label_text();
 // The grid's way of writing rows into a sheet (every value trimmed, formats kept, rows below
 // the last one dropped).
 xlsx::SheetContent sheet_from_grid(xlsx::SheetContent content, const std::vector<QStringList>& rows);
+// The same from the grid's spans: a run of blank rows writes nothing.
+xlsx::SheetContent sheet_from_grid(xlsx::SheetContent content, const std::vector<GridSpan>& rows);
 
 // Writes `rows` into the sheet as a grid save does, with its duties (the last saved file, a
 // backup), but as a writer other than the grid: the undo history drops that sheet's snapshots,

@@ -314,6 +314,26 @@ xlsx::Status WorkbookStore::create(const QString& path, const QString& first_she
     return {};
 }
 
+xlsx::Status WorkbookStore::create_with(const QString& path,
+                                        std::vector<std::pair<QString, xlsx::SheetContent>> sheets) {
+    if (sheets.empty()) return xlsx::Error{xlsx::ErrorCode::InvalidArgument, QStringLiteral("a workbook needs a sheet")};
+    if (inside_store) return nested_call();
+    std::unique_lock lock(mutex_);
+    InsideGuard guard;
+    auto wb = xlsx::Workbook::create(sheets.front().first);
+    if (!wb) return wb.error();
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        if (i > 0)
+            if (auto added = wb->add_sheet(sheets[i].first); !added) return added.error();
+        if (auto st = wb->replace_sheet(static_cast<int>(i), std::move(sheets[i].second)); !st) return st;
+    }
+    if (auto st = wb->save_as(path, save_options_); !st) return st;
+    const QString key = key_of(path);
+    outside_change_[key] = ++counter_;
+    committed(key, path);
+    return {};
+}
+
 std::uint64_t WorkbookStore::revision(const QString& path, const QString& sheet) const {
     std::unique_lock lock(mutex_);
     return revision_locked(key_of(path), sheet);

@@ -174,6 +174,9 @@ public:
     // Writes a new workbook with the single empty sheet `first_sheet` at `path` (replacing a file
     // there atomically).
     xlsx::Status create(const QString& path, const QString& first_sheet);
+    // Writes a new workbook holding these sheets, in this order (at least one), at `path` in one
+    // atomic save: a failure leaves whatever stood at the path as it was.
+    xlsx::Status create_with(const QString& path, std::vector<std::pair<QString, xlsx::SheetContent>> sheets);
 
     // The current revision of a sheet of a file (0 when this process never wrote it).
     std::uint64_t revision(const QString& path, const QString& sheet) const;

@@ -1,7 +1,8 @@
 // The question editor from the main window: a double click on a grid row opens it, "문제
 // 재출제" asks the development server once (a double click on it too), "저장 후 닫기" writes the
-// row, and the workbook on disk holds it.
+// row, and the workbook on disk holds it; marks made with the function keys reach the workbook.
 #include "launch_fixture.h"
+#include "support/widget_picks.h"
 
 #include "editor/editor_texts.h"
 #include "app/ui/notice_window.h"
@@ -104,6 +105,65 @@ TEST_F(EditorPath, RefusedWhileARunIsUnderWay) {
     ASSERT_FALSE(dialogs.empty());
     EXPECT_EQ(dialogs.back().text, U("출제중엔 내용을 수정할 수 없습니다."));
     runtime().processing_flag = false;
+}
+
+// A grammar choice made by hand and a distractor removed, through the real window, saved.
+TEST_F(EditorPath, MarkingKeysReachTheWorkbook) {
+    make_workbook(workbook_path(),
+                  {{U("대기열"), {{"7", "Trees do more than shade a street."}}},
+                   {U("어법2단계_Hard"),
+                    {{"7", "Trees do more than shade a street.",
+                      "Trees ①[do] more than shade a street. Their leaves ②[release] water.", "", ""}}}});
+    build();
+    runtime().is_logged_in = true;
+    ASSERT_TRUE(frame->load_file(workbook_path()));
+    frame->on_sheet_select(U("어법2단계_Hard"));
+    QCoreApplication::processEvents();
+    dialogs.clear();
+    frame->last_click_time = 0;
+    double_click_row(0);
+    ASSERT_TRUE(frame->editor_window);
+    editor::QuestionEditorWindow* w = frame->editor_window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QPlainTextEdit* q = w->box(2);
+    q->setFocus();
+
+    put_cursor(q, q->toPlainText().indexOf(U("shade")) + 2);
+    QTest::keyClick(q, Qt::Key_F1);
+    ASSERT_EQ(q->textCursor().selectedText(), U("shade"));
+    QTest::keyClicks(q, "shading");
+    QTest::keyClick(q, Qt::Key_F2);
+    EXPECT_EQ(q->toPlainText(), U("Trees ①[do] more than ②[shading] a street. Their leaves ③[release] water."));
+    EXPECT_EQ(w->box(3)->toPlainText(), U("②"));
+    EXPECT_EQ(w->box(4)->toPlainText(), U("② shading > shade"));
+    // The macro state is the main window's, for the next editor too.
+    EXPECT_EQ(frame->clipboard_A, U("shade"));
+    EXPECT_EQ(frame->clipboard_B, U("shading"));
+
+    put_cursor(q, q->toPlainText().indexOf(U("[do]")) + 2);
+    QTest::keyClick(q, Qt::Key_F3);
+    EXPECT_EQ(q->toPlainText(), U("Trees do more than ①[shading] a street. Their leaves ②[release] water."));
+    EXPECT_EQ(w->box(3)->toPlainText(), U("①"));
+    EXPECT_EQ(w->box(4)->toPlainText(), U("① shading > shade"));
+    EXPECT_TRUE(dialogs.empty()) << call_text(dialogs.front()).toStdString();
+
+    QPointer<editor::QuestionEditorWindow> alive(w);
+    QTest::mouseClick(w->save_button, Qt::LeftButton);
+    ASSERT_TRUE(pump_until([&] { return alive.isNull() || !alive->isVisible(); }, 5000));
+    const Rows rows = sheet(U("어법2단계_Hard"));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_TRUE(rows[0][2].startsWith(U("Trees do more than ①[shading] a street. Their leaves ②[release] water.")))
+        << rows[0][2].toStdString();
+    EXPECT_EQ(rows[0][3], U("①"));
+    EXPECT_EQ(rows[0][4], U("① shading > shade"));
+
+    // A new editor window finds the passage phrase of the last F1.
+    frame->last_click_time = 0;
+    double_click_row(0);
+    ASSERT_TRUE(frame->editor_window);
+    EXPECT_EQ(frame->editor_window->macro_state().clipboard_A, U("shade"));
 }
 
 }  // namespace

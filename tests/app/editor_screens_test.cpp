@@ -1,11 +1,13 @@
 // Screenshots of the question editor on a display (Xvfb): on a type sheet, on "대기열", on a
-// mock-test row, and its help window. Skipped without a display and SORVIK_SCREENS_DIR.
+// mock-test row, its help window, and after marks made with the function keys. Skipped without a display and SORVIK_SCREENS_DIR.
 #include "main_frame_support.h"
+#include "support/widget_picks.h"
 
 #include "app/ui/notice_window.h"
 #include "editor/ui/question_editor_window.h"
 
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QScreen>
 
 namespace sorvik::test {
@@ -38,7 +40,8 @@ protected:
                        {U("실전모의고사 1회"),
                         {{"7 // 빈칸추론_Hard", passage, U("다음 빈칸에 들어갈 말로 가장 적절한 것은?\n① cool the air\n② "
                                                             "block the wind"),
-                          "①", U("잎이 내보내는 수분이 공기를 식힌다.")}}}});
+                          "①", U("잎이 내보내는 수분이 공기를 식힌다.")}}},
+                       {U("어휘1단계_Normal"), {{"7", passage, passage, "", ""}}}});
         build();
         root->move(0, 0);
         runtime().is_logged_in = true;
@@ -84,6 +87,38 @@ TEST_F(EditorScreens, TypeSheetWaitingSheetMockRowAndHelp) {
 
     open_on(U("실전모의고사 1회"));
     grab("editor_mock_row.png");
+    close_editor();
+}
+
+// Pairs written with F1 and F2 in a vocabulary row and a grammar choice made with F1, a typed
+// wrong form and F2: the colouring of the marks must show.
+TEST_F(EditorScreens, AfterMarks) {
+    open_on(U("어휘1단계_Normal"));
+    QPlainTextEdit* q = frame->editor_window->box(2);
+    frame->editor_window->activateWindow();
+    QTest::qWait(200);
+    q->setFocus();
+    put_cursor(q, q->toPlainText().indexOf(U("release")) + 2);
+    QTest::keyClick(q, Qt::Key_F1);
+    QTest::keyClicks(q, "absorb");
+    put_cursor(q, q->toPlainText().indexOf(U("busy")) + 1);
+    QTest::keyClick(q, Qt::Key_F2);
+    QTest::keyClicks(q, "quiet streets");
+    QTest::qWait(300);
+    grab("editor_marks_pairs.png");
+    close_editor();
+
+    open_on(U("어법2단계_Hard"));
+    q = frame->editor_window->box(2);
+    frame->editor_window->activateWindow();
+    QTest::qWait(200);
+    q->setFocus();
+    put_cursor(q, q->toPlainText().indexOf(U("report")) + 2);
+    QTest::keyClick(q, Qt::Key_F1);
+    QTest::keyClicks(q, "reporting");
+    QTest::keyClick(q, Qt::Key_F2);
+    QTest::qWait(300);
+    grab("editor_marks_choices.png");
     close_editor();
 }
 

@@ -203,6 +203,9 @@ TEST_F(ExportHandover, UntickedOptionsUseTheDefaultsOnceAndKeepTheUserValues) {
     frame->multicol_var = 0;
     frame->applyoption_var = "0";
     write_record_from_fields();
+    // The switch the start values set is written as the JSON value false.
+    EXPECT_TRUE(last_state()["tagremoval_flag"].is_boolean()) << last_state()["tagremoval_flag"].dump();
+    EXPECT_EQ(last_state()["tagremoval_flag"], false);
 
     export_to(output("first.docx"));
     ASSERT_TRUE(QFile::exists(output("first.docx")));

@@ -6,6 +6,9 @@
 #include "app/ui/usage_guide.h"
 #include "root_fixture.h"
 
+#include <QImage>
+#include <QLabel>
+
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -332,6 +335,35 @@ TEST_F(LoginFrame, LinksOpenTheSitesPages) {
     EXPECT_EQ(opened[0].toString(), site + "/register/");
     EXPECT_EQ(opened[1].toString(), site + "/password-reset/");
     EXPECT_EQ(opened[2].toString(), site);
+}
+
+// At 1100 x 650 with the installed fonts no text of the frame overlaps another or is cut:
+// "remember me" ends before "auto login", which ends inside its panel, and the contact line
+// shows whole inside the introduction panel.
+TEST_F(LoginFrame, TextsFitAtTheSmallestWindow) {
+    auto& lf = started();
+    root->resize(1100, 650);
+    root->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+    QTest::qWait(50);
+    const QImage shot = root->grab().toImage();
+    if (const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR"); !dir.isEmpty())
+        shot.save(dir + QStringLiteral("/login_frame_1100x650.png"));
+
+    QWidget* form = lf.remember_me_checkbox->parentWidget();
+    const QRect remember = lf.remember_me_checkbox->geometry();
+    const QRect automatic = lf.auto_login_checkbox->geometry();
+    EXPECT_EQ(remember.topLeft(), QPoint(315, 290)) << "the boxes keep their places";
+    EXPECT_EQ(automatic.topLeft(), QPoint(420, 290));
+    EXPECT_LT(remember.right(), automatic.left()) << "remember me runs under auto login";
+    EXPECT_LE(automatic.right(), form->width());
+    for (QWidget* w : {static_cast<QWidget*>(lf.remember_me_checkbox), static_cast<QWidget*>(lf.auto_login_checkbox),
+                       static_cast<QWidget*>(lf.contact_label)})
+        EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString() << " is cut";
+    QWidget* intro = lf.contact_label->parentWidget();
+    EXPECT_LE(lf.contact_label->geometry().right(), intro->width()) << "the contact line is cut at the panel's edge";
+    EXPECT_EQ(lf.contact_label->x(), 340);
+    EXPECT_TRUE(lf.contact_label->text().endsWith(settings().support_email));
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 
 #include "workbook/undo_manager.h"
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QPushButton>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QTextEdit>
+#include <QTimer>
+
+#include "support/box_contrast.h"
 
 #include "workbook/ui/clipboard_keys.h"
 
@@ -175,6 +180,125 @@ TEST_F(MainFrameRows, SortAndWaitingSheetDeleteWarning) {
     frame->on_backspace_key();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(sheet(path, "대기열").size(), 4u);
+}
+
+
+// The real warning window before rows of "대기열" go: "취소" beside "삭제", "다시 보지 않기"
+// readable on the dark bar in the UI font; "취소" keeps the rows, "삭제" with the box ticked
+// deletes them and the next Delete asks no more.
+TEST_F(MainFrameRows, WaitingSheetWarningOffersCancelAndReadableBox) {
+    const QString path = open_two_sheets();
+    struct Seen {
+        QStringList buttons;
+        int box_contrast = -1;
+        QString box_font;
+    };
+    std::vector<Seen> seen;
+    // Answers the window once it is up: `tick` the box, then press the button named `press`.
+    auto answer = [&](const QString& press, bool tick) {
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [&, press, tick, poll] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dlg || dlg->objectName() != QStringLiteral("warning_window") || !dlg->isVisible()) {
+                QTimer::singleShot(20, *poll);
+                return;
+            }
+            // Found: the stored poll (which holds `poll` itself) goes, so nothing is left behind;
+            // this call is one of its copies and keeps running.
+            *poll = nullptr;
+            Seen s;
+            QList<QPushButton*> buttons;  // left to right
+            for (auto* b : dlg->findChildren<QPushButton*>())
+                if (b->isVisible()) buttons << b;
+            std::sort(buttons.begin(), buttons.end(),
+                      [dlg](QPushButton* a, QPushButton* b) { return a->mapTo(dlg, QPoint()).x() < b->mapTo(dlg, QPoint()).x(); });
+            for (auto* b : buttons) s.buttons << b->text();
+            auto* box = dlg->findChild<QCheckBox*>(QStringLiteral("dont_show_again"));
+            if (box) {
+                QTest::qWait(20);
+                const QImage shot = dlg->grab().toImage();
+                const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
+                if (!dir.isEmpty() && seen.empty()) shot.save(dir + QStringLiteral("/waiting_delete_warning.png"));
+                const QRect r(box->mapTo(dlg, QPoint(0, 0)) * shot.devicePixelRatio(),
+                              box->size() * shot.devicePixelRatio());
+                const int bar = luma(shot.pixel(box->parentWidget()->mapTo(dlg, QPoint(2, 2)) *
+                                                shot.devicePixelRatio()));
+                s.box_contrast = max_contrast(shot, r, bar);
+                s.box_font = box->font().family();
+                box->setChecked(tick);
+            }
+            seen.push_back(s);
+            for (auto* b : dlg->findChildren<QPushButton*>())
+                if (b->text() == press) return QTest::mouseClick(b, Qt::LeftButton);
+            dlg->reject();  // no such button: the test fails on the buttons seen, not by waiting
+        };
+        QTimer::singleShot(0, *poll);
+    };
+
+    frame->treeview_widget->select_ids({ids()[0]});
+    answer(QStringLiteral("취소"), true);
+    QTest::keyClick(frame->treeview_widget, Qt::Key_Delete);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].buttons, QStringList({QStringLiteral("취소"), QStringLiteral("삭제")}));
+    EXPECT_GE(seen[0].box_contrast, 120);
+    EXPECT_EQ(seen[0].box_font, frame->default_font);
+    EXPECT_EQ(sheet(path, "대기열").size(), 3u);
+
+    frame->treeview_widget->select_ids({ids()[0]});
+    answer(QStringLiteral("삭제"), true);
+    QTest::keyClick(frame->treeview_widget, Qt::Key_Delete);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(sheet(path, "대기열"), Rows({{"2", "B"}, {"3", "C"}}));
+
+    frame->treeview_widget->select_ids({ids()[0]});
+    QTest::keyClick(frame->treeview_widget, Qt::Key_Delete);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(sheet(path, "대기열"), Rows({{"3", "C"}}));
+}
+
+
+// Ctrl+C in the grid copies the selected rows, and the view's own copy of the current cell does
+// not follow it; Ctrl+V then writes every copied row whole. Latin and Hangul text on the key.
+TEST_F(MainFrameRows, GridClipboardKeysOwnTheClipboard) {
+    for (const QString& copy_text : {QStringLiteral("c"), QStringLiteral("ㅊ")}) {
+        SCOPED_TRACE(copy_text.toStdString());
+        const QString path = home.path() + "/keys.xlsx";
+        make_workbook(path, {{QStringLiteral("대기열"), {{"1", "A"}, {"2", "B"}, {"3", "C"}, {"4", "D"}}},
+                             {QStringLiteral("요약"), {{"1", "A", "Q1", "A1", "E1"}, {"2", "B", "Q2", "A2", "E2"},
+                                                      {"3", "C", "Q3", "A3", "E3"}, {"4", "D", "Q4", "A4", "E4"}}}});
+        build();
+        ASSERT_TRUE(frame->load_file(path));
+        frame->on_sheet_select(QStringLiteral("요약"));
+        auto* grid = frame->treeview_widget;
+        grid->setFocus();
+        // A click on the first row's question cell, Shift+click on the second: two rows, the
+        // current cell one of them.
+        const QRect first = grid->visualRect(grid->model()->index(0, 2));
+        const QRect second = grid->visualRect(grid->model()->index(1, 2));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first.center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, second.center());
+        ASSERT_EQ(grid->selected_ids().size(), 2u);
+
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        if (copy_text != QStringLiteral("c")) {
+            QGuiApplication::clipboard()->clear();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, copy_text);
+            QCoreApplication::sendEvent(grid, &press);
+        }
+        const workbook::ClipRows copied{{"1", "A", "Q1", "A1", "E1"}, {"2", "B", "Q2", "A2", "E2"}};
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  workbook::rows_to_clipboard_text(copied, workbook::current_clipboard_platform()));
+
+        grid->select_ids({ids()[2]});
+        grid->set_focus_id(ids()[2]);
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(sheet(path, "요약"), Rows({{"1", "A", "Q1", "A1", "E1"},
+                                            {"2", "B", "Q2", "A2", "E2"},
+                                            {"1", "A", "Q1", "A1", "E1"},
+                                            {"2", "B", "Q2", "A2", "E2"}}));
+        frame = nullptr;
+        root.reset();
+    }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "app/ui/main_app.h"
 #include "app/ui/main_frame.h"
-#include "app/ui/workbook_grid_view.h"
+#include "workbook/ui/workbook_grid_view.h"
 #include "shared/app_paths.h"
 #include "shared/logging.h"
 #include "shared/runtime.h"

@@ -5,13 +5,18 @@
 
 #include "app/ui/notice_window.h"
 #include "app/ui/usage_guide.h"
+#include "support/passage_editor.h"
 #include "shared/constants.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QFile>
+#include <QMouseEvent>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -172,9 +177,15 @@ TEST_F(MainFrameWindow, EveryEntryAndButtonCallsItsMethodOnce) {
     QTest::keyClick(frame->bank_chooser, Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_FALSE(frame->bank_chooser);
-    // The other neighbour's window says that it is not there yet, once per click.
+    // "Editor" opens the passage editor; closing it gives the tooltips back.
     QTest::mouseClick(frame->editor_button, Qt::LeftButton);
-    EXPECT_EQ(not_built_lines("NewWindowApp"), 1);
+    auto* editor = test::find_passage_editor(root.get());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(not_built_lines("NewWindowApp"), 0);
+    for (const auto& t : frame->menubutton_tooltips) EXPECT_FALSE(t->is_bound());
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // "Export Questions" without a workbook says so and opens nothing.
     dialogs.clear();
     QTest::mouseClick(frame->추출유형_button, Qt::LeftButton);
@@ -323,6 +334,27 @@ TEST_F(MainFrameWindow, HelpMenuAndLogoutReachTheRootWindow) {
     (void)path;
 }
 
+// One click on the selector's text opens its list and leaves it open: the press and the
+// release go where the window system sends them (the release to the open list, if any).
+TEST_F(MainFrameWindow, OneClickOnTheSelectorTextOpensItsList) {
+    reopenable_workbook();
+    build();
+    QLineEdit* line = frame->sheet_selector_widget->lineEdit();
+    ASSERT_TRUE(line);
+    const QPoint at = line->rect().center();
+    const QPoint global = line->mapToGlobal(at);
+    QTest::mousePress(line, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : line;
+    QWidget* under = target->childAt(target->mapFromGlobal(global));
+    if (target != line && under) target = under;
+    QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFromGlobal(global));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->sheet_selector_widget->view()->isVisible()) << "the list is open after the click";
+    EXPECT_EQ(frame->get_sheetname(), WAITING_SHEET) << "no sheet was chosen by the release";
+    frame->sheet_selector_widget->hidePopup();
+}
+
 TEST_F(MainFrameWindow, EditorShowsTheWaitingSheetFirstAndIsRefusedDuringARun) {
     reopenable_workbook();
     build();
@@ -338,10 +370,15 @@ TEST_F(MainFrameWindow, EditorShowsTheWaitingSheetFirstAndIsRefusedDuringARun) {
     QCoreApplication::processEvents();  // the selector is refilled later, with the first sheet
     EXPECT_EQ(frame->get_sheetname(), WAITING_SHEET);
     EXPECT_EQ(frame->sheet_selector_widget->currentText(), WAITING_SHEET);
+    auto* editor = test::find_passage_editor(root.get());
+    ASSERT_NE(editor, nullptr);
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     runtime().processing_flag = true;
     dialogs.clear();
     frame->button_1_clicked();
+    EXPECT_EQ(test::find_passage_editor(root.get()), nullptr);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].text,
               QStringLiteral("진행중인 작업이 있습니다. 문제를 출제하려면 'STOP' 버튼을 눌러 기존 작업을 중단하세요."));
@@ -381,6 +418,95 @@ TEST_F(MainFrameWindow, PathLabelOpensTheWorkbookFolderAsOneArgument) {
     QDir(home.path() + "/a b; echo x").removeRecursively();
     frame->open_folder(runtime().excel_file);
     EXPECT_EQ(launches.size(), 1u);
+}
+
+// A browser or file manager that does not start is reported in the log box in red, with the
+// address or the folder.
+TEST_F(MainFrameWindow, FailedBrowserOrFileManagerIsALoggedError) {
+    build();
+    root->open_url = [](const QUrl&) { return false; };
+    frame->launch_detached = [](const QString&, const QStringList&) { return false; };
+    root->open_webpage(QStringLiteral("https://sorvik.test/help"));
+    const QString path = home.path() + "/수업/과제.xlsx";
+    test::make_workbook(path, {{QStringLiteral("대기열"), {{"1", "p"}}}});
+    ASSERT_TRUE(frame->load_file(path));
+    frame->open_folder(runtime().excel_file);
+    QCoreApplication::processEvents();
+
+    const QStringList wanted = {QStringLiteral("웹 브라우저를 열 수 없습니다: https://sorvik.test/help"),
+                                QStringLiteral("파일 탐색기를 열 수 없습니다: ") + home.path() + "/수업"};
+    QTextDocument* doc = frame->monitoring_window->document();
+    for (const QString& line : wanted) {
+        bool red = false;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            if (b.text() == line) red = b.begin().fragment().charFormat().foreground().color() == QColor(Qt::red);
+        EXPECT_TRUE(red) << line.toStdString();
+    }
+}
+
+// At 1100 x 650 a line of the path strip that does not fit ends in "…" at a character
+// boundary instead of being cut at the window edge; the whole text is the tooltip, and the
+// strip keeps its height.
+TEST_F(MainFrameWindow, PathStripLinesEndInAnEllipsisWhenTooLong) {
+    build();
+    const QString path = home.path() + "/2025학년도 1학기 수업 자료/고등학교 2학년 영어 독해 과제.xlsx";
+    test::make_workbook(path, {{QStringLiteral("대기열"), {{"1", "p"}}}});
+    ASSERT_TRUE(frame->load_file(path));
+    root->resize(1100, 650);
+    QTest::qWait(50);
+    if (const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR"); !dir.isEmpty())
+        root->grab().save(dir + QStringLiteral("/main_window_path_strip.png"));
+
+    EXPECT_EQ(frame->filepath_strip->height(), 40);
+    const QString full = workbook::open_workbook_label_text(path);
+    EXPECT_EQ(frame->filepath_label_widget->text(), full);
+    EXPECT_EQ(frame->filepath_label_widget->toolTip(), full);
+    const QStringList full_lines = full.split('\n');
+    const QStringList shown = frame->filepath_label_widget->shown_lines();
+    ASSERT_EQ(shown.size(), full_lines.size());
+    const QFontMetrics fm(frame->filepath_label_widget->font());
+    const int width = frame->filepath_label_widget->contentsRect().width();
+    ASSERT_GT(fm.horizontalAdvance(full_lines[0]), width) << "the first line is too long for the window";
+    for (int i = 0; i < shown.size(); ++i) {
+        EXPECT_LE(fm.horizontalAdvance(shown[i]), width) << i;
+        if (shown[i] == full_lines[i]) continue;
+        EXPECT_TRUE(shown[i].endsWith(QChar(0x2026))) << i;
+        EXPECT_TRUE(full_lines[i].startsWith(shown[i].chopped(1))) << "cut at a character boundary";
+    }
+}
+
+// The grid's cell tip goes when the row menu opens over it and on Ctrl+Z, and the selector's
+// tip goes when the pointer moves from the selector onto the grid.
+TEST_F(MainFrameWindow, GridAndSelectorTipsCloseAsThePointerAndMenusMove) {
+    reopenable_workbook();
+    build();
+    auto* grid = frame->treeview_widget;
+    const QPoint cell = grid->visualRect(grid->model()->index(0, 1)).center();
+    auto hover_cell = [&] {
+        QMouseEvent move(QEvent::MouseMove, QPointF(cell), QPointF(grid->viewport()->mapToGlobal(cell)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &move);
+        return frame->tooltip->tip_window && frame->tooltip->tip_window->isVisible();
+    };
+    auto tip_up = [&] { return frame->tooltip->tip_window && frame->tooltip->tip_window->isVisible(); };
+
+    ASSERT_TRUE(hover_cell()) << "the cell tip shows";
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->context_menu->isVisible());
+    EXPECT_FALSE(tip_up()) << "the row menu opened over the tip";
+    frame->context_menu->close();
+
+    ASSERT_TRUE(hover_cell());
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(tip_up()) << "Ctrl+Z";
+
+    ToolTip유형설명& selector_tip = *frame->sheet_selector_tooltip;
+    selector_tip.show_tip(QStringLiteral("시트 선택"), 10, 10);
+    ASSERT_TRUE(selector_tip.tip_window && selector_tip.tip_window->isVisible());
+    QEnterEvent enter{QPointF(cell), QPointF(cell), QPointF(grid->viewport()->mapToGlobal(cell))};
+    QCoreApplication::sendEvent(grid->viewport(), &enter);
+    EXPECT_FALSE(selector_tip.tip_window && selector_tip.tip_window->isVisible()) << "the pointer is on the grid";
 }
 
 TEST_F(MainFrameWindow, LogBoxShowsEveryLineAndErrorsInRed) {

@@ -9,6 +9,8 @@
 #include "generation/run_engine.h"
 #include "options/question_options.h"
 #include "options/ui/manual_mocktest_popup.h"
+#include "options/ui/copy_question_popup.h"
+#include "options/ui/manual_placement_popup.h"
 #include "options/ui/question_options_dialog.h"
 
 #include <QCheckBox>
@@ -18,6 +20,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include <deque>
@@ -62,6 +65,19 @@ protected:
     options::QuestionOptionsDialog* opened() {
         QCoreApplication::processEvents();
         return frame->options_popup && frame->options_popup->isVisible() ? frame->options_popup.data() : nullptr;
+    }
+
+    // A window of the main window's that is open now: checked by its title, then closed with Escape.
+    void expect_open_then_escape(QPointer<QDialog>& window, const QString& title) {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowTitle(), title);
+        EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+        QTest::keyClick(window.data(), Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window);
     }
 
     void close_opened() {
@@ -165,7 +181,8 @@ TEST_F(OptionLaunchers, TheLaunchersReadTheBoxesTheirTableNames) {
     EXPECT_EQ(selections[0].유형, "순서");
     EXPECT_EQ(selections[0].excel_file, workbook_path());
     EXPECT_EQ(selections[0].parent, root.get());
-    EXPECT_EQ(not_built_lines("ManualQuestionPopup문제선택"), 1);
+    EXPECT_EQ(frame->manual_selection_popup->parentWidget(), root.get());
+    expect_open_then_escape(frame->manual_selection_popup, "수동으로 출제할 문제 선택");
 
     // The box back to its grey hint is empty: "Info", nothing opens.
     set_box(0, {});
@@ -192,6 +209,7 @@ TEST_F(OptionLaunchers, TheLaunchersReadTheBoxesTheirTableNames) {
     QTest::mouseClick(d->manual_button, Qt::LeftButton);
     ASSERT_EQ(selections.size(), 2u);
     EXPECT_EQ(selections[1].passage_ids, "13\n12");
+    expect_open_then_escape(frame->manual_selection_popup, "수동으로 출제할 문제 선택");
     EXPECT_FALSE(opened());  // its ranges were valid: saved and closed
     EXPECT_FALSE(option_file().isEmpty());
 
@@ -201,6 +219,7 @@ TEST_F(OptionLaunchers, TheLaunchersReadTheBoxesTheirTableNames) {
     QTest::mouseClick(opened()->manual_button, Qt::LeftButton);
     ASSERT_EQ(selections.size(), 3u);
     EXPECT_EQ(selections[2].passage_ids, "12");
+    expect_open_then_escape(frame->manual_selection_popup, "수동으로 출제할 문제 선택");
     set_box(0, {});
     set_box(2, {});
     dialogs.clear();
@@ -220,10 +239,12 @@ TEST_F(OptionLaunchers, TheLaunchersReadTheBoxesTheirTableNames) {
     EXPECT_TRUE(dialogs.empty());
     close_opened();
 
-    // The sample editor comes later: it says so.
+    // The sample editor, over the root window.
     frame->call_launcher("동형문제_option", false);
-    EXPECT_EQ(not_built_lines("CopyQuestionPopup"), 1);
     EXPECT_FALSE(opened());
+    ASSERT_TRUE(frame->copy_question_popup);
+    EXPECT_EQ(frame->copy_question_popup->parentWidget(), root.get());
+    expect_open_then_escape(frame->copy_question_popup, "동형문제 복사기");
 
     // A mock-test call without a row number: the manual button says what is missing.
     options::MockTestArgs args;
@@ -266,7 +287,9 @@ TEST_F(OptionLaunchers, AComposerRowOpensItsDialogInMockTestMode) {
     QTest::mouseClick(d->manual_button, Qt::LeftButton);
     EXPECT_FALSE(opened());
     ASSERT_EQ(placements.size(), 1u);
-    EXPECT_EQ(not_built_lines("ManualPlacementPopup"), 1);
+    ASSERT_TRUE(frame->manual_placement_popup);
+    EXPECT_EQ(static_cast<options::ManualPlacementPopup*>(frame->manual_placement_popup.data())->key(),
+              "12 // 빈칸추론_Hard");
     const options::ManualPlacementArgs& a = placements[0];
     EXPECT_EQ(a.row_idx, 3);
     EXPECT_EQ(a.수동출제할지문번호, "12");
@@ -284,6 +307,9 @@ TEST_F(OptionLaunchers, AComposerRowOpensItsDialogInMockTestMode) {
     a.save_callback(3, "12", "빈칸추론", "Hard", "again");
     EXPECT_EQ(frame->manual_edited_texts.size(), 1u);
     EXPECT_EQ(frame->manual_edited_texts["12 // 빈칸추론_Hard"], "again");
+    // "닫기" of the open placement window refreshes the composer: the key is held, "수동" stays.
+    expect_open_then_escape(frame->manual_placement_popup, "수동출제할 지문 수정");
+    EXPECT_EQ(static_cast<QLabel*>(row_widget(3, "status"))->text(), "수동");
 }
 
 TEST_F(OptionLaunchers, TheMenusResetAsksWithAWarningAndRewritesTheFile) {
@@ -390,7 +416,7 @@ TEST_F(OptionLaunchers, CallLauncherDispatchesEveryName) {
         const auto info = options::launcher_info(name);
         ASSERT_TRUE(info);
         if (info->kind == options::LauncherKind::SameForm) {
-            EXPECT_EQ(not_built_lines("CopyQuestionPopup"), 1);
+            expect_open_then_escape(frame->copy_question_popup, "동형문제 복사기");
             continue;
         }
         ASSERT_TRUE(opened()) << name.toStdString();
@@ -422,6 +448,214 @@ TEST_F(OptionLaunchers, ScreenshotOverTheMakeQuestionsDialog) {
     QDir().mkpath(dir);
     EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath("options_over_make_questions.png")));
     close_opened();
+}
+
+}  // namespace
+
+// ---- hand-marked passages and same-form samples reaching the development server ----
+
+namespace {
+
+// The passage marked as the blank in the placement window: "[[" before the first word of the
+// second sentence, "]]" at the end, typed with the keys.
+void mark_second_sentence(QPlainTextEdit* box) {
+    box->setFocus();
+    QTextCursor c = box->textCursor();
+    c.movePosition(QTextCursor::Start);
+    box->setTextCursor(c);
+    const int at = box->toPlainText().indexOf(". ") + 2;
+    for (int i = 0; i < at; ++i) QTest::keyClick(box, Qt::Key_Right);
+    QTest::keyClicks(box, "[[");
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(box, "]]");
+}
+
+std::vector<dev::RecordedRequest> requests_of(dev::DevServer& server, std::size_t from) {
+    auto all = server.generation().requests(dev::kProcessPassage);
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
+}
+
+TEST_F(OptionLaunchers, EndToEndAMarkedBlankAndASameFormSampleMakeTheirSheets) {
+    open_workbook({{"11", "Passage eleven. It has two sentences."}, {"12", "Passage twelve. The span to blank."}});
+    log_in();
+    open_dialog();
+    set_box(0, {"12"});
+
+    // "옵션" of 빈칸추론, "빈칸 위치 수동출제": the list of the passages of the box.
+    press_option(0, "빈칸추론");
+    ASSERT_TRUE(opened());
+    QTest::mouseClick(opened()->manual_button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->manual_selection_popup);
+    auto* list = static_cast<options::ManualQuestionPopup문제선택*>(frame->manual_selection_popup.data());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    EXPECT_EQ(list->passage_ids(), QStringList{"12"});
+    EXPECT_EQ(list->status_label(1)->text(), "자동");
+
+    // The row's "수동출제", a span marked, "확인": the row shows "수동".
+    QTest::mouseClick(list->manual_button(1), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list->placement);
+    options::ManualPlacementPopup* w = list->placement.data();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    EXPECT_EQ(QApplication::activeModalWidget(), w);
+    EXPECT_EQ(w->passage_box->toPlainText(), "Passage twelve. The span to blank.");
+    mark_second_sentence(w->passage_box);
+    const QString marked = "Passage twelve. [[The span to blank.]]";
+    EXPECT_EQ(w->passage_box->toPlainText(), marked);
+    QTest::mouseClick(w->confirm_button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list->placement);
+    EXPECT_EQ(list->status_label(1)->text(), "수동");
+    EXPECT_EQ(frame->manual_edited_texts, (std::map<QString, QString>{{"12 // 빈칸추론", marked}}));
+    QTest::mouseClick(list->confirm_button, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->manual_selection_popup);
+
+    // Both levels ticked, "출제 시작": both requests carry the mark, both sheets are made.
+    frame->popup->activateWindow();
+    for (const char* tick : {"tick:빈칸추론_Normal", "tick:빈칸추론_Hard"}) {
+        auto* box = frame->popup->findChild<QCheckBox*>(tick);
+        ASSERT_TRUE(box) << tick;
+        if (!box->isChecked()) box->click();
+    }
+    std::size_t before = server.generation().requests(dev::kProcessPassage).size();
+    QTest::mouseClick(visible_button(QStringLiteral("출제 시작")), Qt::LeftButton);
+    ASSERT_TRUE(pump_until([&] { return !frame->engine->worker_running() && !runtime().processing_flag; }));
+    auto reqs = requests_of(server, before);
+    QStringList types;
+    for (const auto& r : reqs) {
+        types << QString::fromStdString(r.field("sheet_type"));
+        EXPECT_EQ(r.field("title"), "12");
+        EXPECT_EQ(QString::fromStdString(r.field("passage")), marked) << r.field("sheet_type");
+    }
+    EXPECT_EQ(types, (QStringList{"빈칸추론_Normal", "빈칸추론_Hard"}));
+    for (const char* name : {"빈칸추론_Normal", "빈칸추론_Hard"}) {
+        const Rows rows = sheet(name);
+        bool made = false;
+        for (const QStringList& r : rows)
+            if (r.value(0) == "12" && !r.value(2).isEmpty() && r.value(2) != "Error") made = true;
+        EXPECT_TRUE(made) << name;
+    }
+    // An ordinary run leaves the marks as they are.
+    EXPECT_EQ(frame->manual_edited_texts.size(), 1u);
+
+    // "옵션" of 동형문제: a sample written, "저장 후 닫기"; 동형문제 ticked, the preview answered
+    // Yes: the sheet made from the sample.
+    open_dialog();
+    set_box(0, {"11"});
+    press_option(0, "동형문제");
+    ASSERT_TRUE(frame->copy_question_popup);
+    auto* editor = static_cast<options::CopyQuestionPopup*>(frame->copy_question_popup.data());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    EXPECT_EQ(editor->passage_box->toPlainText(), "");
+    const std::pair<QPlainTextEdit*, QString> typed[] = {{editor->passage_box, "A sample [passage] here."},
+                                                          {editor->question_box, "What does the bracket mean?"},
+                                                          {editor->answer_box, "3"}};
+    for (const auto& [box, text] : typed) {
+        box->setFocus();
+        QTest::keyClicks(box, text);
+    }
+    QTest::mouseClick(editor->save_close_button, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->copy_question_popup);
+    const QString sample = "[Passage]\nA sample [passage] here.\n[Question]\nWhat does the bracket mean?\n[Answer]\n3\n"
+                           "[Explanation]\n(Write your own explanation for the answer(s))";
+    EXPECT_EQ(file_bytes(app_data_file("last_copy_question.txt")), sample.toUtf8());
+
+    frame->popup->activateWindow();
+    auto* same_form = frame->popup->findChild<QCheckBox*>("tick:동형문제");
+    ASSERT_TRUE(same_form);
+    for (const char* tick : {"tick:빈칸추론_Normal", "tick:빈칸추론_Hard"})
+        if (auto* b = frame->popup->findChild<QCheckBox*>(tick); b && b->isChecked()) b->click();
+    if (!same_form->isChecked()) same_form->click();
+    dialogs.clear();
+    answers = {true};  // the preview of the sample
+    before = server.generation().requests(dev::kProcessPassage).size();
+    QTest::mouseClick(visible_button(QStringLiteral("출제 시작")), Qt::LeftButton);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_TRUE(call_text(dialogs[0]).startsWith("확인 | 현재 입력된 동형문제 샘플:\n\n[Passage]\nA sample [passage] here.")) <<
+        call_text(dialogs[0]).toStdString();
+    ASSERT_TRUE(pump_until([&] { return !frame->engine->worker_running() && !runtime().processing_flag; }));
+    reqs = requests_of(server, before);
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].field("sheet_type"), "동형문제");
+    EXPECT_EQ(QString::fromStdString(reqs[0].field("passage")),
+              sample + "\n\n#Your Passage\nPassage eleven. It has two sentences.");
+    const Rows made = sheet("동형문제");  // the first same-form sheet of the workbook
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made[0].value(0), "11");
+    EXPECT_FALSE(made[0].value(2).isEmpty());
+}
+
+TEST_F(OptionLaunchers, AComposerRowsMarkAndOwnSampleReachTheirRowsOfTheMockTest) {
+    open_workbook({{"11", "Passage eleven."}, {"12", "Passage twelve. The span to blank."}});
+    log_in();
+    frame->on_confirm_question_count("2");
+    ASSERT_TRUE(frame->manual_mocktest_popup);
+    options::ManualMocktestPopup* composer = frame->manual_mocktest_popup.data();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(composer));
+    auto row_widget = [&](int row, const char* name) { return nth_visible<QWidget>(composer, name, row); };
+
+    // Row 1: 12 at 빈칸추론 Hard, marked through "옵션", "빈칸 위치 수동출제".
+    choose_with_keys(static_cast<QComboBox*>(row_widget(1, "passage")), "12");
+    choose_with_keys(static_cast<QComboBox*>(row_widget(1, "type")), "빈칸추론");
+    choose_with_keys(static_cast<QComboBox*>(row_widget(1, "level")), "Hard");
+    QTest::mouseClick(static_cast<QPushButton*>(row_widget(1, "option")), Qt::LeftButton);
+    ASSERT_TRUE(opened());
+    QTest::mouseClick(opened()->manual_button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->manual_placement_popup);
+    auto* w = static_cast<options::ManualPlacementPopup*>(frame->manual_placement_popup.data());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    EXPECT_EQ(w->key(), "12 // 빈칸추론_Hard");
+    mark_second_sentence(w->passage_box);
+    QTest::keyClick(w->passage_box, Qt::Key_Return, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    const QString marked = "Passage twelve. [[The span to blank.]]";
+    EXPECT_EQ(frame->manual_edited_texts, (std::map<QString, QString>{{"12 // 빈칸추론_Hard", marked}}));
+    EXPECT_EQ(static_cast<QLabel*>(row_widget(1, "status"))->text(), "수동");
+
+    // Row 2: 11 at 동형문제, its own sample through "옵션", "현재 동형문제에만 적용".
+    choose_with_keys(static_cast<QComboBox*>(row_widget(2, "passage")), "11");
+    choose_with_keys(static_cast<QComboBox*>(row_widget(2, "type")), "동형문제");
+    QTest::mouseClick(static_cast<QPushButton*>(row_widget(2, "option")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->copy_question_popup);
+    auto* editor = static_cast<options::CopyQuestionPopup*>(frame->copy_question_popup.data());
+    ASSERT_TRUE(editor->mock_test_mode());
+    for (auto [box, text] : {std::pair{editor->passage_box, "Row [sample]."}, std::pair{editor->question_box, "Row Q?"},
+                             std::pair{editor->answer_box, "1"}}) {
+        box->setFocus();
+        QTest::keyClicks(box, text);
+    }
+    QTest::mouseClick(editor->apply_current_button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const QString row_sample = "[Passage]\nRow [sample].\n[Question]\nRow Q?\n[Answer]\n1\n[Explanation]\n"
+                               "(Write your own explanation for the answer(s))";
+    EXPECT_EQ(composer->copy_question_contents(), (std::map<int, QString>{{2, row_sample}}));
+    // The ordinary sample changes afterwards; the row keeps its own.
+    {
+        QFile f(app_data_file("last_copy_question.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Passage]\nOther\n[Question]\nOther\n[Answer]\n2\n[Explanation]\nE");
+    }
+
+    const std::size_t before = server.generation().requests(dev::kProcessPassage).size();
+    QTest::mouseClick(composer->findChild<QPushButton*>("start"), Qt::LeftButton);
+    ASSERT_TRUE(pump_until([&] { return !frame->engine->worker_running() && !runtime().processing_flag; }));
+    const auto reqs = requests_of(server, before);
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[0].field("sheet_type"), "빈칸추론_Hard_실모");
+    EXPECT_EQ(QString::fromStdString(reqs[0].field("passage")), marked);
+    EXPECT_EQ(QString::fromStdString(reqs[1].field("passage")), row_sample + "\n\n#Your Passage\nPassage eleven.");
+    const Rows rows = sheet("실전모의고사 1회");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].value(0), "12 // 빈칸추론_Hard");
+    EXPECT_EQ(rows[0].value(1), marked);
+    EXPECT_FALSE(rows[1].value(2).isEmpty());
 }
 
 }  // namespace

@@ -158,7 +158,17 @@ TEST_F(SetBooklet, ExportedFromTheWindowWithTheChartPicture) {
     EXPECT_EQ(mock_table["rows"].toArray().size(), 4);
     EXPECT_EQ(mock_table["rows"].toArray()[3].toArray()[0].toString(), "3. 14");
     EXPECT_EQ(mock_table["rows"].toArray()[3].toArray()[1].toString(), "②③");
-    EXPECT_EQ(mock_table["widths"].toArray().toVariantList(), (QVariantList{1.0, 0.3, 5.7}));
+    // The layouts' widths, wider than the text (21 cm less two 1.9 cm margins) together, narrowed
+    // to it in proportion.
+    const auto expect_fitted = [](const QJsonArray& got, const std::vector<double>& given) {
+        ASSERT_EQ(got.size(), static_cast<qsizetype>(given.size()));
+        const double text = (21.0 - 2 * 1.9) / 2.54;
+        double total = 0;
+        for (double g : given) total += g;
+        for (std::size_t i = 0; i < given.size(); ++i)
+            EXPECT_NEAR(got[static_cast<qsizetype>(i)].toDouble(), given[i] * text / total, 0.011) << i;
+    };
+    expect_fitted(mock_table["widths"].toArray(), {1.0, 0.3, 5.7});
     // The composition's answer sentence heads its explanation, not the narrow answer column.
     EXPECT_EQ(mock_table["rows"].toArray()[1].toArray()[1].toString(), "");
     EXPECT_EQ(mock_table["rows"].toArray()[1].toArray()[2].toString(),
@@ -166,7 +176,7 @@ TEST_F(SetBooklet, ExportedFromTheWindowWithTheChartPicture) {
     EXPECT_EQ(past_table["rows"].toArray().size(), 6);
     EXPECT_EQ(past_table["rows"].toArray()[2].toArray()[1].toString(), "⑤");
     EXPECT_TRUE(past_table["rows"].toArray()[3].toArray()[2].toString().endsWith("[출처] 고1 24년 03월 25번"));
-    EXPECT_EQ(past_table["widths"].toArray().toVariantList(), (QVariantList{0.3, 0.3, 6.7}));
+    expect_fitted(past_table["widths"].toArray(), {0.3, 0.3, 6.7});
     EXPECT_EQ(doc["pictures"].toArray().toVariantList(), QVariantList{3.0}) << "the chart, 3 inches wide";
 
     // Pages as a person sees them.

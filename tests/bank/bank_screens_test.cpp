@@ -1,7 +1,10 @@
 // Screenshots of the question-bank windows for a person to look at: run test_bank under Xvfb
 // with the xcb platform and SORVIK_SCREENS_DIR set (filter "BankScreens.*"). Skipped elsewhere.
 #include "bank/exam_year_workbook.h"
+#include "bank/ui/drag_drop_dialog_tk.h"
+#include "bank/ui/duplicate_dialog.h"
 #include "bank/ui/list_tools.h"
+#include "bank/ui/load_questions_variant.h"
 #include "bank/ui/load_questions_popup.h"
 #include "bank/ui/load_text_or_question_popup.h"
 #include "bank/ui/multi_drag_drop_treeview.h"
@@ -15,6 +18,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
@@ -78,6 +84,49 @@ TEST_F(BankScreens, LoaderWithTheServersYearsAndMonths) {
     shoot("bank_loader_months.png");
     loader->month_menu->hidePopup();
     loader->close();
+}
+
+TEST_F(BankScreens, SetBuilderWithFilledLists) {
+    auto* w = new DragDropDialogTK(args());
+    w->move(150, 30);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->exam_month->setCurrentIndex(0);
+    QTest::mouseClick(w->fetch_button, Qt::LeftButton);
+    for (int i = 0; i < 6; ++i) w->left_list->topLevelItem(i)->setSelected(true);
+    QTest::mouseClick(w->add_selected_button, Qt::LeftButton);
+    w->left_list->clearSelection();
+    shoot("bank_set_builder.png");
+    w->close();
+}
+
+TEST_F(BankScreens, VariantImporterWithFilledLists) {
+    auto* w = new LoadQuestions_변형문제(args());
+    w->move(150, 30);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QTest::mouseClick(w->fetch_button, Qt::LeftButton);
+    QTest::mouseClick(w->add_all_button, Qt::LeftButton);
+    shoot("bank_variant_importer.png");
+    w->close();
+}
+
+TEST_F(BankScreens, DuplicateReport) {
+    QWidget over;
+    over.setWindowTitle("모의고사 변형문제 불러오기");
+    over.setGeometry(150, 30, 800, 600);
+    over.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&over));
+    QTimer::singleShot(900, [this] {
+        shoot("bank_duplicate_report.png");
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<DuplicateReportDialog*>(w)) d->accept();
+    });
+    show_duplicate_dialog(&over,
+                          {{"대기열", {"24-03-고1-18", "24-03-고1-20", "24-03-고1-19"}},
+                           {"빈칸추론_Normal", {"24-03-고1-31", "24-03-고1-41~42"}},
+                           {"어휘1단계_Normal", {"24-03-고1-43~45"}}},
+                          family);
 }
 
 TEST_F(BankScreens, LongPassageTip) {

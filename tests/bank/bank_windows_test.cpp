@@ -93,15 +93,6 @@ TEST_F(BankWindows, ChooserOffersThreeImportersAndOpensThePassageLoader) {
     EXPECT_EQ(chooser->tips[2]->tip_text, VARIANT_SETS_TIP);
     for (const auto& t : chooser->tips) EXPECT_EQ(t->delay, 500);
 
-    // The set importers are not there yet: they say so, and the chooser stays.
-    logs->clear();
-    QTest::mouseClick(chooser->originals_button, Qt::LeftButton);
-    QTest::mouseClick(chooser->variants_button, Qt::LeftButton);
-    EXPECT_TRUE(logged("'DragDropDialogTK' 기능은 아직 준비 중입니다."));
-    EXPECT_TRUE(logged("'LoadQuestions_변형문제' 기능은 아직 준비 중입니다."));
-    EXPECT_TRUE(chooser->isVisible());
-    EXPECT_EQ(rebinds, 0);
-
     QTest::mouseClick(chooser->passages_button, Qt::LeftButton);
     EXPECT_EQ(rebinds, 1);
     LoadQuestionsPopup* loader = shown_loader();

@@ -4,6 +4,8 @@
 #include "export/formatting_primitives.h"
 #include "primitives_support.h"
 
+#include "table_widths.h"
+
 #include <gtest/gtest.h>
 
 using namespace sorvik::test::booklet_support;
@@ -32,9 +34,9 @@ void expect_body_cell(const docx::Cell& cell) {
 void expect_widths(const docx::Table& t, const std::vector<double>& inches) {
     ASSERT_EQ(t.column_count(), static_cast<int>(inches.size()));
     for (std::size_t c = 0; c < inches.size(); ++c) {
-        EXPECT_EQ(t.grid_column_width(static_cast<int>(c))->to_twips(), docx::Length::inches(inches[c]).to_twips());
-        for (int r = 0; r < t.row_count(); ++r)
-            EXPECT_EQ(t.cell(r, static_cast<int>(c)).width()->to_twips(), docx::Length::inches(inches[c]).to_twips());
+        const std::int64_t want = sorvik::test::fitted_twips(t, inches, inches[c]);
+        EXPECT_EQ(t.grid_column_width(static_cast<int>(c))->to_twips(), want);
+        for (int r = 0; r < t.row_count(); ++r) EXPECT_EQ(t.cell(r, static_cast<int>(c)).width()->to_twips(), want);
     }
 }
 

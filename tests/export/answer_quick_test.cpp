@@ -3,6 +3,8 @@
 #include "booklet_support.h"
 #include "export/quick_answers.h"
 
+#include "table_widths.h"
+
 #include <gtest/gtest.h>
 
 using namespace sorvik::test::booklet_support;
@@ -15,7 +17,10 @@ std::vector<AnswerRecord> numbered(int n) {
     return out;
 }
 
-void expect_quick_cell(const docx::Cell& cell, docx::Alignment alignment, double width_in, bool header) {
+// A cell of a quick-answer table whose columns are all `width_in` wide as given.
+void expect_quick_cell(const docx::Table& table, int row, int column, docx::Alignment alignment, double width_in,
+                       bool header) {
+    const docx::Cell cell = table.cell(row, column);
     for (const char* edge : {"top", "bottom", "left", "right"}) {
         ASSERT_TRUE(cell.border(edge).has_value()) << edge;
         EXPECT_EQ(cell.border(edge)->size, 8);
@@ -23,7 +28,8 @@ void expect_quick_cell(const docx::Cell& cell, docx::Alignment alignment, double
         EXPECT_EQ(cell.margin(edge), 100);
     }
     EXPECT_EQ(cell.vertical_alignment(), docx::VerticalAlignment::Top);
-    EXPECT_EQ(cell.width()->to_twips(), docx::Length::inches(width_in).to_twips());
+    EXPECT_EQ(cell.width()->to_twips(),
+              sorvik::test::fitted_twips(table, std::vector<double>(table.column_count(), width_in), width_in));
     EXPECT_EQ(cell.shading(), header ? std::optional<QString>("D9D9D9") : std::nullopt);
     for (const auto& p : cell.paragraphs()) {
         EXPECT_EQ(p.style_name(), "Normal_exp");
@@ -46,8 +52,8 @@ TEST(QuickAnswers, TwentyThreeItemsGiveThreeTablesOfTen) {
         EXPECT_EQ(t.row_count(), 2);
         EXPECT_EQ(t.column_count(), 10);
         for (int c = 0; c < 10; ++c) {
-            expect_quick_cell(t.cell(0, c), docx::Alignment::Center, 0.7, true);
-            expect_quick_cell(t.cell(1, c), docx::Alignment::Center, 0.7, false);
+            expect_quick_cell(t, 0, c, docx::Alignment::Center, 0.7, true);
+            expect_quick_cell(t, 1, c, docx::Alignment::Center, 0.7, false);
         }
     }
     EXPECT_EQ(tables[1].cell(0, 0).text(), "11");
@@ -66,10 +72,10 @@ TEST(QuickAnswers, ShapesOfCompositionAndDefinitionQuizzes) {
     EXPECT_EQ(tables[0].column_count(), 5);
     EXPECT_EQ(tables[0].cell(1, 4).text(), "해설5") << "영작 shows the explanation";
     EXPECT_EQ(tables[1].cell(1, 0).text(), "해설6");
-    expect_quick_cell(tables[0].cell(1, 0), docx::Alignment::Left, 1.4, false);
+    expect_quick_cell(tables[0], 1, 0, docx::Alignment::Left, 1.4, false);
     EXPECT_EQ(tables[2].column_count(), 5);
     EXPECT_EQ(tables[2].cell(1, 0).text(), "1. ⓐ abundant") << "not shortened";
-    expect_quick_cell(tables[2].cell(0, 3), docx::Alignment::Left, 1.4, true);
+    expect_quick_cell(tables[2], 0, 3, docx::Alignment::Left, 1.4, true);
 }
 
 TEST(QuickAnswers, ShortenedAnswers) {

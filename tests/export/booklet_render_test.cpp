@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,8 +47,26 @@ for name in ('Heading 1', 'Heading_ans', 'Heading_num', 'Normal_modified', 'Norm
                     'font': st.font.name,
                     'color': str(st.font.color.rgb) if st.font.color and st.font.color.type else None}
 tables = [[[c.text for c in r.cells] for r in t.rows] for t in d.tables]
-print(json.dumps({'sections': sections, 'paragraphs': paragraphs, 'styles': styles, 'tables': tables},
-                 ensure_ascii=False))
+# Each table's grid width against the text width of the section it lies in (twips).
+body = d.element.body
+fits = []
+for t in d.tables:
+    sect = None
+    for sib in t._tbl.itersiblings():
+        if sib.tag == qn('w:p'):
+            found = sib.find(qn('w:pPr') + '/' + qn('w:sectPr'))
+            if found is not None:
+                sect = found
+                break
+    if sect is None:
+        sect = body.find(qn('w:sectPr'))
+    page = int(sect.find(qn('w:pgSz')).get(qn('w:w')))
+    mar = sect.find(qn('w:pgMar'))
+    text = page - int(mar.get(qn('w:left'))) - int(mar.get(qn('w:right')))
+    grid = sum(int(g.get(qn('w:w'))) for g in t._tbl.tblGrid.findall(qn('w:gridCol')))
+    fits.append({'grid': grid, 'text': text, 'first': t.rows[0].cells[0].text})
+print(json.dumps({'sections': sections, 'paragraphs': paragraphs, 'styles': styles, 'tables': tables,
+                  'fits': fits}, ensure_ascii=False))
 )PY";
 
 class Booklet : public ::testing::Test {
@@ -158,6 +177,20 @@ TEST_F(Booklet, PythonDocxSeesSectionsColumnsAndChapters) {
     EXPECT_TRUE(h_->all_messages().last().contains("빈칸추론_Normal 3"));
 }
 
+// No table runs past the text: the word list and the answer tables, wider than the text at
+// their own widths, are narrowed to it.
+TEST_F(Booklet, EveryTableFitsTheTextWidthOfItsSection) {
+    const QJsonArray fits = read_back()["fits"].toArray();
+    ASSERT_FALSE(fits.isEmpty());
+    int full_width = 0;
+    for (const QJsonValue& v : fits) {
+        const QJsonObject f = v.toObject();
+        EXPECT_LE(f["grid"].toInt(), f["text"].toInt()) << f["first"].toString().toStdString();
+        if (f["grid"].toInt() > f["text"].toInt() - 20) ++full_width;
+    }
+    EXPECT_GT(full_width, 0) << "the wide tables take the whole text width";
+}
+
 TEST_F(Booklet, LibreOfficeRendersThePages) {
     if (sorvik::test::soffice_program().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
     const QString out_dir = h_->path("pdf");
@@ -224,6 +257,19 @@ TEST_F(Booklet, LibreOfficeRendersThePages) {
         QFile::remove(screens + "/" + name);
         EXPECT_TRUE(QFile::copy(h_->dir.filePath(rendered[page]), screens + "/" + name)) << name.toStdString();
     }
+    // The word-list page: its table's right border lies inside the right margin (1.9 cm), not
+    // at the paper's edge.
+    const QImage wordlist(h_->dir.filePath(rendered[page_of("6. 동반의어_Normal")]));
+    ASSERT_FALSE(wordlist.isNull());
+    int rightmost = -1;
+    for (int y = 0; y < wordlist.height(); ++y)
+        for (int x = wordlist.width() - 1; x > rightmost; --x)
+            if (qGray(wordlist.pixel(x, y)) < 220) {  // thin borders render light at 70 dpi
+                rightmost = x;
+                break;
+            }
+    const double margin_px = 1.9 / 2.54 * 70;
+    EXPECT_LT(rightmost, wordlist.width() - margin_px / 2) << "the table's right edge is on the paper";
 }
 
 }  // namespace

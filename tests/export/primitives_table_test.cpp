@@ -3,6 +3,8 @@
 #include "platform/docx_test_util.h"
 #include "primitives_support.h"
 
+#include "table_widths.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -30,12 +32,12 @@ TEST(BookletWordList, SynonymTable) {
     docx::Table t = insert_data_into_table(doc, rows);
     ASSERT_EQ(t.row_count(), 3);
     ASSERT_EQ(t.column_count(), 4);
-    const int widths[] = {1440, 1440, 4320, 4320};
+    const std::vector<double> widths = {1, 1, 3, 3};  // inches, wider than the text together
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) {
             SCOPED_TRACE(testing::Message() << r << "," << c);
             docx::Cell cell = t.cell(r, c);
-            EXPECT_EQ(cell.width()->to_twips(), widths[c]);
+            EXPECT_EQ(cell.width()->to_twips(), sorvik::test::fitted_twips(t, widths, widths[c]));
             EXPECT_EQ(cell.margin("top"), 60);
             EXPECT_EQ(cell.margin("bottom"), 60);
             EXPECT_EQ(cell.margin("left"), 100);
@@ -60,7 +62,7 @@ TEST(BookletWordList, DefinitionTableAndOddShapes) {
     docx::Table t = insert_data_into_table_영영정의(doc, {{"abundant", "풍부한", "existing in large quantities"}});
     EXPECT_EQ(t.column_count(), 3);
     EXPECT_EQ(t.cell(0, 2).text(), "영영정의");
-    EXPECT_EQ(t.cell(1, 2).width()->to_twips(), 8640);
+    EXPECT_EQ(t.cell(1, 2).width()->to_twips(), sorvik::test::fitted_twips(t, {1, 1, 6}, 6));
 
     docx::Table narrow = insert_data_into_table_영영정의(doc, {{"a"}});
     EXPECT_EQ(narrow.column_count(), 3) << "never fewer columns than headers";
@@ -106,7 +108,7 @@ TEST(BookletCells, AnswerTableLook) {
     EXPECT_EQ(body.border("insideH")->style, "dashed");
     EXPECT_FALSE(body.border("left")) << "edges not given are left alone";
     EXPECT_EQ(body.paragraphs()[0].style_name(), "Normal_exp");
-    EXPECT_EQ(t.grid_column_width(1)->to_twips(), 432);
+    EXPECT_EQ(t.grid_column_width(1)->to_twips(), sorvik::test::fitted_twips(t, {1, 0.3, 5.7}, 0.3));
 
     docx::Cell tiny = t.cell(1, 0);
     set_cell_margins(tiny, 0.07, 2.56);

@@ -11,6 +11,8 @@
 #include "shared/timeouts.h"
 
 #include <QElapsedTimer>
+#include "table_widths.h"
+
 #include <gtest/gtest.h>
 
 using namespace sorvik::test::booklet_support;
@@ -125,9 +127,10 @@ TEST_F(SetPages, RowsPassedOverUseNoNumberAndTitlesNameThePassage) {
     EXPECT_EQ(table.cell(3, 0).text(), "3. 14");
     EXPECT_EQ(table.cell(3, 1).text(), "②");
     EXPECT_EQ(table.cell(3, 2).text(), "해설");
-    EXPECT_DOUBLE_EQ(table.grid_column_width(0)->to_inches(), 1.0);
-    EXPECT_DOUBLE_EQ(table.grid_column_width(1)->to_inches(), 0.3);
-    EXPECT_DOUBLE_EQ(table.grid_column_width(2)->to_inches(), 5.7);
+    // 1, 0.3 and 5.7 inches, narrowed together to the text width.
+    EXPECT_EQ(table.grid_column_width(0)->to_twips(), sorvik::test::fitted_twips(table, {1, 0.3, 5.7}, 1));
+    EXPECT_EQ(table.grid_column_width(1)->to_twips(), sorvik::test::fitted_twips(table, {1, 0.3, 5.7}, 0.3));
+    EXPECT_EQ(table.grid_column_width(2)->to_twips(), sorvik::test::fitted_twips(table, {1, 0.3, 5.7}, 5.7));
 }
 
 TEST_F(SetPages, ARepeatedKeyWritesTheLaterRowAtTheEarlierPlace) {
@@ -261,8 +264,9 @@ TEST_F(SetPages, LongReadingItemsNumberTheirQuestions) {
     const docx::Table table = doc.tables().front();
     EXPECT_EQ(table.row_count(), 11);
     EXPECT_EQ(table.cell(10, 0).text(), "14");
-    EXPECT_DOUBLE_EQ(table.grid_column_width(0)->to_inches(), 0.3);
-    EXPECT_DOUBLE_EQ(table.grid_column_width(2)->to_inches(), 6.7);
+    // 0.3, 0.3 and 6.7 inches, narrowed together to the text width.
+    EXPECT_EQ(table.grid_column_width(0)->to_twips(), sorvik::test::fitted_twips(table, {0.3, 0.3, 6.7}, 0.3));
+    EXPECT_EQ(table.grid_column_width(2)->to_twips(), sorvik::test::fitted_twips(table, {0.3, 0.3, 6.7}, 6.7));
     EXPECT_EQ(table.cell(5, 2).text(), "") << "an empty explanation is an empty cell";
 }
 

@@ -52,7 +52,7 @@ const std::vector<CutCase>& cut_cases() {
         {"blank_inference", "빈칸추론_편집", "  It is [      ].\n\nWhich of the following best fits?\n① x",
          "①", "It is [      ].", "Which of the following best fits?\n① x"},
         {"blank_inference_without_marker_keeps_all", "빈칸추론_편집", "  No marker here.\n① x ",
-         "①", "", "No marker here.\n① x"},
+         "①", "No marker here.\n① x", ""},
         {"order", "순서_편집", "Given text.\n(A) aaa\n(B) bbb\n", "②", "Given text.",
          "(A) aaa\n(B) bbb"},
         {"insertion", "삽입_편집", "\n❮ The given sentence. ❯\nText ( ① ) more ( ② ).\n", "②",

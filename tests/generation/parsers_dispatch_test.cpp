@@ -74,11 +74,11 @@ const std::vector<Row>& dispatch_rows() {
          "To me, it was to the end to an era to ❮ in / on ❯ time.", kUnset, kUnset},
         // 3: grammar items; Normal takes the bracket after the answer numeral, Hard one line per item.
         {"어법2단계_Normal", "어법2단계_Normal", nullptr,
-         "다음 글의 밑줄 친 부분 중, 어법상 틀린 것은?\nCities are often⟨…⟩⑤[were] up to four degrees cooler on summer "
-         "afternoons.",
+         "Cities are often⟨…⟩⑤[were] up to four degrees cooler on summer afternoons.\n밑줄 친 부분 중 어법상 틀린 것을 "
+         "고르시오.",
          "④", "cool > cools"},
         {"어법2단계_Hard", "어법2단계_Hard", nullptr,
-         "다음 글의 밑줄 친 부분 중, 어법상 틀린 것을 모두 고르시오.\nCities⟨…⟩afternoons.", "②,④",
+         "Cities⟨…⟩afternoons.\n밑줄 친 부분 중 어법상 틀린 것을 모두 고르시오.", "②,④",
          "② releasing > release\n④ cool > cools"},
         {"어법2단계_Normal", nullptr, "He ①[go] home and ②[eat].\nAnswer:②\nOriginal form: ate", "He ①[go] home and ②[eat].",
          "②", "eat > ate"},
@@ -89,10 +89,10 @@ const std::vector<Row>& dispatch_rows() {
         {"어법2단계_Hard", nullptr, "A ①[b] c.\nAnswer: ①\nOriginal form:\n①went", kCannotCut, kUnset, kUnset},
         // 4: vocabulary choice.
         {"어휘3단계_Normal", "어휘3단계_Normal", nullptr,
-         "다음 글의 밑줄 친 부분 중, 문맥상 낱말의 쓰임이 적절하지 않은 것을 모두 고르시오.\nCities are often⟨…⟩⑤<warmer> on "
-         "summer afternoons. However, planting trees is not enough on its own.",
+         "Cities are often⟨…⟩⑤<warmer> on summer afternoons. However, planting trees is not enough on its own.\n밑줄 "
+         "친 부분 중, 문맥상 낱말의 쓰임이 적절하지 않은 것을 모두 고르시오.",
          "②⑤", "② ⑤\nExplanation:\n② warm up → cool down: ⟨…⟩연결된다."},
-        {"어휘3단계_Hard", "어휘3단계_Hard", nullptr, "다음 글의⟨…⟩for ⑩<maintenance>.", "③⑥⑨",
+        {"어휘3단계_Hard", "어휘3단계_Hard", nullptr, "Cities are often⟨…⟩for ⑩<maintenance>.\n밑줄 친 부분 중⟨…⟩고르시오.", "③⑥⑨",
          "③ ⑥ ⑨\nExplanation:\n③ retain → release: ⟨…⟩필요하다."},
         {"어휘3단계_Normal", nullptr, "Step 1: Q ①<a> ⑦<b>\nAnswer: ② ⑦\nExplanation: because", "Q ①<a> ⑦<b>", "②⑦",
          "② ⑦\nExplanation:\nbecause"},
@@ -124,9 +124,9 @@ const std::vector<Row>& dispatch_rows() {
         {"내용일치(한)_Normal", nullptr, "(1) a\nAnswers:\n(1) True.", kCannotCut, kUnset, kUnset},
         // 6, 8, 15: question, loose numeral, explanation.
         {"밑줄의미_Normal", "밑줄의미_Normal", nullptr,
-         "다음 글의 밑줄 친 [streets rarely cool down]이⟨…⟩⑤ concrete breaks down in the heat", "①",
-         "아스팔트와 콘크리트가⟨…⟩의미이다. \n[해석] 도시는⟨…⟩식지 않는다. \n[어휘] absorb 흡수하다 / release 방출하다 / rarely 좀처럼 "
-         "~않는"},
+         "Cities are often⟨…⟩Which of the following interpretations of ⓐ-ⓔ is NOT correct?⟨…⟩⑤ ⓔ: 나무가 주변 공기를 "
+         "더 따뜻하게 만든다.",
+         "⑤", "ⓔ는 나무가⟨…⟩옳지 않다. \n[해석] 나뭇잎은⟨…⟩식힌다."},
         {"무관한문장_Normal", "무관한문장_Normal", nullptr,
          "다음 글에서 전체 흐름과 관계 없는 문장은?\nCities⟨…⟩on summer afternoons.", "④",
          "나무가 도시의⟨…⟩관계가 없다.\n\n[해석] 도시는⟨…⟩\n\n[어휘] host 개최하다 / cover (나무 등이) 덮은 면적"},
@@ -141,7 +141,7 @@ const std::vector<Row>& dispatch_rows() {
         {"요지_Normal", nullptr, "a question without labels ", "a question without labels", "", ""},
         {"밑줄의미_Normal", nullptr, "Q\nExplanation: before\nAnswer: ②", "Q\nExplanation: before", "②", ""},
         // 7, 10, 12, 13, 14, 18: question before the last "Answer:", option analysis.
-        {"함축의미_Normal", "함축의미_Normal", nullptr, "밑줄 친 a simple way⟨…⟩⑤ a reason to move out of the city", "③",
+        {"함축의미_Normal", "함축의미_Normal", nullptr, "Cities are often⟨…⟩[[a simple way to mitigate the effect]]⟨…⟩⑤ a reason to move out of the city", "③",
          "① a costly plan to rebuild city roads: 오답.⟨…⟩도시를 떠나는 것과 무관하다.\n\n[해석] 도시는⟨…⟩제공한다.\n\n[어휘] mitigate "
          "완화하다 / surrounding 주변의"},
         {"함축의미_Normal", nullptr, "Q\nAnswer:②\n1. Option Analysis: x", "Q", "②", "x"},
@@ -174,9 +174,9 @@ const std::vector<Row>& dispatch_rows() {
         {"요약_Normal", nullptr, "Q\nAnswer:  ③\n1. Option Analysis: x [어휘] y", "Q", "③", "x \n[어휘] y"},
         {"추론_Normal", nullptr, "Q1\nAnswer: ①\nQ2\nAnswer: ③\n1. Option Analysis: x", "Q1\nAnswer: ①\nQ2", "①", "x"},
         // 11: order, with a numeral or a sequence of parts.
-        {"순서_Normal", "순서_Normal", nullptr, "주어진 글 다음에 이어질 글의 순서로 가장 적절한 것은?\n⟨…⟩⑤ (C) - (B) - (A)", "④",
+        {"순서_Normal", "순서_Normal", nullptr, "Cities are often⟨…⟩⑤ (C) - (B) - (A)", "④",
          "④ (C) - (A) - (B): 정답.⟨…⟩\n[해석] 도시는⟨…⟩\n[어휘] mitigate 완화하다"},
-        {"순서_Hard", "순서_Hard", nullptr, "주어진 글 다음에⟨…⟩However, planting trees is not enough on its own.",
+        {"순서_Hard", "순서_Hard", nullptr, "Cities⟨…⟩However, planting trees is not enough on its own.",
          "(C) - (A) - (D) - (B)", "(C) 열섬 현상의 원인을 설명한다.⟨…⟩\n[어휘] maintenance 유지 관리"},
         {"순서_Normal", nullptr, "Q\nAnswer: (B) - (A) - (C)\n1. Option Analysis: x", "Q", "(B) - (A) - (C)", "x"},
         {"순서_Normal", nullptr, "Q\nAnswer: (B)-(A)-(C)\n1. Option Analysis: x", "Q", "", "x"},
@@ -186,15 +186,14 @@ const std::vector<Row>& dispatch_rows() {
         {"순서_Normal", nullptr, "이 지문은 문장 수가 적어 문제 미출제", "문제 미출제 (문장 수 부족)", "", ""},
         // 12: insertion.
         {"삽입_Normal", "삽입_Normal", nullptr,
-         "글의 흐름으로 보아, 주어진 문장이 들어가기에 가장 적절한 곳은?\nHowever, planting trees is not enough on its own.\nCities⟨…⟩but "
-         "for maintenance.",
+         "❮However, planting trees is not enough on its own.❯\nCities⟨…⟩but for maintenance.",
          "④", "④: 정답.⟨…⟩\n[해석] 그러나 나무를 심는 것만으로는 충분하지 않다."},
         {"삽입_Normal", nullptr, "Q\nAnswer:②\n1. Option Analysis: x [해석] y", "Q", "②", "x [해석] y"},
         {"삽입_Normal", nullptr, "Q1\nAnswer: ①\nQ2\nAnswer: ③\n1. Option Analysis: x", "Q1\nAnswer: ①\nQ2", "①", "x"},
         // 9: blank inference, tested before 추론.
-        {"빈칸추론_Normal", "빈칸추론_Normal", nullptr, "다음 빈칸에 들어갈 말로 가장 적절한 것은?\nCities⟨…⟩⑤ public events", "②",
+        {"빈칸추론_Normal", "빈칸추론_Normal", nullptr, "Cities⟨…⟩\nWhich of the following is the most appropriate for the blank?\n①⟨…⟩⑤ public events", "②",
          "Original expression: maintenance\n① wider roads: 오답.⟨…⟩\n\n[해석] 시원한⟨…⟩\n\n[어휘] canopy (나무의) 수관 / maintenance 유지 관리"},
-        {"빈칸추론_Hard", "빈칸추론_Hard", nullptr, "다음 빈칸에 들어갈 말로 가장 적절한 것은?⟨…⟩⑤ measure temperatures more often in winter",
+        {"빈칸추론_Hard", "빈칸추론_Hard", nullptr, "Cities⟨…⟩Which of the following⟨…⟩⑤ measure temperatures more often in winter",
          "②",
          "Original expression: plan not just for planting but for maintenance\n① plant only the fastest-growing species: "
          "오답.⟨…⟩\n\n[어휘] commitment 헌신, 약속 / district 지역"},

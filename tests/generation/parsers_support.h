@@ -2,6 +2,8 @@
 // the English pipeline, and a loose text pattern for long cells.
 #pragma once
 
+#include "support/english_pipeline.h"
+
 #include "platform/nlp.h"
 
 #include <QCoreApplication>
@@ -17,18 +19,6 @@ inline QString result_fixture(const QString& name) {
     QFile f(QStringLiteral(SORVIK_SOURCE_DIR "/devserver/fixtures/results/") + name + QStringLiteral(".txt"));
     if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<missing fixture %1>").arg(name);
     return QString::fromUtf8(f.readAll());
-}
-
-// The program's real English pipeline, loaded once from the build's assets.
-inline const platform::NlpPipeline* english_pipeline(QString* error = nullptr) {
-    static QString load_error;
-    static std::unique_ptr<platform::NlpPipeline> pipeline = [] {
-        const QString path = QCoreApplication::applicationDirPath() +
-                             QStringLiteral("/../assets/nlp/wsj.wp39.poslexR");
-        return platform::NlpPipeline::load(path, &load_error);
-    }();
-    if (error) *error = load_error;
-    return pipeline.get();
 }
 
 // The marker that joins the pieces of a cell pattern.

@@ -299,6 +299,40 @@ TEST_F(RunTest, ClosingTheProgramDuringARunReleasesKeepAwakeAndEndsTheWorker) {
     EXPECT_EQ(keep_awake[1].thread, main_thread);
 }
 
+// STOP ends the request in flight: a server that accepts and never answers does not hold the
+// run; the item stays unfilled and the run ends as STOP ends it between items.
+TEST_F(RunTest, StopEndsARequestThatTheServerNeverAnswers) {
+    timeouts().generation_read_ms = 60000;
+    make_workbook({{"1", "P1"}, {"2", "P2"}});
+    select({"주제_Normal"}, {"요약문_Normal"}, {"1", "2"}, {"1"});
+    gen().script(ScriptedAnswer::stall());
+    std::chrono::steady_clock::duration stop_took{};
+    run_and_wait([&] {
+        ASSERT_TRUE(pump_until([&] { return gen().requests().size() == 1; }));
+        QThread::msleep(100);  // the transfer is waiting for the answer
+        const auto t0 = std::chrono::steady_clock::now();
+        engine->abort_processing();
+        ASSERT_TRUE(pump_until([&] { return !engine->worker_running(); }, 10000));
+        stop_took = std::chrono::steady_clock::now() - t0;
+    });
+    EXPECT_LT(stop_took, 3s);  // the transfer checks the flag about once a second
+    EXPECT_EQ(gen().requests().size(), 1u);
+    const Rows rows = sheet("주제_Normal");
+    EXPECT_TRUE(rows.empty() || rows[0][2].isEmpty()) << "the stopped item stays unfilled";
+    EXPECT_FALSE(sheet_names().contains("요약문_Normal"));
+    const QStringList lines = infos();
+    EXPECT_FALSE(lines.contains("Failed to process passage_id 1"));
+    EXPECT_EQ(lines.last(), kDone);
+    EXPECT_FALSE(runtime().processing_flag);
+    EXPECT_FALSE(runtime().abort_flag);
+
+    // The next run is not cancelled by the last STOP.
+    select({"주제_Normal"}, {}, {"1"});
+    run_and_wait();
+    ASSERT_FALSE(sheet("주제_Normal").empty());
+    EXPECT_FALSE(sheet("주제_Normal")[0][2].isEmpty());
+}
+
 TEST_F(RunTest, StartingWithoutAWorkbookShowsTheBoxAndChangesNothing) {
     build();
     runtime().excel_file.reset();

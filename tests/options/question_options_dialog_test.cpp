@@ -19,6 +19,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "option_windows_support.h"
+
 #include <memory>
 
 using namespace sorvik;
@@ -27,25 +29,7 @@ using ojson = nlohmann::ordered_json;
 
 namespace {
 
-// The main window as the dialogs see it: what they hand to it is recorded.
-class RecordingFrame : public OptionsMainFrame {
-public:
-    std::map<QString, QString>& edited_texts() override { return texts; }
-    void save_manual_placement_text일반(int, const QString& id, const QString& type, const QString&,
-                                      const QString& text) override {
-        texts[manual_text_key(id, type)] = text;
-    }
-    void save_manual_placement_text실모(int, const QString& id, const QString& type, const QString& level,
-                                      const QString& text) override {
-        texts[manual_text_key_실모(id, type, level)] = text;
-    }
-    void open_manual_question_selection(const ManualSelectionArgs& a) override { selections.push_back(a); }
-    void open_manual_placement(const ManualPlacementArgs& a) override { placements.push_back(a); }
-
-    std::map<QString, QString> texts;
-    std::vector<ManualSelectionArgs> selections;
-    std::vector<ManualPlacementArgs> placements;
-};
+using RecordingFrame = test::RecordingFrame;
 
 class OptionDialogWindows : public ::testing::Test {
 protected:

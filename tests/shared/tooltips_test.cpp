@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -80,6 +84,64 @@ TEST(ToolTip유형설명, ExplicitShowAtExactPositionAndNoEmptyTip) {
     tip.show_tip("x", 30, 40);
     ASSERT_TRUE(tip.tip_window);
     EXPECT_EQ(tip.tip_window->pos(), QPoint(30, 40));
+}
+
+// A tip next to the screen's right or bottom edge is moved onto the screen whole.
+TEST(ToolTip, NearTheScreenEdgeStaysOnTheScreen) {
+    QWidget owner;
+    ToolTip tip(&owner);
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString text = QStringLiteral("a long cell text that needs room, ").repeated(6);
+    for (const QPoint at : {QPoint(room.right() - 5, room.top() + 10), QPoint(room.left() + 10, room.bottom() - 5)}) {
+        tip.show_tip(text, at.x(), at.y());
+        ASSERT_TRUE(tip.tip_window);
+        EXPECT_TRUE(room.contains(tip.tip_window->frameGeometry())) << at.x() << "," << at.y();
+        tip.hide_tip();
+    }
+}
+
+// A tip closes when a menu opens over it, on a key press (Ctrl+Z in the grid) and when the
+// pointer comes onto another widget; a pending delayed tip is cancelled by the menu too.
+TEST(ToolTip, ClosesForMenusKeysAndThePointerLeaving) {
+    QWidget window;
+    window.resize(300, 200);
+    auto* area = new QWidget(&window);
+    area->setGeometry(0, 0, 150, 200);
+    auto* other = new QWidget(&window);
+    other->setGeometry(150, 0, 150, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ToolTip cell(area);
+    ToolTip유형설명 hover(other, QStringLiteral("설명"), QStringLiteral("Arial"), 30);
+
+    cell.show_tip(QStringLiteral("cell"), 10, 10);
+    ASSERT_TRUE(cell.tip_window && cell.tip_window->isVisible());
+    QMenu menu(&window);
+    menu.addAction(QStringLiteral("행 삭제"));
+    menu.popup(window.mapToGlobal(QPoint(20, 20)));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(cell.tip_window && cell.tip_window->isVisible()) << "the row menu";
+    menu.close();
+
+    cell.show_tip(QStringLiteral("cell"), 10, 10);
+    ASSERT_TRUE(cell.tip_window && cell.tip_window->isVisible());
+    QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(cell.tip_window && cell.tip_window->isVisible()) << "Ctrl+Z";
+
+    cell.show_tip(QStringLiteral("cell"), 10, 10);
+    send_enter(*other, other->mapToGlobal(QPoint(5, 5)));
+    EXPECT_FALSE(cell.tip_window && cell.tip_window->isVisible()) << "the pointer left for another widget";
+    ASSERT_TRUE(hover.is_scheduled());
+    menu.popup(window.mapToGlobal(QPoint(20, 20)));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hover.is_scheduled()) << "no tip comes up under an open menu";
+    menu.close();
+    QTest::qWait(60);
+    EXPECT_FALSE(hover.tip_window);
+
+    hover.show_tip(QStringLiteral("설명"), 200, 20);
+    send_enter(*area, area->mapToGlobal(QPoint(5, 5)));
+    EXPECT_FALSE(hover.tip_window && hover.tip_window->isVisible()) << "the selector's tip after moving onto the grid";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Widgets of repeated rows found as the user sees them, top to bottom, drop-down entries chosen
-// with the keyboard, and text typed key by key.
+// with the keyboard, text typed key by key, and a text box's cursor put in place.
 #pragma once
 
 #include <QApplication>
@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QList>
+#include <QPlainTextEdit>
 #include <QString>
+#include <QTextCursor>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -59,6 +61,13 @@ inline void retype(QLineEdit* entry, const QString& text) {
     entry->selectAll();
     QTest::keyClick(entry, Qt::Key_Backspace);
     QTest::keyClicks(entry, text);
+}
+
+// Puts the box's cursor at a character offset, as a click there would, without a selection.
+inline void put_cursor(QPlainTextEdit* box, int position) {
+    QTextCursor c = box->textCursor();
+    c.setPosition(position);
+    box->setTextCursor(c);
 }
 
 }  // namespace sorvik::test

@@ -80,35 +80,35 @@ inline QStringList json_texts(const QJsonValue& v) {
 class DialogScript {
 public:
     DialogScript() {
-        ui::set_dialog_responder([this](const ui::DialogCall& call) {
+        sorvik::ui::set_dialog_responder([this](const sorvik::ui::DialogCall& call) {
             calls.push_back(call);
-            ui::DialogAnswer a;
-            if ((call.kind == ui::DialogKind::OpenFile || call.kind == ui::DialogKind::SaveFile) && !paths.empty()) {
+            sorvik::ui::DialogAnswer a;
+            if ((call.kind == sorvik::ui::DialogKind::OpenFile || call.kind == sorvik::ui::DialogKind::SaveFile) && !paths.empty()) {
                 a.paths = {paths.front()};
                 paths.pop_front();
             }
             return a;
         });
     }
-    ~DialogScript() { ui::set_dialog_responder({}); }
-    int count(ui::DialogKind kind) const {
+    ~DialogScript() { sorvik::ui::set_dialog_responder({}); }
+    int count(sorvik::ui::DialogKind kind) const {
         int n = 0;
         for (const auto& c : calls) n += c.kind == kind;
         return n;
     }
     // The boxes of one kind as "title | text", in order.
-    std::vector<QString> boxes(ui::DialogKind kind) const {
+    std::vector<QString> boxes(sorvik::ui::DialogKind kind) const {
         std::vector<QString> out;
         for (const auto& c : calls)
             if (c.kind == kind) out.push_back(c.title + " | " + c.text);
         return out;
     }
-    const ui::DialogCall* last(ui::DialogKind kind) const {
+    const sorvik::ui::DialogCall* last(sorvik::ui::DialogKind kind) const {
         for (auto it = calls.rbegin(); it != calls.rend(); ++it)
             if (it->kind == kind) return &*it;
         return nullptr;
     }
-    std::vector<ui::DialogCall> calls;
+    std::vector<sorvik::ui::DialogCall> calls;
     std::deque<QString> paths;  // answers of open/save dialogs; none left means Cancel
 };
 

@@ -8,7 +8,10 @@
 #include "shared/runtime.h"
 #include "shared/settings.h"
 #include "shared/ui/dialogs.h"
+#include "shared/ui/eliding_label.h"
 #include "shared/ui/font_handler.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -253,6 +256,16 @@ void LoginWindowApp::build() {
     remember_me_checkbox = login_box(form, QStringLiteral("remember me"), 315, 290, QStringLiteral("remember_me"));
     auto_login_checkbox = login_box(form, QStringLiteral("auto login"), 420, 290, QStringLiteral("auto_login"));
     connect(auto_login_checkbox, &QCheckBox::clicked, this, [this] { on_auto_login_check(); });
+    // The boxes keep their places; their text is made smaller where the installed fonts would
+    // run "remember me" under "auto login" or "auto login" past the panel.
+    // Both keep one size, the smaller that fits.
+    fit_font_to_width(remember_me_checkbox, auto_login_checkbox->x() - remember_me_checkbox->x() - 4);
+    fit_font_to_width(auto_login_checkbox, form->minimumWidth() - auto_login_checkbox->x() - 8);
+    const int pixels = std::min(remember_me_checkbox->font().pixelSize(), auto_login_checkbox->font().pixelSize());
+    for (QCheckBox* box : {remember_me_checkbox, auto_login_checkbox}) {
+        box->setFont(text_font(pixels));
+        box->adjustSize();
+    }
 
     login_button = new QPushButton(QStringLiteral("login"), form);
     login_button->setObjectName(QStringLiteral("login_button"));
@@ -273,9 +286,13 @@ void LoginWindowApp::build() {
 
 void LoginWindowApp::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The contact line stays inside a short panel.
-    if (intro_panel_ && contact_label)
+    // The contact line stays inside a short panel, and inside its width: from the Part's size
+    // its type is made smaller until the whole address fits.
+    if (intro_panel_ && contact_label) {
+        contact_label->setFont(text_font(14));
+        fit_font_to_width(contact_label, intro_panel_->width() - 340 - 8);
         contact_label->move(340, std::max(0, std::min(500, intro_panel_->height() - contact_label->height() - 12)));
+    }
 }
 
 QString LoginWindowApp::remember_me_var() const {

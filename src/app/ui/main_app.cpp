@@ -222,7 +222,9 @@ void MainApp::open_webpage(const QString& address) {
         root_logger().warning(QStringLiteral("Not an address that a browser can open: %1").arg(address));
         return;
     }
-    if (open_url && !open_url(url)) root_logger().warning(QStringLiteral("The web browser could not be started"));
+    // In the log box, in red, so the user can open the address by hand.
+    if (open_url && !open_url(url))
+        app_logger().error(QStringLiteral("웹 브라우저를 열 수 없습니다: %1").arg(url.toString()));
 }
 
 void MainApp::closeEvent(QCloseEvent* event) {

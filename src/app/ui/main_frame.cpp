@@ -3,7 +3,7 @@
 
 #include "app/ui/main_app.h"
 #include "app/ui/main_frame_run_host.h"
-#include "app/ui/workbook_grid_view.h"
+#include "workbook/ui/workbook_grid_view.h"
 #include "generation/memory_guard.h"
 #include "editor/ui/question_editor_window.h"
 #include "generation/editor_actions.h"
@@ -204,7 +204,7 @@ void MainFrame::set_attributes() {
     color_exp = QStringLiteral("#000000");
     line_text = 1.2;
     line_exp = 1.1;
-    tagremoval_flag = 0;
+    tagremoval_flag = booklet::TagRemovalFlag::boolean(false);  // a default: written as false
     applyoption_var = QStringLiteral("0");
     편집옵션_last_state_file = app_data_file(QStringLiteral("export_options_presets_last_state.json"));
     multicol_var = app::read_two_column_option(편집옵션_last_state_file);
@@ -452,7 +452,7 @@ void MainFrame::build_right_area(QWidget* inner) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    treeview_widget = new app::WorkbookGridView(grid_->treeview(), right);
+    treeview_widget = new workbook::ui::WorkbookGridView(grid_->treeview(), right);
     treeview_widget->setObjectName(QStringLiteral("treeview"));
     treeview_widget->setFont(QFont(default_font, 13));
     treeview_widget->header()->setFont(QFont(default_font, 12, QFont::Bold));
@@ -470,7 +470,8 @@ void MainFrame::build_right_area(QWidget* inner) {
     filepath_strip->setStyleSheet(QStringLiteral("QWidget#filepath_strip { background: #FEF9E0; }"));
     auto* strip = new QHBoxLayout(filepath_strip);
     strip->setContentsMargins(8, 0, 8, 0);
-    filepath_label_widget = new QLabel(filepath_strip);
+    // Lines that do not fit end in "…"; the whole text is the label's tooltip.
+    filepath_label_widget = new ElidingLabel(filepath_strip);
     filepath_label_widget->setObjectName(QStringLiteral("filepath_label"));
     filepath_label_widget->setFont(QFont(default_font, 12));
     filepath_label_widget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -15,6 +15,7 @@
 #include "options/manual_mocktest.h"
 #include "options/ui/question_options_dialog.h"
 #include "platform/keep_awake.h"
+#include "shared/ui/eliding_label.h"
 #include "shared/ui/text_handler.h"
 #include "shared/ui/tooltips.h"
 #include "workbook/grid_services.h"
@@ -77,8 +78,10 @@ class SpeechClient;
 }
 
 namespace app {
-class WorkbookGridView;
 class MainFrameRunHost;
+}
+namespace workbook::ui {
+class WorkbookGridView;
 }
 
 class MainFrame : public QWidget,
@@ -143,7 +146,7 @@ public:
     double size_heading = 12, size_num = 10, size_text = 8, size_exp = 7;  // points; the cover window allows 10.5
     QString color_heading, color_num, color_text, color_exp;
     double line_text = 1.2, line_exp = 1.1;
-    booklet::TagRemovalFlag tagremoval_flag = 0;  // keeps its form (false or 0/1) for the record
+    booklet::TagRemovalFlag tagremoval_flag;  // keeps its form (false or 0/1) for the record
     QString applyoption_var;
     int multicol_var = 0;
     QString text_school_grade, text_exam_type, text_week;
@@ -155,9 +158,9 @@ public:
 
     // ---- widgets (the grid, selector and path label carry "_widget": their plain names are
     // the grid services' accessors of the model behind them) ----
-    app::WorkbookGridView* treeview_widget = nullptr;
+    workbook::ui::WorkbookGridView* treeview_widget = nullptr;
     QComboBox* sheet_selector_widget = nullptr;
-    QLabel* filepath_label_widget = nullptr;
+    ElidingLabel* filepath_label_widget = nullptr;
     QWidget* filepath_strip = nullptr;
     QTextEdit* monitoring_window = nullptr;
     QProgressBar* progressbar = nullptr;
@@ -264,7 +267,8 @@ public:
     void on_right_click(QMouseEvent* event);
     void on_treeview_motion(QMouseEvent* event);
     void on_header_click(const QString& heading);
-    void handle_keypress(QKeyEvent* event);
+    // True when the press was a clipboard key: the grid consumes it.
+    bool handle_keypress(QKeyEvent* event);
     void move_row_up();
     void move_row_down();
     void insert_row_above();
@@ -336,10 +340,12 @@ public:
     // The option dialog that a launcher opened last, while it is open.
     QPointer<options::QuestionOptionsDialog> options_popup;
     // The windows of manual placement and the same-form sample editor, opened by the dialogs
-    // and by 동형문제_option; until they are built they say so in the log.
+    // and by 동형문제_option, each modal over every window without a blocking loop.
     std::function<void(const options::ManualSelectionArgs&)> ManualQuestionPopup문제선택;
     std::function<void(const options::ManualPlacementArgs&)> ManualPlacementPopup;
     std::function<void(const options::CopyQuestionArgs&)> CopyQuestionPopup;
+    // The window that each of them opened last, while it is open.
+    QPointer<QDialog> manual_selection_popup, manual_placement_popup, copy_question_popup;
     // OptionsMainFrame: what the dialogs hand back.
     std::map<QString, QString>& edited_texts() override { return manual_edited_texts; }
     void save_manual_placement_text일반(int row_idx, const QString& 수동출제할지문번호, const QString& 유형,

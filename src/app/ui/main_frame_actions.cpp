@@ -3,8 +3,9 @@
 #include "app/ui/main_frame.h"
 
 #include "app/ui/main_app.h"
-#include "app/ui/workbook_grid_view.h"
 #include "bank/ui/load_text_or_question_popup.h"
+#include "passages/ui/passage_editor_window.h"
+#include "workbook/ui/workbook_grid_view.h"
 #include "shared/app_data.h"
 #include "shared/app_paths.h"
 #include "shared/constants.h"
@@ -14,6 +15,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QDir>
 #include <QProcess>
 #include <QPushButton>
 #include <QTextEdit>
@@ -80,11 +82,15 @@ void MainFrame::load_questions() {
     if (!LoadTextOrQuestionPopup()) rebind_all_menubutton_tooltips();
 }
 
-// The passage editor, built with this frame, its grid and the four callables
-// new_새파일저장묻기, update_sheet_selector, load_excel_into_treeview, save_treeview_to_excel.
+// The passage editor over the root window, with this frame's grid services (the grid and
+// new_새파일저장묻기, update_sheet_selector, load_excel_into_treeview, save_treeview_to_excel
+// among them). It lives until it is closed; closing gives the tooltips back.
 bool MainFrame::NewWindowApp() {
-    not_built(QStringLiteral("NewWindowApp"));
-    return false;
+    passages::ui::PassageEditorContext context;
+    context.main_frame = this;
+    context.rebind_all_menubutton_tooltips = [this] { rebind_all_menubutton_tooltips(); };
+    new passages::ui::NewWindowApp(std::move(context), root ? static_cast<QWidget*>(root) : window());
+    return true;
 }
 
 // The question-bank chooser, built with this frame (its grid, row_to_treeview_id_map and the
@@ -133,7 +139,8 @@ void MainFrame::open_folder(const std::optional<QString>& excel_file) {
 void MainFrame::launch_file_manager(const QString& folder) {
     const auto [program, arguments] = app::file_manager_command(folder);
     const bool started = launch_detached ? launch_detached(program, arguments) : QProcess::startDetached(program, arguments);
-    if (!started) root_logger().warning(QStringLiteral("cannot start %1 for %2").arg(program, folder));
+    if (!started)
+        app_logger().error(QStringLiteral("파일 탐색기를 열 수 없습니다: %1").arg(QDir::toNativeSeparators(folder)));
 }
 
 std::pair<QString, QString> MainFrame::get_most_recent_folder_and_file() { return app::get_most_recent_folder_and_file(); }
@@ -251,7 +258,7 @@ void MainFrame::run_buttons_changed() {
 }
 
 void MainFrame::filepath_label_changed() {
-    if (filepath_label_widget) filepath_label_widget->setText(grid_->filepath_label());
+    if (filepath_label_widget) filepath_label_widget->set_full_text(grid_->filepath_label());
 }
 
 // ---- methods that arrive with their own subsystems ----
@@ -261,7 +268,7 @@ void MainFrame::not_built(const QString& action, bool once) {
         if (reported_once_[action]) return;
         reported_once_[action] = true;
     }
-    app_logger().info(QStringLiteral("'%1' 기능은 아직 준비 중입니다.").arg(action));
+    log_not_built(action);
 }
 
 void MainFrame::open_excel_merger() { not_built(QStringLiteral("open_excel_merger")); }

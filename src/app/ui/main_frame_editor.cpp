@@ -4,7 +4,7 @@
 #include "app/ui/main_app.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/main_frame_run_host.h"
-#include "app/ui/workbook_grid_view.h"
+#include "workbook/ui/workbook_grid_view.h"
 #include "editor/ui/question_editor_window.h"
 #include "generation/editor_actions.h"
 #include "generation/make_questions_state.h"
@@ -136,6 +136,21 @@ void MainFrame::edit_cell_main(QMouseEvent*) {
             break;
         }
         return true;
+    };
+    // The marking keys' state lives here, so a later editor window picks it up.
+    ctx.load_macro_state = [this] {
+        editor::MacroState m;
+        m.macro = macro;
+        m.clipboard_A = clipboard_A;
+        m.clipboard_B = clipboard_B;
+        m.어휘2단계동의어변경flag = 어휘2단계동의어변경flag;
+        return m;
+    };
+    ctx.store_macro_state = [this](const editor::MacroState& m) {
+        macro = m.macro;
+        clipboard_A = m.clipboard_A;
+        clipboard_B = m.clipboard_B;
+        어휘2단계동의어변경flag = m.어휘2단계동의어변경flag;
     };
     editor_window = new editor::QuestionEditorWindow(std::move(ctx), this);
     editor_window->open_row(selected.front());

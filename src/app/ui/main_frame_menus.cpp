@@ -2,7 +2,8 @@
 // that every control reaches its method through.
 #include "app/ui/main_frame.h"
 
-#include "app/ui/workbook_grid_view.h"
+#include "workbook/ui/clipboard_keys.h"
+#include "workbook/ui/workbook_grid_view.h"
 #include "shared/logging.h"
 
 #include <QAction>
@@ -198,7 +199,13 @@ void MainFrame::build_row_menus() {
 void MainFrame::bind_grid_keys() {
     grid_bindings_ = app::grid_key_bindings(app::current_platform());
     treeview_widget->owns_key = [this](QKeyEvent* e) {
-        return app::match_binding(grid_bindings_, e->key(), e->modifiers()).has_value();
+        if (app::match_binding(grid_bindings_, e->key(), e->modifiers())) return true;
+        // The clipboard keys belong to the grid's row operations, not to any shortcut; undo and
+        // redo stay with the root window's shortcuts.
+        const workbook::ClipboardKey k = workbook::ui::grid_clipboard_key(e);
+        return (k != workbook::ClipboardKey::None && k != workbook::ClipboardKey::Undo &&
+                k != workbook::ClipboardKey::Redo) ||
+               workbook::ui::is_view_clipboard_key(e);
     };
     treeview_widget->on_key = [this](QKeyEvent* e) { return on_grid_key(e); };
     treeview_widget->on_double_click = [this](QMouseEvent* e) {
@@ -221,8 +228,7 @@ bool MainFrame::on_grid_key(QKeyEvent* e) {
         return b->consumes;
     }
     if (action_trace) action_trace(QStringLiteral("handle_keypress"));
-    handle_keypress(e);
-    return false;
+    return handle_keypress(e);
 }
 
 void MainFrame::bind_root_keys(bool undo_and_redo) {
@@ -246,9 +252,14 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (sheet_selector_widget && watched == sheet_selector_widget->lineEdit() &&
-        event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        // The read-only line opens the list, like the arrow.
-        sheet_selector_widget->showPopup();
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
+         event->type() == QEvent::MouseButtonRelease) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // The read-only line opens the list like the arrow, but on the release: a list opened by
+        // the press would take the release as a choice and close at once.
+        if (event->type() == QEvent::MouseButtonRelease &&
+            sheet_selector_widget->lineEdit()->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            sheet_selector_widget->showPopup();
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -1,11 +1,14 @@
 // MainFrame: the per-type options. The fifteen launchers open the option dialog of one type
 // from the Make Questions dialog, the question editor and the manual mock-test composer; the
-// two save callbacks keep hand-marked passages in manual_edited_texts; "문제 출제 옵션 초기화"
-// writes the option file anew. call_launcher dispatches every launcher by name.
+// two save callbacks keep hand-marked passages in manual_edited_texts; the manual placement
+// windows and the sample editor open over everything; "문제 출제 옵션 초기화" writes the option
+// file anew. call_launcher dispatches every launcher by name.
 #include "app/ui/main_frame.h"
 #include "generation/make_questions_opening.h"
 #include "generation/ui/make_questions_dialog.h"
 #include "options/question_options.h"
+#include "options/ui/copy_question_popup.h"
+#include "options/ui/manual_placement_popup.h"
 #include "options/ui/question_options_dialog.h"
 #include "shared/runtime.h"
 #include "shared/ui/dialogs.h"
@@ -166,15 +169,28 @@ void MainFrame::open_manual_placement(const options::ManualPlacementArgs& args) 
     if (ManualPlacementPopup) ManualPlacementPopup(args);
 }
 
-// The manual placement windows and the sample editor come with their own part of the program.
+namespace {
+// Modal over every window, the Make Questions dialog and the composer included, without a
+// blocking loop; gone when closed.
+void open_modal(QDialog* window, QPointer<QDialog>& held) {
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::ApplicationModal);
+    held = window;
+    window->show();
+    window->activateWindow();
+}
+}  // namespace
+
 void MainFrame::set_option_windows() {
-    ManualQuestionPopup문제선택 = [this](const options::ManualSelectionArgs&) {
-        not_built(QStringLiteral("ManualQuestionPopup문제선택"));
+    ManualQuestionPopup문제선택 = [this](const options::ManualSelectionArgs& args) {
+        open_modal(new options::ManualQuestionPopup문제선택(args, this), manual_selection_popup);
     };
-    ManualPlacementPopup = [this](const options::ManualPlacementArgs&) {
-        not_built(QStringLiteral("ManualPlacementPopup"));
+    ManualPlacementPopup = [this](const options::ManualPlacementArgs& args) {
+        open_modal(new options::ManualPlacementPopup(args), manual_placement_popup);
     };
-    CopyQuestionPopup = [this](const options::CopyQuestionArgs&) { not_built(QStringLiteral("CopyQuestionPopup")); };
+    CopyQuestionPopup = [this](const options::CopyQuestionArgs& args) {
+        open_modal(new options::CopyQuestionPopup(args), copy_question_popup);
+    };
 }
 
 // ---- "문제 출제 옵션 초기화" ----

@@ -3,7 +3,9 @@
 // selection from the widget and writes every change into the shown sheet.
 #include "app/ui/main_frame.h"
 
-#include "app/ui/workbook_grid_view.h"
+#include "app/ui/main_app.h"
+#include "app/ui/notice_window.h"
+#include "workbook/ui/workbook_grid_view.h"
 #include "shared/app_paths.h"
 #include "shared/constants.h"
 #include "shared/logging.h"
@@ -24,7 +26,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -67,45 +68,43 @@ bool waiting_delete_dismissed() {
     return it != j.end() && it->is_boolean() && it->get<bool>();
 }
 
+// The text box and the bottom bar are the notice window's: the same links, the same readable
+// "다시 보지 않기" on the dark bar, in the UI font.
 std::optional<bool> default_warning_window(QWidget* parent, const QString& notice_message, const QString& ok_button_name,
-                                           bool show_checkbox) {
+                                           bool show_checkbox, const QString& font_family,
+                                           std::function<void(const QString& link)> open_link) {
     QDialog dlg(parent);
+    dlg.setObjectName(QStringLiteral("warning_window"));
     dlg.setWindowTitle(QStringLiteral("알림"));
     dlg.resize(500, 400);
     auto* layout = new QVBoxLayout(&dlg);
-    auto* text = new QTextBrowser(&dlg);
-    text->setOpenExternalLinks(true);
-    text->setFont(QFont(QString(), 14));
-    text->setStyleSheet(QStringLiteral("background: white; color: black;"));
-    QString html = (notice_message.isEmpty() ? QStringLiteral("공지사항이 있습니다.") : notice_message).toHtmlEscaped();
-    html.replace(QRegularExpression(QStringLiteral("(https?://\\S+)")),
-                 QStringLiteral("<a href=\"\\1\" style=\"color: blue; text-decoration: underline;\">\\1</a>"));
-    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    text->setHtml(html);
-    layout->addWidget(text);
-    auto* bar = new QWidget(&dlg);
-    bar->setAutoFillBackground(true);
-    bar->setStyleSheet(QStringLiteral("background: #2B3D2D;"));
-    auto* bl = new QHBoxLayout(bar);
-    QCheckBox* box = nullptr;
-    if (show_checkbox) bl->addWidget(box = new QCheckBox(QStringLiteral("다시 보지 않기"), bar));
-    bl->addStretch();
-    if (ok_button_name == QLatin1String("삭제")) {
-        auto* cancel = new QPushButton(QStringLiteral("취소"), bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(app::make_linked_text_box(
+        &dlg, notice_message.isEmpty() ? QStringLiteral("공지사항이 있습니다.") : notice_message, font_family,
+        std::move(open_link)));
+    const app::BottomBar bar = app::make_bottom_bar(&dlg, show_checkbox, font_family);
+    bar.confirm->setText(ok_button_name);
+    bar.confirm->setObjectName(QStringLiteral("ok_button"));
+    bar.confirm->setDefault(true);
+    QObject::connect(bar.confirm, &QPushButton::clicked, &dlg, [&dlg] { dlg.done(1); });
+    if (ok_button_name == QStringLiteral("삭제")) {
+        auto* cancel = new QPushButton(QStringLiteral("취소"), bar.bar);
+        cancel->setObjectName(QStringLiteral("cancel_button"));
+        cancel->setFixedSize(bar.confirm->size());
+        cancel->setFont(bar.confirm->font());
+        cancel->setStyleSheet(bar.confirm->styleSheet());
         QObject::connect(cancel, &QPushButton::clicked, &dlg, [&dlg] { dlg.done(2); });
-        bl->addWidget(cancel);
+        // Between the gap and the OK button.
+        auto* row = static_cast<QHBoxLayout*>(bar.bar->layout());
+        row->insertWidget(row->indexOf(bar.confirm), cancel);
     }
-    auto* ok = new QPushButton(ok_button_name, bar);
-    ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, &dlg, [&dlg] { dlg.done(1); });
-    bl->addWidget(ok);
-    layout->addWidget(bar);
-    QObject::connect(&dlg, &QDialog::rejected, &dlg, [] {});
+    layout->addWidget(bar.bar);
     const int r = dlg.exec();
     if (r == 1) {
-        if (box) {
+        if (bar.checkbox) {
             auto data = load_warning_data();
-            data[WAITING_DELETE_FLAG.toStdString()] = box->isChecked();
+            data[WAITING_DELETE_FLAG.toStdString()] = bar.checkbox->isChecked();
             save_warning_data(data);
         }
         return true;
@@ -240,7 +239,10 @@ void MainFrame::on_backspace_key() {
         if (get_sheetname() == WAITING_SHEET && !waiting_delete_dismissed()) {
             const std::optional<bool> ok =
                 warning_window ? warning_window(waiting_delete_warning(), QStringLiteral("삭제"), true)
-                               : default_warning_window(this, waiting_delete_warning(), QStringLiteral("삭제"), true);
+                               : default_warning_window(this, waiting_delete_warning(), QStringLiteral("삭제"), true, default_font,
+                                                        [this](const QString& link) {
+                                                            if (controller) controller->open_webpage(link);
+                                                        });
             if (!ok || !*ok) return;
         }
         delete_row();
@@ -391,9 +393,10 @@ void MainFrame::paste_row() {
     write_shown_grid(sheet);
 }
 
-void MainFrame::handle_keypress(QKeyEvent* event) {
+bool MainFrame::handle_keypress(QKeyEvent* event) {
     using workbook::ClipboardKey;
-    switch (workbook::ui::grid_clipboard_key(event)) {
+    const ClipboardKey key = workbook::ui::grid_clipboard_key(event);
+    switch (key) {
     case ClipboardKey::Copy: copy_row(); break;
     case ClipboardKey::Cut: cut_row(); break;
     case ClipboardKey::Paste:
@@ -403,6 +406,9 @@ void MainFrame::handle_keypress(QKeyEvent* event) {
     case ClipboardKey::Redo: redo(); break;
     case ClipboardKey::None: break;
     }
+    // The row operations are the grid's only clipboard: the view's own copy of the current cell,
+    // and its select-all, never run after them or for the platform's other clipboard keys.
+    return key != ClipboardKey::None || workbook::ui::is_view_clipboard_key(event);
 }
 
 }  // namespace sorvik

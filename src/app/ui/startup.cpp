@@ -6,13 +6,32 @@
 #include "shared/ui/dialogs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 
 namespace sorvik {
 
+QTranslator* install_qt_translation(const QLocale& locale) {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    const QStringList folders = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                 QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"))};
+    for (const QString& folder : folders) {
+        if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder) &&
+            QCoreApplication::installTranslator(translator))
+            return translator;
+    }
+    delete translator;
+    return nullptr;
+}
+
 int run_application(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The standard buttons and file dialogs follow the system's language, as native boxes do.
+    install_qt_translation(QLocale::system());
     QString error;
     if (!prepare_startup(&error)) {
         std::fprintf(stderr, "Sorvik cannot start: %s\n", error.toLocal8Bit().constData());

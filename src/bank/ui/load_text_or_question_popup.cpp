@@ -1,7 +1,9 @@
 #include "bank/ui/load_text_or_question_popup.h"
 
 #include "bank/ui/bank_style.h"
+#include "bank/ui/drag_drop_dialog_tk.h"
 #include "bank/ui/load_questions_popup.h"
+#include "bank/ui/load_questions_variant.h"
 #include "shared/app_paths.h"
 
 #include <QCloseEvent>
@@ -46,9 +48,9 @@ LoadTextOrQuestionPopup::LoadTextOrQuestionPopup(BankWindowArgs args)
     QObject::connect(passages_button, &QPushButton::clicked, this, [this] {
         leave_for(new LoadQuestionsPopup(args_));
     });
-    QObject::connect(originals_button, &QPushButton::clicked, this, [this] { not_yet(QStringLiteral("DragDropDialogTK")); });
+    QObject::connect(originals_button, &QPushButton::clicked, this, [this] { leave_for(new DragDropDialogTK(args_)); });
     QObject::connect(variants_button, &QPushButton::clicked, this,
-                     [this] { not_yet(QStringLiteral("LoadQuestions_변형문제")); });
+                     [this] { leave_for(new LoadQuestions_변형문제(args_)); });
 }
 
 LoadTextOrQuestionPopup::~LoadTextOrQuestionPopup() = default;
@@ -91,10 +93,6 @@ void LoadTextOrQuestionPopup::leave_for(QWidget* window) {
     if (args_.rebind_all_menubutton_tooltips) args_.rebind_all_menubutton_tooltips();
     // Never shown again: the next "Load from" builds a new chooser.
     deleteLater();
-}
-
-void LoadTextOrQuestionPopup::not_yet(const QString& importer_name) {
-    if (args_.main_frame) args_.main_frame->log().info(QStringLiteral("'%1' 기능은 아직 준비 중입니다.").arg(importer_name));
 }
 
 void LoadTextOrQuestionPopup::keyPressEvent(QKeyEvent* event) {

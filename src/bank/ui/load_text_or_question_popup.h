@@ -43,7 +43,6 @@ private:
     QPushButton* make_choice(const QString& text);
     // The importer is open: the chooser goes away without giving the tips back twice.
     void leave_for(QWidget* window);
-    void not_yet(const QString& importer_name);
 
     BankWindowArgs args_;
 };

@@ -7,6 +7,7 @@
 #include "editor/editor_keys.h"
 #include "editor/editor_logic.h"
 #include "editor/editor_view.h"
+#include "editor/marking_macros.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <memory>
 
 class QComboBox;
+class QKeyEvent;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -34,6 +36,10 @@ struct EditorWindowContext {
     std::function<void(int id)> select_row;
     QString font_family;
     Platform platform = current_platform();
+    // The marking keys' state, kept by the main window so that it outlives the editor; without
+    // these the window keeps its own.
+    std::function<MacroState()> load_macro_state;
+    std::function<void(const MacroState&)> store_macro_state;
 };
 
 class QuestionEditorWindow : public QDialog, public EditorView {
@@ -68,6 +74,7 @@ public:
     QPlainTextEdit* box(int i) const;  // boxes 1 to 5
     QLineEdit* box0() const;
     bool dark_mode() const { return dark_; }
+    MacroState macro_state() const;
 
     // ---- EditorView ----
     QString box_text(int box) const override;
@@ -111,6 +118,16 @@ private:
     void cycle_focus(bool forward);
     void after_box();  // the grab and the focus back after a box
 
+    // ---- the marking keys ----
+    void register_macro_actions();
+    void set_macro_state(const MacroState& state);
+    void commit_preedit();
+    MacroInput macro_input() const;
+    void run_macro(const std::function<MacroResult(const MacroInput&)>& key);
+    void apply_macro(const MacroResult& r);
+    // A key of the question box without a binding of its own; true when it was consumed.
+    bool plain_question_key(QKeyEvent* event);
+
     EditorWindowContext ctx_;
     std::unique_ptr<EditorLogic> logic_;
     std::vector<EditorKey> keys_;
@@ -121,6 +138,7 @@ private:
     std::array<BoxLook, BOX_COUNT> looks_{};
     bool explanation_red_ = false;
     int font_size_ = DEFAULT_EDITOR_FONT_SIZE;
+    MacroState own_macros_;
 };
 
 }  // namespace sorvik::editor

@@ -1,6 +1,7 @@
 #include "options/ui/manual_mocktest_popup.h"
 
 #include "shared/app_paths.h"
+#include "options/ui/seam_boxes.h"
 #include "shared/ui/dialogs.h"
 
 #include <QComboBox>
@@ -41,20 +42,9 @@ QString button_style(const char* bg, const char* fg) {
 }  // namespace
 
 // The boxes of the model and the presets, through the dialog seam over this window.
-class ManualMocktestPopup::Boxes : public ComposerUi {
+class ManualMocktestPopup::Boxes : public SeamBoxes {
 public:
-    explicit Boxes(QWidget* parent) : parent_(parent) {}
-    void show(const ComposerMessage& m) override {
-        switch (m.kind) {
-            case ComposerMessage::Kind::Info: ui::show_info(parent_, m.title, m.text); break;
-            case ComposerMessage::Kind::Warning: ui::show_warning(parent_, m.title, m.text); break;
-            case ComposerMessage::Kind::Error: ui::show_error(parent_, m.title, m.text); break;
-        }
-    }
-    bool ask_yes_no(const QString& title, const QString& text) override { return ui::ask_yes_no(parent_, title, text); }
-
-private:
-    QWidget* parent_;
+    using SeamBoxes::SeamBoxes;
 };
 
 ManualMocktestPopup::ManualMocktestPopup(ManualMocktestContext context, QWidget* parent)

@@ -6,11 +6,26 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <list>
 #include <memory>
 
 class QLabel;
 
 namespace sorvik {
+
+namespace detail {
+// A tip's entry with the program-wide watcher that closes tips (tooltips.cpp).
+struct TipOwner {
+    QPointer<QWidget> area;         // the widget the tip belongs to
+    std::function<void()> close;    // hides the tip and cancels a pending showing
+    std::function<bool()> showing;  // a tip is up or about to come up
+};
+}  // namespace detail
+
+// Both tips close when the pointer leaves their widget, on a key or button press or the wheel,
+// when a menu or window opens, or when the program loses the focus; they are placed wholly on
+// the screen.
 
 // The borderless tip window both tooltips show: one left-justified label on "#ffffe0", in the
 // family at `point_size` (the platform's tip size when 0).
@@ -32,6 +47,9 @@ public:
     QPointer<QWidget> widget;
     QPointer<QWidget> tip_window;
     QString default_font;
+
+private:
+    std::list<detail::TipOwner>::iterator registration_;
 };
 
 class ToolTip유형설명 {
@@ -70,6 +88,7 @@ private:
     std::unique_ptr<QObject> watcher_;
     QPoint enter_pos_;
     QTimer auto_hide_;
+    std::list<detail::TipOwner>::iterator registration_;
 };
 
 }  // namespace sorvik

@@ -1,6 +1,7 @@
-// The main window's grid widget: a five-column view over the workbook GridModel. The model
-// holds the rows; this widget shows them (stripes included), keeps the selection by row id and
-// reports the user's input (keys, clicks, pointer motion) to its owner through callbacks.
+// The grid widget of the main window and of the passage editor's preview: a view over a
+// GridModel with the headings and starting widths it is given. The model holds the rows; this
+// widget shows them (stripes included), keeps the selection by row id and reports the user's
+// input (keys, clicks, pointer motion) to its owner through callbacks.
 #pragma once
 
 #include "workbook/grid_model.h"
@@ -10,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-namespace sorvik::app {
+namespace sorvik::workbook::ui {
 
 // Adapts the GridModel to Qt's item views. The GridModel announces changes after making them;
 // this adapter keeps the row count that the view last heard of, so the view's bookkeeping
@@ -18,7 +19,7 @@ namespace sorvik::app {
 class GridTableModel : public QAbstractTableModel, public workbook::GridModelListener {
     Q_OBJECT
 public:
-    explicit GridTableModel(workbook::GridModel& grid, QObject* parent = nullptr);
+    GridTableModel(workbook::GridModel& grid, QStringList headings, QObject* parent = nullptr);
     ~GridTableModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -40,15 +41,21 @@ public:
 
     std::function<void()> on_scrollbar_shown;
 
+    const QStringList& headings() const { return headings_; }
+
 private:
     workbook::GridModel& grid_;
+    QStringList headings_;
     int shown_rows_ = 0;
 };
 
 class WorkbookGridView : public QTreeView {
     Q_OBJECT
 public:
-    explicit WorkbookGridView(workbook::GridModel& grid, QWidget* parent = nullptr);
+    // The main grid's five columns by default.
+    explicit WorkbookGridView(workbook::GridModel& grid, QWidget* parent = nullptr,
+                              const QStringList& headings = workbook::GRID_HEADINGS,
+                              const std::vector<int>& column_widths = workbook::GRID_COLUMN_WIDTHS);
 
     GridTableModel* table() const { return table_; }
 
@@ -84,8 +91,9 @@ private:
     void spread_column_widths();
 
     GridTableModel* table_;
+    std::vector<int> column_widths_;
     bool user_resized_columns_ = false;
     bool spreading_ = false;
 };
 
-}  // namespace sorvik::app
+}  // namespace sorvik::workbook::ui

@@ -1,4 +1,4 @@
-#include "app/ui/workbook_grid_view.h"
+#include "workbook/ui/workbook_grid_view.h"
 
 #include <QColor>
 #include <QHeaderView>
@@ -8,21 +8,20 @@
 #include <QScrollBar>
 #include <algorithm>
 
-namespace sorvik::app {
+namespace sorvik::workbook::ui {
 
-using workbook::GRID_COLUMNS;
 
 // ---- GridTableModel ----
 
-GridTableModel::GridTableModel(workbook::GridModel& grid, QObject* parent)
-    : QAbstractTableModel(parent), grid_(grid), shown_rows_(grid.row_count()) {
+GridTableModel::GridTableModel(workbook::GridModel& grid, QStringList headings, QObject* parent)
+    : QAbstractTableModel(parent), grid_(grid), headings_(std::move(headings)), shown_rows_(grid.row_count()) {
     grid_.set_listener(this);
 }
 
 GridTableModel::~GridTableModel() { grid_.set_listener(nullptr); }
 
 int GridTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shown_rows_; }
-int GridTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : GRID_COLUMNS; }
+int GridTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(headings_.size()); }
 
 QVariant GridTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= grid_.row_count()) return {};
@@ -44,7 +43,7 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return workbook::GRID_HEADINGS.value(section);
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return headings_.value(section);
     return {};
 }
 
@@ -82,7 +81,7 @@ void GridTableModel::row_removed(int position) {
 }
 
 void GridTableModel::row_changed(int position) {
-    Q_EMIT dataChanged(index(position, 0), index(position, GRID_COLUMNS - 1));
+    Q_EMIT dataChanged(index(position, 0), index(position, columnCount() - 1));
 }
 
 void GridTableModel::scrollbar_shown() {
@@ -91,8 +90,10 @@ void GridTableModel::scrollbar_shown() {
 
 // ---- WorkbookGridView ----
 
-WorkbookGridView::WorkbookGridView(workbook::GridModel& grid, QWidget* parent)
-    : QTreeView(parent), table_(new GridTableModel(grid, this)) {
+WorkbookGridView::WorkbookGridView(workbook::GridModel& grid, QWidget* parent, const QStringList& headings,
+                                   const std::vector<int>& column_widths)
+    : QTreeView(parent), table_(new GridTableModel(grid, headings, this)), column_widths_(column_widths) {
+    column_widths_.resize(headings.size(), column_widths_.empty() ? 100 : column_widths_.back());
     setModel(table_);
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -115,9 +116,9 @@ WorkbookGridView::WorkbookGridView(workbook::GridModel& grid, QWidget* parent)
     h->setStretchLastSection(false);
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setDefaultAlignment(Qt::AlignCenter);
-    for (int c = 0; c < GRID_COLUMNS; ++c) setColumnWidth(c, workbook::GRID_COLUMN_WIDTHS[c]);
+    for (int c = 0; c < table_->columnCount(); ++c) setColumnWidth(c, column_widths_[c]);
     connect(h, &QHeaderView::sectionClicked, this, [this](int section) {
-        if (on_header_click) on_header_click(workbook::GRID_HEADINGS.value(section));
+        if (on_header_click) on_header_click(table_->headings().value(section));
     });
     connect(h, &QHeaderView::sectionResized, this, [this](int, int, int) {
         if (!spreading_) user_resized_columns_ = true;
@@ -137,7 +138,7 @@ void WorkbookGridView::select_ids(const std::vector<int>& ids) {
     for (int r = 0; r < table_->rowCount(); ++r) {
         const int id = table_->id_at(r);
         if (std::find(ids.begin(), ids.end(), id) != ids.end())
-            sel.select(table_->index(r, 0), table_->index(r, GRID_COLUMNS - 1));
+            sel.select(table_->index(r, 0), table_->index(r, table_->columnCount() - 1));
     }
     selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
@@ -219,17 +220,18 @@ void WorkbookGridView::spread_column_widths() {
     if (user_resized_columns_) return;
     const int width = viewport()->width();
     int total = 0;
-    for (int w : workbook::GRID_COLUMN_WIDTHS) total += w;
-    if (width <= total) return;
+    for (int w : column_widths_) total += w;
+    if (width <= total || column_widths_.empty()) return;
     spreading_ = true;
     int used = 0;
-    for (int c = 0; c < GRID_COLUMNS - 1; ++c) {
-        const int w = workbook::GRID_COLUMN_WIDTHS[c] * width / total;
+    const int columns = static_cast<int>(column_widths_.size());
+    for (int c = 0; c < columns - 1; ++c) {
+        const int w = column_widths_[c] * width / total;
         setColumnWidth(c, w);
         used += w;
     }
-    setColumnWidth(GRID_COLUMNS - 1, width - used);
+    setColumnWidth(columns - 1, width - used);
     spreading_ = false;
 }
 
-}  // namespace sorvik::app
+}  // namespace sorvik::workbook::ui
