@@ -155,9 +155,9 @@ QStringList set_row(const QStringList& values) {
 
 std::set<QString> set_ids(const xlsx::SheetContent& sheet) {
     std::set<QString> ids;
-    for (const xlsx::Row& row : sheet.rows) {
-        if (row.empty() || row[0].text.isEmpty()) continue;
-        const QString& a = row[0].text;
+    for (const auto& [number, row] : sheet.rows) {
+        const QString a = row.text(1);
+        if (a.isEmpty()) continue;
         const qsizetype cut = a.indexOf(KEY_SEPARATOR);
         const QString id = (cut < 0 ? a : a.left(cut)).trimmed();
         if (!id.isEmpty()) ids.insert(id);

@@ -90,11 +90,11 @@ QString variant_file_name(const QString& year, const QString& month_label, const
 
 VariantFetch variant_rows(const xlsx::SheetContent& waiting, const QString& file_name) {
     VariantFetch out;
-    for (const xlsx::Row& row : waiting.rows) {
-        if (row.empty() || row[0].text.isEmpty()) continue;
-        const QString& id = row[0].text;
+    for (const auto& [number, row] : waiting.rows) {
+        const QString id = row.text(1);
+        if (id.isEmpty()) continue;
         out.rows.push_back({id, file_name});
-        out.previews[id] = row.size() > 1 ? row[1].text : QString();
+        out.previews[id] = row.text(2);
     }
     return out;
 }
@@ -113,9 +113,12 @@ std::vector<FileChoice> group_by_file(const std::vector<QStringList>& right_rows
 
 void keep_chosen_rows(std::vector<NamedSheet>& sheets, const std::set<QString>& ids) {
     for (NamedSheet& s : sheets) {
-        std::vector<xlsx::Row> kept;
-        for (xlsx::Row& row : s.content.rows)
-            if (!row.empty() && !row[0].text.isEmpty() && ids.count(row[0].text)) kept.push_back(std::move(row));
+        xlsx::Sparse<xlsx::Row> kept;
+        int n = 0;
+        for (auto& [number, row] : s.content.rows) {
+            const QString id = row.text(1);
+            if (!id.isEmpty() && ids.count(id)) kept.append(++n, std::move(row));
+        }
         s.content.rows = std::move(kept);
     }
 }
@@ -133,22 +136,21 @@ DuplicateTracking merge_variant_sheets(std::vector<NamedSheet>& target, std::vec
         }
         xlsx::SheetContent& dst = it->content;
         std::set<QString> known;
-        for (const xlsx::Row& row : dst.rows)
-            if (!row.empty() && !row[0].text.isEmpty()) known.insert(row[0].text);
+        for (const auto& [number, row] : dst.rows)
+            if (const QString id = row.text(1); !id.isEmpty()) known.insert(id);
         // Below the last row with a value: a gap in column A above filled rows is never written over.
         int next = dst.last_value_row() + 1;
         QStringList duplicates;
-        for (const xlsx::Row& row : src.content.rows) {
-            if (row.empty() || row[0].text.isEmpty()) continue;
-            if (!known.insert(row[0].text).second) {
-                duplicates << row[0].text;
+        for (const auto& [number, row] : src.content.rows) {
+            const QString id = row.text(1);
+            if (id.isEmpty()) continue;
+            if (!known.insert(id).second) {
+                duplicates << id;
                 continue;
             }
-            if (static_cast<int>(dst.rows.size()) < next) dst.rows.resize(static_cast<std::size_t>(next));
-            xlsx::Row& out = dst.rows[static_cast<std::size_t>(next - 1)];
-            out.clear();
-            out.reserve(row.size());
-            for (const xlsx::Cell& c : row) out.push_back(copied_cell(c));
+            xlsx::Row& out = dst.rows.at(next);
+            out = xlsx::Row{};
+            for (const auto& [column, c] : row) out.append(column, copied_cell(c));
             ++next;
             if (written) written->insert(src.name);
         }

@@ -20,7 +20,10 @@ xlsx::SheetContent sheet_of(const std::vector<QStringList>& rows) {
 
 QStringList column_a(const xlsx::SheetContent& c) {
     QStringList out;
-    for (const auto& row : c.rows) out << (row.empty() ? QString() : row[0].text);
+    for (int r = 1; r <= c.row_count(); ++r) {
+        const xlsx::Row* row = c.rows.find(r);
+        out << (row ? row->text(1) : QString());
+    }
     return out;
 }
 
@@ -98,13 +101,15 @@ TEST(VariantRules, CopiedCellsKeepTypesButNotFormatsOrFormulas) {
     src.at(1, 5) = xlsx::Cell::make_text("wrapped", true);
     std::vector<NamedSheet> target;
     merge_variant_sheets(target, {{"S", src}});
-    const xlsx::Row& row = target[0].content.rows[0];
-    EXPECT_EQ(row[1].type, xlsx::CellType::Number);
-    EXPECT_EQ(row[1].style, 0u);
-    EXPECT_EQ(row[2].text, "5");
-    EXPECT_TRUE(row[2].formula.isEmpty());
-    EXPECT_EQ(row[3].type, xlsx::CellType::Boolean);
-    EXPECT_TRUE(row[4].wrap);
+    ASSERT_TRUE(target[0].content.rows.find(1));
+    const xlsx::Row& row = *target[0].content.rows.find(1);
+    for (int column = 2; column <= 5; ++column) ASSERT_TRUE(row.find(column)) << column;
+    EXPECT_EQ(row.find(2)->type, xlsx::CellType::Number);
+    EXPECT_EQ(row.find(2)->style, 0u);
+    EXPECT_EQ(row.find(3)->text, "5");
+    EXPECT_TRUE(row.find(3)->formula.isEmpty());
+    EXPECT_EQ(row.find(4)->type, xlsx::CellType::Boolean);
+    EXPECT_TRUE(row.find(5)->wrap);
 }
 
 TEST(VariantRules, ReportTextSortsDistinctIdsPerSheet) {
