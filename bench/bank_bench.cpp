@@ -170,7 +170,8 @@ MergeFigures measure_merge(const std::vector<dev::BankItem>& pool, int items, in
     // The reference writes the same sheets the merge ends with, in one change.
     std::vector<std::pair<QString, xlsx::SheetContent>> merged = variant_sheets(pool, items, 1000);
     for (std::size_t k = 0; k < merged.size(); ++k)
-        for (const xlsx::Row& row : source[k].second.rows) merged[k].second.rows.push_back(row);
+        for (const auto& entry : source[k].second.rows)
+            merged[k].second.rows.append(merged[k].second.rows.last_index() + 1, entry.value);
     f.plain_modify = median_prepared_ms(repeats, fresh, [&] {
         const auto st = store.modify(work, [&](workbook::WorkbookEdit& wb) -> xlsx::Status {
             for (const auto& [name, content] : merged)

@@ -155,8 +155,8 @@ QStringList set_row(const QStringList& values) {
 
 std::set<QString> set_ids(const xlsx::SheetContent& sheet) {
     std::set<QString> ids;
-    for (const auto& [number, row] : sheet.rows) {
-        const QString a = row.text(1);
+    for (const auto& entry : sheet.rows) {
+        const QString a = entry.value.text(1);
         if (a.isEmpty()) continue;
         const qsizetype cut = a.indexOf(KEY_SEPARATOR);
         const QString id = (cut < 0 ? a : a.left(cut)).trimmed();

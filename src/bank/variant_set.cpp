@@ -90,11 +90,11 @@ QString variant_file_name(const QString& year, const QString& month_label, const
 
 VariantFetch variant_rows(const xlsx::SheetContent& waiting, const QString& file_name) {
     VariantFetch out;
-    for (const auto& [number, row] : waiting.rows) {
-        const QString id = row.text(1);
+    for (const auto& entry : waiting.rows) {
+        const QString id = entry.value.text(1);
         if (id.isEmpty()) continue;
         out.rows.push_back({id, file_name});
-        out.previews[id] = row.text(2);
+        out.previews[id] = entry.value.text(2);
     }
     return out;
 }
@@ -113,11 +113,12 @@ std::vector<FileChoice> group_by_file(const std::vector<QStringList>& right_rows
 
 void keep_chosen_rows(std::vector<NamedSheet>& sheets, const std::set<QString>& ids) {
     for (NamedSheet& s : sheets) {
+        // The chosen rows close up, in file order.
         xlsx::Sparse<xlsx::Row> kept;
-        int n = 0;
-        for (auto& [number, row] : s.content.rows) {
-            const QString id = row.text(1);
-            if (!id.isEmpty() && ids.count(id)) kept.append(++n, std::move(row));
+        int next = 1;
+        for (auto& entry : s.content.rows) {
+            const QString a = entry.value.text(1);
+            if (!a.isEmpty() && ids.count(a)) kept.append(next++, std::move(entry.value));
         }
         s.content.rows = std::move(kept);
     }
@@ -136,21 +137,21 @@ DuplicateTracking merge_variant_sheets(std::vector<NamedSheet>& target, std::vec
         }
         xlsx::SheetContent& dst = it->content;
         std::set<QString> known;
-        for (const auto& [number, row] : dst.rows)
-            if (const QString id = row.text(1); !id.isEmpty()) known.insert(id);
+        for (const auto& entry : dst.rows)
+            if (const QString a = entry.value.text(1); !a.isEmpty()) known.insert(a);
         // Below the last row with a value: a gap in column A above filled rows is never written over.
         int next = dst.last_value_row() + 1;
         QStringList duplicates;
-        for (const auto& [number, row] : src.content.rows) {
-            const QString id = row.text(1);
-            if (id.isEmpty()) continue;
-            if (!known.insert(id).second) {
-                duplicates << id;
+        for (const auto& entry : src.content.rows) {
+            const QString a = entry.value.text(1);
+            if (a.isEmpty()) continue;
+            if (!known.insert(a).second) {
+                duplicates << a;
                 continue;
             }
             xlsx::Row& out = dst.rows.at(next);
             out = xlsx::Row{};
-            for (const auto& [column, c] : row) out.append(column, copied_cell(c));
+            for (const auto& cell : entry.value) out.append(cell.index, copied_cell(cell.value));
             ++next;
             if (written) written->insert(src.name);
         }

@@ -20,7 +20,7 @@ xlsx::SheetContent sheet_of(const std::vector<QStringList>& rows) {
 
 QStringList column_a(const xlsx::SheetContent& c) {
     QStringList out;
-    for (int r = 1; r <= c.row_count(); ++r) {
+    for (int r = 1; r <= c.rows.last_index(); ++r) {
         const xlsx::Row* row = c.rows.find(r);
         out << (row ? row->text(1) : QString());
     }
@@ -103,7 +103,7 @@ TEST(VariantRules, CopiedCellsKeepTypesButNotFormatsOrFormulas) {
     merge_variant_sheets(target, {{"S", src}});
     ASSERT_TRUE(target[0].content.rows.find(1));
     const xlsx::Row& row = *target[0].content.rows.find(1);
-    for (int column = 2; column <= 5; ++column) ASSERT_TRUE(row.find(column)) << column;
+    ASSERT_TRUE(row.find(2) && row.find(3) && row.find(4) && row.find(5));
     EXPECT_EQ(row.find(2)->type, xlsx::CellType::Number);
     EXPECT_EQ(row.find(2)->style, 0u);
     EXPECT_EQ(row.find(3)->text, "5");
