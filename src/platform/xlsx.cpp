@@ -318,6 +318,7 @@ struct Workbook::Impl {
     std::vector<std::string> removed_parts;    // parts of removed sheets, dropped at the next save
     std::vector<std::string> removed_rel_ids;
     bool structure_changed = false;
+    bool first_tab = false;  // the next save shows the tab strip from the first sheet, that one active
 
     Status load_part(const std::string& name, pugi::xml_document& doc) const {
         std::string bytes;
@@ -881,6 +882,26 @@ Status Workbook::move_sheet(const QString& name, int new_index) {
     return {};
 }
 
+Status Workbook::verify_parts() {
+    if (Status u = d_->usable(); !u) return u;
+    if (!d_->zip.is_open()) return {};
+    for (const auto& entry : d_->zip.entries()) {
+        if (!entry.name.empty() && entry.name.back() == '/') continue;  // a folder entry
+        zipio::ZipReader::Packed packed;
+        if (const zipio::ZipError e = d_->zip.read_packed(entry.name, d_->limits.max_entry_bytes, packed)) return from_zip(e);
+        if (const zipio::ZipError e = zipio::ZipReader::unpack_in_steps(packed, [](const char*, std::size_t) { return true; }))
+            return from_zip(e);
+    }
+    return {};
+}
+
+Status Workbook::show_first_tab() {
+    if (Status u = d_->usable(); !u) return u;
+    d_->first_tab = true;
+    d_->structure_changed = true;
+    return {};
+}
+
 Status Workbook::reorder_sheets(const QStringList& order) {
     if (Status u = d_->usable(); !u) return u;
     if (order.size() != sheet_count())
@@ -1130,7 +1151,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
                     pugi::xml_attribute a = v.attribute(attr);
                     const int old = a ? a.as_int(0) : 0;
                     const auto it = moved.find(old);
-                    const int now = it == moved.end() ? 0 : it->second;
+                    const int now = first_tab || it == moved.end() ? 0 : it->second;
                     if (a) a = now;
                     else if (now != 0) v.append_attribute(attr) = now;
                 }
@@ -1290,6 +1311,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     removed_parts.clear();
     removed_rel_ids.clear();
     structure_changed = false;
+    first_tab = false;
     fresh = false;
     path = absolute;
     if (reopen_error) {

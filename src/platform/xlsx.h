@@ -204,9 +204,27 @@ private:
     std::vector<Entry> entries_;
 };
 
+// The settings of a row that a spreadsheet program gives it (height, hidden, outline, format).
+// The program never changes them; they are read so that a rewritten sheet keeps them.
+struct RowFormat {
+    double height = 0;          // ht, in points; 0 = none given
+    bool custom_height = false;
+    bool hidden = false;
+    std::uint32_t style = 0;    // s, opaque as Cell::style (used when custom_format is set)
+    bool custom_format = false;
+    int outline_level = 0;
+    bool collapsed = false;
+    bool empty() const { return *this == RowFormat{}; }
+    bool operator==(const RowFormat&) const = default;
+};
+
 // A row: its cells by column number (1 = column A). A row read from a sheet holds the cell
 // elements that carry a value, a format or a formula; the columns between them hold nothing.
+// A row with settings but no cell is held too (a hidden or tall empty row).
 struct Row : Sparse<Cell> {
+    RowFormat format;
+    bool operator==(const Row&) const = default;
+
     // The cell's text; empty where the row holds no cell.
     QString text(int column) const {
         const Cell* c = find(column);
@@ -355,6 +373,13 @@ public:
     Status move_sheet(const QString& name, int new_index);
     // Puts all sheets in the given order: `order` must name every sheet exactly once.
     Status reorder_sheets(const QStringList& order);
+    // At the next save the workbook's views show the tab strip from the first sheet, with the
+    // first sheet active (firstSheet and activeTab 0), whatever they showed before.
+    Status show_first_tab();
+
+    // Inflates every part of the file and checks it against its checksum, also the parts that
+    // nothing here reads (a save copies those as they are): DamagedZip names the first that fails.
+    Status verify_parts();
 
     // Conveniences that read the worksheet, change it and keep it as pending content.
     Status set_column_widths(const QString& sheet, const std::vector<std::pair<int, double>>& widths);

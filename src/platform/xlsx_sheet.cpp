@@ -17,6 +17,49 @@ constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument
 
 bool truthy(const char* v) { return std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0; }
 
+void append_int(std::string& out, long long v) {
+    char buf[24];
+    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    (void)ec;
+    out.append(buf, ptr);
+}
+
+// The settings of a <row> that the program keeps as they are.
+RowFormat read_row_format(pugi::xml_node rowx) {
+    RowFormat f;
+    if (const auto h = parse_number(rowx.attribute("ht").value()); h && *h > 0 && *h < 1e6) f.height = *h;
+    f.custom_height = truthy(rowx.attribute("customHeight").value());
+    f.hidden = truthy(rowx.attribute("hidden").value());
+    f.style = rowx.attribute("s").as_uint(0);
+    f.custom_format = truthy(rowx.attribute("customFormat").value());
+    f.outline_level = std::clamp(rowx.attribute("outlineLevel").as_int(0), 0, 7);
+    f.collapsed = truthy(rowx.attribute("collapsed").value());
+    return f;
+}
+
+// The attributes of a <row> start tag after its number, for these settings.
+void append_row_format(std::string& out, const RowFormat& f, StyleTable& styles) {
+    if (const std::uint32_t st = styles.valid(f.style)) {
+        out += " s=\"";
+        append_int(out, st);
+        out += '"';
+    }
+    if (f.custom_format) out += " customFormat=\"1\"";
+    if (f.height > 0) {
+        out += " ht=\"";
+        out += number_text(f.height);
+        out += '"';
+    }
+    if (f.custom_height) out += " customHeight=\"1\"";
+    if (f.hidden) out += " hidden=\"1\"";
+    if (f.outline_level > 0) {
+        out += " outlineLevel=\"";
+        append_int(out, f.outline_level);
+        out += '"';
+    }
+    if (f.collapsed) out += " collapsed=\"1\"";
+}
+
 std::optional<long> parse_uint(const char* text) {
     if (!text || !*text) return std::nullopt;
     long value = 0;
@@ -24,13 +67,6 @@ std::optional<long> parse_uint(const char* text) {
     const auto [ptr, ec] = std::from_chars(text, end, value);
     if (ec != std::errc() || ptr != end || value < 0) return std::nullopt;
     return value;
-}
-
-void append_int(std::string& out, long long v) {
-    char buf[24];
-    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    (void)ec;
-    out.append(buf, ptr);
 }
 
 std::string utf8_attr(const char* value) { return escaped(QString::fromUtf8(value), true); }
@@ -251,6 +287,14 @@ public:
                 return {SheetFailure::Malformed, "row " + std::to_string(rnum) + " after row " + std::to_string(prev_row)};
             prev_row = rnum;
             Row* row = nullptr;               // made at the first cell the row keeps
+            if (content) {
+                if (RowFormat format = read_row_format(rowx); !format.empty()) {
+                    // Kept even without cells, so that a rewrite keeps a hidden or tall empty row.
+                    if (++cells > max_cells) return {SheetFailure::TooLarge, "the sheet holds too many cells"};
+                    row = &content->rows.append(rnum, Row{});
+                    row->format = format;
+                }
+            }
             Sparse<QString>* row_texts = nullptr;
             int prev_col = 0;
             for (pugi::xml_node c = rowx.first_child(); c; c = c.next_sibling()) {
@@ -530,7 +574,9 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
                 data += p;
                 data += "row r=\"";
                 append_int(data, rnum);
-                data += "\">";
+                data += '"';
+                append_row_format(data, row.format, styles);
+                data += '>';
                 row_open = true;
             }
             if (!min_row) min_row = rnum;
@@ -618,7 +664,17 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
             case Kind::Skip: break;
             }
         }
-        if (row_open) data += row_close;
+        if (row_open) {
+            data += row_close;
+        } else if (!row.format.empty()) {
+            data += '<';
+            data += p;
+            data += "row r=\"";
+            append_int(data, rnum);
+            data += '"';
+            append_row_format(data, row.format, styles);
+            data += "/>";
+        }
     }
 
     std::string out;  // everything before the cells

@@ -736,7 +736,16 @@ bool ZipWriter::finish() {
     if (zip_close(za_) != 0) {
         QString why = producer_message_;  // a failing producer left its reason here
         if (why.isEmpty()) why = sink_->message;
-        if (why.isEmpty()) why = QString::fromUtf8(zip_strerror(za_));
+        if (why.isEmpty()) {
+            // A copied part whose data fails its checks: the source is damaged, not the new file.
+            const int code = zip_error_code_zip(zip_get_error(za_));
+            if (code == ZIP_ER_CRC || code == ZIP_ER_ZLIB) {
+                error_ = make(ZipFailure::Damaged, QStringLiteral("A part of the archive is damaged: %1")
+                                                       .arg(QString::fromUtf8(zip_strerror(za_))));
+                return false;
+            }
+            why = QString::fromUtf8(zip_strerror(za_));
+        }
         fail(QStringLiteral("Cannot write the archive: %1").arg(why));
         return false;  // za_ is still ours; the destructor discards it
     }

@@ -342,9 +342,55 @@ void WorkbookGrid::report_open_failure(const xlsx::Error& e) {
     if (e.is_invalid_file()) {
         host_.show_error(QStringLiteral("Error"), QStringLiteral("The selected file is not a valid Excel file or is corrupted."));
         log().error(QStringLiteral("파일을 불러오는데 실패했습니다."));
+        if (e.code == xlsx::ErrorCode::TooLarge) log().error(e.message);  // names the size
     } else {
         host_.show_error(QStringLiteral("Unexpected Error"), QStringLiteral("An unexpected error occurred: ") + e.message);
         log().error(QStringLiteral("파일을 불러오는데 실패했습니다: ") + e.message);
+    }
+}
+
+xlsx::Status WorkbookGrid::open_for_grid(const QString& path, LoadedSheet& loaded, xlsx::Status& read_status,
+                                         QStringList& names, const std::function<void()>& before_naming) {
+    auto st = store_.modify(
+        path,
+        [&](WorkbookEdit& e) -> xlsx::Status {
+            const QString source = waiting_sheet_source(e);
+            if (!source.isEmpty()) read_status = read_for_grid(e, source, loaded);
+            if (!read_status && read_status.error().is_invalid_file()) return read_status;
+            // The save below copies the parts nothing reads as they are: a damaged one must fail
+            // the open rather than travel on into the rewritten file.
+            if (auto verified = e.workbook().verify_parts(); !verified) return verified;
+            if (before_naming) before_naming();
+            if (auto named = name_first_sheet_waiting(e); !named) return named;
+            names = e.sheet_names();
+            return {};
+        },
+        ModifyOptions{Writer::Other, true});
+    if (!st) return st;
+    // The sheet was read before it got its name: its revision is the one the save gave it.
+    loaded.revision = store_.revision(path, WAITING_SHEET);
+    return {};
+}
+
+void WorkbookGrid::show_loaded_waiting_sheet(const QString& path, const QStringList& names,
+                                             const xlsx::Status& read_status, const LoadedSheet& loaded,
+                                             xlsx::Status* filled) {
+    selector_.set_values(names);
+    selector_.set_current(WAITING_SHEET);
+    previous_sheet_selection_ = WAITING_SHEET;
+    rt_.row_to_treeview_id_map.clear();
+    grid_.clear();
+    base_.reset();
+    try {
+        *filled = fill_grid(path, WAITING_SHEET, read_status, loaded);
+    } catch (const std::bad_alloc&) {
+        // No half-filled grid stays behind for a later save to write back.
+        rt_.row_to_treeview_id_map.clear();
+        grid_.clear();
+        grid_.mark_failed_load();
+        *filled = xlsx::Error{xlsx::ErrorCode::TooLarge, QStringLiteral("Not enough memory to show the workbook %1 (%2 bytes)")
+                                                             .arg(path)
+                                                             .arg(WorkbookStore::stamp_of(path).size)};
     }
 }
 
@@ -355,19 +401,12 @@ bool WorkbookGrid::open_workbook(const QString& path, std::optional<QString> pre
         rt_.excel_file = previous;
         return false;
     };
-    auto st = store_.modify(path, name_first_sheet_waiting, ModifyOptions{Writer::Other, true});
-    if (!st) return fail(st.error());
-    auto names = store_.sheet_names(path);
-    if (!names) return fail(names.error());
-    selector_.set_values(names.value());
-    selector_.set_current(WAITING_SHEET);
     LoadedSheet loaded;
-    auto read = store_.read(path, [&](WorkbookReader& wb) { return read_for_grid(wb, WAITING_SHEET, loaded); });
-    previous_sheet_selection_ = WAITING_SHEET;
-    rt_.row_to_treeview_id_map.clear();
-    grid_.clear();
-    base_.reset();
-    auto filled = fill_grid(path, WAITING_SHEET, read, loaded);
+    xlsx::Status read;
+    QStringList names;
+    if (auto st = open_for_grid(path, loaded, read, names); !st) return fail(st.error());
+    xlsx::Status filled;
+    show_loaded_waiting_sheet(path, names, read, loaded, &filled);
     if (!filled && filled.error().is_invalid_file()) return fail(filled.error());
 
     update_run_button_state();
@@ -431,23 +470,17 @@ void WorkbookGrid::load_recent_file() {
         delete_last_saved_file_info();
         rt_.excel_file.reset();
     };
-    auto st = store_.modify(
-        last_file_path,
-        [&](WorkbookEdit& e) {
-            log().info(QStringLiteral("최근에 사용한 파일을 불러왔습니다.\n(파일경로: %1)\n").arg(last_file_path));
-            return name_first_sheet_waiting(e);
-        },
-        ModifyOptions{Writer::Other, true});
-    if (!st) return fail(st.error());
-    xlsx::Status loaded = store_.read(last_file_path, [&](WorkbookReader& wb) -> xlsx::Status {
-        selector_.set_values(wb.sheet_names());
-        selector_.set_current(WAITING_SHEET);
-        rt_.sheet_name = WAITING_SHEET;
-        auto filled = load_excel_into_treeview_with_wb(last_file_path, WAITING_SHEET, wb);
-        if (!filled && filled.error().is_invalid_file()) return filled;
-        return {};
+    LoadedSheet loaded;
+    xlsx::Status read;
+    QStringList names;
+    auto st = open_for_grid(last_file_path, loaded, read, names, [&] {
+        log().info(QStringLiteral("최근에 사용한 파일을 불러왔습니다.\n(파일경로: %1)\n").arg(last_file_path));
     });
-    if (!loaded) return fail(loaded.error());
+    if (!st) return fail(st.error());
+    rt_.sheet_name = WAITING_SHEET;
+    xlsx::Status filled;
+    show_loaded_waiting_sheet(last_file_path, names, read, loaded, &filled);
+    if (!filled && filled.error().is_invalid_file()) return fail(filled.error());
     run_buttons_ = RunButtonState{true, true, false};
     host_.run_buttons_changed();
     rt_.excel_file = last_file_path;

@@ -133,6 +133,13 @@ private:
     xlsx::Status read_for_grid(WorkbookReader& wb, const QString& sheet_name, LoadedSheet& out);
     xlsx::Status fill_grid(const QString& excel_file, const QString& sheet_name,
                            const xlsx::Status& read_status, const LoadedSheet& loaded);
+    // Opening for the grid: reads the sheet that becomes "대기열" first and only then names it and
+    // saves, so a file that does not read as a workbook is never written. `read_status` tells how
+    // the read of that sheet went when it failed without making the file invalid.
+    xlsx::Status open_for_grid(const QString& path, LoadedSheet& loaded, xlsx::Status& read_status, QStringList& names,
+                               const std::function<void()>& before_naming = {});
+    void show_loaded_waiting_sheet(const QString& path, const QStringList& names, const xlsx::Status& read_status,
+                                   const LoadedSheet& loaded, xlsx::Status* filled);
     void report_save_failure(const QString& excel_file, const QString& sheet_name, const QString& why);
     bool open_workbook(const QString& path, std::optional<QString> previous);
     void report_open_failure(const xlsx::Error& e);

@@ -133,6 +133,12 @@ xlsx::Status WorkbookEdit::reorder_sheets(const QStringList& order) {
     return st;
 }
 
+xlsx::Status WorkbookEdit::show_first_tab() {
+    auto st = wb_.show_first_tab();
+    if (st) structure_changed_ = true;
+    return st;
+}
+
 xlsx::Status WorkbookEdit::set_column_widths(const QString& sheet, const std::vector<std::pair<int, double>>& widths) {
     auto st = wb_.set_column_widths(sheet, widths);
     if (st) changed_.insert(sheet);
@@ -182,7 +188,33 @@ std::uint64_t WorkbookStore::revision_locked(const QString& key, const QString& 
     return rev;
 }
 
+namespace {
+// A workbook too large for the machine's memory fails as a file that cannot be read, naming its
+// size, instead of ending the program; the file on disk is as it was (a save is atomic).
+xlsx::Error out_of_memory(const QString& path) {
+    return xlsx::Error{xlsx::ErrorCode::TooLarge, QStringLiteral("Not enough memory for the workbook %1 (%2 bytes)")
+                                                      .arg(path)
+                                                      .arg(WorkbookStore::stamp_of(path).size)};
+}
+}  // namespace
+
 xlsx::Status WorkbookStore::modify(const QString& path, const EditFn& fn, const ModifyOptions& options) {
+    try {
+        return modify_unguarded(path, fn, options);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory(path);
+    }
+}
+
+xlsx::Status WorkbookStore::read(const QString& path, const ReadFn& fn) {
+    try {
+        return read_unguarded(path, fn);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory(path);
+    }
+}
+
+xlsx::Status WorkbookStore::modify_unguarded(const QString& path, const EditFn& fn, const ModifyOptions& options) {
     if (inside_store) return nested_call();
     std::set<QString> announce;
     {
@@ -209,7 +241,7 @@ xlsx::Status WorkbookStore::modify(const QString& path, const EditFn& fn, const 
     return {};
 }
 
-xlsx::Status WorkbookStore::read(const QString& path, const ReadFn& fn) {
+xlsx::Status WorkbookStore::read_unguarded(const QString& path, const ReadFn& fn) {
     if (inside_store) return nested_call();
     std::unique_lock lock(mutex_);
     InsideGuard guard;
@@ -340,11 +372,32 @@ WorkbookStore& workbook_store() {
     return store;
 }
 
+namespace {
+int first_worksheet(const WorkbookReader& reader, const QStringList& names) {
+    for (int i = 0; i < names.size(); ++i)
+        if (reader.is_worksheet(names[i])) return i;
+    return -1;
+}
+}  // namespace
+
+QString waiting_sheet_source(const WorkbookReader& reader) {
+    const QStringList names = reader.sheet_names();
+    const int first = first_worksheet(reader, names);
+    if (first < 0) return {};
+    return names.indexOf(WAITING_SHEET) > first ? WAITING_SHEET : names[first];
+}
+
 xlsx::Status name_first_sheet_waiting(WorkbookEdit& edit) {
     const QStringList names = edit.sheet_names();
-    if (names.isEmpty() || names.first() == WAITING_SHEET) return {};
-    if (names.indexOf(WAITING_SHEET) > 0) return edit.move_sheet(WAITING_SHEET, 0);
-    return edit.rename_sheet(names.first(), WAITING_SHEET);
+    const int first = first_worksheet(edit, names);
+    if (first < 0 || names[first] == WAITING_SHEET) return {};
+    const int waiting = names.indexOf(WAITING_SHEET);
+    if (waiting > first) {
+        if (auto st = edit.move_sheet(WAITING_SHEET, first); !st) return st;
+        return edit.show_first_tab();
+    }
+    if (waiting >= 0) return {};  // a sheet of another kind before the first worksheet has the name
+    return edit.rename_sheet(names[first], WAITING_SHEET);
 }
 
 }  // namespace sorvik::workbook

@@ -86,6 +86,9 @@ public:
 
     QStringList sheet_names() const { return wb_.sheet_names(); }
     bool has_sheet(const QString& name) const { return wb_.sheet_index(name) >= 0; }
+    bool is_worksheet(const QString& name) const {
+        return wb_.sheet_kind(wb_.sheet_index(name)) == xlsx::SheetKind::Worksheet;
+    }
     xlsx::Result<xlsx::SheetContent> read_sheet(const QString& name) { return wb_.read_sheet(name); }
     // The sheet's rows as texts (a formula gives its stored result), rows 1 to the last row holding
     // a value.
@@ -115,6 +118,7 @@ public:
     xlsx::Status remove_sheet(const QString& name);
     xlsx::Status move_sheet(const QString& name, int new_index);
     xlsx::Status reorder_sheets(const QStringList& order);
+    xlsx::Status show_first_tab();
     xlsx::Status set_column_widths(const QString& sheet, const std::vector<std::pair<int, double>>& widths);
     xlsx::Status insert_rows(const QString& sheet, int before_row, int count);
     // Writes and deflates the sheets replaced so far and lets their contents go: a change of
@@ -155,7 +159,8 @@ public:
     // Opens the file, calls `fn`, and saves when `fn` succeeded and changed something. A failing
     // `fn` or save leaves the file as it was. Observers hear of every changed sheet of a
     // committed edit by a Writer::Other, after the lock is released, on the calling thread.
-    // Calling the store again from inside `fn` is refused (it would open a second copy).
+    // Calling the store again from inside `fn` is refused (it would open a second copy). Running
+    // out of memory (here or in `fn`) fails with TooLarge, naming the file's size.
     xlsx::Status modify(const QString& path, const EditFn& fn, const ModifyOptions& options = {});
 
     // Opens the file read-only and calls `fn` under the lock: a consistent view of one moment.
@@ -195,6 +200,8 @@ public:
 
 private:
     friend class WorkbookReader;
+    xlsx::Status modify_unguarded(const QString& path, const EditFn& fn, const ModifyOptions& options);
+    xlsx::Status read_unguarded(const QString& path, const ReadFn& fn);
     void notify(const QString& path, const std::set<QString>& sheets);
     // Under the lock, before a file is opened: a file changed by something other than this store
     // since the store last saw it makes every sheet of it count as changed.
@@ -217,9 +224,13 @@ private:
 // The process-wide store.
 WorkbookStore& workbook_store();
 
-// Names the first sheet "대기열". When a later sheet already has that name, that sheet is moved
-// to the front instead, so the names stay unique. Nothing changes when the first sheet is
-// already "대기열" or the workbook has no sheet.
+// Names the first worksheet "대기열" (a chart sheet before it keeps its name and place). When a
+// later sheet already has that name, that sheet is moved to the first worksheet's place instead,
+// so the names stay unique, and the tab strip then starts at the first tab again. Nothing
+// changes when the first worksheet is already "대기열" or the workbook has no worksheet.
 xlsx::Status name_first_sheet_waiting(WorkbookEdit& edit);
+// The sheet that name_first_sheet_waiting() makes "대기열", under its present name; empty when
+// the workbook has none.
+QString waiting_sheet_source(const WorkbookReader& reader);
 
 }  // namespace sorvik::workbook
