@@ -1,5 +1,7 @@
 #include "bank/ui/importer_parts.h"
 
+#include <QGridLayout>
+
 #include "bank/ui/bank_style.h"
 
 #include <QComboBox>
@@ -13,6 +15,18 @@
 #include <QTreeWidget>
 
 namespace sorvik::bank {
+
+QGridLayout* make_importer_grid(QWidget* window) {
+    auto* grid = new QGridLayout(window);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
+    grid->setColumnMinimumWidth(0, 200);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(1, 1);
+    return grid;
+}
 
 QLabel* make_heading(const QString& text, const QString& family) {
     auto* l = make_label(text, family, 15, true);

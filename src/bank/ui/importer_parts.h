@@ -18,6 +18,9 @@ class QWidget;
 
 namespace sorvik::bank {
 
+// The importers' three-column grid over `window`: a 200-pixel first column, two stretching
+// list columns, the lists' row stretching.
+QGridLayout* make_importer_grid(QWidget* window);
 // "1. 가져올 모의고사 선택" and the like: UI font 15 bold, black, left-aligned.
 QLabel* make_heading(const QString& text, const QString& family);
 // A small label (UI font `size`, black).

@@ -59,14 +59,7 @@ LoadQuestions_변형문제::~LoadQuestions_변형문제() = default;
 
 void LoadQuestions_변형문제::build() {
     const QString& font = args_.default_font;
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(10, 10, 10, 10);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(6);
-    grid->setColumnMinimumWidth(0, 200);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(1, 1);
+    QGridLayout* grid = make_importer_grid(this);
 
     auto* heading1 = make_heading(QStringLiteral("1. 가져올 모의고사 선택"), font);
     heading1->setMinimumWidth(200);
