@@ -5,16 +5,8 @@
 # Limits: the three sparse files at most 0.1 s and 30 MiB above the process's start; the million
 # rows at most 3 times openpyxl's time and a third of its memory.
 set -euo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BUILD="$ROOT/build/bench"
-REPEATS="${1:-3}"
-PY=/usr/bin/python3
-WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
-
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORVIK_BENCH=ON -DSORVIK_TESTS=OFF \
-      -DSORVIK_SANITIZE=OFF > "$WORK/cmake.log" 2>&1 || { cat "$WORK/cmake.log"; exit 1; }
-ninja -C "$BUILD" -j "${SORVIK_BUILD_JOBS:-4}" bench_sparse > "$WORK/ninja.log" 2>&1 || { grep -E "error|FAILED" "$WORK/ninja.log" | head -30; exit 1; }
+source "$(dirname "$0")/bench_common.sh"
+build_bench bench_sparse
 BIN="$BUILD/bin/bench_sparse"
 export HOME="$WORK/home" QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME"

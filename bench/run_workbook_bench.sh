@@ -4,16 +4,8 @@
 # openpyxl's on copies of the same file. Usage: bench/run_workbook_bench.sh [repeats]
 set -euo pipefail
 
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BUILD="$ROOT/build/bench"
-REPEATS="${1:-3}"
-PY=/usr/bin/python3
-WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
-
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORVIK_BENCH=ON -DSORVIK_TESTS=OFF \
-      -DSORVIK_SANITIZE=OFF > "$WORK/cmake.log" 2>&1 || { cat "$WORK/cmake.log"; exit 1; }
-ninja -C "$BUILD" bench_workbook > "$WORK/ninja.log" 2>&1 || { grep -E "error|FAILED" "$WORK/ninja.log" | head -30; exit 1; }
+source "$(dirname "$0")/bench_common.sh"
+build_bench bench_workbook
 
 export HOME="$WORK/home"   # the backups land in a scratch app-data folder
 mkdir -p "$HOME/.my_application_data/backups"

@@ -59,10 +59,7 @@ QString duplicate_passages_text(const QStringList& ids) {
 
 PassageLoader::PassageLoader(workbook::GridServices& main_frame, BankPrompts& prompts,
                              std::optional<QString> excel_file, QString base_url, std::optional<QString> user_token)
-    : main_frame_(main_frame),
-      prompts_(prompts),
-      excel_file_(excel_file && !excel_file->isEmpty() ? excel_file : std::nullopt),
-      client_(std::move(base_url), std::move(user_token)) {}
+    : BankImporter(main_frame, prompts, std::move(excel_file), std::move(base_url), std::move(user_token)) {}
 
 std::optional<QStringList> PassageLoader::year_menu() {
     if (client_.base_url().isEmpty()) return std::nullopt;

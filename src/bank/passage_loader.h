@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bank/bank_client.h"
+#include "bank/bank_importer.h"
 #include "bank/bank_prompts.h"
 #include "bank/exam_year_workbook.h"
 #include "workbook/grid_model.h"
@@ -44,7 +45,7 @@ QString duplicate_passages_text(const QStringList& ids);
 
 // ---- the loader ----
 
-class PassageLoader {
+class PassageLoader : public BankImporter {
 public:
     PassageLoader(workbook::GridServices& main_frame, BankPrompts& prompts, std::optional<QString> excel_file,
                   QString base_url, std::optional<QString> user_token);
@@ -61,18 +62,12 @@ public:
     // new-workbook step); false when it stays open.
     bool load(const QString& year, const QString& grade_label, const QString& month_label);
 
-    const std::optional<QString>& excel_file() const { return excel_file_; }
     bool saved_new_workbook() const { return saved_; }
-    BankClient& client() { return client_; }
 
 private:
     void merge_into_grid(const QString& year, const QString& prefix);
 
-    workbook::GridServices& main_frame_;
-    BankPrompts& prompts_;
-    std::optional<QString> excel_file_;
     bool saved_ = false;
-    BankClient client_;
 };
 
 }  // namespace sorvik::bank

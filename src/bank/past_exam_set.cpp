@@ -201,12 +201,8 @@ QString cannot_save_text(const QString& path, const QString& why) {
 // ---- the builder ----
 
 PastExamSetBuilder::PastExamSetBuilder(workbook::GridServices& main_frame, BankPrompts& prompts,
-                                       std::optional<QString> excel_file, QString base_url,
-                                       std::optional<QString> user_token)
-    : main_frame_(main_frame),
-      prompts_(prompts),
-      excel_file_(excel_file && !excel_file->isEmpty() ? excel_file : std::nullopt),
-      client_(std::move(base_url), std::move(user_token)) {}
+                                       std::optional<QString> excel_file, QString base_url, std::optional<QString> user_token)
+    : BankImporter(main_frame, prompts, std::move(excel_file), std::move(base_url), std::move(user_token)) {}
 
 QStringList PastExamSetBuilder::year_menu() {
     const BankAnswer answer = client_.list_excel_files();

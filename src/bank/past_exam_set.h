@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bank/bank_client.h"
+#include "bank/bank_importer.h"
 #include "bank/bank_prompts.h"
 #include "bank/exam_year_workbook.h"
 #include "workbook/grid_services.h"
@@ -82,7 +83,7 @@ std::map<QString, QStringList> index_year_rows(const std::vector<ExamRow>& rows)
 
 enum class SetTarget { New, Existing };
 
-class PastExamSetBuilder {
+class PastExamSetBuilder : public BankImporter {
 public:
     PastExamSetBuilder(workbook::GridServices& main_frame, BankPrompts& prompts, std::optional<QString> excel_file,
                        QString base_url, std::optional<QString> user_token);
@@ -100,16 +101,9 @@ public:
     // "Sorvik으로 가져오기" with the right list's ids in order. True when the window closes.
     bool import_items(const QStringList& ids, SetTarget target, const QString& chosen_set);
 
-    const std::optional<QString>& excel_file() const { return excel_file_; }
-    BankClient& client() { return client_; }
-
 private:
     std::optional<ExamFetch> fetch(const QString& year, const std::function<ExamFetch(const std::vector<ExamRow>&)>& pick);
 
-    workbook::GridServices& main_frame_;
-    BankPrompts& prompts_;
-    std::optional<QString> excel_file_;
-    BankClient client_;
 };
 
 // The texts of a workbook that cannot be opened or written.

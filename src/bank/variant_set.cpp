@@ -221,12 +221,8 @@ std::optional<std::vector<NamedSheet>> read_variant_workbook(const QByteArray& b
 // ---- the importer ----
 
 VariantSetImporter::VariantSetImporter(workbook::GridServices& main_frame, BankPrompts& prompts,
-                                       std::optional<QString> excel_file, QString base_url,
-                                       std::optional<QString> user_token)
-    : main_frame_(main_frame),
-      prompts_(prompts),
-      excel_file_(excel_file && !excel_file->isEmpty() ? excel_file : std::nullopt),
-      client_(std::move(base_url), std::move(user_token)) {}
+                                       std::optional<QString> excel_file, QString base_url, std::optional<QString> user_token)
+    : BankImporter(main_frame, prompts, std::move(excel_file), std::move(base_url), std::move(user_token)) {}
 
 void VariantSetImporter::load_file_list() {
     const BankAnswer answer = client_.list_excel_files_Sorvik();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "bank/bank_client.h"
+#include "bank/bank_importer.h"
 #include "bank/bank_prompts.h"
 #include "platform/xlsx.h"
 #include "workbook/grid_services.h"
@@ -94,7 +95,7 @@ enum class VariantTarget { NewFile, CurrentFile };
 inline const QString DUPLICATE_REPORT_TITLE = QStringLiteral("중복 알림");
 inline const QString NEW_SET_SAVE_TITLE = QStringLiteral("새로운 세트 저장");
 
-class VariantSetImporter {
+class VariantSetImporter : public BankImporter {
 public:
     // Shows the duplicate report of one file and returns once it is closed.
     using DuplicateReport = std::function<void(const DuplicateTracking&)>;
@@ -112,9 +113,6 @@ public:
     // "Sorvik으로 가져오기" with the right list's rows (id, file). True when the window closes.
     bool import_items(const std::vector<QStringList>& right_rows, VariantTarget target, const DuplicateReport& report);
 
-    const std::optional<QString>& excel_file() const { return excel_file_; }
-    BankClient& client() { return client_; }
-
 private:
     struct Download {
         QString file;
@@ -127,11 +125,7 @@ private:
                 const std::vector<DuplicateTracking>& duplicates,
                 const DuplicateReport& show);
 
-    workbook::GridServices& main_frame_;
-    BankPrompts& prompts_;
-    std::optional<QString> excel_file_;
     std::vector<VariantFileEntry> files_;
-    BankClient client_;
 };
 
 }  // namespace sorvik::bank

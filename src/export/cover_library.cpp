@@ -105,8 +105,6 @@ QString placeholder_font_family() {
     return family;
 }
 
-QString text_of_error(const QString& what, const QString& reason) { return what + reason; }
-
 }  // namespace
 
 QString thumbnail_path_of(const QString& docx) { return without_suffix(docx, QStringLiteral(".png")); }
@@ -232,15 +230,15 @@ CoverStepResult import_book_cover(const QString& source, const QString& covers_d
     // The new cover gets its thumbnail in a folder of its own first, so an existing cover of
     // that name stays whole until the replacement is complete.
     QTemporaryDir staging(QDir(covers_dir).filePath(QStringLiteral(".import-XXXXXX")));
-    if (!staging.isValid()) return fail(QStringLiteral("Error"), text_of_error(import_failed, staging.errorString()));
+    if (!staging.isValid()) return fail(QStringLiteral("Error"), import_failed + staging.errorString());
     const QString staged = QDir(staging.path()).filePath(filename);
     QString error;
     if (!workbook::copy_file_keeping_times(source, staged, false, &error))
-        return fail(QStringLiteral("Error"), text_of_error(import_failed, error));
+        return fail(QStringLiteral("Error"), import_failed + error);
     const QString staged_png = thumbnail_path_of(staged);
     if (!docx_first_page_to_image(staged, staged_png, 200, &error)) {
         if (QFileInfo::exists(staged_png)) QFile::remove(staged_png);
-        return fail(QStringLiteral("Error"), text_of_error(import_failed, error));
+        return fail(QStringLiteral("Error"), import_failed + error);
     }
     if (!QFileInfo::exists(staged_png))
         return fail(QStringLiteral("Error"),
@@ -249,7 +247,7 @@ CoverStepResult import_book_cover(const QString& source, const QString& covers_d
     const QString staged_pdf = pdf_path_of(staged);
     if (!workbook::copy_file_keeping_times(staged_png, thumbnail_path_of(target), true, &error) ||
         !workbook::copy_file_keeping_times(staged, target, true, &error))
-        return fail(QStringLiteral("Error"), text_of_error(import_failed, error));
+        return fail(QStringLiteral("Error"), import_failed + error);
     if (QFileInfo::exists(staged_pdf))
         workbook::copy_file_keeping_times(staged_pdf, pdf_path_of(target), true);
     else

@@ -40,12 +40,9 @@ QString number_or(const ojson& record, const char* key, const QString& fallback)
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
-bool has_syllable(const QString& name) {
-    return std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7AF; });
-}
-
-bool has_ga_to_hih(const QString& name) {
-    return std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; });
+// Whether the name holds a character of the Hangul syllable block from `first` to `last`.
+bool has_hangul(const QString& name, char16_t first = 0xAC00, char16_t last = 0xD7AF) {
+    return std::any_of(name.begin(), name.end(), [&](QChar c) { return c.unicode() >= first && c.unicode() <= last; });
 }
 
 }  // namespace
@@ -164,13 +161,14 @@ QStringList list_system_fonts(const QStringList& families) {
         if (name.isEmpty() || name.startsWith(QLatin1Char('@'))) continue;
         const QChar first = name.front();
         const bool ascii_letter = first.unicode() < 128 && first.isLetter();
-        if (!ascii_letter && !first.isSpace() && !has_syllable(name)) continue;
+        if (!ascii_letter && !first.isSpace() && !has_hangul(name)) continue;
         if (seen.contains(name)) continue;
         seen.insert(name);
         kept << name;
     }
     std::stable_sort(kept.begin(), kept.end(), [](const QString& a, const QString& b) {
-        const bool ka = has_ga_to_hih(a), kb = has_ga_to_hih(b);
+        // 가 to 힣 first.
+        const bool ka = has_hangul(a, 0xAC00, 0xD7A3), kb = has_hangul(b, 0xAC00, 0xD7A3);
         if (ka != kb) return ka;
         return a < b;
     });

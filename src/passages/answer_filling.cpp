@@ -176,7 +176,6 @@ struct Section {
     bool titled = false;
     QString title;  // the first line, "►" included, when titled
     QString body;   // the rest (the whole text when untitled)
-    bool last = false;
 };
 
 void split_title(Section& s) {
@@ -760,7 +759,6 @@ AnswerFillingResult fill_answers(const AnswerFillingInputs& in) {
         s.text = kSectionMark + t;
         sections.push_back(s);
     }
-    if (!sections.empty()) sections.back().last = true;
 
     QString results;
     for (Section& s : sections) {

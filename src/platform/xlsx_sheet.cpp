@@ -194,20 +194,9 @@ XmlResult cut_sheet_data(std::string_view xml, SheetDataCut& cut) {
                 return malformed("an unknown declaration");
             }
         } else {
-            char quote = 0;
-            std::size_t e = 1;
-            for (; e < rest.size(); ++e) {
-                const char ch = rest[e];
-                if (quote) {
-                    if (ch == quote) quote = 0;
-                } else if (ch == '"' || ch == '\'') {
-                    quote = ch;
-                } else if (ch == '>') {
-                    break;
-                } else if (ch == '<') {
-                    return malformed("a '<' inside a tag");
-                }
-            }
+            const TagEnd tag = find_tag_end(rest);
+            if (tag.lt_inside) return malformed("a '<' inside a tag");
+            const std::size_t e = tag.at;
             if (e >= rest.size()) return malformed("the part ends inside a tag");
             end = lt + e + 1;
             const bool closing = rest[1] == '/';

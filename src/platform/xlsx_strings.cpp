@@ -163,20 +163,9 @@ XmlResult SharedStrings::scan(bool at_end) {
             }
         } else {
             // A start, end or empty-element tag: ends at the first '>' outside quotes.
-            char quote = 0;
-            std::size_t e = 1;
-            for (; e < rest.size(); ++e) {
-                const char ch = rest[e];
-                if (quote) {
-                    if (ch == quote) quote = 0;
-                } else if (ch == '"' || ch == '\'') {
-                    quote = ch;
-                } else if (ch == '>') {
-                    break;
-                } else if (ch == '<') {
-                    return fail(XmlFailure::Malformed, "a '<' inside a tag");
-                }
-            }
+            const TagEnd tag = find_tag_end(rest);
+            if (tag.lt_inside) return fail(XmlFailure::Malformed, "a '<' inside a tag");
+            const std::size_t e = tag.at;
             if (e >= rest.size()) {
                 result = more("a tag");
                 break;

@@ -349,4 +349,22 @@ bool has_space_at_ends(QStringView text) {
     return text.front().isSpace() || text.back().isSpace();
 }
 
+TagEnd find_tag_end(std::string_view rest) {
+    char quote = 0;
+    std::size_t e = 1;
+    for (; e < rest.size(); ++e) {
+        const char ch = rest[e];
+        if (quote) {
+            if (ch == quote) quote = 0;
+        } else if (ch == '"' || ch == '\'') {
+            quote = ch;
+        } else if (ch == '>') {
+            break;
+        } else if (ch == '<') {
+            return {e, true};
+        }
+    }
+    return {e, false};
+}
+
 }  // namespace sorvik::platform::xlsx::detail

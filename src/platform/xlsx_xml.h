@@ -79,4 +79,13 @@ std::string number_text(double value);  // integral without fraction, otherwise 
 
 bool has_space_at_ends(QStringView text);
 
+// The end of a start, end or empty-element tag that opens at rest[0]: the index of its first
+// '>' outside quotes, or rest.size() when the text ends first. `lt_inside` tells of a '<' met
+// inside the tag (the index is then where it stands), which no well-formed part has.
+struct TagEnd {
+    std::size_t at = 0;
+    bool lt_inside = false;
+};
+TagEnd find_tag_end(std::string_view rest);
+
 }  // namespace sorvik::platform::xlsx::detail
