@@ -1,6 +1,9 @@
 #!/usr/bin/python3
 """Writes the large workbook of the workbook benchmark: "대기열" and 35 type sheets of 200 rows,
-passages of about 1,500 characters of mixed Korean and English, questions of about 1,000."""
+passages of about 1,500 characters of mixed Korean and English, questions of about 1,000.
+Usage: make_large_workbook.py OUT [ROWS [LEVELS]]: ROWS rows a sheet (200), and LEVELS sheets a
+type (1: "_Normal"; 2 adds "_Hard"; more add "_Normal2", "_Hard2", ...), so the same sheets come
+first whatever the size."""
 import random
 import sys
 
@@ -28,17 +31,26 @@ def text(rng, length):
     return " ".join(words)[:length]
 
 
-def main(path):
+def level_names(levels):
+    names = []
+    for k in range(levels):
+        base = "_Normal" if k % 2 == 0 else "_Hard"
+        names.append(base + ("" if k < 2 else str(k // 2 + 1)))
+    return names
+
+
+def main(path, rows=ROWS, levels=1):
+    rows = int(rows)
     rng = random.Random(20240601)
     wb = openpyxl.Workbook()
     ws = wb.active
     ws.title = "대기열"
-    passages = [text(rng, 1500) for _ in range(ROWS)]
+    passages = [text(rng, 1500) for _ in range(rows)]
     for i, p in enumerate(passages, start=1):
         ws.cell(row=i, column=1, value=str(i))
         ws.cell(row=i, column=2, value=p)
-    for t in TYPES:
-        ws = wb.create_sheet(t + "_Normal")
+    for name in [t + level for level in level_names(int(levels)) for t in TYPES]:
+        ws = wb.create_sheet(name)
         for i, p in enumerate(passages, start=1):
             ws.cell(row=i, column=1, value=str(i))
             ws.cell(row=i, column=2, value=p)
@@ -49,4 +61,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(*sys.argv[1:])

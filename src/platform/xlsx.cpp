@@ -14,10 +14,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <new>
 #include <set>
 #include <system_error>
@@ -66,6 +68,23 @@ constexpr const char* kFreshWorkbookRels =
     "Target=\"styles.xml\"/></Relationships>";
 
 Error err(ErrorCode code, const QString& message) { return Error{code, message}; }
+
+// A file's size and modification time; size -1 when it cannot be had.
+struct DiskStamp {
+    std::int64_t size = -1;
+    std::int64_t mtime_ns = 0;
+};
+
+DiskStamp disk_stamp(const QString& path) {
+    std::error_code ec;
+    const std::filesystem::path p(QFile::encodeName(path).toStdString());
+    const auto size = std::filesystem::file_size(p, ec);
+    if (ec) return {};
+    const auto time = std::filesystem::last_write_time(p, ec);
+    if (ec) return {};
+    return {static_cast<std::int64_t>(size),
+            static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count())};
+}
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -309,8 +328,14 @@ struct Workbook::Impl {
     pugi::xml_document workbook;
     pugi::xml_document workbook_rels;
 
-    bool shared_loaded = false;
-    SharedStrings shared;
+    // The shared strings: read when a cell first needs them, or found in the cache at open. A table
+    // never changes once read, so the threads of read_many share it; the lock makes the first one
+    // that needs it read it while the others wait for it (those that need none never wait).
+    mutable std::mutex shared_mutex;
+    mutable std::shared_ptr<const SharedStrings> shared;
+    mutable std::optional<Error> shared_error;  // why they cannot be read (it stays so for this file)
+    std::shared_ptr<SharedStringsCache> cache;
+    std::optional<SharedStringsKey> shared_key;  // what the cache keeps this file's table under
     bool styles_loaded = false;
     StyleTable styles;
 
@@ -334,26 +359,61 @@ struct Workbook::Impl {
         return {};
     }
 
-    Status ensure_shared() {
-        if (shared_loaded) return {};
-        SharedStrings strings;
-        if (!shared_part.empty()) {
-            zipio::ZipReader::Packed packed;
-            if (const zipio::ZipError e = zip.read_packed(shared_part, limits.max_entry_bytes, packed)) return from_zip(e);
-            // Inflated in steps and kept as blocks, never whole. The part is inflated to its end even
-            // when its XML fails early, so that a damaged archive is reported as such.
-            XmlResult xml;
-            const zipio::ZipError ze = zipio::ZipReader::unpack_in_steps(packed, [&](const char* data, std::size_t size) {
-                if (xml) xml = strings.add(data, size);
-                return true;
-            });
-            if (ze) return from_zip(ze);
-            if (xml) xml = strings.finish();
-            if (!xml) return from_xml(xml, shared_part);
+    Result<std::shared_ptr<const SharedStrings>> load_shared() const {
+        auto strings = std::make_shared<SharedStrings>();
+        if (shared_part.empty()) return std::shared_ptr<const SharedStrings>(std::move(strings));
+        zipio::ZipReader::Packed packed;
+        if (const zipio::ZipError e = zip.read_packed(shared_part, limits.max_entry_bytes, packed)) return from_zip(e);
+        // Inflated in steps and kept as blocks, never whole. The part is inflated to its end even
+        // when its XML fails early, so that a damaged archive is reported as such.
+        XmlResult xml;
+        const zipio::ZipError ze = zipio::ZipReader::unpack_in_steps(packed, [&](const char* data, std::size_t size) {
+            if (xml) xml = strings->add(data, size);
+            return true;
+        });
+        if (ze) return from_zip(ze);
+        if (xml) xml = strings->finish();
+        if (!xml) return from_xml(xml, shared_part);
+        return std::shared_ptr<const SharedStrings>(std::move(strings));
+    }
+
+    // The shared strings, read at the first call; null when they cannot be read (shared_failure()
+    // says why). Safe to call from several threads at once.
+    const SharedStrings* shared_table() const {
+        std::lock_guard lock(shared_mutex);
+        if (shared) return shared.get();
+        if (shared_error) return nullptr;
+        try {
+            Result<std::shared_ptr<const SharedStrings>> loaded = load_shared();
+            if (!loaded) {
+                shared_error = loaded.error();
+                return nullptr;
+            }
+            shared = std::move(loaded).value();
+        } catch (const std::bad_alloc&) {
+            shared_error = err(ErrorCode::TooLarge, QStringLiteral("not enough memory for the shared strings"));
+            return nullptr;
         }
-        shared = std::move(strings);
-        shared_loaded = true;
-        return {};
+        if (cache && shared_key) {
+            cache->impl().count_load();
+            cache->impl().put(*shared_key, shared);
+        }
+        return shared.get();
+    }
+
+    Error shared_failure() const {
+        std::lock_guard lock(shared_mutex);
+        return shared_error ? *shared_error : err(ErrorCode::NotAWorkbook, QStringLiteral("The shared strings cannot be read"));
+    }
+
+    // Where the cache keeps the table of the file at `file` as it stands now (taken before the file is
+    // read, so that a file replaced meanwhile is never keyed by its older self).
+    std::optional<SharedStringsKey> key_for(const QString& file, const DiskStamp& stamp) const {
+        if (shared_part.empty() || stamp.size < 0) return std::nullopt;
+        const std::int64_t at = zip.find(shared_part);
+        if (at < 0) return std::nullopt;
+        const zipio::EntryInfo& entry = zip.entries()[static_cast<std::size_t>(at)];
+        return SharedStringsKey{file, stamp.size, stamp.mtime_ns, shared_part, entry.crc, entry.size, entry.compressed_size};
     }
 
     Status ensure_styles() {
@@ -378,9 +438,10 @@ struct Workbook::Impl {
                                       SheetShell* shell, TextRows* texts = nullptr) const {
         std::string bytes;
         if (const zipio::ZipError ze = zipio::ZipReader::unpack(packed, bytes)) return about_sheet(e, from_zip(ze));
-        const SheetParse p = parse_sheet(bytes, shared_part.empty() ? nullptr : &shared, styles, limits.max_cells,
+        const SheetParse p = parse_sheet(bytes, [this] { return shared_table(); }, styles, limits.max_cells,
                                          content, shell, texts);
         if (p) return std::nullopt;
+        if (p.failure == SheetFailure::SharedStrings) return about_sheet(e, shared_failure());
         const QString where = QStringLiteral("Sheet \"%1\" (%2)").arg(e.name, qs(e.part));
         switch (p.failure) {
         case SheetFailure::Unsafe:
@@ -403,7 +464,6 @@ struct Workbook::Impl {
         }
         if (jobs.empty()) return out;
         const SheetEntry& first = sheets[static_cast<std::size_t>(indices[jobs.front()])];
-        if (Status s = ensure_shared(); !s) return about_sheet(first, s.error());
         if (Status s = ensure_styles(); !s) return about_sheet(first, s.error());
 
         // The archive is read on this thread; inflating and parsing may spread over several.
@@ -465,7 +525,6 @@ struct Workbook::Impl {
             return texts;
         }
         if (e.is_new || e.kind != SheetKind::Worksheet) return texts;
-        if (Status s = ensure_shared(); !s) return about_sheet(e, s.error());
         if (Status s = ensure_styles(); !s) return about_sheet(e, s.error());
         zipio::ZipReader::Packed packed;
         if (const zipio::ZipError ze = zip.read_packed(e.part, limits.max_entry_bytes, packed)) return about_sheet(e, from_zip(ze));
@@ -494,7 +553,7 @@ struct Workbook::Impl {
         if (!zip.read(e.part, limits.max_entry_bytes, bytes)) {
             SheetShell shell;
             const StyleTable none;
-            if (parse_sheet(bytes, nullptr, none, limits.max_cells, nullptr, &shell)) return shell;
+            if (parse_sheet(bytes, {}, none, limits.max_cells, nullptr, &shell)) return shell;
         }
         return SheetShell::fresh(false);
     }
@@ -589,6 +648,23 @@ struct Workbook::Impl {
         return false;
     }
 
+    // After a save: the shared-strings part was copied as it was, so the table read from the old
+    // file is the new file's too, as long as the part in the new file is the same one.
+    void keep_shared_after_save() {
+        if (!cache) return;
+        const std::optional<SharedStringsKey> before = shared_key;
+        shared_key = key_for(path, disk_stamp(path));
+        std::lock_guard lock(shared_mutex);
+        const bool same_part = before && shared_key && before->part == shared_key->part && before->crc == shared_key->crc &&
+                               before->size == shared_key->size && before->compressed_size == shared_key->compressed_size;
+        if (!same_part) {
+            shared.reset();
+            shared_error.reset();
+            return;
+        }
+        if (shared) cache->impl().put(*shared_key, shared);
+    }
+
     Status index_package();
     Status save_to(const QString& target, const SaveOptions& options);
 };
@@ -680,12 +756,18 @@ Workbook::Workbook(Workbook&&) noexcept = default;
 Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 Workbook::~Workbook() = default;
 
-Result<Workbook> Workbook::open(const QString& path, const Limits& limits) {
+Result<Workbook> Workbook::open(const QString& path, const Limits& limits, std::shared_ptr<SharedStringsCache> cache) {
     auto d = std::make_unique<Impl>();
     d->limits = limits;
+    const DiskStamp stamp = cache ? disk_stamp(path) : DiskStamp{};
     if (const zipio::ZipError e = d->zip.open(path, limits.max_package_bytes)) return from_zip(e);
     if (Status s = d->index_package(); !s) return s.error();
     d->path = QFileInfo(path).absoluteFilePath();
+    if (cache) {
+        d->shared_key = d->key_for(d->path, stamp);
+        if (d->shared_key) d->shared = cache->impl().find(*d->shared_key);
+        d->cache = std::move(cache);
+    }
     return Workbook(std::move(d));
 }
 
@@ -712,7 +794,6 @@ Result<Workbook> Workbook::create(const QString& first_sheet_name) {
     d->workbook_rels.load_string(kFreshWorkbookRels);
     d->styles.create_default();
     d->styles_loaded = true;
-    d->shared_loaded = true;
     SheetEntry e;
     e.name = first_sheet_name;
     e.part = "xl/worksheets/sheet1.xml";
@@ -1321,6 +1402,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
                    QStringLiteral("The workbook was saved but cannot be read back: %1").arg(reopen_error.message));
     }
     zip = std::move(reopened);
+    keep_shared_after_save();
     return {};
 }
 

@@ -2,8 +2,8 @@
 //
 // Shape of the layer:
 // - Workbook::open reads only the package index: the workbook part, its relationships, the sheet
-//   names and their order. A sheet's XML (and the shared strings and styles) is parsed when a sheet
-//   is first read.
+//   names and their order. A sheet's XML (and the styles) is parsed when a sheet is first read; the
+//   shared strings only when a cell read needs one of them (a sheet of inline strings never does).
 // - Cell values come out as text (QString) together with the cell's type; a formula cell gives its
 //   stored result. Rows are vectors indexed from column A.
 // - Changes are kept in memory until save(). A save writes a new zip beside the target, copies every
@@ -14,7 +14,8 @@
 // - Every failure is a Result carrying an Error (code + message). Nothing here throws, and no zip
 //   entry name is ever used as a path on disk.
 // - A Workbook is not thread-safe (callers serialise access); the layer keeps no global state, so
-//   different Workbook objects may be used on different threads at once.
+//   different Workbook objects may be used on different threads at once. A SharedStringsCache is
+//   what the caller chooses to share between them.
 #pragma once
 
 #include <QByteArray>
@@ -304,13 +305,43 @@ struct SaveOptions {
 
 enum class SheetKind { Worksheet, Chartsheet, Other };
 
+// The shared-strings tables of recently opened files, kept so that opening the same unchanged file
+// again does not read its table again (for a workbook saved by a spreadsheet program that table
+// can be the largest part of the file). A table is kept under the file's path, size and
+// modification time and the part's checksum and sizes in the zip directory: a file that differs in
+// any of them reads its table anew, and its old table is dropped. A save that copies the part as
+// it is (every save here does) keeps the table for the saved file. At most `capacity` tables are
+// held, the least recently used one goes first. Tables never change once read, so workbooks on
+// different threads may share them; the cache itself is thread-safe.
+class SharedStringsCache {
+public:
+    explicit SharedStringsCache(std::size_t capacity = 2);
+    ~SharedStringsCache();
+    SharedStringsCache(const SharedStringsCache&) = delete;
+    SharedStringsCache& operator=(const SharedStringsCache&) = delete;
+
+    std::size_t size() const;     // tables held now
+    std::uint64_t loads() const;  // tables read from a file by workbooks opened with this cache
+    std::uint64_t reuses() const; // opens that found their file's table here
+    void clear();
+
+    struct Impl;
+    Impl& impl() const { return *d_; }
+
+private:
+    std::unique_ptr<Impl> d_;
+};
+
 // ---------------------------------------------------------------------------------------------
 // The workbook
 
 class Workbook {
 public:
     // Opens an existing file read-only and reads its index. Nothing is written until save().
-    static Result<Workbook> open(const QString& path, const Limits& limits = {});
+    // With a cache, the shared strings come from it while the file is unchanged, and a table read
+    // or kept by a save goes into it.
+    static Result<Workbook> open(const QString& path, const Limits& limits = {},
+                                 std::shared_ptr<SharedStringsCache> cache = {});
     // Opens a workbook held in memory (a download) with the same limits and refusals; nothing is
     // written to disk. It has no path: save() refuses, save_as() writes it to a file.
     static Result<Workbook> open_bytes(const QByteArray& bytes, const Limits& limits = {});

@@ -257,7 +257,7 @@ SheetParse failure_of(const XmlResult& r, const std::string& about = {}) {
 // The walk over rows and cells, into the sheet's content or only its texts, block after block.
 class RowWalker {
 public:
-    RowWalker(const SharedStrings* shared, const StyleTable& styles, std::int64_t max_cells, SheetContent* content,
+    RowWalker(const SharedLookup& shared, const StyleTable& styles, std::int64_t max_cells, SheetContent* content,
               TextRows* texts)
         : shared(shared), styles(styles), max_cells(max_cells), content(content), texts(texts) {}
 
@@ -328,7 +328,9 @@ public:
             const char* vt = v.child_value();
             if (std::strcmp(t, "s") == 0) {
                 const auto idx = parse_uint(vt);
-                if (!idx || !shared || static_cast<std::size_t>(*idx) >= shared->size())
+                // Checked against the table once the walk is over: the table is looked at only
+                // when a cell needs it.
+                if (!idx || *idx > static_cast<long>(UINT32_MAX))
                     return {SheetFailure::Malformed, std::string("shared string index out of range: ") + vt};
                 cell.type = CellType::Text;
                 shared_index = static_cast<std::uint32_t>(*idx);  // its text comes after the walk
@@ -377,8 +379,12 @@ public:
         for (const Pending& p : pending) indices.push_back(p.index);
         std::sort(indices.begin(), indices.end());
         indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+        const SharedStrings* table = shared ? shared() : nullptr;
+        if (!table) return {SheetFailure::SharedStrings, "the shared strings cannot be read"};
+        if (indices.back() >= table->size())
+            return {SheetFailure::Malformed, "shared string index out of range: " + std::to_string(indices.back())};
         std::vector<QString> found(indices.size());
-        if (const XmlResult r = shared->visit(indices, [&](std::size_t k, const QString& text) { found[k] = text; }); !r)
+        if (const XmlResult r = table->visit(indices, [&](std::size_t k, const QString& text) { found[k] = text; }); !r)
             return failure_of(r, "the shared strings: ");
         for (const Pending& p : pending) {
             const QString& text =
@@ -408,7 +414,7 @@ private:
         *texts = std::move(kept);
     }
 
-    const SharedStrings* shared;
+    const SharedLookup& shared;
     const StyleTable& styles;
     std::int64_t max_cells;
     SheetContent* content;
@@ -420,7 +426,7 @@ private:
 
 }  // namespace
 
-SheetParse parse_sheet(std::string& bytes, const SharedStrings* shared, const StyleTable& styles,
+SheetParse parse_sheet(std::string& bytes, const SharedLookup& shared, const StyleTable& styles,
                        std::int64_t max_cells, SheetContent* content_out, SheetShell* shell, TextRows* texts_out) {
     SheetContent scratch;
     SheetContent& content = content_out ? *content_out : scratch;

@@ -26,7 +26,8 @@ struct SheetShell {
     static SheetShell fresh(bool selected);
 };
 
-enum class SheetFailure { None, Malformed, Unsafe, TooLarge };
+// SharedStrings: a cell needs the shared strings and the lookup gave none (its owner knows why).
+enum class SheetFailure { None, Malformed, Unsafe, TooLarge, SharedStrings };
 
 struct SheetParse {
     SheetFailure failure = SheetFailure::None;
@@ -34,11 +35,12 @@ struct SheetParse {
     explicit operator bool() const { return failure == SheetFailure::None; }
 };
 
-// Parses a worksheet part (in place: `bytes` is used as scratch). `shared` may be null when the
-// workbook has no shared strings. `content` receives cells and column formats, `shell` the rest of
+// Parses a worksheet part (in place: `bytes` is used as scratch). `shared` is called only when a
+// cell refers to a shared string, after the rows were walked; it may be empty when the workbook
+// has no shared strings. `content` receives cells and column formats, `shell` the rest of
 // the part; either may be null (a null `content` skips the cells). Without `content`, `texts`
 // receives the texts of the cells that hold one (a lighter read for callers that want only those).
-SheetParse parse_sheet(std::string& bytes, const SharedStrings* shared, const StyleTable& styles,
+SheetParse parse_sheet(std::string& bytes, const SharedLookup& shared, const StyleTable& styles,
                        std::int64_t max_cells, SheetContent* content, SheetShell* shell, TextRows* texts = nullptr);
 
 // A worksheet part for `content` inside `shell`. Text is written as inline strings; formats are

@@ -278,3 +278,62 @@ XmlResult SharedStrings::visit(const std::vector<std::uint32_t>& sorted,
 }
 
 }  // namespace sorvik::platform::xlsx::detail
+
+namespace sorvik::platform::xlsx {
+
+SharedStringsCache::SharedStringsCache(std::size_t capacity)
+    : d_(std::make_unique<Impl>(std::max<std::size_t>(capacity, 1))) {}
+SharedStringsCache::~SharedStringsCache() = default;
+
+std::size_t SharedStringsCache::size() const {
+    std::lock_guard lock(d_->mutex);
+    return d_->entries.size();
+}
+
+std::uint64_t SharedStringsCache::loads() const {
+    std::lock_guard lock(d_->mutex);
+    return d_->loads;
+}
+
+std::uint64_t SharedStringsCache::reuses() const {
+    std::lock_guard lock(d_->mutex);
+    return d_->reuses;
+}
+
+void SharedStringsCache::clear() {
+    std::lock_guard lock(d_->mutex);
+    d_->entries.clear();
+}
+
+std::shared_ptr<const detail::SharedStrings> SharedStringsCache::Impl::find(const detail::SharedStringsKey& key) {
+    std::lock_guard lock(mutex);
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it->key.path != key.path) continue;
+        if (!(it->key == key)) {
+            entries.erase(it);
+            return nullptr;
+        }
+        it->used = ++clock;
+        ++reuses;
+        return it->table;
+    }
+    return nullptr;
+}
+
+void SharedStringsCache::Impl::put(const detail::SharedStringsKey& key, std::shared_ptr<const detail::SharedStrings> table) {
+    std::lock_guard lock(mutex);
+    std::erase_if(entries, [&](const Entry& e) { return e.key.path == key.path; });
+    if (entries.size() >= capacity) {
+        const auto oldest = std::min_element(entries.begin(), entries.end(),
+                                             [](const Entry& a, const Entry& b) { return a.used < b.used; });
+        entries.erase(oldest);
+    }
+    entries.push_back(Entry{key, std::move(table), ++clock});
+}
+
+void SharedStringsCache::Impl::count_load() {
+    std::lock_guard lock(mutex);
+    ++loads;
+}
+
+}  // namespace sorvik::platform::xlsx

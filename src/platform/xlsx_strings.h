@@ -4,12 +4,15 @@
 // own; a sheet read inflates only the blocks that hold the items its cells use.
 #pragma once
 
+#include "platform/xlsx.h"
 #include "platform/xlsx_xml.h"
 
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -58,4 +61,49 @@ private:
     XmlResult failure_;
 };
 
+// Gives a sheet parse the shared strings when a cell first needs them: null when they cannot be
+// read (whoever gives them keeps the reason). Called from the threads that parse sheets at once.
+using SharedLookup = std::function<const SharedStrings*()>;
+
+// What a kept table belongs to: the file as it stood when it was opened, and the part in its zip
+// directory. Any difference means another table may be in the file.
+struct SharedStringsKey {
+    QString path;  // absolute
+    std::int64_t file_size = -1;
+    std::int64_t mtime_ns = 0;
+    std::string part;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    std::uint64_t compressed_size = 0;
+    bool operator==(const SharedStringsKey&) const = default;
+};
+
 }  // namespace sorvik::platform::xlsx::detail
+
+namespace sorvik::platform::xlsx {
+
+struct SharedStringsCache::Impl {
+    explicit Impl(std::size_t capacity) : capacity(capacity) {}
+
+    // The table kept for exactly this key; a table kept for the same file under another key is
+    // dropped (the file changed).
+    std::shared_ptr<const detail::SharedStrings> find(const detail::SharedStringsKey& key);
+    // Keeps `table` for `key`, in place of what was kept for that file, dropping the least
+    // recently used table when full.
+    void put(const detail::SharedStringsKey& key, std::shared_ptr<const detail::SharedStrings> table);
+    void count_load();
+
+    struct Entry {
+        detail::SharedStringsKey key;
+        std::shared_ptr<const detail::SharedStrings> table;
+        std::uint64_t used = 0;
+    };
+    mutable std::mutex mutex;
+    const std::size_t capacity;
+    std::vector<Entry> entries;
+    std::uint64_t clock = 0;
+    std::uint64_t loads = 0;
+    std::uint64_t reuses = 0;
+};
+
+}  // namespace sorvik::platform::xlsx

@@ -151,6 +151,7 @@ ZipError ZipReader::index_entries(::zip* za, std::int64_t max_package_bytes) {
         e.name = st.name;
         e.size = st.size;
         e.compressed_size = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+        e.crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
         declared_total += e.size;
         if (declared_total > static_cast<std::uint64_t>(max_package_bytes)) {
             zip_discard(za);

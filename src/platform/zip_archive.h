@@ -30,6 +30,7 @@ struct EntryInfo {
     std::string name;
     std::uint64_t size = 0;             // declared uncompressed size
     std::uint64_t compressed_size = 0;
+    std::uint32_t crc = 0;              // CRC-32 of the content, as the central directory gives it
 };
 
 class ZipReader {

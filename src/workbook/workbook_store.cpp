@@ -222,7 +222,7 @@ xlsx::Status WorkbookStore::modify_unguarded(const QString& path, const EditFn& 
         InsideGuard guard;
         const QString key = key_of(path);
         observe_file(key, path);
-        auto wb = xlsx::Workbook::open(path);
+        auto wb = xlsx::Workbook::open(path, {}, shared_strings_);
         if (!wb) return wb.error();
         WorkbookEdit edit(*wb, *this, key);
         edit.next_revision_ = counter_ + 1;
@@ -247,7 +247,7 @@ xlsx::Status WorkbookStore::read_unguarded(const QString& path, const ReadFn& fn
     InsideGuard guard;
     const QString key = key_of(path);
     observe_file(key, path);
-    auto wb = xlsx::Workbook::open(path);
+    auto wb = xlsx::Workbook::open(path, {}, shared_strings_);
     if (!wb) return wb.error();
     WorkbookReader reader(*wb, *this, key);
     return fn(reader);

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -190,6 +191,10 @@ public:
     int add_sheet_written_observer(SheetWrittenObserver observer);
     void remove_sheet_written_observer(int id);
 
+    // The shared-strings tables of the workbooks last opened here: a sheet switch or a save of an
+    // unchanged file (or of one this store saved last) does not read its table again.
+    const xlsx::SharedStringsCache& shared_strings() const { return *shared_strings_; }
+
     // How changed parts are compressed.
     void set_save_options(const xlsx::SaveOptions& options) { save_options_ = options; }
     int deflate_level() const { return save_options_.deflate_level; }
@@ -215,6 +220,8 @@ private:
     std::map<QString, FileStamp> stamps_;              // the file as the store last saw it
     std::uint64_t counter_ = 0;
     xlsx::SaveOptions save_options_;
+    // Two workbooks: the one the grid shows and one a tool or a generation reads beside it.
+    std::shared_ptr<xlsx::SharedStringsCache> shared_strings_ = std::make_shared<xlsx::SharedStringsCache>(2);
 
     std::mutex observers_mutex_;
     std::map<int, SheetWrittenObserver> observers_;
