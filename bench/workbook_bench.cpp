@@ -2,11 +2,15 @@
 //   bench_workbook open-read-save FILE   open, read every cell of every sheet, save
 //   bench_workbook change-all FILE       change every sheet and save
 //   bench_workbook change-one FILE       the grid's edit path: save one sheet and back it up
+//   bench_workbook switch FILE           the grid showing "대기열", then switching between type sheets
 //   bench_workbook replace-all FILE      "찾아 바꾸기" of a word found in every sheet, "전체유형", "전체"
 //   bench_workbook number-edit FILE      "지문번호 일괄수정 툴", "-A" after every passage number, "전체유형"
 //   bench_workbook merge OUT FILE...     the merger of the files into OUT
-// Prints "seconds peak_kib cpu_seconds" of the operation (change-one adds the time the grid took to
-// load the sheet first).
+// Prints "seconds peak_kib cpu_seconds" of the operation. change-one adds the time the grid took to
+// load the sheet first and, measured after the save on the same file, the parts of such a save: the
+// backup copy alone, an fsync of as many bytes, and a save that changes nothing (open, copy every
+// part, fsync, rename). switch gives the median of the switches; it adds the first load and the
+// median of the switches after the grid saved a sheet.
 // HOME should point at a scratch folder: the backups go to its app-data folder.
 #include "shared/app_paths.h"
 #include "shared/logging.h"
@@ -15,10 +19,19 @@
 #include "workbook/workbook_merger.h"
 #include "workbook/workbook_store.h"
 
+#include "workbook/backups.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace sorvik;
 using namespace sorvik::workbook;
@@ -50,6 +63,23 @@ public:
     QString ask_save_file_name(const QString&) override { return {}; }
 };
 
+double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The time of an fsync of a file as large as `path`, written beside it.
+double fsync_seconds(const QString& path) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray bytes = in.readAll();
+    QTemporaryFile tmp(QFileInfo(path).absolutePath() + QStringLiteral("/.fsync.XXXXXX"));
+    if (!tmp.open() || tmp.write(bytes) != bytes.size() || !tmp.flush()) return -1;
+    const auto t0 = std::chrono::steady_clock::now();
+    ::fsync(tmp.handle());
+    return seconds_since(t0);
+}
+
 int fail(const xlsx::Status& st) {
     std::fprintf(stderr, "failed: %s\n", qPrintable(st.error().message));
     return 1;
@@ -59,7 +89,7 @@ int fail(const xlsx::Status& st) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_workbook open-read-save|change-all|change-one|replace-all|number-edit FILE\n"
+        std::fprintf(stderr, "usage: bench_workbook open-read-save|change-all|change-one|switch|replace-all|number-edit FILE\n"
                              "       bench_workbook merge OUT FILE...\n");
         return 2;
     }
@@ -124,7 +154,55 @@ int main(int argc, char** argv) {
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = cpu_seconds();
         if (!grid.save_treeview_to_excel(path, sheet)) return 1;
-        std::printf("%.4f %ld %.4f %.4f\n", seconds_since(t0), peak_kib(), cpu_seconds() - c0, load_seconds);
+        const double save_seconds = seconds_since(t0);
+        const double save_cpu = cpu_seconds() - c0;
+        const long save_peak = peak_kib();
+
+        const auto t_backup = std::chrono::steady_clock::now();
+        create_backup(path);
+        const double backup_seconds = seconds_since(t_backup);
+        const double fsync_s = fsync_seconds(path);
+        const auto t_copy = std::chrono::steady_clock::now();
+        auto copied = store.modify(path, [](WorkbookEdit&) -> xlsx::Status { return {}; }, ModifyOptions{Writer::Other, true});
+        if (!copied) return fail(copied);
+        const double copy_seconds = seconds_since(t_copy);
+        std::printf("%.4f %ld %.4f %.4f %.4f %.4f %.4f\n", save_seconds, save_peak, save_cpu, load_seconds, backup_seconds,
+                    fsync_s, copy_seconds);
+        return 0;
+    }
+    if (mode == "switch") {
+        QuietHost host;
+        WorkbookGrid grid(host);
+        runtime().excel_file = path;
+        const auto load = [&](const QString& sheet) {
+            const auto t = std::chrono::steady_clock::now();
+            grid.load_excel_into_treeview(path, sheet);
+            const double s = seconds_since(t);
+            if (grid.treeview().row_count() == 0) std::fprintf(stderr, "sheet %s did not load\n", qPrintable(sheet));
+            return s;
+        };
+        const QStringList sheets{QStringLiteral("빈칸추론_Normal"), QStringLiteral("주제_Normal"), QStringLiteral("요약_Normal"),
+                                 QStringLiteral("순서_Normal"), QStringLiteral("제목_Normal")};
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpu_seconds();
+        const double first = load(QStringLiteral("대기열"));
+        std::vector<double> switches;
+        for (int round = 0; round < 2; ++round)
+            for (const QString& s : sheets) switches.push_back(load(s));
+        // The grid saves a sheet (rewriting it with inline strings); switching goes on.
+        load(sheets[0]);
+        GridModel& g = grid.treeview();
+        QStringList v = g.rows()[0].values;
+        v[4] = QStringLiteral("changed by the grid");
+        g.set_values(g.rows()[0].id, v);
+        if (!grid.save_treeview_to_excel(path, sheets[0])) return 1;
+        std::vector<double> after;
+        for (const QString& s : sheets) after.push_back(load(s));
+        std::printf("%.4f %ld %.4f %.4f %.4f\n", median_of(switches), peak_kib(), cpu_seconds() - c0, first,
+                    median_of(after));
+        std::fprintf(stderr, "total %.3f s; shared-strings tables read %llu, reused %llu\n", seconds_since(t0),
+                     static_cast<unsigned long long>(store.shared_strings().loads()),
+                     static_cast<unsigned long long>(store.shared_strings().reuses()));
         return 0;
     }
     if (mode == "replace-all" || mode == "number-edit") {

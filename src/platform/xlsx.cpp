@@ -362,12 +362,10 @@ struct Workbook::Impl {
     Result<std::shared_ptr<const SharedStrings>> load_shared() const {
         auto strings = std::make_shared<SharedStrings>();
         if (shared_part.empty()) return std::shared_ptr<const SharedStrings>(std::move(strings));
-        zipio::ZipReader::Packed packed;
-        if (const zipio::ZipError e = zip.read_packed(shared_part, limits.max_entry_bytes, packed)) return from_zip(e);
-        // Inflated in steps and kept as blocks, never whole. The part is inflated to its end even
-        // when its XML fails early, so that a damaged archive is reported as such.
+        // Read and inflated in steps and kept as blocks, never whole. The part is inflated to its end
+        // even when its XML fails early, so that a damaged archive is reported as such.
         XmlResult xml;
-        const zipio::ZipError ze = zipio::ZipReader::unpack_in_steps(packed, [&](const char* data, std::size_t size) {
+        const zipio::ZipError ze = zip.read_in_steps(shared_part, limits.max_entry_bytes, [&](const char* data, std::size_t size) {
             if (xml) xml = strings->add(data, size);
             return true;
         });

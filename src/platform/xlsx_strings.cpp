@@ -19,13 +19,6 @@ bool may_become(std::string_view s, std::string_view word) {
     return s.size() < word.size() && word.substr(0, s.size()) == s;
 }
 
-std::size_t count_items(const pugi::xml_document& doc) {
-    std::size_t n = 0;
-    for (pugi::xml_node item = doc.first_child(); item; item = item.next_sibling())
-        if (item.type() == pugi::node_element && local_name(item.name()) == "si") ++n;
-    return n;
-}
-
 }  // namespace
 
 XmlResult SharedStrings::fail(XmlFailure failure, std::string description) {
@@ -63,11 +56,11 @@ XmlResult SharedStrings::finish() {
             return fail(XmlFailure::Malformed, stage_ == Stage::Prolog ? "no root element" : "the root element is not closed");
         buf_.clear();
         buf_.shrink_to_fit();
-        return {};
+        return keep_text(true);
     }
 
-    // An encoding other than UTF-8: the parser reads the part whole, as any other part, and the
-    // items are kept as blocks of their UTF-8 XML.
+    // An encoding other than UTF-8: the parser reads the part whole, as any other part, and its
+    // items go through the same blocks.
     pugi::xml_document doc;
     std::string bytes = std::move(buf_);
     buf_.clear();
@@ -85,7 +78,7 @@ XmlResult SharedStrings::finish() {
     }
     if (!block.empty())
         if (XmlResult r = cut_block(block.data(), block.size()); !r) return r;
-    return {};
+    return keep_text(true);
 }
 
 XmlResult SharedStrings::check_declaration(std::string_view decl) {
@@ -219,24 +212,35 @@ XmlResult SharedStrings::cut_block(const char* xml, std::size_t size) {
     pugi::xml_document doc;
     std::string copy(xml, size);
     if (XmlResult r = parse_xml_fragment(doc, copy.data(), copy.size(), true); !r) return fail(r.failure, r.description);
+    for (pugi::xml_node item = doc.first_child(); item; item = item.next_sibling()) {
+        if (item.type() != pugi::node_element || local_name(item.name()) != "si") continue;
+        text_ += string_item_text(item).toStdString();
+        ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+        if (text_.size() >= kTextBlockBytes)
+            if (XmlResult r = keep_text(false); !r) return r;
+    }
+    return {};
+}
+
+XmlResult SharedStrings::keep_text(bool last) {
+    if (ends_.empty()) return {};
     Block block;
     block.first = count_;
-    block.count = count_items(doc);
-    block.raw_size = size;
-    doc.reset();
-    copy.clear();
-    copy.shrink_to_fit();
-    if (block.count == 0) return {};
-
-    uLongf packed_size = compressBound(static_cast<uLong>(size));
+    block.raw_size = text_.size();
+    uLongf packed_size = compressBound(static_cast<uLong>(text_.size()));
     block.packed.resize(packed_size);
-    if (compress2(reinterpret_cast<Bytef*>(block.packed.data()), &packed_size, reinterpret_cast<const Bytef*>(xml),
-                  static_cast<uLong>(size), 1) != Z_OK)
+    if (compress2(reinterpret_cast<Bytef*>(block.packed.data()), &packed_size, reinterpret_cast<const Bytef*>(text_.data()),
+                  static_cast<uLong>(text_.size()), 1) != Z_OK)
         return fail(XmlFailure::Malformed, "the shared strings cannot be kept");
     block.packed.resize(packed_size);
     block.packed.shrink_to_fit();
-    count_ += block.count;
+    block.ends = std::move(ends_);
+    block.ends.shrink_to_fit();
+    count_ += block.ends.size();
     blocks_.push_back(std::move(block));
+    ends_ = {};
+    text_.clear();
+    if (last) text_.shrink_to_fit();
     return {};
 }
 
@@ -258,21 +262,13 @@ XmlResult SharedStrings::visit(const std::vector<std::uint32_t>& sorted,
                        static_cast<uLong>(block.packed.size())) != Z_OK ||
             raw_size != block.raw_size)
             return {XmlFailure::Malformed, "the shared strings cannot be read back"};
-        pugi::xml_document doc;
-        if (XmlResult r = parse_xml_fragment(doc, raw.data(), raw.size(), true); !r) return r;
-
-        std::size_t index = block.first;
-        const std::size_t block_end = block.first + block.count;
-        for (pugi::xml_node item = doc.first_child(); item && k < sorted.size() && sorted[k] < block_end;
-             item = item.next_sibling()) {
-            if (item.type() != pugi::node_element || local_name(item.name()) != "si") continue;
-            if (sorted[k] == index) {
-                const QString text = string_item_text(item);
-                while (k < sorted.size() && sorted[k] == index) fn(k++, text);
-            }
-            ++index;
+        const std::size_t block_end = block.first + block.ends.size();
+        while (k < sorted.size() && sorted[k] < block_end) {
+            const std::size_t i = sorted[k] - block.first;
+            const std::size_t begin = i == 0 ? 0 : block.ends[i - 1];
+            const QString text = QString::fromUtf8(raw.data() + begin, static_cast<qsizetype>(block.ends[i] - begin));
+            for (const std::size_t index = sorted[k]; k < sorted.size() && sorted[k] == index;) fn(k++, text);
         }
-        if (k < sorted.size() && sorted[k] < block_end) return {XmlFailure::Malformed, "the shared strings changed"};
     }
     return {};
 }

@@ -1,7 +1,9 @@
 // The shared-strings part of a workbook, held small. Spreadsheet programs put every text of every
 // sheet in this one part, so decoding it whole would hold all the workbook's text at once. Instead
-// the part is read once in steps and checked, and kept as blocks of items, each deflated on its
-// own; a sheet read inflates only the blocks that hold the items its cells use.
+// the part is read once in steps and checked, and its items' texts are kept as blocks of UTF-8,
+// each deflated on its own, with where each item ends; a sheet read inflates only the blocks that
+// hold the items its cells use, and never parses XML again. (The XML can be ten times the text:
+// LibreOffice writes a run with its font for every change of script.)
 #pragma once
 
 #include "platform/xlsx.h"
@@ -32,25 +34,30 @@ public:
     XmlResult visit(const std::vector<std::uint32_t>& sorted,
                     const std::function<void(std::size_t k, const QString& text)>& fn) const;
 
-    // Items per block aim at this many bytes of XML (an item is never split).
+    // The part's XML is parsed in pieces of about this many bytes (an item is never split).
     static constexpr std::size_t kBlockBytes = 64 * 1024;
+    // Items per kept block aim at this many bytes of text.
+    static constexpr std::size_t kTextBlockBytes = 64 * 1024;
 
 private:
     enum class Stage { Start, Prolog, Body, Epilog, Whole };
     struct Block {
-        std::size_t first = 0;  // index of its first item
-        std::size_t count = 0;
-        std::size_t raw_size = 0;
-        std::string packed;     // zlib stream of the XML of its items
+        std::size_t first = 0;            // index of its first item
+        std::size_t raw_size = 0;         // bytes of text
+        std::vector<std::uint32_t> ends;  // where each item's text ends in the block's text
+        std::string packed;               // zlib stream of the items' texts, one after another
     };
 
     XmlResult scan(bool at_end);
     XmlResult cut_block(const char* xml, std::size_t size);
+    XmlResult keep_text(bool last);
     XmlResult fail(XmlFailure failure, std::string description);
     XmlResult check_declaration(std::string_view decl);
 
     std::vector<Block> blocks_;
     std::size_t count_ = 0;
+    std::string text_;                 // texts of the items not yet in a block
+    std::vector<std::uint32_t> ends_;  // and where each ends
 
     // Reading state.
     Stage stage_ = Stage::Start;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <utility>
 
 namespace sorvik::platform::zipio {
@@ -334,6 +335,65 @@ ZipError ZipReader::unpack(Packed& packed, std::string& out) {
     return result;
 }
 
+namespace {
+
+// Inflates a raw deflate stream that `next` hands over in pieces (an empty piece: no more), giving
+// each inflated piece to `sink`, with the checks of unpack(): exactly `declared` bytes, and the
+// checksum once all of them have passed.
+ZipError inflate_in_steps(const QString& qname, std::size_t declared, std::uint32_t expected_crc,
+                          const std::function<std::string_view()>& next,
+                          const std::function<bool(const char*, std::size_t)>& sink,
+                          const std::function<ZipError()>& stopped) {
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return make(ZipFailure::TooLarge, QStringLiteral("Cannot inflate %1").arg(qname));
+    constexpr std::size_t kStep = 256 * 1024;
+    std::string piece(kStep, '\0');
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::size_t out_total = 0;
+    bool input_done = false;
+    int rc = Z_OK;
+    ZipError result;
+    while (rc == Z_OK) {
+        if (z.avail_in == 0 && !input_done) {
+            const std::string_view in = next();
+            input_done = in.empty();
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+            z.avail_in = static_cast<uInt>(in.size());
+        }
+        z.next_out = reinterpret_cast<Bytef*>(piece.data());
+        z.avail_out = static_cast<uInt>(piece.size());
+        const uInt in_before = z.avail_in;
+        rc = inflate(&z, Z_NO_FLUSH);
+        const std::size_t produced = piece.size() - z.avail_out;
+        const std::size_t consumed = in_before - z.avail_in;
+        if (rc == Z_BUF_ERROR && z.avail_in == 0 && !input_done) rc = Z_OK;  // wants the next piece
+        if (rc != Z_OK && rc != Z_STREAM_END) break;
+        // Beyond the declared size the header lies: stop before handing any of it on.
+        if (out_total + produced > declared) {
+            result = make(ZipFailure::Damaged, QStringLiteral("The part %1 does not match its declared size").arg(qname));
+            break;
+        }
+        out_total += produced;
+        if (produced > 0) {
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(produced));
+            if (!sink(piece.data(), produced)) {
+                result = stopped();
+                break;
+            }
+        }
+        if (rc == Z_OK && produced == 0 && consumed == 0 && input_done) rc = Z_BUF_ERROR;  // input ended early
+    }
+    inflateEnd(&z);
+    if (result) return result;
+    if (rc != Z_STREAM_END) return make(ZipFailure::Damaged, QStringLiteral("The part %1 does not inflate").arg(qname));
+    if (out_total != declared)
+        return make(ZipFailure::Damaged, QStringLiteral("The part %1 is shorter than its declared size").arg(qname));
+    if (crc != expected_crc) return make(ZipFailure::Damaged, QStringLiteral("The part %1 fails its checksum").arg(qname));
+    return {};
+}
+
+}  // namespace
+
 ZipError ZipReader::unpack_in_steps(Packed& packed, const std::function<bool(const char*, std::size_t)>& sink,
                                     const QString& stop_message) {
     const QString& qname = packed.name;
@@ -362,49 +422,65 @@ ZipError ZipReader::unpack_in_steps(Packed& packed, const std::function<bool(con
         return go_on ? ZipError{} : stopped();
     }
 
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return make(ZipFailure::TooLarge, QStringLiteral("Cannot inflate %1").arg(qname));
-    constexpr std::size_t kStep = 256 * 1024;
-    std::string piece(kStep, '\0');
-    uLong crc = crc32(0L, Z_NULL, 0);
-    std::size_t in_pos = 0, out_total = 0;
-    int rc = Z_OK;
-    ZipError result;
-    while (rc == Z_OK) {
-        z.next_in = reinterpret_cast<Bytef*>(packed.data.data() + in_pos);
-        z.avail_in = static_cast<uInt>(std::min<std::size_t>(packed.data.size() - in_pos, 1u << 30));
-        z.next_out = reinterpret_cast<Bytef*>(piece.data());
-        z.avail_out = static_cast<uInt>(piece.size());
-        const uInt in_before = z.avail_in;
-        rc = inflate(&z, Z_NO_FLUSH);
-        const std::size_t produced = piece.size() - z.avail_out;
-        const std::size_t consumed = in_before - z.avail_in;
-        in_pos += consumed;
-        if (rc != Z_OK && rc != Z_STREAM_END) break;
-        // Beyond the declared size the header lies: stop before handing any of it on.
-        if (out_total + produced > declared) {
-            result = make(ZipFailure::Damaged, QStringLiteral("The part %1 does not match its declared size").arg(qname));
-            break;
-        }
-        out_total += produced;
-        if (produced > 0) {
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(produced));
-            if (!sink(piece.data(), produced)) {
-                result = stopped();
-                break;
-            }
-        }
-        if (rc == Z_OK && produced == 0 && consumed == 0) rc = Z_BUF_ERROR;  // no progress: input ended early
-    }
-    inflateEnd(&z);
+    std::size_t at = 0;
+    ZipError result = inflate_in_steps(
+        qname, declared, packed.crc,
+        [&]() -> std::string_view {
+            const std::size_t step = std::min<std::size_t>(packed.data.size() - at, 1u << 30);
+            const std::string_view piece(packed.data.data() + at, step);
+            at += step;
+            return piece;
+        },
+        sink, stopped);
     packed.data.clear();
     packed.data.shrink_to_fit();
-    if (result) return result;
-    if (rc != Z_STREAM_END) return make(ZipFailure::Damaged, QStringLiteral("The part %1 does not inflate").arg(qname));
-    if (out_total != declared)
-        return make(ZipFailure::Damaged, QStringLiteral("The part %1 is shorter than its declared size").arg(qname));
-    if (crc != packed.crc) return make(ZipFailure::Damaged, QStringLiteral("The part %1 fails its checksum").arg(qname));
-    return {};
+    return result;
+}
+
+ZipError ZipReader::read_in_steps(const std::string& name, std::int64_t max_bytes,
+                                  const std::function<bool(const char*, std::size_t)>& sink) const {
+    const std::int64_t index = find(name);
+    if (!za_ || index < 0)
+        return make(ZipFailure::Missing, QStringLiteral("The part %1 is missing").arg(QString::fromStdString(name)));
+    const EntryInfo& e = entries_[static_cast<std::size_t>(index)];
+    const QString qname = QString::fromStdString(e.name);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const bool deflated = e.size <= static_cast<std::uint64_t>(max_bytes) &&
+                          zip_stat_index(za_, static_cast<zip_uint64_t>(index), 0, &st) == 0 &&
+                          !((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) &&
+                          (st.valid & ZIP_STAT_COMP_METHOD) && (st.valid & ZIP_STAT_CRC) && (st.valid & ZIP_STAT_COMP_SIZE) &&
+                          st.comp_method == ZIP_CM_DEFLATE;
+    if (!deflated) {
+        // Stored, or refused: as read_packed() takes it.
+        Packed packed;
+        if (ZipError error = read_packed(name, max_bytes, packed)) return error;
+        return unpack_in_steps(packed, sink);
+    }
+    zip_file_t* file = zip_fopen_index(za_, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED);
+    if (!file)
+        return make(ZipFailure::Damaged, QStringLiteral("The part %1 cannot be opened: %2")
+                                             .arg(qname, QString::fromUtf8(zip_strerror(za_))));
+    std::string buffer(256 * 1024, '\0');
+    std::uint64_t got = 0;
+    bool cut = false;
+    ZipError result = inflate_in_steps(
+        qname, static_cast<std::size_t>(e.size), st.crc,
+        [&]() -> std::string_view {
+            const std::uint64_t left = st.comp_size - got;
+            if (left == 0) return {};
+            const zip_int64_t n = zip_fread(file, buffer.data(), std::min<std::uint64_t>(left, buffer.size()));
+            if (n <= 0) {
+                cut = true;
+                return {};
+            }
+            got += static_cast<std::uint64_t>(n);
+            return {buffer.data(), static_cast<std::size_t>(n)};
+        },
+        sink, [&] { return make(ZipFailure::Damaged, QStringLiteral("The part %1 cannot be read").arg(qname)); });
+    zip_fclose(file);
+    if (cut) return make(ZipFailure::Damaged, QStringLiteral("The part %1 is cut short").arg(qname));
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------

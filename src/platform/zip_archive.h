@@ -78,6 +78,10 @@ public:
     // exactly the declared size, and the checksum once all of it has passed.
     static ZipError unpack_in_steps(Packed& packed, const std::function<bool(const char*, std::size_t)>& sink,
                                     const QString& stop_message = {});
+    // read_packed() and unpack_in_steps() at once, on the thread that owns this reader: a deflated
+    // entry is read from the archive as it inflates, so its stored bytes are never held whole.
+    ZipError read_in_steps(const std::string& name, std::int64_t max_bytes,
+                           const std::function<bool(const char*, std::size_t)>& sink) const;
 
 private:
     static ZipError open_failure(int code, const QString& what);
