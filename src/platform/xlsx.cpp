@@ -647,14 +647,15 @@ struct Workbook::Impl {
     }
 
     // After a save: the shared-strings part was copied as it was, so the table read from the old
-    // file is the new file's too, as long as the part in the new file is the same one.
+    // file is the new file's too, as long as the part in the new file holds the same content (the
+    // copy may have compressed a stored part, so its compressed size does not count).
     void keep_shared_after_save() {
         if (!cache) return;
         const std::optional<SharedStringsKey> before = shared_key;
         shared_key = key_for(path, disk_stamp(path));
         std::lock_guard lock(shared_mutex);
-        const bool same_part = before && shared_key && before->part == shared_key->part && before->crc == shared_key->crc &&
-                               before->size == shared_key->size && before->compressed_size == shared_key->compressed_size;
+        const bool same_part =
+            before && shared_key && before->part == shared_key->part && before->crc == shared_key->crc && before->size == shared_key->size;
         if (!same_part) {
             shared.reset();
             shared_error.reset();
