@@ -4,7 +4,9 @@
 // UI's grid saves, tool windows, a generation worker). A change opens the file as it is at that
 // moment, lets the caller change sheets, and saves: the changed sheets are written anew and every
 // other part of the file is copied as it stands, so two writers that change different sheets
-// never undo each other, and nobody keeps a copy of the workbook between changes.
+// never undo each other, and nobody keeps a copy of the workbook between changes. Only the
+// shared-strings tables of the last workbooks opened are kept (see shared_strings()), and only
+// while their files are as the store left them.
 //
 // Each sheet has a revision number that grows with every committed change of it; the grid uses
 // it to notice that someone else wrote the sheet it shows since it was loaded. Writers other
