@@ -20,6 +20,15 @@ ls -l "$WORK/large.xlsx" | awk '{printf "file size: %.1f MB\n", $5/1e6}'
 run_ours() { cp "$2" "$WORK/ours.xlsx"; QT_QPA_PLATFORM=offscreen "$BUILD/bin/bench_workbook" "$1" "$WORK/ours.xlsx" 2>/dev/null; }
 run_ref()  { cp "$2" "$WORK/ref.xlsx"; "$PY" "$ROOT/bench/openpyxl_workbook_bench.py" "$1" "$WORK/ref.xlsx" "$HOME/.my_application_data/backups"; }
 
+# The wall time of a whole process (start, libraries, the operation, exit) on a fresh copy of SRC.
+process_time() {  # ours|ref MODE SRC
+  local s e
+  s=$(date +%s.%N)
+  if [ "$1" = ours ]; then run_ours "$2" "$3" >/dev/null; else run_ref "$2" "$3" >/dev/null; fi
+  e=$(date +%s.%N)
+  awk -v s="$s" -v e="$e" 'BEGIN { printf "%.4f\n", e - s }'
+}
+
 # Per column over the repeats: the median, except the peak memory (column 2), which is the largest.
 summarise() {
   awk '{ for (i = 1; i <= NF; i++) v[i, NR] = $i; if (NF > nf) nf = NF }
@@ -72,8 +81,9 @@ PYEOF
 echo
 echo "(c) on larger workbooks (more sheets, the same changed sheet), and what our save is made of:"
 echo "    backup = the backup copy alone; fsync = an fsync of as many bytes; copy = a save that"
-echo "    changes nothing (open, copy every part, fsync, rename)"
-printf "%-28s %8s %8s %11s %8s %8s %8s %8s\n" "workbook" "MB" "ours s" "openpyxl s" "speed-up" "backup" "fsync" "copy"
+echo "    changes nothing (open, copy every part, fsync, rename); process = the whole process, start to exit"
+printf "%-22s %6s %8s %11s %8s %8s %8s %8s %10s %10s %8s\n" "workbook" "MB" "ours s" "openpyxl s" "speed-up" "backup" "fsync" \
+  "copy" "ours proc" "opxl proc" "proc x"
 for levels in 1 2 4; do
   if [ "$levels" = 1 ]; then src="$WORK/large.xlsx"; ours="$c_large"
   else
@@ -82,10 +92,13 @@ for levels in 1 2 4; do
     ours=$(repeat run_ours change-one "$src")
   fi
   ref=$(repeat run_ref change-one "$src")
+  op=$(repeat process_time ours change-one "$src")
+  rp=$(repeat process_time ref change-one "$src")
   read -r ot _ _ _ ob of oy <<<"$ours"
   read -r rt _ <<<"$ref"
-  awk -v l="$((1 + 35 * levels)) sheets ($levels x)" -v mb="$(stat -c %s "$src")" -v ot="$ot" -v rt="$rt" -v ob="$ob" -v of="$of" -v oy="$oy" 'BEGIN {
-    printf "%-28s %8.1f %8.3f %11.3f %7.2fx %8.3f %8.3f %8.3f\n", l, mb/1e6, ot, rt, rt/ot, ob, of, oy }'
+  awk -v l="$((1 + 35 * levels)) sheets ($levels x)" -v mb="$(stat -c %s "$src")" -v ot="$ot" -v rt="$rt" -v ob="$ob" -v of="$of" \
+      -v oy="$oy" -v op="$op" -v rp="$rp" 'BEGIN {
+    printf "%-22s %6.1f %8.3f %11.3f %7.1fx %8.3f %8.3f %8.3f %10.3f %10.3f %7.1fx\n", l, mb/1e6, ot, rt, rt/ot, ob, of, oy, op, rp, rp/op }'
 done
 
 echo

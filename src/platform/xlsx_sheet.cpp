@@ -414,7 +414,7 @@ private:
         *texts = std::move(kept);
     }
 
-    const SharedLookup& shared;
+    SharedLookup shared;
     const StyleTable& styles;
     std::int64_t max_cells;
     SheetContent* content;
