@@ -29,13 +29,14 @@ process_time() {  # ours|ref MODE SRC
   awk -v s="$s" -v e="$e" 'BEGIN { printf "%.4f\n", e - s }'
 }
 
-# Per column over the repeats: the median, except the peak memory (column 2), which is the largest.
+# Per column over the repeats: the median, except the peak memory (column PEAK_COLUMN, 2 unless
+# set; 0 for none), which is the largest.
 summarise() {
-  awk '{ for (i = 1; i <= NF; i++) v[i, NR] = $i; if (NF > nf) nf = NF }
+  awk -v peak="${PEAK_COLUMN:-2}" '{ for (i = 1; i <= NF; i++) v[i, NR] = $i; if (NF > nf) nf = NF }
        END { for (i = 1; i <= nf; i++) {
                n = 0; for (r = 1; r <= NR; r++) a[++n] = v[i, r]
                for (x = 1; x <= n; x++) for (y = x + 1; y <= n; y++) if (a[y] < a[x]) { t = a[x]; a[x] = a[y]; a[y] = t }
-               printf "%s%s", (i > 1 ? " " : ""), (i == 2 ? a[n] : a[int((n + 1) / 2)]) }
+               printf "%s%s", (i > 1 ? " " : ""), (i == peak ? a[n] : a[int((n + 1) / 2)]) }
              print "" }'
 }
 repeat() { for _ in $(seq "$REPEATS"); do "$@"; done | summarise; }
@@ -92,9 +93,11 @@ for levels in 1 2 4; do
     ours=$(repeat run_ours change-one "$src")
   fi
   ref=$(repeat run_ref change-one "$src")
-  op=$(repeat process_time ours change-one "$src")
-  rp=$(repeat process_time ref change-one "$src")
-  read -r ot _ _ _ ob of oy <<<"$ours"
+  parts=$(PEAK_COLUMN=0 repeat run_ours save-parts "$src")
+  op=$(PEAK_COLUMN=0 repeat process_time ours change-one "$src")
+  rp=$(PEAK_COLUMN=0 repeat process_time ref change-one "$src")
+  read -r ot _ <<<"$ours"
+  read -r ob of oy <<<"$parts"
   read -r rt _ <<<"$ref"
   awk -v l="$((1 + 35 * levels)) sheets ($levels x)" -v mb="$(stat -c %s "$src")" -v ot="$ot" -v rt="$rt" -v ob="$ob" -v of="$of" \
       -v oy="$oy" -v op="$op" -v rp="$rp" 'BEGIN {

@@ -2,15 +2,16 @@
 //   bench_workbook open-read-save FILE   open, read every cell of every sheet, save
 //   bench_workbook change-all FILE       change every sheet and save
 //   bench_workbook change-one FILE       the grid's edit path: save one sheet and back it up
+//   bench_workbook save-parts FILE       the parts of such a save, each alone (see below)
 //   bench_workbook switch FILE           the grid showing "대기열", then switching between type sheets
 //   bench_workbook replace-all FILE      "찾아 바꾸기" of a word found in every sheet, "전체유형", "전체"
 //   bench_workbook number-edit FILE      "지문번호 일괄수정 툴", "-A" after every passage number, "전체유형"
 //   bench_workbook merge OUT FILE...     the merger of the files into OUT
 // Prints "seconds peak_kib cpu_seconds" of the operation. change-one adds the time the grid took to
-// load the sheet first and, measured after the save on the same file, the parts of such a save: the
-// backup copy alone, an fsync of as many bytes, and a save that changes nothing (open, copy every
-// part, fsync, rename). switch gives the median of the switches; it adds the first load and the
-// median of the switches after the grid saved a sheet.
+// load the sheet first. save-parts prints "backup fsync copy": the backup copy alone, an fsync of as
+// many bytes as the file, and a save that changes nothing (open, copy every part, fsync, rename).
+// switch gives the median of the switches; it adds the first load and the median of the switches
+// after the grid saved a sheet.
 // HOME should point at a scratch folder: the backups go to its app-data folder.
 #include "shared/app_paths.h"
 #include "shared/logging.h"
@@ -89,7 +90,7 @@ int fail(const xlsx::Status& st) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_workbook open-read-save|change-all|change-one|switch|replace-all|number-edit FILE\n"
+        std::fprintf(stderr, "usage: bench_workbook open-read-save|change-all|change-one|save-parts|switch|replace-all|number-edit FILE\n"
                              "       bench_workbook merge OUT FILE...\n");
         return 2;
     }
@@ -154,10 +155,10 @@ int main(int argc, char** argv) {
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = cpu_seconds();
         if (!grid.save_treeview_to_excel(path, sheet)) return 1;
-        const double save_seconds = seconds_since(t0);
-        const double save_cpu = cpu_seconds() - c0;
-        const long save_peak = peak_kib();
-
+        std::printf("%.4f %ld %.4f %.4f\n", seconds_since(t0), peak_kib(), cpu_seconds() - c0, load_seconds);
+        return 0;
+    }
+    if (mode == "save-parts") {
         const auto t_backup = std::chrono::steady_clock::now();
         create_backup(path);
         const double backup_seconds = seconds_since(t_backup);
@@ -165,9 +166,7 @@ int main(int argc, char** argv) {
         const auto t_copy = std::chrono::steady_clock::now();
         auto copied = store.modify(path, [](WorkbookEdit&) -> xlsx::Status { return {}; }, ModifyOptions{Writer::Other, true});
         if (!copied) return fail(copied);
-        const double copy_seconds = seconds_since(t_copy);
-        std::printf("%.4f %ld %.4f %.4f %.4f %.4f %.4f\n", save_seconds, save_peak, save_cpu, load_seconds, backup_seconds,
-                    fsync_s, copy_seconds);
+        std::printf("%.4f %.4f %.4f\n", backup_seconds, fsync_s, seconds_since(t_copy));
         return 0;
     }
     if (mode == "switch") {
