@@ -237,5 +237,68 @@ TEST_F(WorkbookTest, OutOfMemoryInTheStoreIsAFileTooLarge) {
     EXPECT_EQ(sheet_texts(path, QStringLiteral("대기열")).front().front(), QStringLiteral("a"));
 }
 
+
+// Memory running out while the rows go into the grid: the open fails as a file too large, the
+// previous workbook stays open with its grid and selector as they were (and can be saved), and
+// the file that did not fit is left as it was; a sheet switch and the start-up reopen survive it
+// too.
+TEST_F(WorkbookTest, OutOfMemoryWhileFillingTheGridKeepsThePreviousWorkbook) {
+    const QString previous = file("previous.xlsx");
+    make_workbook(previous, {{QStringLiteral("대기열"), {cells({"1", "kept"})}}, {QStringLiteral("Other"), {cells({"o"})}}});
+    ASSERT_TRUE(grid->load_file(previous));
+    const auto rows_before = grid->treeview().rows();
+    const QStringList selector_before = grid->sheet_selector().values();
+
+    const QString large = file("large.xlsx");
+    Rows many;
+    for (int i = 1; i <= 40; ++i) many.push_back({QString::number(i), QStringLiteral("passage %1").arg(i)});
+    make_workbook(large, {{QStringLiteral("Sheet1"), many}, {QStringLiteral("Second"), {cells({"s"})}}});
+    const QByteArray bytes = sorvik::test::file_bytes(large);
+
+    int staged = 0;
+    grid->set_grid_stage_hook([&] {
+        if (++staged == 20) throw std::bad_alloc();
+    });
+    dialogs.calls.clear();
+    EXPECT_FALSE(grid->load_file(large));
+    EXPECT_EQ(staged, 20);
+    ASSERT_EQ(dialogs.boxes(ui::DialogKind::Error).size(), 1u);
+    EXPECT_EQ(dialogs.boxes(ui::DialogKind::Error).front(), kInvalidFile);
+    EXPECT_TRUE(logged_error(QString::number(bytes.size()) + QStringLiteral(" bytes")));
+    EXPECT_EQ(runtime().excel_file, previous);
+    EXPECT_EQ(grid->treeview().rows(), rows_before);
+    EXPECT_FALSE(grid->treeview().failed_load());
+    EXPECT_EQ(grid->sheet_selector().values(), selector_before);
+    EXPECT_EQ(grid->sheet_selector().current(), QStringLiteral("대기열"));
+    EXPECT_EQ(sorvik::test::file_bytes(large), bytes);
+
+    grid->set_grid_stage_hook({});
+    grid->treeview().set_values(rows_before.front().id, cells({"1", "edited"}));
+    dialogs.calls.clear();
+    EXPECT_TRUE(grid->save_treeview_to_excel(previous, QStringLiteral("대기열")));
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(sheet_texts(previous, QStringLiteral("대기열")).front(), cells({"1", "edited"}));
+
+    // A sheet switch that runs out: an empty grid that refuses to be saved over the sheet.
+    grid->set_grid_stage_hook([] { throw std::bad_alloc(); });
+    grid->on_sheet_select(QStringLiteral("Other"));
+    EXPECT_TRUE(grid->treeview().failed_load());
+    EXPECT_EQ(grid->treeview().row_count(), 0);
+    EXPECT_TRUE(logged_error(QStringLiteral("Error loading Excel file into treeview: Not enough memory")));
+    EXPECT_FALSE(grid->save_treeview_to_excel(previous, QStringLiteral("Other")));
+    EXPECT_EQ(sheet_texts(previous, QStringLiteral("Other")).front().front(), QStringLiteral("o"));
+
+    // At start-up: reported and forgotten, nothing open.
+    runtime().excel_file.reset();
+    ASSERT_TRUE(write_last_saved_file(large));
+    WorkbookGrid starting(host);
+    starting.set_grid_stage_hook([] { throw std::bad_alloc(); });
+    starting.load_recent_file();
+    EXPECT_FALSE(runtime().excel_file.has_value());
+    EXPECT_FALSE(load_recent_file_info().has_value());
+    EXPECT_TRUE(logged_error(QStringLiteral("파일 로딩 중 오류 발생: Not enough memory")));
+    EXPECT_EQ(sorvik::test::file_bytes(large), bytes);
+}
+
 }  // namespace
 }  // namespace sorvik::workbook::test
