@@ -1,11 +1,12 @@
 // Temporary files that a save or a copy writes beside its target before renaming it into place,
 // and the removal of the ones an interrupted save left behind.
 //
-// A save in progress holds its temporary file: on Unix with an exclusive advisory lock, which the
-// system lets go when the process ends however it ends; on Windows a file held open cannot be
-// deleted at all. So a leftover is told from a live file by that hold, not by its age alone: a
-// very large save can write longer than any age limit, and a copy gives its temporary file the
-// source's (old) modification time just before renaming it.
+// A save in progress holds its temporary file from its creation until the rename: on Unix with an
+// exclusive advisory lock, which the system lets go when the process ends however it ends. So a
+// leftover is told from a live file by that hold, not by its age alone: a very large save can
+// write longer than any age limit, and a copy gives its temporary file the source's (old)
+// modification time just before renaming it. (On Windows no hold is taken: the age decides, and a
+// file still open there cannot be deleted anyway.)
 #pragma once
 
 #include <QDateTime>

@@ -31,6 +31,13 @@ void clear_values(xlsx::SheetContent& content) {
         }
 }
 
+// The text of an error that says a workbook does not fit in memory (or in the reader's limits),
+// naming the file and its size, for the red log line of a failed open.
+QString too_large_text(const QString& path, const xlsx::Error& e) {
+    const QString size = QStringLiteral("%1 bytes").arg(WorkbookStore::stamp_of(path).size);
+    return e.message.contains(size) ? e.message : QStringLiteral("%1 (%2, %3)").arg(e.message, path, size);
+}
+
 }  // namespace
 
 // The grid's save: every cell of the sheet loses its value (keeping its format), then the grid's
@@ -365,11 +372,11 @@ QString WorkbookGrid::normalise_file_name(const QString& path) {
     return target;
 }
 
-void WorkbookGrid::report_open_failure(const xlsx::Error& e) {
+void WorkbookGrid::report_open_failure(const QString& path, const xlsx::Error& e) {
     if (e.is_invalid_file()) {
         host_.show_error(QStringLiteral("Error"), QStringLiteral("The selected file is not a valid Excel file or is corrupted."));
         log().error(QStringLiteral("파일을 불러오는데 실패했습니다."));
-        if (e.code == xlsx::ErrorCode::TooLarge) log().error(e.message);  // names the size
+        if (e.code == xlsx::ErrorCode::TooLarge) log().error(too_large_text(path, e));
     } else {
         host_.show_error(QStringLiteral("Unexpected Error"), QStringLiteral("An unexpected error occurred: ") + e.message);
         log().error(QStringLiteral("파일을 불러오는데 실패했습니다: ") + e.message);
@@ -431,7 +438,7 @@ void WorkbookGrid::show_loaded_waiting_sheet(const QString& path, const QStringL
 bool WorkbookGrid::open_workbook(const QString& path, std::optional<QString> previous) {
     rt_.excel_file = path;
     auto fail = [&](const xlsx::Error& e) {
-        report_open_failure(e);
+        report_open_failure(path, e);
         rt_.excel_file = previous;
         return false;
     };
@@ -500,7 +507,8 @@ void WorkbookGrid::load_recent_file() {
                                        "'설정' → '백업 파일 보기'를 클릭하여 백업된 파일을 확인하세요.")
                             .arg(last_file_path));
         } else {
-            log().error(QStringLiteral("파일 로딩 중 오류 발생: ") + e.message);
+            log().error(QStringLiteral("파일 로딩 중 오류 발생: ") +
+                        (e.code == xlsx::ErrorCode::TooLarge ? too_large_text(last_file_path, e) : e.message));
         }
         delete_last_saved_file_info();
         rt_.excel_file.reset();

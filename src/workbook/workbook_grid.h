@@ -159,7 +159,7 @@ private:
                                    xlsx::Status* filled);
     void report_save_failure(const QString& excel_file, const QString& sheet_name, const QString& why);
     bool open_workbook(const QString& path, std::optional<QString> previous);
-    void report_open_failure(const xlsx::Error& e);
+    void report_open_failure(const QString& path, const xlsx::Error& e);
     QString normalise_file_name(const QString& path);
 
     GridHost& host_;
