@@ -4,6 +4,7 @@
 // leftovers, and never a file a live save still holds.
 #include "shared/app_paths.h"
 #include "workbook/backups.h"
+#include "support/small_files.h"
 #include "workbook/file_util.h"
 #include "workbook_fixture.h"
 
@@ -70,10 +71,7 @@ void age(const QString& path, std::chrono::seconds by) {
 }
 
 void touch(const QString& path, std::chrono::seconds age_by) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("x");
-    f.close();
+    ASSERT_TRUE(sorvik::test::write_bytes(path, "x"));
     age(path, age_by);
 }
 
