@@ -70,22 +70,6 @@ constexpr const char* kFreshWorkbookRels =
 
 Error err(ErrorCode code, const QString& message) { return Error{code, message}; }
 
-// A file's size and modification time; size -1 when it cannot be had.
-struct DiskStamp {
-    std::int64_t size = -1;
-    std::int64_t mtime_ns = 0;
-};
-
-DiskStamp disk_stamp(const QString& path) {
-    std::error_code ec;
-    const std::filesystem::path p(QFile::encodeName(path).toStdString());
-    const auto size = std::filesystem::file_size(p, ec);
-    if (ec) return {};
-    const auto time = std::filesystem::last_write_time(p, ec);
-    if (ec) return {};
-    return {static_cast<std::int64_t>(size),
-            static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count())};
-}
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -314,6 +298,17 @@ bool write_sheets(const std::vector<SheetJob>& jobs, const StyleTable& styles, i
 
 }  // namespace
 
+FileStamp file_stamp(const QString& path) {
+    std::error_code ec;
+    const std::filesystem::path p(path.toStdU16String());
+    const auto size = std::filesystem::file_size(p, ec);
+    if (ec) return {};
+    const auto time = std::filesystem::last_write_time(p, ec);
+    if (ec) return {};
+    return {static_cast<std::int64_t>(size),
+            static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count())};
+}
+
 struct Workbook::Impl {
     QString path;
     Limits limits;
@@ -411,7 +406,7 @@ struct Workbook::Impl {
 
     // Where the cache keeps the table of the file at `file` as it stands now (taken before the file is
     // read, so that a file replaced meanwhile is never keyed by its older self).
-    std::optional<SharedStringsKey> key_for(const QString& file, const DiskStamp& stamp) const {
+    std::optional<SharedStringsKey> key_for(const QString& file, const FileStamp& stamp) const {
         if (shared_part.empty() || stamp.size < 0) return std::nullopt;
         const std::int64_t at = zip.find(shared_part);
         if (at < 0) return std::nullopt;
@@ -657,7 +652,7 @@ struct Workbook::Impl {
     void keep_shared_after_save() {
         if (!cache) return;
         const std::optional<SharedStringsKey> before = shared_key;
-        shared_key = key_for(path, disk_stamp(path));
+        shared_key = key_for(path, file_stamp(path));
         std::lock_guard lock(shared_mutex);
         const bool same_part =
             before && shared_key && before->part == shared_key->part && before->crc == shared_key->crc && before->size == shared_key->size;
@@ -763,7 +758,7 @@ Workbook::~Workbook() = default;
 Result<Workbook> Workbook::open(const QString& path, const Limits& limits, std::shared_ptr<SharedStringsCache> cache) {
     auto d = std::make_unique<Impl>();
     d->limits = limits;
-    const DiskStamp stamp = cache ? disk_stamp(path) : DiskStamp{};
+    const FileStamp stamp = cache ? file_stamp(path) : FileStamp{};
     if (const zipio::ZipError e = d->zip.open(path, limits.max_package_bytes)) return from_zip(e);
     if (Status s = d->index_package(); !s) return s.error();
     d->path = QFileInfo(path).absoluteFilePath();

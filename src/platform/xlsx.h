@@ -305,6 +305,14 @@ struct SaveOptions {
 
 enum class SheetKind { Worksheet, Chartsheet, Other };
 
+// A file's size and modification time (in nanoseconds); size -1 when the file cannot be had.
+struct FileStamp {
+    std::int64_t size = -1;
+    std::int64_t mtime_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp file_stamp(const QString& path);
+
 // The shared-strings tables of recently opened files, kept so that opening the same unchanged file
 // again does not read its table again (for a workbook saved by a spreadsheet program that table
 // can be the largest part of the file). A table is kept under the file's path, size and

@@ -6,8 +6,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
 
 namespace sorvik::workbook {
 
@@ -155,18 +153,7 @@ xlsx::Status WorkbookEdit::insert_rows(const QString& sheet, int before_row, int
 
 QString WorkbookStore::key_of(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
-FileStamp WorkbookStore::stamp_of(const QString& path) {
-    std::error_code ec;
-    const std::filesystem::path p(path.toStdU16String());
-    FileStamp s;
-    const auto size = std::filesystem::file_size(p, ec);
-    if (ec) return s;
-    const auto time = std::filesystem::last_write_time(p, ec);
-    if (ec) return s;
-    s.size = static_cast<std::int64_t>(size);
-    s.mtime_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
-    return s;
-}
+FileStamp WorkbookStore::stamp_of(const QString& path) { return xlsx::file_stamp(path); }
 
 void WorkbookStore::observe_file(const QString& key, const QString& path) {
     const FileStamp now = stamp_of(path);

@@ -38,11 +38,7 @@ enum class Writer { Grid, Other };
 class WorkbookStore;
 
 // What the store knows of a file on disk: its size and modification time.
-struct FileStamp {
-    std::int64_t size = -1;
-    std::int64_t mtime_ns = 0;
-    bool operator==(const FileStamp&) const = default;
-};
+using FileStamp = xlsx::FileStamp;
 
 // The texts of a sheet's rows 1 to the last row holding a value (a formula gives its stored
 // result). Only the rows that hold a value are kept, and in them only the cells that hold one, so
