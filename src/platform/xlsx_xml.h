@@ -87,5 +87,9 @@ struct TagEnd {
     bool lt_inside = false;
 };
 TagEnd find_tag_end(std::string_view rest);
+// The same, resumed where an earlier call on the same tag ran out of text: `from` (at least 1) is
+// where to go on, `quote` the quote it stood inside. Both are left where this call stops, so that
+// a tag arriving in pieces is scanned once, not once a piece.
+TagEnd find_tag_end(std::string_view rest, std::size_t& from, char& quote);
 
 }  // namespace sorvik::platform::xlsx::detail
