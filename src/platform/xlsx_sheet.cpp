@@ -69,6 +69,22 @@ std::optional<long> parse_uint(const char* text) {
     return value;
 }
 
+// Whether an element's name is `local` once its namespace prefix is left out.
+bool local_is(const char* name, const char* local) {
+    if (std::strcmp(name, local) == 0) return true;
+    const char* colon = std::strchr(name, ':');
+    return colon && std::strcmp(colon + 1, local) == 0;
+}
+
+// The length of `text` when it is a whole number as number_text() writes one (digits without a
+// leading zero, few enough to be exact in a double); 0 otherwise.
+std::size_t plain_integer(const char* text) {
+    std::size_t n = 0;
+    while (text[n] >= '0' && text[n] <= '9') ++n;
+    if (text[n] != '\0' || n == 0 || n > 15 || (n > 1 && text[0] == '0')) return 0;
+    return n;
+}
+
 std::string utf8_attr(const char* value) { return escaped(QString::fromUtf8(value), true); }
 
 std::string start_tag(pugi::xml_node node) {
@@ -165,7 +181,7 @@ public:
 
     SheetParse walk(pugi::xml_node container) {
         for (pugi::xml_node rowx = container.first_child(); rowx; rowx = rowx.next_sibling()) {
-            if (rowx.type() != pugi::node_element || local_name(rowx.name()) != "row") continue;
+            if (rowx.type() != pugi::node_element || !local_is(rowx.name(), "row")) continue;
             int rnum = prev_row + 1;
             if (const char* rv = rowx.attribute("r").value(); *rv) {
                 const auto v = parse_uint(rv);
@@ -177,6 +193,10 @@ public:
             if (rnum <= prev_row)
                 return {SheetFailure::Malformed, "row " + std::to_string(rnum) + " after row " + std::to_string(prev_row)};
             prev_row = rnum;
+            // Room for every cell element at once: a row's cells are not moved as it grows.
+            std::size_t elements = 0;
+            for (pugi::xml_node c = rowx.first_child(); c; c = c.next_sibling())
+                if (c.type() == pugi::node_element) ++elements;
             Row* row = nullptr;               // made at the first cell the row keeps
             if (content) {
                 if (RowFormat format = read_row_format(rowx); !format.empty()) {
@@ -184,14 +204,24 @@ public:
                     if (++cells > max_cells) return {SheetFailure::TooLarge, "the sheet holds too many cells"};
                     row = &content->rows.append(rnum, Row{});
                     row->format = format;
+                    row->reserve(elements);
                 }
             }
             Sparse<QString>* row_texts = nullptr;
             int prev_col = 0;
             for (pugi::xml_node c = rowx.first_child(); c; c = c.next_sibling()) {
-                if (c.type() != pugi::node_element || local_name(c.name()) != "c") continue;
+                if (c.type() != pugi::node_element || !local_is(c.name(), "c")) continue;
+                // The cell's attributes in one pass (the first of each name counts, as for a lookup).
+                pugi::xml_attribute ref_attr, style_attr, type_attr;
+                for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+                    const char* n = a.name();
+                    if (!n[0] || n[1]) continue;
+                    if (n[0] == 'r' && !ref_attr) ref_attr = a;
+                    else if (n[0] == 's' && !style_attr) style_attr = a;
+                    else if (n[0] == 't' && !type_attr) type_attr = a;
+                }
                 int col = prev_col + 1;
-                if (const char* ref = c.attribute("r").value(); *ref) {
+                if (const char* ref = ref_attr.value(); *ref) {
                     const auto cr = parse_cell_ref(ref);
                     if (!cr) return {SheetFailure::Malformed, std::string("bad cell reference ") + ref};
                     col = cr->column;
@@ -202,67 +232,75 @@ public:
                 prev_col = col;
 
                 std::optional<std::uint32_t> shared_index;
-        Cell cell;
-        cell.style = c.attribute("s").as_uint(0);
-        cell.wrap = styles.wraps(cell.style);
-        const char* t = c.attribute("t").value();
-        pugi::xml_node v, f, is;
-        for (pugi::xml_node ch = c.first_child(); ch; ch = ch.next_sibling()) {
-            if (ch.type() != pugi::node_element) continue;
-            const std::string_view n = local_name(ch.name());
-            if (n == "v") v = ch;
-            else if (n == "f") f = ch;
-            else if (n == "is") is = ch;
-        }
-        if (f) {
-            const char* ft = f.attribute("t").value();
-            if (!*ft || std::strcmp(ft, "normal") == 0) cell.formula = QString::fromUtf8(f.child_value());
-        }
-        if (std::strcmp(t, "inlineStr") == 0) {
-            if (is) {
-                cell.type = CellType::Text;
-                cell.text = string_item_text(is);
-            } else if (v) {
-                cell.type = CellType::Text;
-                cell.text = decode_ooxml_text(v.child_value());
-            }
-        } else if (v && *v.child_value()) {
-            const char* vt = v.child_value();
-            if (std::strcmp(t, "s") == 0) {
-                const auto idx = parse_uint(vt);
-                if (!idx || !shared || static_cast<std::size_t>(*idx) >= shared->size())
-                    return {SheetFailure::Malformed, std::string("shared string index out of range: ") + vt};
-                cell.type = CellType::Text;
-                shared_index = static_cast<std::uint32_t>(*idx);  // its text comes after the walk
-            } else if (std::strcmp(t, "str") == 0 || std::strcmp(t, "d") == 0) {
-                cell.type = CellType::Text;
-                cell.text = decode_ooxml_text(vt);
-            } else if (std::strcmp(t, "b") == 0) {
-                cell.type = CellType::Boolean;
-                const auto n = parse_number(vt);
-                cell.text = (n && *n != 0) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-            } else if (std::strcmp(t, "e") == 0) {
-                cell.type = CellType::Error;
-                cell.text = QString::fromUtf8(vt);
-            } else {
-                if (const auto n = parse_number(vt)) {
-                    cell.type = CellType::Number;
-                    cell.text = QString::fromLatin1(number_text(*n));
-                } else {
-                    cell.type = CellType::Text;  // not a number after all: keep what is stored
-                    cell.text = QString::fromUtf8(vt);
+                Cell cell;
+                cell.style = style_attr.as_uint(0);
+                cell.wrap = styles.wraps(cell.style);
+                const char* t = type_attr.value();
+                pugi::xml_node v, f, is;
+                for (pugi::xml_node ch = c.first_child(); ch; ch = ch.next_sibling()) {
+                    if (ch.type() != pugi::node_element) continue;
+                    const char* n = ch.name();
+                    if (local_is(n, "v")) v = ch;
+                    else if (local_is(n, "f")) f = ch;
+                    else if (local_is(n, "is")) is = ch;
                 }
-            }
-        }
+                if (f) {
+                    const char* ft = f.attribute("t").value();
+                    if (!*ft || std::strcmp(ft, "normal") == 0) cell.formula = QString::fromUtf8(f.child_value());
+                }
+                if (std::strcmp(t, "inlineStr") == 0) {
+                    if (is) {
+                        cell.type = CellType::Text;
+                        cell.text = string_item_text(is);
+                    } else if (v) {
+                        cell.type = CellType::Text;
+                        cell.text = decode_ooxml_text(v.child_value());
+                    }
+                } else if (v && *v.child_value()) {
+                    const char* vt = v.child_value();
+                    if (std::strcmp(t, "s") == 0) {
+                        const auto idx = parse_uint(vt);
+                        if (!idx || !shared || static_cast<std::size_t>(*idx) >= shared->size())
+                            return {SheetFailure::Malformed, std::string("shared string index out of range: ") + vt};
+                        cell.type = CellType::Text;
+                        shared_index = static_cast<std::uint32_t>(*idx);  // its text comes after the walk
+                    } else if (std::strcmp(t, "str") == 0 || std::strcmp(t, "d") == 0) {
+                        cell.type = CellType::Text;
+                        cell.text = decode_ooxml_text(vt);
+                    } else if (std::strcmp(t, "b") == 0) {
+                        cell.type = CellType::Boolean;
+                        const auto n = parse_number(vt);
+                        cell.text = (n && *n != 0) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                    } else if (std::strcmp(t, "e") == 0) {
+                        cell.type = CellType::Error;
+                        cell.text = QString::fromUtf8(vt);
+                    } else if (const std::size_t digits = plain_integer(vt)) {
+                        // Already in the form number_text() gives it.
+                        cell.type = CellType::Number;
+                        cell.text = QString::fromLatin1(vt, static_cast<qsizetype>(digits));
+                    } else if (const auto n = parse_number(vt)) {
+                        cell.type = CellType::Number;
+                        cell.text = QString::fromLatin1(number_text(*n));
+                    } else {
+                        cell.type = CellType::Text;  // not a number after all: keep what is stored
+                        cell.text = QString::fromUtf8(vt);
+                    }
+                }
                 if (cell.type == CellType::Empty && cell.style == 0 && cell.formula.isEmpty()) continue;
                 if (++cells > max_cells) return {SheetFailure::TooLarge, "the sheet holds too many cells"};
                 if (texts) {
                     if (cell.text.isEmpty() && !shared_index) continue;
-                    if (!row_texts) row_texts = &texts->append(rnum, {});
+                    if (!row_texts) {
+                        row_texts = &texts->append(rnum, {});
+                        row_texts->reserve(elements);
+                    }
                     row_texts->append(col, std::move(cell.text));
                     if (shared_index) pending.push_back({*shared_index, texts->count() - 1, row_texts->count() - 1});
                 } else {
-                    if (!row) row = &content->rows.append(rnum, Row{});
+                    if (!row) {
+                        row = &content->rows.append(rnum, Row{});
+                        row->reserve(elements);
+                    }
                     row->append(col, std::move(cell));
                     if (shared_index) pending.push_back({*shared_index, content->rows.count() - 1, row->count() - 1});
                 }
@@ -274,17 +312,22 @@ public:
     // Decodes the shared strings the cells use, each once, and puts them into their cells.
     SheetParse finish() {
         if (pending.empty()) return {};
+        // The distinct indices in ascending order and, for each cell, its place among them, by a
+        // sort whose cost follows the number of cells.
+        const std::vector<std::uint32_t> order = order_by_index();
         std::vector<std::uint32_t> indices;
-        indices.reserve(pending.size());
-        for (const Pending& p : pending) indices.push_back(p.index);
-        std::sort(indices.begin(), indices.end());
-        indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+        std::vector<std::uint32_t> slot(pending.size());
+        for (const std::uint32_t k : order) {
+            const std::uint32_t index = pending[k].index;
+            if (indices.empty() || indices.back() != index) indices.push_back(index);
+            slot[k] = static_cast<std::uint32_t>(indices.size() - 1);
+        }
         std::vector<QString> found(indices.size());
         if (const XmlResult r = shared->visit(indices, [&](std::size_t k, const QString& text) { found[k] = text; }); !r)
             return failure_of(r, "the shared strings: ");
-        for (const Pending& p : pending) {
-            const QString& text =
-                found[static_cast<std::size_t>(std::lower_bound(indices.begin(), indices.end(), p.index) - indices.begin())];
+        for (std::size_t k = 0; k < pending.size(); ++k) {
+            const Pending& p = pending[k];
+            const QString& text = found[slot[k]];
             if (texts) (texts->begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value = text;
             else (content->rows.begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value.text = text;
         }
@@ -298,6 +341,25 @@ private:
         std::size_t row;      // entry of the row
         std::size_t cell;     // entry of the cell in its row
     };
+    // Positions in `pending` ordered by shared-string index (stable): a radix sort on 11 bits at a
+    // time, leaving out the passes above the largest index.
+    std::vector<std::uint32_t> order_by_index() const {
+        constexpr unsigned kBits = 11;
+        constexpr std::size_t kBuckets = std::size_t(1) << kBits;
+        std::vector<std::uint32_t> order(pending.size()), next(pending.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
+        std::uint32_t largest = 0;
+        for (const Pending& p : pending) largest = std::max(largest, p.index);
+        for (unsigned shift = 0; shift < 32 && (shift == 0 || (largest >> shift) != 0); shift += kBits) {
+            std::vector<std::size_t> start(kBuckets + 1, 0);
+            for (const Pending& p : pending) ++start[((p.index >> shift) & (kBuckets - 1)) + 1];
+            for (std::size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
+            for (const std::uint32_t k : order) next[start[(pending[k].index >> shift) & (kBuckets - 1)]++] = k;
+            order.swap(next);
+        }
+        return order;
+    }
+
     // A shared string may be empty: the texts keep only cells that hold one.
     void drop_empty_texts() {
         TextRows kept;
