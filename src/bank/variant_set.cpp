@@ -115,7 +115,11 @@ std::vector<FileChoice> group_by_file(const std::vector<QStringList>& right_rows
     return out;
 }
 
-void keep_chosen_rows(std::vector<NamedSheet>& sheets, const std::set<QString>& ids) {
+void keep_chosen_rows(std::vector<NamedSheet>& sheets, const std::set<QString>& chosen) {
+    // Looked up once per row of every sheet: a hash set.
+    QSet<QString> ids;
+    ids.reserve(static_cast<qsizetype>(chosen.size()));
+    for (const QString& id : chosen) ids.insert(id);
     for (NamedSheet& s : sheets) {
         // The chosen rows close up, in file order.
         xlsx::Sparse<xlsx::Row> kept;
@@ -123,7 +127,7 @@ void keep_chosen_rows(std::vector<NamedSheet>& sheets, const std::set<QString>& 
         int next = 1;
         for (auto& entry : s.content.rows) {
             const QString a = entry.value.text(1);
-            if (!a.isEmpty() && ids.count(a)) kept.append(next++, std::move(entry.value));
+            if (!a.isEmpty() && ids.contains(a)) kept.append(next++, std::move(entry.value));
         }
         s.content.rows = std::move(kept);
     }
@@ -149,6 +153,7 @@ DuplicateTracking merge_variant_sheets(std::vector<NamedSheet>& target, std::vec
         int next = dst.last_value_row() + 1;
         dst.rows.reserve(dst.rows.count() + src.content.rows.count());
         QStringList duplicates;
+        bool added = false;
         // The source is this function's own: its rows move over.
         for (auto& entry : src.content.rows) {
             const QString a = entry.value.text(1);
@@ -162,8 +167,9 @@ DuplicateTracking merge_variant_sheets(std::vector<NamedSheet>& target, std::vec
             out = std::move(entry.value);
             make_foreign(out);
             ++next;
-            if (written) written->insert(src.name);
+            added = true;
         }
+        if (added && written) written->insert(src.name);
         if (!duplicates.isEmpty()) tracking.emplace_back(src.name, duplicates);
     }
     return tracking;
