@@ -662,6 +662,8 @@ void SheetReader::add(const char* data, std::size_t size) { d_->add(data, size);
 
 SheetParse SheetReader::finish() { return d_->finish(); }
 
+std::size_t SheetReader::held_bytes() const { return d_->buf.size() + d_->rest.size(); }
+
 void SheetReader::set_block_bytes(std::size_t bytes) { d_->block_bytes = std::max<std::size_t>(bytes, 1); }
 
 void prepare_styles(const SheetContent& content, StyleTable& styles) {

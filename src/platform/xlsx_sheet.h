@@ -64,6 +64,8 @@ public:
     static constexpr std::size_t kRowBlockBytes = 256 * 1024;
     // Smaller blocks, so that tests can put block edges anywhere in a small part.
     void set_block_bytes(std::size_t bytes);
+    // The bytes of the part held now, not yet parsed (for tests of the reader's memory).
+    std::size_t held_bytes() const;
 
 private:
     struct Impl;

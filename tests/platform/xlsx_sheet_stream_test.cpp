@@ -315,6 +315,23 @@ TEST(XlsxSheetStream, ADamagedStreamIsADamagedArchive) {
         EXPECT_EQ(handed, part.size());
     }
     {
+        // While it reads, the reader holds about a block and a piece of the part, never all of it.
+        const StyleTable styles;
+        SheetContent content;
+        SheetReader reader(nullptr, styles, 1'000'000, &content, nullptr);
+        std::size_t most = 0;
+        zipio::ZipReader::Packed packed = sound;
+        ASSERT_FALSE(zipio::ZipReader::unpack_in_steps(packed, [&](const char* d, std::size_t n) {
+            reader.add(d, n);
+            most = std::max(most, reader.held_bytes());
+            return true;
+        }));
+        ASSERT_TRUE(reader.finish());
+        EXPECT_EQ(content.rows.count(), 20000u);
+        EXPECT_GT(part.size(), 4 * SheetReader::kRowBlockBytes);
+        EXPECT_LE(most, 2 * SheetReader::kRowBlockBytes + 1024);
+    }
+    {
         zipio::ZipReader::Packed cut = sound;
         cut.data.resize(cut.data.size() / 2);
         const auto [e, p] = stream(cut, handed);
