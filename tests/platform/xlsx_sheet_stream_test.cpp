@@ -159,6 +159,22 @@ TEST(XlsxSheetStream, EveryPieceSizeAndBlockEdgeGivesTheWholeRead) {
         EXPECT_TRUE(r.texts == texts.texts) << piece;
     }
     EXPECT_EQ(*texts.texts.find(1)->find(1), "one");
+
+    // A part in UTF-16 waits for its first bytes to tell, then is read whole, in any pieces.
+    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><worksheet xmlns=\"%1\"><sheetData>"
+                                       "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>지문</t></is></c></row></sheetData>"
+                                       "<pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0\" footer=\"0\"/></worksheet>")
+                            .arg(QString::fromStdString(kMain));
+    std::string utf16 = "\xFF\xFE";
+    for (const QChar ch : xml) {
+        utf16.push_back(static_cast<char>(ch.unicode() & 0xFF));
+        utf16.push_back(static_cast<char>(ch.unicode() >> 8));
+    }
+    const Read wide = read_in_pieces(utf16, 0, 0, nullptr);
+    ASSERT_TRUE(wide.parse) << wide.parse.description;
+    EXPECT_EQ(wide.content.cell(2, 2)->text, QStringLiteral("지문"));
+    EXPECT_NE(wide.shell.after_data.find("pageMargins"), std::string::npos);
+    for (std::size_t piece = 1; piece <= 5; ++piece) expect_same(read_in_pieces(utf16, piece, 1, nullptr), wide);
 }
 
 TEST(XlsxSheetStream, EmptyOrSelfClosedSheetDataKeepsWhatFollowsIt) {
