@@ -405,11 +405,6 @@ std::optional<bool> scannable_start(std::string_view xml, bool at_end) {
     return byte_scannable(xml);
 }
 
-// Whether `s` could still become `word` once more bytes arrive.
-bool may_become(std::string_view s, std::string_view word) {
-    return s.size() < word.size() && word.substr(0, s.size()) == s;
-}
-
 }  // namespace
 
 struct SheetReader::Impl {

@@ -40,6 +40,11 @@ inline std::string prefix_of(const char* name) {
     return colon == std::string_view::npos ? std::string() : std::string(n.substr(0, colon + 1));
 }
 
+// Whether `s`, the start of a token, could still become `word` once more bytes arrive.
+inline bool may_become(std::string_view s, std::string_view word) {
+    return s.size() < word.size() && word.substr(0, s.size()) == s;
+}
+
 pugi::xml_node child_local(pugi::xml_node parent, std::string_view local);
 pugi::xml_attribute attr_local(pugi::xml_node node, std::string_view local);
 
