@@ -8,6 +8,7 @@
 // Prints "seconds peak_kib cpu_seconds" of the operation (change-one adds the time the grid took to
 // load the sheet first).
 // HOME should point at a scratch folder: the backups go to its app-data folder.
+#include "platform/memory.h"
 #include "shared/app_paths.h"
 #include "shared/logging.h"
 #include "workbook/find_replace.h"
@@ -57,6 +58,8 @@ int fail(const xlsx::Status& st) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program does at start.
+    platform::return_large_blocks();
     QCoreApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: bench_workbook open-read-save|change-all|change-one|replace-all|number-edit FILE\n"

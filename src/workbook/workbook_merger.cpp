@@ -10,7 +10,7 @@
 #include <QHash>
 #include <algorithm>
 #include <exception>
-#include <thread>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -72,16 +72,10 @@ namespace {
 
 ToolMessage failure(const QString& text) { return error_message(QStringLiteral("Error"), text); }
 
-// One sheet of the output while it is collected: the first spelling met and the rows so far.
-struct Collected {
-    QString name;
-    xlsx::Sparse<xlsx::Row> rows;
-    int height = 0;  // the rows stacked so far, blank ones between data rows included
-};
-
 // A cell carried into another workbook: its value and type, not its format or formula. The
-// rows up to the input's last data row are stacked below those already collected.
-void carry_over(Collected& into, xlsx::SheetContent&& content) {
+// rows up to the input's last data row are stacked below `height` rows already in `into`; the
+// new height.
+int carry_over(xlsx::Sparse<xlsx::Row>& into, int height, xlsx::SheetContent&& content) {
     const int last = content.last_value_row();
     for (auto& entry : content.rows) {
         if (entry.index > last) break;
@@ -90,85 +84,117 @@ void carry_over(Collected& into, xlsx::SheetContent&& content) {
             c.value.wrap = false;
             c.value.formula.clear();
         }
-        into.rows.append(into.height + entry.index, std::move(entry.value));
+        into.append(height + entry.index, std::move(entry.value));
     }
-    into.height += last;
+    return height + last;
 }
 
-ToolMessage merge(WorkbookStore& store, const QStringList& inputs, const QString& output) {
-    // 1. The sheet names of every input; names that differ only in letter case are one sheet,
-    // since the format does not tell them apart.
-    std::vector<Collected> sheets;
-    QHash<QString, int> by_name;
-    for (const QString& in : inputs) {
-        auto names = store.sheet_names(in);
-        if (!names) return failure(QStringLiteral("Failed to read ") + in + QStringLiteral(": ") + names.error().message);
-        for (const QString& n : names.value()) {
-            const QString key = n.toCaseFolded();
-            if (by_name.contains(key)) continue;
-            by_name.insert(key, static_cast<int>(sheets.size()));
-            sheets.push_back({n, {}});
-        }
-    }
+// One sheet of the output: the first spelling met, and where it is in each input (sheet indices
+// in the input's order; names that differ only in letter case are one sheet, since the format
+// does not tell them apart).
+struct OutputSheet {
+    QString name;
+    std::vector<std::vector<int>> sources;  // by input
+};
 
-    // 2. Each input once, its sheets read together, their rows below those of earlier inputs.
-    for (const QString& in : inputs) {
-        std::optional<ToolMessage> failed;
-        const xlsx::Status st = store.read(in, [&](WorkbookReader& r) -> xlsx::Status {
-            const QStringList names = r.sheet_names();
-            auto all = r.workbook().read_sheets();
-            if (!all) {
-                // Name the sheet that cannot be read.
-                for (const QString& n : names) {
-                    auto one = r.read_sheet(n);
-                    if (!one) {
-                        failed = failure(QStringLiteral("Failed to read sheet %1 from %2: %3").arg(n, in, one.error().message));
-                        return {};
-                    }
+ToolMessage merge(WorkbookStore& store, const QStringList& inputs, const QString& output) {
+    std::optional<ToolMessage> failed;
+    std::optional<xlsx::Workbook> output_book;
+    int unreadable = -1;
+    const xlsx::Status st = store.read_all(inputs, [&](std::vector<WorkbookReader*>& readers) -> xlsx::Status {
+        // 1. The union of the sheet names, and where each output sheet comes from.
+        std::vector<OutputSheet> sheets;
+        QHash<QString, int> by_name;
+        for (std::size_t k = 0; k < readers.size(); ++k) {
+            const QStringList names = readers[k]->sheet_names();
+            for (int i = 0; i < names.size(); ++i) {
+                const QString key = names[i].toCaseFolded();
+                auto at = by_name.constFind(key);
+                if (at == by_name.constEnd()) {
+                    at = by_name.insert(key, static_cast<int>(sheets.size()));
+                    sheets.push_back({names[i], std::vector<std::vector<int>>(readers.size())});
                 }
-                failed = failure(QStringLiteral("Failed to read ") + in + QStringLiteral(": ") + all.error().message);
+                sheets[static_cast<std::size_t>(*at)].sources[k].push_back(i);
+            }
+        }
+        if (sheets.empty()) {
+            failed = failure(QStringLiteral("An error occurred: no sheet to merge"));
+            return {};
+        }
+
+        // 2. The output in the standard order, built a few sheets at a time: each input's part of
+        // those sheets read, their rows stacked in list order, the sheets formatted, written and
+        // let go before the next few are read. The memory is a few output sheets, not all of them.
+        QStringList order;
+        for (const auto& s : sheets) order << s.name;
+        order = sorted_by_sheet_order(order);
+        auto wb = xlsx::Workbook::create(order.front());
+        if (!wb) {
+            failed = failure(QStringLiteral("Failed to process the output workbook: ") + wb.error().message);
+            return {};
+        }
+        for (const QString& name : order.mid(1))
+            if (auto added = wb->add_sheet(name); !added) {
+                failed = failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(name, added.error().message));
                 return {};
             }
-            for (int i = 0; i < names.size(); ++i) {
-                const auto at = by_name.constFind(names[i].toCaseFolded());
-                if (at == by_name.constEnd()) continue;  // a sheet added since the names were read
-                carry_over(sheets[static_cast<std::size_t>(*at)], std::move(all.value()[static_cast<std::size_t>(i)]));
+        const int group = WorkbookEdit::sheets_at_once();
+        for (qsizetype start = 0; start < order.size(); start += group) {
+            const QStringList names = order.mid(start, group);
+            std::vector<xlsx::Sparse<xlsx::Row>> rows(static_cast<std::size_t>(names.size()));
+            std::vector<int> heights(rows.size(), 0);
+            for (std::size_t k = 0; k < readers.size(); ++k) {
+                std::vector<int> indices;
+                std::vector<std::size_t> into;  // the position in `names` of each read sheet
+                for (qsizetype n = 0; n < names.size(); ++n)
+                    for (const int i : sheets[static_cast<std::size_t>(by_name.value(names[n].toCaseFolded()))].sources[k]) {
+                        indices.push_back(i);
+                        into.push_back(static_cast<std::size_t>(n));
+                    }
+                if (indices.empty()) continue;
+                auto read = readers[k]->workbook().read_sheets(indices, group);
+                if (!read) {
+                    // Name the sheet that cannot be read.
+                    const QStringList input_names = readers[k]->sheet_names();
+                    for (const int i : indices)
+                        if (auto one = readers[k]->read_sheet(input_names[i]); !one) {
+                            failed = failure(QStringLiteral("Failed to read sheet %1 from %2: %3")
+                                                 .arg(input_names[i], inputs[static_cast<qsizetype>(k)], one.error().message));
+                            return {};
+                        }
+                    failed = failure(QStringLiteral("Failed to read ") + inputs[static_cast<qsizetype>(k)] +
+                                     QStringLiteral(": ") + read.error().message);
+                    return {};
+                }
+                for (std::size_t j = 0; j < indices.size(); ++j)
+                    heights[into[j]] = carry_over(rows[into[j]], heights[into[j]], std::move(read.value()[j]));
             }
-            return {};
-        });
-        if (failed) return *failed;
-        if (!st) return failure(QStringLiteral("Failed to read ") + in + QStringLiteral(": ") + st.error().message);
-    }
-    if (sheets.empty()) return failure(QStringLiteral("An error occurred: no sheet to merge"));
-
-    // 3. The output in the standard order, formatted, written whole.
-    QStringList order;
-    for (const auto& s : sheets) order << s.name;
-    order = sorted_by_sheet_order(order);
-    auto wb = xlsx::Workbook::create(order.front());
-    if (!wb) return failure(QStringLiteral("Failed to process the output workbook: ") + wb.error().message);
-    const int batch = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    int unpacked = 0;
-    for (const QString& name : order) {
-        if (name != order.front()) {
-            if (auto added = wb->add_sheet(name); !added)
-                return failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(name, added.error().message));
+            for (qsizetype n = 0; n < names.size(); ++n) {
+                xlsx::SheetContent content;
+                content.rows = std::move(rows[static_cast<std::size_t>(n)]);
+                set_standard_widths(content);
+                content.set_wrap(1, 5, true, xlsx::WrapScope::AllCells);
+                if (auto s = wb->replace_sheet(names[n], std::move(content)); !s) {
+                    failed = failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(names[n], s.error().message));
+                    return {};
+                }
+            }
+            if (auto s = wb->pack_changed_sheets(store.deflate_level()); !s) {
+                failed = failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(names.back(), s.error().message));
+                return {};
+            }
         }
-        Collected& c = sheets[static_cast<std::size_t>(by_name.value(name.toCaseFolded()))];
-        xlsx::SheetContent content;
-        content.rows = std::move(c.rows);
-        set_standard_widths(content);
-        content.set_wrap(1, 5, true, xlsx::WrapScope::AllCells);
-        if (auto s = wb->replace_sheet(name, std::move(content)); !s)
-            return failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(name, s.error().message));
-        // Every few sheets are written and let go together, one thread each.
-        if (++unpacked < batch) continue;
-        if (auto s = wb->pack_changed_sheets(store.deflate_level()); !s)
-            return failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(name, s.error().message));
-        unpacked = 0;
+        output_book = std::move(wb).value();
+        return {};
+    }, &unreadable);
+    if (failed) return *failed;
+    if (!st) {
+        const QString which = unreadable >= 0 ? inputs[unreadable] : inputs.join(QStringLiteral(", "));
+        return failure(QStringLiteral("Failed to read ") + which + QStringLiteral(": ") + st.error().message);
     }
-    if (auto st = store.write_new(output, wb.value()); !st)
-        return failure(QStringLiteral("Failed to process the output workbook: ") + st.error().message);
+    // 3. Written whole once the inputs are let go.
+    if (auto s = store.write_new(output, *output_book); !s)
+        return failure(QStringLiteral("Failed to process the output workbook: ") + s.error().message);
     return info_message(QStringLiteral("Success"), QStringLiteral("파일이 성공적으로 통합되었습니다."));
 }
 
