@@ -254,6 +254,18 @@ struct SheetEntry {
     std::optional<SheetShell> shell;
 };
 
+// The texts of the cells of `content` that hold one.
+TextRows texts_of(const SheetContent& content) {
+    TextRows texts;
+    for (const auto& [number, row] : content.rows) {
+        Sparse<QString> cells;
+        for (const auto& [column, cell] : row)
+            if (!cell.text.isEmpty()) cells.append(column, cell.text);
+        if (!cells.empty()) texts.append(number, std::move(cells));
+    }
+    return texts;
+}
+
 // A sheet to write anew: its part, content and shell.
 struct SheetJob {
     std::string part;
@@ -463,15 +475,7 @@ struct Workbook::Impl {
         if (Status u = usable(); !u) return u.error();
         SheetEntry& e = sheets[static_cast<std::size_t>(index)];
         TextRows texts;
-        if (e.pending) {
-            for (const auto& [number, row] : e.pending->rows) {
-                Sparse<QString> cells;
-                for (const auto& [column, cell] : row)
-                    if (!cell.text.isEmpty()) cells.append(column, cell.text);
-                if (!cells.empty()) texts.append(number, std::move(cells));
-            }
-            return texts;
-        }
+        if (e.pending) return texts_of(*e.pending);
         if (e.is_new || e.kind != SheetKind::Worksheet) return texts;
         if (Status s = ensure_shared(); !s) return about_sheet(e, s.error());
         if (Status s = ensure_styles(); !s) return about_sheet(e, s.error());
@@ -936,14 +940,7 @@ Result<TextRows> Workbook::read_sheet_texts(const QString& name) {
         // Written by this object and not saved: the texts of that content, not of the file's part.
         Result<SheetContent> content = read_sheet(*i);
         if (!content) return content.error();
-        TextRows texts;
-        for (const auto& [number, row] : content->rows) {
-            Sparse<QString> cells;
-            for (const auto& [column, cell] : row)
-                if (!cell.text.isEmpty()) cells.append(column, cell.text);
-            if (!cells.empty()) texts.append(number, std::move(cells));
-        }
-        return texts;
+        return texts_of(*content);
     }
     return d_->read_texts(*i);
 }
