@@ -646,7 +646,11 @@ struct Workbook::Impl {
     void spill_stream(SheetEntry& e) {
         if (!e.packed || e.packed->data.empty()) return;
         if (!spill) {
-            auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("sorvik-sheets.XXXXXX")));
+            // Qt gives no folder when the one it is told of does not exist (the file would land in
+            // the current folder).
+            const QString folder = QDir::tempPath();
+            if (folder.isEmpty()) return;
+            auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("sorvik-sheets.XXXXXX")));
             if (!file->open()) return;
             spill = std::move(file);
         }

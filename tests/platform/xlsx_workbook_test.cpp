@@ -853,29 +853,34 @@ TEST(XlsxWorkbook, RewriteSheetsFailsOnASheetItCannotRead) {
 
 namespace {
 
-// Without a usable temporary folder the written sheets wait in memory instead: the change and
-// its save work the same.
+// Without a usable temporary folder the written sheets wait in memory instead (and nothing is
+// left in the current folder): the change and its save work the same.
 TEST(XlsxWorkbook, PackedSheetsStayInMemoryWithoutATemporaryFolder) {
     QTemporaryDir dir;
     const QString path = make_workbook(dir.path(), {"A", "B"});
     const bool had_tmp = qEnvironmentVariableIsSet("TMPDIR");
     const QByteArray saved_tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(dir.filePath("no such folder")));
-    ASSERT_FALSE(QTemporaryFile(QDir::temp().filePath("x.XXXXXX")).open());
-    Workbook wb = open_ok(path);
-    const Status st = wb.rewrite_sheets({0, 1}, [](std::size_t k, SheetContent& c) {
-        c.at(2, 1) = Cell::make_text(QString("new %1").arg(k));
-        return true;
-    });
-    EXPECT_TRUE(st.ok());
-    EXPECT_EQ(text_at(read_ok(wb, "B"), 2, 1), "new 1");
-    EXPECT_TRUE(wb.save().ok());
-    if (had_tmp) qputenv("TMPDIR", saved_tmp);
-    else qunsetenv("TMPDIR");
-    Workbook back = open_ok(path);
-    EXPECT_EQ(text_at(read_ok(back, "A"), 1, 1), "A");
-    EXPECT_EQ(text_at(read_ok(back, "A"), 2, 1), "new 0");
-    EXPECT_EQ(text_at(read_ok(back, "B"), 2, 1), "new 1");
+    // A folder that does not exist, then a file where the folder should be.
+    int round = 0;
+    for (const QString& folder : {dir.filePath("no such folder"), path}) {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+        Workbook wb = open_ok(path);
+        const Status st = wb.rewrite_sheets({0, 1}, [&](std::size_t k, SheetContent& c) {
+            c.at(2, 1) = Cell::make_text(QString("new %1 %2").arg(k).arg(round));
+            return true;
+        });
+        EXPECT_TRUE(st.ok());
+        EXPECT_TRUE(QDir::current().entryList({"sorvik-sheets.*"}, QDir::Files).isEmpty());
+        EXPECT_EQ(text_at(read_ok(wb, "B"), 2, 1), QString("new 1 %1").arg(round));
+        EXPECT_TRUE(wb.save().ok());
+        if (had_tmp) qputenv("TMPDIR", saved_tmp);
+        else qunsetenv("TMPDIR");
+        Workbook back = open_ok(path);
+        EXPECT_EQ(text_at(read_ok(back, "A"), 1, 1), "A");
+        EXPECT_EQ(text_at(read_ok(back, "A"), 2, 1), QString("new 0 %1").arg(round));
+        EXPECT_EQ(text_at(read_ok(back, "B"), 2, 1), QString("new 1 %1").arg(round));
+        ++round;
+    }
 }
 
 }  // namespace
