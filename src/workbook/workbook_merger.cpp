@@ -9,8 +9,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -71,6 +75,11 @@ bool move_entry(QStringList& list, int index, int delta) {
 namespace {
 
 ToolMessage failure(const QString& text) { return error_message(QStringLiteral("Error"), text); }
+
+// Output sheets made at once. Each holds its rows from every input while it is made, written and
+// deflated; the reading and writing of one sheet are one thread's work, so a few more of them than
+// a change of sheets in place uses keep the cores busy without holding much more.
+int merge_threads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 5u)); }
 
 // A cell carried into another workbook: its value and type, not its format or formula. The
 // rows up to the input's last data row are stacked below `height` rows already in `into`; the
@@ -138,51 +147,77 @@ ToolMessage merge(WorkbookStore& store, const QStringList& inputs, const QString
                 failed = failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(name, added.error().message));
                 return {};
             }
-        const int group = WorkbookEdit::sheets_at_once();
-        for (qsizetype start = 0; start < order.size(); start += group) {
-            const QStringList names = order.mid(start, group);
-            std::vector<xlsx::Sparse<xlsx::Row>> rows(static_cast<std::size_t>(names.size()));
-            std::vector<int> heights(rows.size(), 0);
-            for (std::size_t k = 0; k < readers.size(); ++k) {
-                std::vector<int> indices;
-                std::vector<std::size_t> into;  // the position in `names` of each read sheet
-                for (qsizetype n = 0; n < names.size(); ++n)
-                    for (const int i : sheets[static_cast<std::size_t>(by_name.value(names[n].toCaseFolded()))].sources[k]) {
-                        indices.push_back(i);
-                        into.push_back(static_cast<std::size_t>(n));
-                    }
-                if (indices.empty()) continue;
-                auto read = readers[k]->workbook().read_sheets(indices, group);
-                if (!read) {
-                    // Name the sheet that cannot be read.
-                    const QStringList input_names = readers[k]->sheet_names();
-                    for (const int i : indices)
-                        if (auto one = readers[k]->read_sheet(input_names[i]); !one) {
-                            failed = failure(QStringLiteral("Failed to read sheet %1 from %2: %3")
-                                                 .arg(input_names[i], inputs[static_cast<qsizetype>(k)], one.error().message));
-                            return {};
-                        }
-                    failed = failure(QStringLiteral("Failed to read ") + inputs[static_cast<qsizetype>(k)] +
-                                     QStringLiteral(": ") + read.error().message);
-                    return {};
-                }
-                for (std::size_t j = 0; j < indices.size(); ++j)
-                    heights[into[j]] = carry_over(rows[into[j]], heights[into[j]], std::move(read.value()[j]));
+        // Several output sheets are made at once, each on its own thread with its own opening of
+        // the inputs (an opened workbook serves one thread at a time), and let go once written.
+        std::mutex pool_mutex;
+        std::deque<std::vector<xlsx::Workbook>> opened;  // openings beyond the first
+        std::vector<std::vector<xlsx::Workbook*>> idle;
+        idle.emplace_back();
+        for (WorkbookReader* r : readers) idle.back().push_back(&r->workbook());
+        auto take = [&]() -> xlsx::Result<std::vector<xlsx::Workbook*>> {
+            std::lock_guard lock(pool_mutex);
+            if (!idle.empty()) {
+                auto set = std::move(idle.back());
+                idle.pop_back();
+                return set;
             }
-            for (qsizetype n = 0; n < names.size(); ++n) {
-                xlsx::SheetContent content;
-                content.rows = std::move(rows[static_cast<std::size_t>(n)]);
+            std::vector<xlsx::Workbook> books;
+            for (qsizetype k = 0; k < inputs.size(); ++k) {
+                auto wb = xlsx::Workbook::open(inputs[k]);
+                if (!wb) return xlsx::Error{wb.error().code, inputs[k] + QStringLiteral(": ") + wb.error().message};
+                books.push_back(std::move(wb).value());
+            }
+            opened.push_back(std::move(books));
+            std::vector<xlsx::Workbook*> set;
+            for (auto& b : opened.back()) set.push_back(&b);
+            return set;
+        };
+        auto give_back = [&](std::vector<xlsx::Workbook*> set) {
+            std::lock_guard lock(pool_mutex);
+            idle.push_back(std::move(set));
+        };
+        std::mutex failed_mutex;
+        std::atomic<bool> stop{false};
+        auto fail = [&](ToolMessage m) {
+            std::lock_guard lock(failed_mutex);
+            if (!failed) failed = std::move(m);
+            stop = true;
+        };
+        std::vector<int> all(static_cast<std::size_t>(order.size()));
+        for (std::size_t n = 0; n < all.size(); ++n) all[n] = static_cast<int>(n);
+        const xlsx::Status made = wb->rewrite_sheets(
+            all,
+            [&](std::size_t n, xlsx::SheetContent& content) {
+                if (stop) return false;
+                auto set = take();
+                if (!set) {
+                    fail(failure(QStringLiteral("Failed to read ") + set.error().message));
+                    return false;
+                }
+                const OutputSheet& sheet = sheets[static_cast<std::size_t>(by_name.value(order.at(static_cast<qsizetype>(n)).toCaseFolded()))];
+                int height = 0;
+                for (std::size_t k = 0; k < sheet.sources.size() && !stop; ++k)
+                    for (const int i : sheet.sources[k]) {
+                        auto part = (*set)[k]->read_sheet(i);
+                        if (!part) {
+                            fail(failure(QStringLiteral("Failed to read sheet %1 from %2: %3")
+                                             .arg((*set)[k]->sheet_names().value(i), inputs[static_cast<qsizetype>(k)],
+                                                  part.error().message)));
+                            break;
+                        }
+                        height = carry_over(content.rows, height, std::move(part).value());
+                    }
+                give_back(std::move(set).value());
+                if (stop) return false;
                 set_standard_widths(content);
                 content.set_wrap(1, 5, true, xlsx::WrapScope::AllCells);
-                if (auto s = wb->replace_sheet(names[n], std::move(content)); !s) {
-                    failed = failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(names[n], s.error().message));
-                    return {};
-                }
-            }
-            if (auto s = wb->pack_changed_sheets(store.deflate_level()); !s) {
-                failed = failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(names.back(), s.error().message));
-                return {};
-            }
+                return true;
+            },
+            merge_threads(), store.deflate_level());
+        if (failed) return {};
+        if (!made) {
+            failed = failure(QStringLiteral("Failed to process the output workbook: ") + made.error().message);
+            return {};
         }
         output_book = std::move(wb).value();
         return {};

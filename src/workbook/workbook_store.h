@@ -130,10 +130,6 @@ public:
     // must touch only the content it is given, and what it shares with other calls safely.
     using RewriteFn = std::function<bool(const QString& name, xlsx::SheetContent& content)>;
     xlsx::Status rewrite_sheets(const QStringList& names, const RewriteFn& fn);
-    // How many sheets rewrite_sheets() works on at once, and tools that read many sheets read at
-    // once: each one more costs about a sheet's content and XML in memory, and beyond three the
-    // time gained is small next to that.
-    static int sheets_at_once();
 
     // The sheets whose content or name this edit changed (old and new names of a rename).
     const std::set<QString>& changed_sheets() const { return changed_; }
@@ -143,6 +139,9 @@ public:
 
 private:
     friend class WorkbookStore;
+    // How many sheets rewrite_sheets() works on at once: each one more costs about a sheet's
+    // content and XML in memory, and beyond three the time gained is small next to that.
+    static int sheets_at_once();
     std::set<QString> changed_;
     bool structure_changed_ = false;
     std::uint64_t next_revision_ = 0;
