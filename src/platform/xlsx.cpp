@@ -5,6 +5,7 @@
 #include "platform/xlsx_strings.h"
 #include "platform/xlsx_styles.h"
 #include "platform/xlsx_xml.h"
+#include "platform/temp_files.h"
 #include "platform/zip_archive.h"
 
 #include <QDir>
@@ -179,11 +180,13 @@ public:
             return err(ErrorCode::WriteFailed, QStringLiteral("The folder %1 does not exist").arg(dir.path()));
         if (info.exists() && !info.isFile())
             return err(ErrorCode::WriteFailed, QStringLiteral("%1 is not a file").arg(target));
-        tmp_ = std::make_unique<QTemporaryFile>(dir.filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX.tmp")));
+        tmp_ = std::make_unique<QTemporaryFile>(save_temporary_template(target));
         tmp_->setAutoRemove(true);
         if (!tmp_->open())
             return err(ErrorCode::WriteFailed,
                        QStringLiteral("Cannot create a temporary file in %1: %2").arg(dir.path(), tmp_->errorString()));
+        // Opening the workbook again removes what a killed save left; this one is alive.
+        hold_ = TemporaryHold(*tmp_);
         return {};
     }
 
@@ -218,6 +221,7 @@ public:
             return err(ErrorCode::WriteFailed,
                        QStringLiteral("Cannot replace %1: %2").arg(target_, QString::fromLocal8Bit(ec.message().c_str())));
         tmp.setAutoRemove(false);
+        hold_.release();
 #ifdef Q_OS_UNIX
         const QByteArray native_dir = QFile::encodeName(dir.absolutePath());
         const int fd = ::open(native_dir.constData(), O_RDONLY | O_DIRECTORY);
@@ -231,6 +235,7 @@ public:
 
 private:
     QString target_;
+    TemporaryHold hold_;  // declared before tmp_: let go only once the file is removed or renamed
     std::unique_ptr<QTemporaryFile> tmp_;
 };
 

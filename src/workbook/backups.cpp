@@ -93,6 +93,7 @@ bool create_backup(const QString& excel_file) {
 
 void cleanup_old_backups(const QDateTime& now) {
     std::lock_guard lock(backup_mutex());
+    remove_stray_copy_files(backup_data_dir(), now);
     const QFileInfoList files = backup_files(backup_data_dir());
     if (files.isEmpty()) return;
     int newest = 0;

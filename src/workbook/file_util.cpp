@@ -1,5 +1,8 @@
 #include "workbook/file_util.h"
 
+#include "platform/temp_files.h"
+#include "shared/logging.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,6 +17,24 @@ namespace sorvik::workbook {
 
 namespace {
 std::filesystem::path fs_path(const QString& p) { return std::filesystem::path(p.toStdU16String()); }
+
+// Removes the files of `folder` whose names `ours` accepts, when abandoned and old enough.
+int remove_stray_temporaries(const QString& folder, const std::function<bool(const QString&)>& ours,
+                             const QDateTime& now) {
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) return 0;
+    const QDateTime older_than = now.addSecs(-STRAY_TEMPORARY_AGE_SECONDS);
+    int removed = 0;
+    for (const QString& name : dir.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!ours(name)) continue;
+        const QString path = dir.filePath(name);
+        if (platform::remove_abandoned_temporary(path, older_than)) {
+            ++removed;
+            root_logger().info(QStringLiteral("removed %1, left by an interrupted save").arg(path));
+        }
+    }
+    return removed;
+}
 }  // namespace
 
 bool write_file_atomically(const QString& path, const QByteArray& data, QString* error) {
@@ -34,7 +55,8 @@ bool write_file_atomically(const QString& path, const QByteArray& data, QString*
     return true;
 }
 
-bool copy_file_keeping_times(const QString& from, const QString& to, bool overwrite, QString* error) {
+bool copy_file_keeping_times(const QString& from, const QString& to, bool overwrite, QString* error,
+                             const std::function<bool()>& before_rename) {
     const QFileInfo src_info(from);
     if (!src_info.exists()) {
         if (error) *error = QStringLiteral("no file at %1").arg(from);
@@ -48,12 +70,14 @@ bool copy_file_keeping_times(const QString& from, const QString& to, bool overwr
         return false;
     }
     // Write beside the target, then move it into place: a reader never sees half a copy.
-    QTemporaryFile tmp(QDir(QFileInfo(to).absolutePath()).filePath(QStringLiteral(".copy.XXXXXX")));
+    QTemporaryFile tmp(platform::copy_temporary_template(QFileInfo(to).absolutePath()));
     tmp.setAutoRemove(true);
     if (!tmp.open()) {
         if (error) *error = tmp.errorString();
         return false;
     }
+    // Live until renamed: the clean-up of the folder leaves it alone although its time is old.
+    platform::TemporaryHold hold(tmp);
     char buf[1 << 16];
     for (;;) {
         const qint64 n = in.read(buf, sizeof buf);
@@ -71,6 +95,10 @@ bool copy_file_keeping_times(const QString& from, const QString& to, bool overwr
     tmp.setFileTime(modified, QFileDevice::FileModificationTime);
     const QString tmp_path = tmp.fileName();
     tmp.close();
+    if (before_rename && !before_rename()) {
+        if (error) *error = QStringLiteral("the copy to %1 was stopped").arg(to);
+        return false;
+    }
     if (overwrite) {
         std::error_code ec;
         std::filesystem::rename(fs_path(tmp_path), fs_path(to), ec);
@@ -87,6 +115,17 @@ bool copy_file_keeping_times(const QString& from, const QString& to, bool overwr
     }
     tmp.setAutoRemove(false);
     return true;
+}
+
+int remove_stray_save_files(const QString& workbook, const QDateTime& now) {
+    const QFileInfo info(workbook);
+    const QString name = info.fileName();
+    return remove_stray_temporaries(
+        info.absolutePath(), [&](const QString& f) { return platform::is_save_temporary_name(f, name); }, now);
+}
+
+int remove_stray_copy_files(const QString& folder, const QDateTime& now) {
+    return remove_stray_temporaries(folder, platform::is_copy_temporary_name, now);
 }
 
 QString nfc(const QString& path) { return path.normalized(QString::NormalizationForm_C); }

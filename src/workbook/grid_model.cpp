@@ -179,6 +179,22 @@ void GridModel::clear() {
     if (listener_) listener_->grid_reset();
 }
 
+GridModel GridModel::successor() const {
+    GridModel next;
+    next.next_id_ = next_id_;
+    return next;
+}
+
+void GridModel::take_rows_of(GridModel&& other) {
+    spans_.swap(other.spans_);
+    starts_.swap(other.starts_);
+    count_ = other.count_;
+    next_id_ = std::max(next_id_, other.next_id_);
+    changed();
+    failed_load_ = false;
+    if (listener_) listener_->grid_reset();
+}
+
 void GridModel::after_restore() {
     count_ = 0;
     for (GridSpan& s : spans_) {

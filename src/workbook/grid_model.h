@@ -105,6 +105,12 @@ public:
     bool move_row(int id, int new_position);
     // Deletes every row.
     void clear();
+    // An empty grid whose rows get ids this one has not given out: a load builds its rows there,
+    // aside from the rows on show, and puts them in place with take_rows_of() once complete.
+    GridModel successor() const;
+    // Every row becomes the rows of `other` (made by successor()); the listener and the scroll
+    // bar stay. Allocates nothing itself, so the rows never change half-way.
+    void take_rows_of(GridModel&& other);
     // Puts back rows as a snapshot holds them, ids included (the tags are recomputed).
     void restore(const std::vector<GridRow>& rows);
     Snapshot snapshot() const { return Snapshot{spans_}; }

@@ -31,6 +31,13 @@ void clear_values(xlsx::SheetContent& content) {
         }
 }
 
+// The text of an error that says a workbook does not fit in memory (or in the reader's limits),
+// naming the file and its size, for the red log line of a failed open.
+QString too_large_text(const QString& path, const xlsx::Error& e) {
+    const QString size = QStringLiteral("%1 bytes").arg(WorkbookStore::stamp_of(path).size);
+    return e.message.contains(size) ? e.message : QStringLiteral("%1 (%2, %3)").arg(e.message, path, size);
+}
+
 }  // namespace
 
 // The grid's save: every cell of the sheet loses its value (keeping its format), then the grid's
@@ -132,38 +139,65 @@ xlsx::Status WorkbookGrid::read_for_grid(WorkbookReader& wb, const QString& shee
     return {};
 }
 
-xlsx::Status WorkbookGrid::fill_grid(const QString& excel_file, const QString& sheet_name,
-                                     const xlsx::Status& read_status, const LoadedSheet& loaded) {
-    // The grid was emptied before the read. Rows are added only once the whole sheet has been
-    // read, so a failed read never leaves part of a sheet that a later save would write back.
-    if (!read_status) {
-        grid_.mark_failed_load();
-        log().error(QStringLiteral("Error loading Excel file into treeview: ") + read_status.error().message);
-        note(QStringLiteral("grid load of '%1' in %2 failed (code %3)")
-                 .arg(sheet_name, excel_file)
-                 .arg(static_cast<int>(read_status.error().code)));
-        return read_status;
-    }
-    if (!loaded.found) {
-        grid_.mark_failed_load();
-        log().error(QStringLiteral("Sheet %1 not found in the workbook.").arg(sheet_name));
-        return xlsx::Error{xlsx::ErrorCode::NoSuchSheet, QStringLiteral("Sheet %1 not found").arg(sheet_name)};
-    }
+WorkbookGrid::StagedGrid WorkbookGrid::stage_grid(const QString& excel_file, const QString& sheet_name,
+                                                  const LoadedSheet& loaded) const {
+    StagedGrid staged{grid_.successor(), {}, {}, {}};
+    GridModel& grid = staged.grid;
     // The rows without a value between the filled ones go in as runs of one shared blank row:
     // they cost nothing until someone changes one of them.
     const QStringList blank = five_values({});
     int next = 1;
     for (const auto& [number, texts] : loaded.rows.rows()) {
-        if (number > next) rt_.row_to_treeview_id_map.add(next, grid_.append_rows(number - next, blank), number - next);
-        rt_.row_to_treeview_id_map.add(number, grid_.append_row(loaded.rows.row(number, GRID_COLUMNS)));
+        if (grid_stage_hook_) grid_stage_hook_();
+        if (number > next) staged.map.add(next, grid.append_rows(number - next, blank), number - next);
+        staged.map.add(number, grid.append_row(loaded.rows.row(number, GRID_COLUMNS)));
         next = number + 1;
     }
-    base_ = sync_base_of(grid_, WorkbookStore::key_of(excel_file), sheet_name, loaded.revision);
-    grid_.restripe();
-    if (sheet_name == WAITING_SHEET && grid_.row_count() < WAITING_SHEET_MIN_ROWS)
-        grid_.append_rows(WAITING_SHEET_MIN_ROWS - grid_.row_count(), blank);
+    staged.base = sync_base_of(grid, WorkbookStore::key_of(excel_file), sheet_name, loaded.revision);
+    grid.restripe();
+    if (sheet_name == WAITING_SHEET && grid.row_count() < WAITING_SHEET_MIN_ROWS)
+        grid.append_rows(WAITING_SHEET_MIN_ROWS - grid.row_count(), blank);
+    staged.skeleton = loaded.skeleton;
+    return staged;
+}
+
+void WorkbookGrid::show_staged(StagedGrid staged) {
+    rt_.row_to_treeview_id_map = std::move(staged.map);
+    grid_.take_rows_of(std::move(staged.grid));
+    base_ = std::move(staged.base);
+    base_skeleton_ = std::move(staged.skeleton);
     grid_.show_scrollbar();
-    base_skeleton_ = loaded.skeleton;
+}
+
+xlsx::Status WorkbookGrid::fill_grid(const QString& excel_file, const QString& sheet_name,
+                                     const xlsx::Status& read_status, const LoadedSheet& loaded) {
+    // The grid was emptied before the read. Rows are shown only once the whole sheet has been
+    // read and made into grid rows, so a failed load never leaves part of a sheet that a later
+    // save would write back.
+    auto failed = [&](const xlsx::Error& e) -> xlsx::Status {
+        grid_.mark_failed_load();
+        log().error(QStringLiteral("Error loading Excel file into treeview: ") + e.message);
+        note(QStringLiteral("grid load of '%1' in %2 failed (code %3)")
+                 .arg(sheet_name, excel_file)
+                 .arg(static_cast<int>(e.code)));
+        return e;
+    };
+    if (!read_status) return failed(read_status.error());
+    if (!loaded.found) {
+        grid_.mark_failed_load();
+        log().error(QStringLiteral("Sheet %1 not found in the workbook.").arg(sheet_name));
+        return xlsx::Error{xlsx::ErrorCode::NoSuchSheet, QStringLiteral("Sheet %1 not found").arg(sheet_name)};
+    }
+    std::optional<StagedGrid> staged;
+    try {
+        staged.emplace(stage_grid(excel_file, sheet_name, loaded));
+    } catch (const std::bad_alloc&) {
+        return failed(xlsx::Error{xlsx::ErrorCode::TooLarge,
+                                  QStringLiteral("Not enough memory to show the sheet %1 of %2 (%3 bytes)")
+                                      .arg(sheet_name, excel_file)
+                                      .arg(WorkbookStore::stamp_of(excel_file).size)});
+    }
+    show_staged(std::move(*staged));
     return {};
 }
 
@@ -338,11 +372,11 @@ QString WorkbookGrid::normalise_file_name(const QString& path) {
     return target;
 }
 
-void WorkbookGrid::report_open_failure(const xlsx::Error& e) {
+void WorkbookGrid::report_open_failure(const QString& path, const xlsx::Error& e) {
     if (e.is_invalid_file()) {
         host_.show_error(QStringLiteral("Error"), QStringLiteral("The selected file is not a valid Excel file or is corrupted."));
         log().error(QStringLiteral("파일을 불러오는데 실패했습니다."));
-        if (e.code == xlsx::ErrorCode::TooLarge) log().error(e.message);  // names the size
+        if (e.code == xlsx::ErrorCode::TooLarge) log().error(too_large_text(path, e));
     } else {
         host_.show_error(QStringLiteral("Unexpected Error"), QStringLiteral("An unexpected error occurred: ") + e.message);
         log().error(QStringLiteral("파일을 불러오는데 실패했습니다: ") + e.message);
@@ -350,7 +384,8 @@ void WorkbookGrid::report_open_failure(const xlsx::Error& e) {
 }
 
 xlsx::Status WorkbookGrid::open_for_grid(const QString& path, LoadedSheet& loaded, xlsx::Status& read_status,
-                                         QStringList& names, const std::function<void()>& before_naming) {
+                                         QStringList& names, std::optional<StagedGrid>& staged,
+                                         const std::function<void()>& before_naming) {
     auto st = store_.modify(
         path,
         [&](WorkbookEdit& e) -> xlsx::Status {
@@ -360,53 +395,60 @@ xlsx::Status WorkbookGrid::open_for_grid(const QString& path, LoadedSheet& loade
             // The save below copies the parts nothing reads as they are: a damaged one must fail
             // the open rather than travel on into the rewritten file.
             if (auto verified = e.workbook().verify_parts(); !verified) return verified;
+            // Memory running out here fails the open (the store reports it) before anything is
+            // written or shown.
+            if (read_status && loaded.found) staged.emplace(stage_grid(path, WAITING_SHEET, loaded));
             if (before_naming) before_naming();
             if (auto named = name_first_sheet_waiting(e); !named) return named;
             names = e.sheet_names();
             return {};
         },
         ModifyOptions{Writer::Other, true});
-    if (!st) return st;
+    if (!st) {
+        staged.reset();
+        return st;
+    }
     // The sheet was read before it got its name: its revision is the one the save gave it.
     loaded.revision = store_.revision(path, WAITING_SHEET);
+    if (staged) staged->base.revision = loaded.revision;
+    // What saves of this workbook killed half-way left beside it goes now.
+    remove_stray_save_files(path);
     return {};
 }
 
 void WorkbookGrid::show_loaded_waiting_sheet(const QString& path, const QStringList& names,
                                              const xlsx::Status& read_status, const LoadedSheet& loaded,
-                                             xlsx::Status* filled) {
+                                             std::optional<StagedGrid>& staged, xlsx::Status* filled) {
     selector_.set_values(names);
     selector_.set_current(WAITING_SHEET);
     previous_sheet_selection_ = WAITING_SHEET;
+    if (staged) {
+        show_staged(std::move(*staged));
+        staged.reset();
+        *filled = {};
+        return;
+    }
+    // The sheet did not read: the grid shows no rows and refuses to be saved.
     rt_.row_to_treeview_id_map.clear();
     grid_.clear();
     base_.reset();
-    try {
-        *filled = fill_grid(path, WAITING_SHEET, read_status, loaded);
-    } catch (const std::bad_alloc&) {
-        // No half-filled grid stays behind for a later save to write back.
-        rt_.row_to_treeview_id_map.clear();
-        grid_.clear();
-        grid_.mark_failed_load();
-        *filled = xlsx::Error{xlsx::ErrorCode::TooLarge, QStringLiteral("Not enough memory to show the workbook %1 (%2 bytes)")
-                                                             .arg(path)
-                                                             .arg(WorkbookStore::stamp_of(path).size)};
-    }
+    *filled = fill_grid(path, WAITING_SHEET, read_status, loaded);
 }
 
 bool WorkbookGrid::open_workbook(const QString& path, std::optional<QString> previous) {
     rt_.excel_file = path;
     auto fail = [&](const xlsx::Error& e) {
-        report_open_failure(e);
+        report_open_failure(path, e);
         rt_.excel_file = previous;
         return false;
     };
     LoadedSheet loaded;
     xlsx::Status read;
     QStringList names;
-    if (auto st = open_for_grid(path, loaded, read, names); !st) return fail(st.error());
+    std::optional<StagedGrid> staged;
+    if (auto st = open_for_grid(path, loaded, read, names, staged); !st) return fail(st.error());
     xlsx::Status filled;
-    show_loaded_waiting_sheet(path, names, read, loaded, &filled);
+    show_loaded_waiting_sheet(path, names, read, loaded, staged, &filled);
     if (!filled && filled.error().is_invalid_file()) return fail(filled.error());
 
     update_run_button_state();
@@ -465,7 +507,8 @@ void WorkbookGrid::load_recent_file() {
                                        "'설정' → '백업 파일 보기'를 클릭하여 백업된 파일을 확인하세요.")
                             .arg(last_file_path));
         } else {
-            log().error(QStringLiteral("파일 로딩 중 오류 발생: ") + e.message);
+            log().error(QStringLiteral("파일 로딩 중 오류 발생: ") +
+                        (e.code == xlsx::ErrorCode::TooLarge ? too_large_text(last_file_path, e) : e.message));
         }
         delete_last_saved_file_info();
         rt_.excel_file.reset();
@@ -473,13 +516,14 @@ void WorkbookGrid::load_recent_file() {
     LoadedSheet loaded;
     xlsx::Status read;
     QStringList names;
-    auto st = open_for_grid(last_file_path, loaded, read, names, [&] {
+    std::optional<StagedGrid> staged;
+    auto st = open_for_grid(last_file_path, loaded, read, names, staged, [&] {
         log().info(QStringLiteral("최근에 사용한 파일을 불러왔습니다.\n(파일경로: %1)\n").arg(last_file_path));
     });
     if (!st) return fail(st.error());
     rt_.sheet_name = WAITING_SHEET;
     xlsx::Status filled;
-    show_loaded_waiting_sheet(last_file_path, names, read, loaded, &filled);
+    show_loaded_waiting_sheet(last_file_path, names, read, loaded, staged, &filled);
     if (!filled && filled.error().is_invalid_file()) return fail(filled.error());
     run_buttons_ = RunButtonState{true, true, false};
     host_.run_buttons_changed();

@@ -119,6 +119,10 @@ public:
 
     const RunButtonState& run_buttons() const { return run_buttons_; }
 
+    // Called for every sheet row a load puts into the grid, before the grid shows it. Tests make
+    // it throw std::bad_alloc to run out of memory at that stage.
+    void set_grid_stage_hook(std::function<void()> hook) { grid_stage_hook_ = std::move(hook); }
+
 private:
     // The workbook's sheet names become the selector's choices; none (the error box shown)
     // when the workbook cannot be read.
@@ -130,19 +134,32 @@ private:
         std::uint64_t revision = 0;
         xlsx::SheetContent skeleton;  // the sheet's cells without their values: formats and widths
     };
+    // A sheet's rows made into grid rows beside the grid on show, with their row map, sync base
+    // (revision still to be set) and formats: the shown grid changes only once all of it exists.
+    struct StagedGrid {
+        GridModel grid;
+        RowIdMap map;
+        GridSyncBase base;
+        xlsx::SheetContent skeleton;
+    };
     xlsx::Status read_for_grid(WorkbookReader& wb, const QString& sheet_name, LoadedSheet& out);
+    // Throws std::bad_alloc when memory runs out; nothing on show has changed then.
+    StagedGrid stage_grid(const QString& excel_file, const QString& sheet_name, const LoadedSheet& loaded) const;
+    void show_staged(StagedGrid staged);
     xlsx::Status fill_grid(const QString& excel_file, const QString& sheet_name,
                            const xlsx::Status& read_status, const LoadedSheet& loaded);
-    // Opening for the grid: reads the sheet that becomes "대기열" first and only then names it and
-    // saves, so a file that does not read as a workbook is never written. `read_status` tells how
-    // the read of that sheet went when it failed without making the file invalid.
+    // Opening for the grid: reads the sheet that becomes "대기열" and builds its grid rows first,
+    // and only then names it and saves, so a file that does not read as a workbook, or does not
+    // fit in memory, is never written. `read_status` tells how the read of that sheet went when it
+    // failed without making the file invalid; `staged` holds the rows when it succeeded.
     xlsx::Status open_for_grid(const QString& path, LoadedSheet& loaded, xlsx::Status& read_status, QStringList& names,
-                               const std::function<void()>& before_naming = {});
+                               std::optional<StagedGrid>& staged, const std::function<void()>& before_naming = {});
     void show_loaded_waiting_sheet(const QString& path, const QStringList& names, const xlsx::Status& read_status,
-                                   const LoadedSheet& loaded, xlsx::Status* filled);
+                                   const LoadedSheet& loaded, std::optional<StagedGrid>& staged,
+                                   xlsx::Status* filled);
     void report_save_failure(const QString& excel_file, const QString& sheet_name, const QString& why);
     bool open_workbook(const QString& path, std::optional<QString> previous);
-    void report_open_failure(const xlsx::Error& e);
+    void report_open_failure(const QString& path, const xlsx::Error& e);
     QString normalise_file_name(const QString& path);
 
     GridHost& host_;
@@ -160,6 +177,7 @@ private:
     // sheet since, a save needs nothing more from the file.
     std::optional<GridSyncBase> base_;
     xlsx::SheetContent base_skeleton_;
+    std::function<void()> grid_stage_hook_;
 };
 
 }  // namespace sorvik::workbook

@@ -22,8 +22,8 @@ QString soffice_program() {
     return QFileInfo::exists(program) ? program : QString();
 }
 
-Conversion convert_with_libreoffice(const QString& input, const QString& out_dir, const QString& format,
-                                    int timeout_ms) {
+Conversion convert_all_with_libreoffice(const QStringList& inputs, const QString& out_dir, const QString& format,
+                                        int timeout_ms) {
     Conversion result;
     const QString program = soffice_program();
     if (program.isEmpty()) {
@@ -38,9 +38,10 @@ Conversion convert_with_libreoffice(const QString& input, const QString& out_dir
     QProcess p;
     p.setProgram(program);
     p.setWorkingDirectory(out_dir);
-    p.setArguments({QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-                    QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
-                    QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), out_dir, input});
+    p.setArguments(QStringList{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                               QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                               QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), out_dir} +
+                   inputs);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start();
     if (!p.waitForStarted(30000)) {
@@ -53,19 +54,58 @@ Conversion convert_with_libreoffice(const QString& input, const QString& out_dir
         result.error = QStringLiteral("soffice timed out after %1 ms").arg(timeout_ms);
         return result;
     }
-    const QString out = QString::fromUtf8(p.readAll());
-    const QString ext = format.section(QLatin1Char(':'), 0, 0);
-    result.output_path = QDir(out_dir).filePath(QFileInfo(input).completeBaseName() + QLatin1Char('.') + ext);
+    result.log = QString::fromUtf8(p.readAll());
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        result.error = QStringLiteral("soffice failed (%1): %2").arg(p.exitCode()).arg(out);
-        return result;
-    }
-    if (!QFileInfo(result.output_path).isFile() || QFileInfo(result.output_path).size() == 0) {
-        result.error = QStringLiteral("soffice wrote no %1: %2").arg(result.output_path, out);
+        result.error = QStringLiteral("soffice failed (%1): %2").arg(p.exitCode()).arg(result.log);
         return result;
     }
     result.ok = true;
     return result;
+}
+
+Conversion convert_with_libreoffice(const QString& input, const QString& out_dir, const QString& format,
+                                    int timeout_ms) {
+    Conversion result = convert_all_with_libreoffice({input}, out_dir, format, timeout_ms);
+    if (!result.ok) return result;
+    const QString ext = format.section(QLatin1Char(':'), 0, 0);
+    result.output_path = QDir(out_dir).filePath(QFileInfo(input).completeBaseName() + QLatin1Char('.') + ext);
+    if (!QFileInfo(result.output_path).isFile() || QFileInfo(result.output_path).size() == 0) {
+        result.ok = false;
+        result.error = QStringLiteral("soffice wrote no %1: %2").arg(result.output_path, result.log);
+    }
+    return result;
+}
+
+std::vector<QStringList> read_csv_rows(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromUtf8(f.readAll());
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) field += c, ++i;
+            else if (c == QLatin1Char('"')) quoted = false;
+            else field += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row << field;
+            field.clear();
+        } else if (c == QLatin1Char('\n')) {
+            row << field;
+            field.clear();
+            rows.push_back(row);
+            row.clear();
+        } else if (c != QLatin1Char('\r')) {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty()) rows.push_back(row << field);
+    return rows;
 }
 
 QString pdf_text(const QString& pdf_path, QString* error) {

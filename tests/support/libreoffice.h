@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace sorvik::test {
 
@@ -19,12 +20,26 @@ struct Conversion {
     bool ok = false;
     QString output_path;  // the converted file, inside the given folder
     QString error;        // why it failed (time-out, exit status, no output)
+    QString log;          // what soffice printed (one "convert …" line per input, and so on)
 };
 
 // Converts `input` with soffice --headless --convert-to `format` into `out_dir`.
 Conversion convert_with_libreoffice(const QString& input, const QString& out_dir,
                                     const QString& format = QStringLiteral("pdf"),
                                     int timeout_ms = 180000);
+// Converts every input in one start of LibreOffice (each start costs seconds). `ok` when soffice
+// ended normally; the caller looks for the converted files. `output_path` stays empty.
+Conversion convert_all_with_libreoffice(const QStringList& inputs, const QString& out_dir, const QString& format,
+                                        int timeout_ms = 180000);
+
+// The CSV export of LibreOffice, UTF-8, every sheet: a workbook "name.xlsx" becomes one file
+// "name-<sheet>.csv" per sheet, and the log names the sheets in workbook order
+// ("Writing sheet <sheet> -> …").
+inline const QString LIBREOFFICE_CSV_ALL_SHEETS =
+    QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1");
+// The rows of such a CSV file as cell texts (quoted fields may hold commas, quotes and line
+// breaks); empty when the file cannot be read.
+std::vector<QStringList> read_csv_rows(const QString& path);
 
 // The text of a PDF as pdftotext gives it (UTF-8); empty with `error` set on failure.
 QString pdf_text(const QString& pdf_path, QString* error = nullptr);

@@ -1,0 +1,190 @@
+// Temporary files that a save or a backup copy killed half-way leaves behind: a child process
+// runs the real save or copy, stops once its temporary file is complete and named, and is
+// killed there with SIGKILL. Opening the workbook, and the backup clean-up, remove exactly those
+// leftovers, and never a file a live save still holds.
+#include "shared/app_paths.h"
+#include "workbook/backups.h"
+#include "support/small_files.h"
+#include "workbook/file_util.h"
+#include "workbook_fixture.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace sorvik::workbook::test {
+namespace {
+
+namespace xlsx = platform::xlsx;
+
+// A child process that runs `job` and stops where `job` calls the pause it is handed; it stays
+// stopped until killed.
+class PausedChild {
+public:
+    using Job = std::function<void(const std::function<bool()>& pause)>;
+
+    // False when the child did not reach its pause within a few seconds.
+    bool start(const Job& job) {
+        int fds[2];
+        if (::pipe(fds) != 0) return false;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const int out = fds[1];
+            job([out] {
+                const char ready = 'r';
+                (void)!::write(out, &ready, 1);
+                for (;;) ::pause();
+                return true;
+            });
+            ::_exit(3);  // the job ended without reaching its pause
+        }
+        ::close(fds[1]);
+        pollfd p{fds[0], POLLIN, 0};
+        char got = 0;
+        const bool ready = pid_ > 0 && ::poll(&p, 1, 20000) == 1 && ::read(fds[0], &got, 1) == 1 && got == 'r';
+        ::close(fds[0]);
+        return ready;
+    }
+
+    // SIGKILL, as a crash or a killed program ends it: nothing of the save runs after this.
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+    ~PausedChild() { kill(); }
+
+private:
+    pid_t pid_ = -1;
+};
+
+void age(const QString& path, std::chrono::seconds by) {
+    const std::filesystem::path p(QFile::encodeName(path).toStdString());
+    std::filesystem::last_write_time(p, std::filesystem::file_time_type::clock::now() - by);
+}
+
+void touch(const QString& path, std::chrono::seconds age_by) {
+    ASSERT_TRUE(sorvik::test::write_bytes(path, "x"));
+    age(path, age_by);
+}
+
+// The hidden files of a folder, by name.
+QStringList hidden_files(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QStringList matching(const QStringList& names, const QString& pattern) {
+    return names.filter(QRegularExpression(QRegularExpression::anchoredPattern(pattern)));
+}
+
+constexpr std::chrono::seconds kOld{120};     // older than the minute a live save may take
+constexpr std::chrono::seconds kFresh{10};
+
+TEST_F(WorkbookTest, OpeningRemovesWhatAKilledSaveLeftBesideTheWorkbook) {
+    const QString folder = file(QStringLiteral("work"));
+    const QString path = QDir(folder).filePath(QStringLiteral("wb.xlsx"));
+    make_workbook(path, {{QStringLiteral("대기열"), {cells({"1", "passage"})}}});
+
+    PausedChild child;
+    ASSERT_TRUE(child.start([&](const std::function<bool()>& pause) {
+        WorkbookStore store;  // the save path of every grid change, stopped before the rename
+        xlsx::SaveOptions options;
+        options.before_replace = pause;
+        store.set_save_options(options);
+        (void)store.modify(path, [](WorkbookEdit& e) -> xlsx::Status {
+            auto content = e.read_sheet(QStringLiteral("대기열"));
+            if (!content) return content.error();
+            content->at(1, 2) = xlsx::Cell::make_text(QStringLiteral("changed"));
+            return e.replace_sheet(QStringLiteral("대기열"), std::move(content).value());
+        });
+    }));
+    const QStringList left = matching(hidden_files(folder), QStringLiteral("\\.wb\\.xlsx\\.[A-Za-z0-9]{6}\\.tmp"));
+    ASSERT_EQ(left.size(), 1) << hidden_files(folder).join(' ').toStdString();
+    const QString leftover = QDir(folder).filePath(left.front());
+    EXPECT_GT(QFileInfo(leftover).size(), 0);
+
+    // Ours but young, and names that only look like ours: all of these stay.
+    const QStringList kept = {
+        QStringLiteral(".wb.xlsx.Fresh1.tmp"),    // young: a save may still be writing it
+        QStringLiteral(".notes.xlsx.tmp"),        // the user's
+        QStringLiteral(".wb.xlsx.tmp"),           // no random part
+        QStringLiteral(".wb.xlsx.Abc1234.tmp"),   // seven characters
+        QStringLiteral(".wb.xlsx.Ab-12c.tmp"),    // not a character QTemporaryFile uses
+        QStringLiteral(".wbAxlsx.Abc123.tmp"),    // the dot of the name is a dot
+        QStringLiteral(".other.xlsx.Abc123.tmp"), // another workbook's save
+        QStringLiteral("wb.xlsx.Abc123.tmp"),     // not hidden
+        QStringLiteral(".wb.xlsx.Abc123.tmp.bak"),
+    };
+    for (const QString& name : kept)
+        touch(QDir(folder).filePath(name), name.contains(QStringLiteral("Fresh")) ? kFresh : kOld);
+    const QString held_dir = QDir(folder).filePath(QStringLiteral(".wb.xlsx.Dir123.tmp"));
+    ASSERT_TRUE(QDir().mkpath(held_dir));
+
+    // While the save is alive its file is held, however old it looks.
+    age(leftover, kOld);
+    ASSERT_TRUE(grid->load_file(path));
+    EXPECT_TRUE(QFileInfo::exists(leftover));
+
+    child.kill();
+    age(leftover, kOld);
+    ASSERT_TRUE(grid->load_file(path));
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(held_dir).isDir());
+    // The killed save never replaced the workbook; the opens' own saves left nothing behind.
+    EXPECT_EQ(sheet_texts(path, QStringLiteral("대기열")).front(), cells({"1", "passage"}));
+    EXPECT_EQ(matching(hidden_files(folder), QStringLiteral("\\.wb\\.xlsx\\.[A-Za-z0-9]{6}\\.tmp")),
+              QStringList({QStringLiteral(".wb.xlsx.Fresh1.tmp")}));
+
+    // At start-up as well.
+    const QString young = QDir(folder).filePath(QStringLiteral(".wb.xlsx.Fresh1.tmp"));
+    age(young, kOld);
+    ASSERT_TRUE(write_last_saved_file(path));
+    WorkbookGrid starting(host);
+    starting.load_recent_file();
+    EXPECT_EQ(runtime().excel_file, path);
+    EXPECT_FALSE(QFileInfo::exists(young));
+}
+
+TEST_F(WorkbookTest, BackupCleanUpRemovesWhatAKilledCopyLeft) {
+    const QString path = file(QStringLiteral("과제.xlsx"));
+    make_workbook(path, {{QStringLiteral("대기열"), {cells({"1"})}}});
+    // A copy gives its temporary file the workbook's time: days old here.
+    age(path, std::chrono::hours(24));
+    const QString backups = backup_data_dir();
+
+    PausedChild child;
+    ASSERT_TRUE(child.start([&](const std::function<bool()>& pause) {
+        (void)copy_file_keeping_times(path, backup_slot_path(path, 1), true, nullptr, pause);
+    }));
+    const QStringList left = matching(hidden_files(backups), QStringLiteral("\\.copy\\.[A-Za-z0-9]{6}"));
+    ASSERT_EQ(left.size(), 1) << hidden_files(backups).join(' ').toStdString();
+    const QString leftover = QDir(backups).filePath(left.front());
+
+    const QStringList kept = {QStringLiteral(".copy.Fresh1"), QStringLiteral(".copy.abc"),
+                              QStringLiteral(".copy.Abc1234"), QStringLiteral("copy.Abc123"),
+                              QStringLiteral(".copy.Abc123.xlsx"), QStringLiteral(".copyXAbc123")};
+    for (const QString& name : kept)
+        touch(QDir(backups).filePath(name), name.contains(QStringLiteral("Fresh")) ? kFresh : kOld);
+
+    cleanup_old_backups();
+    EXPECT_TRUE(QFileInfo::exists(leftover)) << "a live copy lost its file";
+
+    child.kill();
+    cleanup_old_backups();
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(QDir(backups).filePath(name))) << name.toStdString();
+    // A backup after it works as before.
+    EXPECT_TRUE(create_backup(path));
+    EXPECT_TRUE(QFileInfo::exists(backup_slot_path(path, 1)));
+}
+
+}  // namespace
+}  // namespace sorvik::workbook::test
