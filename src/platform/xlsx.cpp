@@ -657,6 +657,11 @@ struct Workbook::Impl {
             if (folder.isEmpty()) return;
             auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("sorvik-sheets.XXXXXX")));
             if (!file->open()) return;
+#ifdef Q_OS_UNIX
+            // Nameless from now on: the streams are reached through the open file alone, and
+            // nothing is left behind when the program ends without closing it.
+            QFile::remove(file->fileName());
+#endif
             spill = std::move(file);
         }
         const qint64 at = spill->size();

@@ -783,6 +783,11 @@ TEST(XlsxWorkbook, RewriteSheetsKeepsWhatTheCallbackChanged) {
         ASSERT_TRUE(made->save_as(path).ok());
     }
     const auto before = read_zip(path, true);
+    // The written streams wait in a temporary file that has no name: nothing in the folder.
+    QTemporaryDir spill_dir;
+    const bool had_tmp = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray saved_tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(spill_dir.path()));
     Workbook wb = open_ok(path);
     // S1 waits as replaced content, S2 as a packed stream, when the rewrite comes to them.
     ASSERT_TRUE(wb.replace_sheet("S1", numbered_sheet("S1 replaced", 3)).ok());
@@ -801,6 +806,9 @@ TEST(XlsxWorkbook, RewriteSheetsKeepsWhatTheCallbackChanged) {
         },
         3);
     ASSERT_TRUE(st.ok()) << st.error().message.toStdString();
+    EXPECT_TRUE(QDir(spill_dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    if (had_tmp) qputenv("TMPDIR", saved_tmp);
+    else qunsetenv("TMPDIR");
 
     auto check = [&](Workbook& book) {
         for (int s = 0; s < kSheets; ++s) {
