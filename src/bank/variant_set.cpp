@@ -8,6 +8,7 @@
 #include "workbook/workbook_store.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -27,14 +28,17 @@ bool all_digits(const QString& s) {
     return true;
 }
 
-// A cell made anew for another workbook: its value and type, a formula's stored result, the
-// wrapping, but no format index (it would name another workbook's format).
-xlsx::Cell copied_cell(const xlsx::Cell& c) {
-    xlsx::Cell out;
-    out.type = c.type == xlsx::CellType::Error ? xlsx::CellType::Text : c.type;
-    out.text = c.text;
-    out.wrap = c.wrap;
-    return out;
+// A row taken into another workbook, changed in place: each cell keeps its value and type, a
+// formula's stored result and the wrapping, but no format index (it would name another
+// workbook's format); the row keeps no settings.
+void make_foreign(xlsx::Row& row) {
+    row.format = xlsx::RowFormat{};
+    for (auto& entry : row) {
+        xlsx::Cell& c = entry.value;
+        if (c.type == xlsx::CellType::Error) c.type = xlsx::CellType::Text;
+        c.style = 0;
+        c.formula.clear();
+    }
 }
 
 }  // namespace
@@ -111,14 +115,19 @@ std::vector<FileChoice> group_by_file(const std::vector<QStringList>& right_rows
     return out;
 }
 
-void keep_chosen_rows(std::vector<NamedSheet>& sheets, const std::set<QString>& ids) {
+void keep_chosen_rows(std::vector<NamedSheet>& sheets, const std::set<QString>& chosen) {
+    // Looked up once per row of every sheet: a hash set.
+    QSet<QString> ids;
+    ids.reserve(static_cast<qsizetype>(chosen.size()));
+    for (const QString& id : chosen) ids.insert(id);
     for (NamedSheet& s : sheets) {
         // The chosen rows close up, in file order.
         xlsx::Sparse<xlsx::Row> kept;
+        kept.reserve(s.content.rows.count());
         int next = 1;
         for (auto& entry : s.content.rows) {
             const QString a = entry.value.text(1);
-            if (!a.isEmpty() && ids.count(a)) kept.append(next++, std::move(entry.value));
+            if (!a.isEmpty() && ids.contains(a)) kept.append(next++, std::move(entry.value));
         }
         s.content.rows = std::move(kept);
     }
@@ -136,25 +145,31 @@ DuplicateTracking merge_variant_sheets(std::vector<NamedSheet>& target, std::vec
             if (written) written->insert(src.name);
         }
         xlsx::SheetContent& dst = it->content;
-        std::set<QString> known;
+        QSet<QString> known;
+        known.reserve(static_cast<qsizetype>(dst.rows.count() + src.content.rows.count()));
         for (const auto& entry : dst.rows)
             if (const QString a = entry.value.text(1); !a.isEmpty()) known.insert(a);
         // Below the last row with a value: a gap in column A above filled rows is never written over.
         int next = dst.last_value_row() + 1;
+        dst.rows.reserve(dst.rows.count() + src.content.rows.count());
         QStringList duplicates;
-        for (const auto& entry : src.content.rows) {
+        bool added = false;
+        // The source is this function's own: its rows move over.
+        for (auto& entry : src.content.rows) {
             const QString a = entry.value.text(1);
             if (a.isEmpty()) continue;
-            if (!known.insert(a).second) {
+            if (known.contains(a)) {
                 duplicates << a;
                 continue;
             }
+            known.insert(a);
             xlsx::Row& out = dst.rows.at(next);
-            out = xlsx::Row{};
-            for (const auto& cell : entry.value) out.append(cell.index, copied_cell(cell.value));
+            out = std::move(entry.value);
+            make_foreign(out);
             ++next;
-            if (written) written->insert(src.name);
+            added = true;
         }
+        if (added && written) written->insert(src.name);
         if (!duplicates.isEmpty()) tracking.emplace_back(src.name, duplicates);
     }
     return tracking;

@@ -397,14 +397,23 @@ struct Workbook::Impl {
         return error;
     }
 
+    // Inflates a sheet's part in steps into `reader`, which parses it as it comes. The part is
+    // inflated to its end even when its XML fails early, so that a damaged archive is reported as
+    // such.
+    static zipio::ZipError stream_sheet(zipio::ZipReader::Packed& packed, SheetReader& reader) {
+        return zipio::ZipReader::unpack_in_steps(packed, [&](const char* data, std::size_t size) {
+            reader.add(data, size);
+            return true;
+        });
+    }
+
     // Inflates and parses a sheet's part. Touches only what does not change during a read (the
     // shared strings, the styles, the limits), so several sheets can be parsed at once.
     std::optional<Error> parse_packed(const SheetEntry& e, zipio::ZipReader::Packed& packed, SheetContent* content,
                                       SheetShell* shell, TextRows* texts = nullptr) const {
-        std::string bytes;
-        if (const zipio::ZipError ze = zipio::ZipReader::unpack(packed, bytes)) return about_sheet(e, from_zip(ze));
-        const SheetParse p = parse_sheet(bytes, shared_part.empty() ? nullptr : &shared, styles, limits.max_cells,
-                                         content, shell, texts);
+        SheetReader reader(shared_part.empty() ? nullptr : &shared, styles, limits.max_cells, content, shell, texts);
+        if (const zipio::ZipError ze = stream_sheet(packed, reader)) return about_sheet(e, from_zip(ze));
+        const SheetParse p = reader.finish();
         if (p) return std::nullopt;
         const QString where = QStringLiteral("Sheet \"%1\" (%2)").arg(e.name, qs(e.part));
         switch (p.failure) {
@@ -507,11 +516,12 @@ struct Workbook::Impl {
     SheetShell shell_for(const SheetEntry& e, bool first_of_fresh) const {
         if (e.shell) return *e.shell;
         if (e.is_new) return SheetShell::fresh(first_of_fresh);
-        std::string bytes;
-        if (!zip.read(e.part, limits.max_entry_bytes, bytes)) {
+        zipio::ZipReader::Packed packed;
+        if (!zip.read_packed(e.part, limits.max_entry_bytes, packed)) {
             SheetShell shell;
             const StyleTable none;
-            if (parse_sheet(bytes, nullptr, none, limits.max_cells, nullptr, &shell)) return shell;
+            SheetReader reader(nullptr, none, limits.max_cells, nullptr, &shell);
+            if (!stream_sheet(packed, reader) && reader.finish()) return shell;
         }
         return SheetShell::fresh(false);
     }

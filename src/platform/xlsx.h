@@ -169,6 +169,7 @@ public:
     // Appends past the last held index (the reader's fast path); the caller keeps the order.
     T& append(int index, T value) { return entries_.push_back(Entry{index, std::move(value)}), entries_.back().value; }
 
+    void reserve(std::size_t count) { entries_.reserve(count); }
     int last_index() const { return entries_.empty() ? 0 : entries_.back().index; }
     bool empty() const { return entries_.empty(); }
     std::size_t count() const { return entries_.size(); }

@@ -69,6 +69,22 @@ std::optional<long> parse_uint(const char* text) {
     return value;
 }
 
+// Whether an element's name is `local` once its namespace prefix is left out.
+bool local_is(const char* name, const char* local) {
+    if (std::strcmp(name, local) == 0) return true;
+    const char* colon = std::strchr(name, ':');
+    return colon && std::strcmp(colon + 1, local) == 0;
+}
+
+// The length of `text` when it is a whole number as number_text() writes one (digits without a
+// leading zero, few enough to be exact in a double); 0 otherwise.
+std::size_t plain_integer(const char* text) {
+    std::size_t n = 0;
+    while (text[n] >= '0' && text[n] <= '9') ++n;
+    if (text[n] != '\0' || n == 0 || n > 15 || (n > 1 && text[0] == '0')) return 0;
+    return n;
+}
+
 std::string utf8_attr(const char* value) { return escaped(QString::fromUtf8(value), true); }
 
 std::string start_tag(pugi::xml_node node) {
@@ -152,104 +168,6 @@ bool byte_scannable(std::string_view xml) {
     return name == "utf-8" || name == "utf8";
 }
 
-// Where the content of the sheetData elements lies in a worksheet part, and that content cut
-// into blocks of whole rows (about kBlockBytes each). The rows are then parsed block by block, so
-// the parsed form of a sheet of a million rows never exists at once; the rest of the part is parsed
-// whole without them. A document type declaration is refused here as the parser refuses it.
-struct SheetDataCut {
-    std::vector<std::pair<std::size_t, std::size_t>> contents;  // [begin, end) of each sheetData's content
-    std::vector<std::pair<std::size_t, std::size_t>> blocks;    // [begin, end) of rows, in order
-};
-
-constexpr std::size_t kRowBlockBytes = 256 * 1024;
-
-XmlResult cut_sheet_data(std::string_view xml, SheetDataCut& cut) {
-    const auto malformed = [](const char* what) { return XmlResult{XmlFailure::Malformed, what}; };
-    int depth = 0;
-    bool in_data = false;
-    std::size_t block_start = 0, content_start = 0;
-    std::size_t pos = 0;
-    while (true) {
-        const std::size_t lt = xml.find('<', pos);
-        if (lt == std::string_view::npos) break;
-        const std::string_view rest = xml.substr(lt);
-        if (rest.size() < 2) return malformed("the part ends inside a tag");
-        std::size_t end = std::string_view::npos;
-        if (rest[1] == '?') {
-            const std::size_t e = rest.find("?>", 2);
-            if (e == std::string_view::npos) return malformed("the part ends inside a processing instruction");
-            end = lt + e + 2;
-        } else if (rest[1] == '!') {
-            if (rest.substr(0, 4) == "<!--") {
-                const std::size_t e = rest.find("-->", 4);
-                if (e == std::string_view::npos) return malformed("the part ends inside a comment");
-                end = lt + e + 3;
-            } else if (rest.substr(0, 9) == "<![CDATA[") {
-                const std::size_t e = rest.find("]]>", 9);
-                if (e == std::string_view::npos) return malformed("the part ends inside a CDATA section");
-                end = lt + e + 3;
-            } else if (rest.substr(0, 9) == "<!DOCTYPE") {
-                return {XmlFailure::Unsafe, "a document type declaration (DTD) is not accepted"};
-            } else {
-                return malformed("an unknown declaration");
-            }
-        } else {
-            const TagEnd tag = find_tag_end(rest);
-            if (tag.lt_inside) return malformed("a '<' inside a tag");
-            const std::size_t e = tag.at;
-            if (e >= rest.size()) return malformed("the part ends inside a tag");
-            end = lt + e + 1;
-            const bool closing = rest[1] == '/';
-            const bool empty = !closing && rest[e - 1] == '/';
-            if (closing) {
-                if (depth == 0) return malformed("an end tag without its start");
-                --depth;
-                if (in_data && depth == 1) {  // the end of sheetData
-                    if (lt > block_start) cut.blocks.emplace_back(block_start, lt);
-                    cut.contents.emplace_back(content_start, lt);
-                    in_data = false;
-                } else if (in_data && depth == 2 && end - block_start >= kRowBlockBytes) {
-                    cut.blocks.emplace_back(block_start, end);
-                    block_start = end;
-                }
-            } else {
-                if (depth == 1 && !empty) {
-                    const std::size_t name_end = rest.find_first_of(" \t\r\n/>", 1);
-                    if (local_name(std::string(rest.substr(1, name_end - 1)).c_str()) == "sheetData") {
-                        in_data = true;
-                        content_start = block_start = end;
-                    }
-                }
-                if (!empty) ++depth;
-                else if (in_data && depth == 2 && end - block_start >= kRowBlockBytes) {
-                    cut.blocks.emplace_back(block_start, end);
-                    block_start = end;
-                }
-            }
-        }
-        pos = end;
-    }
-    if (in_data || depth != 0) return malformed("the part ends inside an element");
-    return {};
-}
-
-// The part without the content of its sheetData elements.
-std::string without_contents(const std::string& xml, const SheetDataCut& cut) {
-    std::string out;
-    out.reserve(xml.size() - [&] {
-        std::size_t n = 0;
-        for (const auto& [b, e] : cut.contents) n += e - b;
-        return n;
-    }());
-    std::size_t at = 0;
-    for (const auto& [b, e] : cut.contents) {
-        out.append(xml, at, b - at);
-        at = e;
-    }
-    out.append(xml, at, std::string::npos);
-    return out;
-}
-
 SheetParse failure_of(const XmlResult& r, const std::string& about = {}) {
     return {r.failure == XmlFailure::Unsafe ? SheetFailure::Unsafe : SheetFailure::Malformed, about + r.description};
 }
@@ -263,7 +181,7 @@ public:
 
     SheetParse walk(pugi::xml_node container) {
         for (pugi::xml_node rowx = container.first_child(); rowx; rowx = rowx.next_sibling()) {
-            if (rowx.type() != pugi::node_element || local_name(rowx.name()) != "row") continue;
+            if (rowx.type() != pugi::node_element || !local_is(rowx.name(), "row")) continue;
             int rnum = prev_row + 1;
             if (const char* rv = rowx.attribute("r").value(); *rv) {
                 const auto v = parse_uint(rv);
@@ -275,6 +193,10 @@ public:
             if (rnum <= prev_row)
                 return {SheetFailure::Malformed, "row " + std::to_string(rnum) + " after row " + std::to_string(prev_row)};
             prev_row = rnum;
+            // Room for every cell element at once: a row's cells are not moved as it grows.
+            std::size_t elements = 0;
+            for (pugi::xml_node c = rowx.first_child(); c; c = c.next_sibling())
+                if (c.type() == pugi::node_element) ++elements;
             Row* row = nullptr;               // made at the first cell the row keeps
             if (content) {
                 if (RowFormat format = read_row_format(rowx); !format.empty()) {
@@ -282,14 +204,24 @@ public:
                     if (++cells > max_cells) return {SheetFailure::TooLarge, "the sheet holds too many cells"};
                     row = &content->rows.append(rnum, Row{});
                     row->format = format;
+                    row->reserve(elements);
                 }
             }
             Sparse<QString>* row_texts = nullptr;
             int prev_col = 0;
             for (pugi::xml_node c = rowx.first_child(); c; c = c.next_sibling()) {
-                if (c.type() != pugi::node_element || local_name(c.name()) != "c") continue;
+                if (c.type() != pugi::node_element || !local_is(c.name(), "c")) continue;
+                // The cell's attributes in one pass (the first of each name counts, as for a lookup).
+                pugi::xml_attribute ref_attr, style_attr, type_attr;
+                for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+                    const char* n = a.name();
+                    if (!n[0] || n[1]) continue;
+                    if (n[0] == 'r' && !ref_attr) ref_attr = a;
+                    else if (n[0] == 's' && !style_attr) style_attr = a;
+                    else if (n[0] == 't' && !type_attr) type_attr = a;
+                }
                 int col = prev_col + 1;
-                if (const char* ref = c.attribute("r").value(); *ref) {
+                if (const char* ref = ref_attr.value(); *ref) {
                     const auto cr = parse_cell_ref(ref);
                     if (!cr) return {SheetFailure::Malformed, std::string("bad cell reference ") + ref};
                     col = cr->column;
@@ -300,67 +232,75 @@ public:
                 prev_col = col;
 
                 std::optional<std::uint32_t> shared_index;
-        Cell cell;
-        cell.style = c.attribute("s").as_uint(0);
-        cell.wrap = styles.wraps(cell.style);
-        const char* t = c.attribute("t").value();
-        pugi::xml_node v, f, is;
-        for (pugi::xml_node ch = c.first_child(); ch; ch = ch.next_sibling()) {
-            if (ch.type() != pugi::node_element) continue;
-            const std::string_view n = local_name(ch.name());
-            if (n == "v") v = ch;
-            else if (n == "f") f = ch;
-            else if (n == "is") is = ch;
-        }
-        if (f) {
-            const char* ft = f.attribute("t").value();
-            if (!*ft || std::strcmp(ft, "normal") == 0) cell.formula = QString::fromUtf8(f.child_value());
-        }
-        if (std::strcmp(t, "inlineStr") == 0) {
-            if (is) {
-                cell.type = CellType::Text;
-                cell.text = string_item_text(is);
-            } else if (v) {
-                cell.type = CellType::Text;
-                cell.text = decode_ooxml_text(v.child_value());
-            }
-        } else if (v && *v.child_value()) {
-            const char* vt = v.child_value();
-            if (std::strcmp(t, "s") == 0) {
-                const auto idx = parse_uint(vt);
-                if (!idx || !shared || static_cast<std::size_t>(*idx) >= shared->size())
-                    return {SheetFailure::Malformed, std::string("shared string index out of range: ") + vt};
-                cell.type = CellType::Text;
-                shared_index = static_cast<std::uint32_t>(*idx);  // its text comes after the walk
-            } else if (std::strcmp(t, "str") == 0 || std::strcmp(t, "d") == 0) {
-                cell.type = CellType::Text;
-                cell.text = decode_ooxml_text(vt);
-            } else if (std::strcmp(t, "b") == 0) {
-                cell.type = CellType::Boolean;
-                const auto n = parse_number(vt);
-                cell.text = (n && *n != 0) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-            } else if (std::strcmp(t, "e") == 0) {
-                cell.type = CellType::Error;
-                cell.text = QString::fromUtf8(vt);
-            } else {
-                if (const auto n = parse_number(vt)) {
-                    cell.type = CellType::Number;
-                    cell.text = QString::fromLatin1(number_text(*n));
-                } else {
-                    cell.type = CellType::Text;  // not a number after all: keep what is stored
-                    cell.text = QString::fromUtf8(vt);
+                Cell cell;
+                cell.style = style_attr.as_uint(0);
+                cell.wrap = styles.wraps(cell.style);
+                const char* t = type_attr.value();
+                pugi::xml_node v, f, is;
+                for (pugi::xml_node ch = c.first_child(); ch; ch = ch.next_sibling()) {
+                    if (ch.type() != pugi::node_element) continue;
+                    const char* n = ch.name();
+                    if (local_is(n, "v")) v = ch;
+                    else if (local_is(n, "f")) f = ch;
+                    else if (local_is(n, "is")) is = ch;
                 }
-            }
-        }
+                if (f) {
+                    const char* ft = f.attribute("t").value();
+                    if (!*ft || std::strcmp(ft, "normal") == 0) cell.formula = QString::fromUtf8(f.child_value());
+                }
+                if (std::strcmp(t, "inlineStr") == 0) {
+                    if (is) {
+                        cell.type = CellType::Text;
+                        cell.text = string_item_text(is);
+                    } else if (v) {
+                        cell.type = CellType::Text;
+                        cell.text = decode_ooxml_text(v.child_value());
+                    }
+                } else if (v && *v.child_value()) {
+                    const char* vt = v.child_value();
+                    if (std::strcmp(t, "s") == 0) {
+                        const auto idx = parse_uint(vt);
+                        if (!idx || !shared || static_cast<std::size_t>(*idx) >= shared->size())
+                            return {SheetFailure::Malformed, std::string("shared string index out of range: ") + vt};
+                        cell.type = CellType::Text;
+                        shared_index = static_cast<std::uint32_t>(*idx);  // its text comes after the walk
+                    } else if (std::strcmp(t, "str") == 0 || std::strcmp(t, "d") == 0) {
+                        cell.type = CellType::Text;
+                        cell.text = decode_ooxml_text(vt);
+                    } else if (std::strcmp(t, "b") == 0) {
+                        cell.type = CellType::Boolean;
+                        const auto n = parse_number(vt);
+                        cell.text = (n && *n != 0) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                    } else if (std::strcmp(t, "e") == 0) {
+                        cell.type = CellType::Error;
+                        cell.text = QString::fromUtf8(vt);
+                    } else if (const std::size_t digits = plain_integer(vt)) {
+                        // Already in the form number_text() gives it.
+                        cell.type = CellType::Number;
+                        cell.text = QString::fromLatin1(vt, static_cast<qsizetype>(digits));
+                    } else if (const auto n = parse_number(vt)) {
+                        cell.type = CellType::Number;
+                        cell.text = QString::fromLatin1(number_text(*n));
+                    } else {
+                        cell.type = CellType::Text;  // not a number after all: keep what is stored
+                        cell.text = QString::fromUtf8(vt);
+                    }
+                }
                 if (cell.type == CellType::Empty && cell.style == 0 && cell.formula.isEmpty()) continue;
                 if (++cells > max_cells) return {SheetFailure::TooLarge, "the sheet holds too many cells"};
                 if (texts) {
                     if (cell.text.isEmpty() && !shared_index) continue;
-                    if (!row_texts) row_texts = &texts->append(rnum, {});
+                    if (!row_texts) {
+                        row_texts = &texts->append(rnum, {});
+                        row_texts->reserve(elements);
+                    }
                     row_texts->append(col, std::move(cell.text));
                     if (shared_index) pending.push_back({*shared_index, texts->count() - 1, row_texts->count() - 1});
                 } else {
-                    if (!row) row = &content->rows.append(rnum, Row{});
+                    if (!row) {
+                        row = &content->rows.append(rnum, Row{});
+                        row->reserve(elements);
+                    }
                     row->append(col, std::move(cell));
                     if (shared_index) pending.push_back({*shared_index, content->rows.count() - 1, row->count() - 1});
                 }
@@ -372,17 +312,22 @@ public:
     // Decodes the shared strings the cells use, each once, and puts them into their cells.
     SheetParse finish() {
         if (pending.empty()) return {};
+        // The distinct indices in ascending order and, for each cell, its place among them, by a
+        // sort whose cost follows the number of cells.
+        const std::vector<std::uint32_t> order = order_by_index();
         std::vector<std::uint32_t> indices;
-        indices.reserve(pending.size());
-        for (const Pending& p : pending) indices.push_back(p.index);
-        std::sort(indices.begin(), indices.end());
-        indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+        std::vector<std::uint32_t> slot(pending.size());
+        for (const std::uint32_t k : order) {
+            const std::uint32_t index = pending[k].index;
+            if (indices.empty() || indices.back() != index) indices.push_back(index);
+            slot[k] = static_cast<std::uint32_t>(indices.size() - 1);
+        }
         std::vector<QString> found(indices.size());
         if (const XmlResult r = shared->visit(indices, [&](std::size_t k, const QString& text) { found[k] = text; }); !r)
             return failure_of(r, "the shared strings: ");
-        for (const Pending& p : pending) {
-            const QString& text =
-                found[static_cast<std::size_t>(std::lower_bound(indices.begin(), indices.end(), p.index) - indices.begin())];
+        for (std::size_t k = 0; k < pending.size(); ++k) {
+            const Pending& p = pending[k];
+            const QString& text = found[slot[k]];
             if (texts) (texts->begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value = text;
             else (content->rows.begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value.text = text;
         }
@@ -396,6 +341,25 @@ private:
         std::size_t row;      // entry of the row
         std::size_t cell;     // entry of the cell in its row
     };
+    // Positions in `pending` ordered by shared-string index (stable): a radix sort on 11 bits at a
+    // time, leaving out the passes above the largest index.
+    std::vector<std::uint32_t> order_by_index() const {
+        constexpr unsigned kBits = 11;
+        constexpr std::size_t kBuckets = std::size_t(1) << kBits;
+        std::vector<std::uint32_t> order(pending.size()), next(pending.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
+        std::uint32_t largest = 0;
+        for (const Pending& p : pending) largest = std::max(largest, p.index);
+        for (unsigned shift = 0; shift < 32 && (shift == 0 || (largest >> shift) != 0); shift += kBits) {
+            std::vector<std::size_t> start(kBuckets + 1, 0);
+            for (const Pending& p : pending) ++start[((p.index >> shift) & (kBuckets - 1)) + 1];
+            for (std::size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
+            for (const std::uint32_t k : order) next[start[(pending[k].index >> shift) & (kBuckets - 1)]++] = k;
+            order.swap(next);
+        }
+        return order;
+    }
+
     // A shared string may be empty: the texts keep only cells that hold one.
     void drop_empty_texts() {
         TextRows kept;
@@ -420,65 +384,282 @@ private:
 
 }  // namespace
 
-SheetParse parse_sheet(std::string& bytes, const SharedStrings* shared, const StyleTable& styles,
-                       std::int64_t max_cells, SheetContent* content_out, SheetShell* shell, TextRows* texts_out) {
-    SheetContent scratch;
-    SheetContent& content = content_out ? *content_out : scratch;
-    content = SheetContent{};
-    if (texts_out) *texts_out = TextRows{};
-    const bool cells_wanted = content_out || texts_out;
+namespace {
 
-    // Rows are parsed block by block where the part allows it; the rest of the part at once.
-    SheetDataCut cut;
-    const bool blocks = byte_scannable(bytes);
-    std::string rest;
-    if (blocks) {
-        if (const XmlResult r = cut_sheet_data(bytes, cut); !r) return failure_of(r);
-        rest = without_contents(bytes, cut);
-    }
-    pugi::xml_document doc;
-    if (const XmlResult xr = parse_xml(doc, blocks ? rest : bytes, true); !xr) return failure_of(xr);
-    const pugi::xml_node root = doc.document_element();
-    if (local_name(root.name()) != "worksheet") return {SheetFailure::Malformed, "the root element is not a worksheet"};
-
-    if (shell) {
-        *shell = SheetShell{};
-        shell->root_open = start_tag(root);
-        shell->root_close = std::string("</") + root.name() + ">";
-        shell->prefix = prefix_of(root.name());
-    }
-
-    RowWalker walker(shared, styles, max_cells, content_out ? &content : nullptr, content_out ? nullptr : texts_out);
-    for (pugi::xml_node part = root.first_child(); part; part = part.next_sibling()) {
-        if (part.type() != pugi::node_element) continue;
-        const std::string_view pname = local_name(part.name());
-        if (shell) {
-            switch (place_of(pname)) {
-            case Place::BeforeDimension: shell->before_dimension += node_to_string(part); break;
-            case Place::BeforeCols: shell->before_cols += node_to_string(part); break;
-            case Place::After: shell->after_data += node_to_string(part); break;
-            case Place::Skip: break;
-            }
+// Whether `xml`, the first bytes of a part, can be read in steps; nothing while that cannot be
+// told yet (fewer bytes than the byte order mark and the declaration need).
+std::optional<bool> scannable_start(std::string_view xml, bool at_end) {
+    // A declaration this long is no declaration; the parse says what is wrong with it.
+    constexpr std::size_t kDeclarationBytes = 64 * 1024;
+    if (!at_end && xml.size() < kDeclarationBytes) {
+        if (xml.size() < 2) return std::nullopt;
+        std::string_view v = xml;
+        if (static_cast<unsigned char>(v[0]) == 0xEF) {
+            if (v.size() < 3) return std::nullopt;
+            if (v.substr(0, 3) == "\xEF\xBB\xBF") v.remove_prefix(3);
         }
-        if (!cells_wanted) continue;  // only the shell is wanted
-        if (pname == "cols" && content_out) {
-            std::vector<ColumnFormat> cols = read_columns(part);
-            content.columns.insert(content.columns.end(), cols.begin(), cols.end());
-            continue;
-        }
-        if (pname == "sheetData" && !blocks)
-            if (SheetParse p = walker.walk(part); !p) return p;
+        const std::string_view decl = "<?xml";
+        if (v.size() < decl.size() && decl.substr(0, v.size()) == v) return std::nullopt;
+        if (v.substr(0, decl.size()) == decl && v.find("?>") == std::string_view::npos) return std::nullopt;
     }
-    if (!cells_wanted) return {};
-    doc.reset();
-    rest = std::string();
-    for (const auto& [b, e] : cut.blocks) {
-        pugi::xml_document block;
-        if (const XmlResult r = parse_xml_fragment(block, bytes.data() + b, e - b, true); !r) return failure_of(r);
-        if (SheetParse p = walker.walk(block); !p) return p;
-    }
-    return walker.finish();
+    return byte_scannable(xml);
 }
+
+}  // namespace
+
+struct SheetReader::Impl {
+    Impl(const SharedStrings* shared, const StyleTable& styles, std::int64_t max_cells, SheetContent* content,
+         SheetShell* shell, TextRows* texts)
+        : content(content), shell(shell), cells_wanted(content || texts),
+          walker(shared, styles, max_cells, content, content ? nullptr : texts) {
+        if (content) *content = SheetContent{};
+        if (texts) *texts = TextRows{};
+    }
+
+    enum class Stage { Start, Scan, Whole };
+
+    SheetContent* content;
+    SheetShell* shell;
+    bool cells_wanted;
+    RowWalker walker;
+    std::size_t block_bytes = kRowBlockBytes;
+
+    Stage stage = Stage::Start;
+    std::string buf;               // bytes not yet handed on (Whole: the part)
+    std::size_t pos = 0;           // scanned up to here: the start of a token not yet complete
+    std::size_t kept = 0;          // outside sheetData: bytes before this are in `rest`
+    std::size_t block_start = 0;   // inside sheetData: the start of the rows not yet parsed
+    std::size_t token_from = 0;    // where the scan of the incomplete token goes on (from its '<')
+    char token_quote = 0;          // the quote that scan stands in
+    int depth = 0;                 // element depth at `pos` (1 = inside the root)
+    bool in_data = false;
+    std::string rest;              // the part without the content of its sheetData elements
+    SheetParse form;               // of the part's form: on a failure the reading stops
+    SheetParse rows;               // of its rows: reported once the form is known to be sound
+
+    void fail(XmlFailure kind, const char* what) {
+        form = failure_of(XmlResult{kind, what});
+        buf = std::string();
+        rest = std::string();
+    }
+
+    void add(const char* data, std::size_t size) {
+        if (!form) return;
+        buf.append(data, size);
+        if (stage == Stage::Start) {
+            const std::optional<bool> scannable = scannable_start(buf, false);
+            if (!scannable) return;
+            stage = *scannable ? Stage::Scan : Stage::Whole;
+        }
+        if (stage == Stage::Scan) scan(false);
+    }
+
+    // Parses and walks the complete rows in buf[b, e).
+    void walk_block(std::size_t b, std::size_t e) {
+        if (!cells_wanted || !rows) return;
+        pugi::xml_document block;
+        if (const XmlResult r = parse_xml_fragment(block, buf.data() + b, e - b, true); !r) rows = failure_of(r);
+        else if (SheetParse p = walker.walk(block); !p) rows = std::move(p);
+    }
+
+    // Cuts what has arrived into tokens up to the first one not yet complete (at the end of the
+    // part, that is a form).
+    void scan(bool at_end) {
+        const auto incomplete = [&](const char* what) {
+            if (at_end) fail(XmlFailure::Malformed, what);
+        };
+        while (true) {
+            const std::size_t lt = buf.find('<', pos);
+            if (lt == std::string::npos) {
+                pos = buf.size();
+                break;
+            }
+            if (lt != pos) {
+                pos = lt;
+                token_from = 0;
+                token_quote = 0;
+            }
+            const std::string_view tok(buf.data() + lt, buf.size() - lt);
+            // Searches for `terminator` after `skip` bytes, from where an earlier search stopped.
+            const auto find_end = [&](std::string_view terminator, std::size_t skip) {
+                const std::size_t e = tok.find(terminator, std::max(skip, token_from));
+                if (e == std::string_view::npos)
+                    token_from = tok.size() >= terminator.size() ? tok.size() - terminator.size() + 1 : 0;
+                return e;
+            };
+            if (tok.size() < 2) {
+                incomplete("the part ends inside a tag");
+                break;
+            }
+            std::size_t end = 0;  // just after the token
+            if (tok[1] == '?') {
+                const std::size_t e = find_end("?>", 2);
+                if (e == std::string_view::npos) {
+                    incomplete("the part ends inside a processing instruction");
+                    break;
+                }
+                end = lt + e + 2;
+            } else if (tok[1] == '!') {
+                if (tok.substr(0, 4) == "<!--") {
+                    const std::size_t e = find_end("-->", 4);
+                    if (e == std::string_view::npos) {
+                        incomplete("the part ends inside a comment");
+                        break;
+                    }
+                    end = lt + e + 3;
+                } else if (tok.substr(0, 9) == "<![CDATA[") {
+                    const std::size_t e = find_end("]]>", 9);
+                    if (e == std::string_view::npos) {
+                        incomplete("the part ends inside a CDATA section");
+                        break;
+                    }
+                    end = lt + e + 3;
+                } else if (tok.substr(0, 9) == "<!DOCTYPE") {
+                    fail(XmlFailure::Unsafe, "a document type declaration (DTD) is not accepted");
+                    break;
+                } else if (!at_end && (may_become(tok, "<!--") || may_become(tok, "<![CDATA[") ||
+                                       may_become(tok, "<!DOCTYPE"))) {
+                    break;
+                } else {
+                    fail(XmlFailure::Malformed, "an unknown declaration");
+                    break;
+                }
+            } else {
+                std::size_t from = std::max<std::size_t>(token_from, 1);
+                const TagEnd tag = find_tag_end(tok, from, token_quote);
+                token_from = from;
+                if (tag.lt_inside) {
+                    fail(XmlFailure::Malformed, "a '<' inside a tag");
+                    break;
+                }
+                const std::size_t e = tag.at;
+                if (e >= tok.size()) {
+                    incomplete("the part ends inside a tag");
+                    break;
+                }
+                end = lt + e + 1;
+                const bool closing = tok[1] == '/';
+                const bool empty = !closing && tok[e - 1] == '/';
+                if (closing) {
+                    if (depth == 0) {
+                        fail(XmlFailure::Malformed, "an end tag without its start");
+                        break;
+                    }
+                    --depth;
+                    if (in_data && depth == 1) {  // the end of sheetData
+                        if (lt > block_start) walk_block(block_start, lt);
+                        in_data = false;
+                        kept = lt;
+                    } else if (in_data && depth == 2 && end - block_start >= block_bytes) {
+                        walk_block(block_start, end);
+                        block_start = end;
+                    }
+                } else {
+                    if (depth == 1 && !empty) {
+                        const std::size_t name_end = tok.find_first_of(" \t\r\n/>", 1);
+                        if (local_name(std::string(tok.substr(1, name_end - 1)).c_str()) == "sheetData") {
+                            in_data = true;
+                            rest.append(buf, kept, end - kept);
+                            block_start = end;
+                        }
+                    }
+                    if (!empty) ++depth;
+                    else if (in_data && depth == 2 && end - block_start >= block_bytes) {
+                        walk_block(block_start, end);
+                        block_start = end;
+                    }
+                }
+            }
+            pos = end;
+            token_from = 0;
+            token_quote = 0;
+        }
+        if (!form) return;
+        // Keep only what is still needed: the rows not yet parsed, or the token not yet complete.
+        std::size_t drop = pos;
+        if (in_data) {
+            drop = block_start;
+        } else {
+            rest.append(buf, kept, pos - kept);
+            kept = pos;
+        }
+        if (drop > 0) {
+            buf.erase(0, drop);
+            pos -= drop;
+            if (in_data) block_start = 0;
+            else kept = 0;
+        }
+    }
+
+    // The part outside the rows: the shell and the column formats; and, when the part was read
+    // whole, its rows.
+    SheetParse finish_document(std::string& xml, bool rows_inside) {
+        pugi::xml_document doc;
+        if (const XmlResult xr = parse_xml(doc, xml, true); !xr) return failure_of(xr);
+        const pugi::xml_node root = doc.document_element();
+        if (local_name(root.name()) != "worksheet") return {SheetFailure::Malformed, "the root element is not a worksheet"};
+        if (shell) {
+            *shell = SheetShell{};
+            shell->root_open = start_tag(root);
+            shell->root_close = std::string("</") + root.name() + ">";
+            shell->prefix = prefix_of(root.name());
+        }
+        for (pugi::xml_node part = root.first_child(); part; part = part.next_sibling()) {
+            if (part.type() != pugi::node_element) continue;
+            const std::string_view pname = local_name(part.name());
+            if (shell) {
+                switch (place_of(pname)) {
+                case Place::BeforeDimension: shell->before_dimension += node_to_string(part); break;
+                case Place::BeforeCols: shell->before_cols += node_to_string(part); break;
+                case Place::After: shell->after_data += node_to_string(part); break;
+                case Place::Skip: break;
+                }
+            }
+            if (!cells_wanted) continue;  // only the shell is wanted
+            if (pname == "cols" && content) {
+                std::vector<ColumnFormat> cols = read_columns(part);
+                content->columns.insert(content->columns.end(), cols.begin(), cols.end());
+                continue;
+            }
+            if (pname == "sheetData" && rows_inside)
+                if (SheetParse p = walker.walk(part); !p) return p;
+        }
+        return {};
+    }
+
+    SheetParse finish() {
+        if (stage == Stage::Start && form) stage = *scannable_start(buf, true) ? Stage::Scan : Stage::Whole;
+        if (stage == Stage::Whole) {
+            if (SheetParse p = finish_document(buf, true); !p) return p;
+        } else {
+            if (form) {
+                scan(true);
+                if (form && (in_data || depth != 0)) fail(XmlFailure::Malformed, "the part ends inside an element");
+            }
+            if (!form) return form;
+            rest.append(buf, kept, std::string::npos);
+            buf = std::string();
+            if (SheetParse p = finish_document(rest, false); !p) return p;
+            if (!rows) return rows;
+        }
+        if (!cells_wanted) return {};
+        return walker.finish();
+    }
+};
+
+SheetReader::SheetReader(const SharedStrings* shared, const StyleTable& styles, std::int64_t max_cells,
+                         SheetContent* content, SheetShell* shell, TextRows* texts)
+    : d_(std::make_unique<Impl>(shared, styles, max_cells, content, shell, texts)) {}
+
+SheetReader::~SheetReader() = default;
+
+void SheetReader::add(const char* data, std::size_t size) { d_->add(data, size); }
+
+SheetParse SheetReader::finish() { return d_->finish(); }
+
+std::size_t SheetReader::held_bytes() const { return d_->buf.size() + d_->rest.size(); }
+
+void SheetReader::set_block_bytes(std::size_t bytes) { d_->block_bytes = std::max<std::size_t>(bytes, 1); }
 
 void prepare_styles(const SheetContent& content, StyleTable& styles) {
     for (const auto& [rnum, row] : content.rows) {

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,42 @@ struct SheetParse {
     explicit operator bool() const { return failure == SheetFailure::None; }
 };
 
-// Parses a worksheet part (in place: `bytes` is used as scratch). `shared` may be null when the
-// workbook has no shared strings. `content` receives cells and column formats, `shell` the rest of
-// the part; either may be null (a null `content` skips the cells). Without `content`, `texts`
-// receives the texts of the cells that hold one (a lighter read for callers that want only those).
-SheetParse parse_sheet(std::string& bytes, const SharedStrings* shared, const StyleTable& styles,
-                       std::int64_t max_cells, SheetContent* content, SheetShell* shell, TextRows* texts = nullptr);
+// Reads a worksheet part as its bytes arrive (an inflate in steps hands them over piece by piece).
+// The content of sheetData is cut into blocks of whole rows, each parsed and walked once complete,
+// so the reader holds only the rows not yet parsed (about one block), the token not yet complete
+// and the part outside sheetData (kept whole, as the shell needs it). A part in an encoding other
+// than UTF-8 is kept whole and parsed at finish(). A document type declaration is refused.
+//
+// `shared` may be null when the workbook has no shared strings. `content` receives cells and
+// column formats, `shell` the rest of the part; either may be null (a null `content` skips the
+// cells). Without `content`, `texts` receives the texts of the cells that hold one (a lighter read
+// for callers that want only those). A failure of the part's form is reported before one of its
+// rows, as it would be if the part were read whole.
+class SheetReader {
+public:
+    SheetReader(const SharedStrings* shared, const StyleTable& styles, std::int64_t max_cells, SheetContent* content,
+                SheetShell* shell, TextRows* texts = nullptr);
+    ~SheetReader();
+    SheetReader(const SheetReader&) = delete;
+    SheetReader& operator=(const SheetReader&) = delete;
+
+    // The next bytes of the part, in pieces of any size. After a failure the rest is only counted
+    // as read.
+    void add(const char* data, std::size_t size);
+    // Once every byte has been added: the outcome.
+    SheetParse finish();
+
+    // Rows are parsed in blocks of about this many bytes of XML.
+    static constexpr std::size_t kRowBlockBytes = 256 * 1024;
+    // Smaller blocks, so that tests can put block edges anywhere in a small part.
+    void set_block_bytes(std::size_t bytes);
+    // The bytes of the part held now, not yet parsed (for tests of the reader's memory).
+    std::size_t held_bytes() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
 
 // A worksheet part for `content` inside `shell`. Text is written as inline strings; formats are
 // resolved against `styles` (which may grow by a wrapping variant of a format).

@@ -14,11 +14,6 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-// Whether `s` could still become `word` once more bytes arrive.
-bool may_become(std::string_view s, std::string_view word) {
-    return s.size() < word.size() && word.substr(0, s.size()) == s;
-}
-
 std::size_t count_items(const pugi::xml_document& doc) {
     std::size_t n = 0;
     for (pugi::xml_node item = doc.first_child(); item; item = item.next_sibling())

@@ -1,5 +1,6 @@
 #include "platform/xlsx_xml.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -381,8 +382,13 @@ bool has_space_at_ends(QStringView text) {
 }
 
 TagEnd find_tag_end(std::string_view rest) {
+    std::size_t from = 1;
     char quote = 0;
-    std::size_t e = 1;
+    return find_tag_end(rest, from, quote);
+}
+
+TagEnd find_tag_end(std::string_view rest, std::size_t& from, char& quote) {
+    std::size_t e = std::max<std::size_t>(from, 1);
     for (; e < rest.size(); ++e) {
         const char ch = rest[e];
         if (quote) {
@@ -392,9 +398,11 @@ TagEnd find_tag_end(std::string_view rest) {
         } else if (ch == '>') {
             break;
         } else if (ch == '<') {
+            from = e;
             return {e, true};
         }
     }
+    from = e;
     return {e, false};
 }
 

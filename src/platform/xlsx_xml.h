@@ -40,6 +40,11 @@ inline std::string prefix_of(const char* name) {
     return colon == std::string_view::npos ? std::string() : std::string(n.substr(0, colon + 1));
 }
 
+// Whether `s`, the start of a token, could still become `word` once more bytes arrive.
+inline bool may_become(std::string_view s, std::string_view word) {
+    return s.size() < word.size() && word.substr(0, s.size()) == s;
+}
+
 pugi::xml_node child_local(pugi::xml_node parent, std::string_view local);
 pugi::xml_attribute attr_local(pugi::xml_node node, std::string_view local);
 
@@ -87,5 +92,9 @@ struct TagEnd {
     bool lt_inside = false;
 };
 TagEnd find_tag_end(std::string_view rest);
+// The same, resumed where an earlier call on the same tag ran out of text: `from` (at least 1) is
+// where to go on, `quote` the quote it stood inside. Both are left where this call stops, so that
+// a tag arriving in pieces is scanned once, not once a piece.
+TagEnd find_tag_end(std::string_view rest, std::size_t& from, char& quote);
 
 }  // namespace sorvik::platform::xlsx::detail

@@ -364,7 +364,9 @@ ZipError ZipReader::unpack_in_steps(Packed& packed, const std::function<bool(con
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return make(ZipFailure::TooLarge, QStringLiteral("Cannot inflate %1").arg(qname));
     constexpr std::size_t kStep = 256 * 1024;
-    std::string piece(kStep, '\0');
+    // No piece larger than the part needs (one byte more shows a lying header at once): a small
+    // part does not pay for a large buffer.
+    std::string piece(std::min<std::size_t>(kStep, declared + 1), '\0');
     uLong crc = crc32(0L, Z_NULL, 0);
     std::size_t in_pos = 0, out_total = 0;
     int rc = Z_OK;
