@@ -244,7 +244,10 @@ xlsx::Status WorkbookStore::read_all(const QStringList& paths, const ReadAllFn& 
     try {
         return read_all_unguarded(paths, fn, failed);
     } catch (const std::bad_alloc&) {
-        return out_of_memory(paths.join(QStringLiteral(", ")));
+        QStringList each;
+        for (const QString& p : paths) each << QStringLiteral("%1 (%2 bytes)").arg(p).arg(stamp_of(p).size);
+        return xlsx::Error{xlsx::ErrorCode::TooLarge,
+                           QStringLiteral("Not enough memory for the workbooks ") + each.join(QStringLiteral(", "))};
     }
 }
 
