@@ -13,6 +13,7 @@
 // switch gives the median of the switches; it adds the first load and the median of the switches
 // after the grid saved a sheet.
 // HOME should point at a scratch folder: the backups go to its app-data folder.
+#include "platform/memory.h"
 #include "shared/app_paths.h"
 #include "shared/logging.h"
 #include "workbook/find_replace.h"
@@ -88,6 +89,8 @@ int fail(const xlsx::Status& st) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program does at start.
+    platform::return_large_blocks();
     QCoreApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: bench_workbook open-read-save|change-all|change-one|save-parts|switch|replace-all|number-edit FILE\n"

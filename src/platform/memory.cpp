@@ -64,6 +64,14 @@ bool heap_trim() {
 #endif
 }
 
+bool return_large_blocks() {
+#if defined(__GLIBC__)
+    return mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+#else
+    return false;
+#endif
+}
+
 bool trim_working_set() {
 #if defined(Q_OS_WIN)
     return SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1)) != 0;

@@ -13,6 +13,13 @@ bool heap_trim_available();
 // Returns false when the runtime has no such call (nothing happens then).
 bool heap_trim();
 
+// Makes the C runtime take blocks above 128 KiB straight from the operating system and hand them
+// back once freed, instead of keeping them for reuse (glibc raises that limit as it sees large
+// blocks freed). A sheet's text and XML are such blocks: reading and writing several sheets at
+// once on several threads then costs the sheets in hand, not each thread's largest moment. Called
+// once at start; false where the runtime has no such setting.
+bool return_large_blocks();
+
 // Windows: trims the working set of this process (SetProcessWorkingSetSize(-1, -1)).
 // Returns false elsewhere, where there is nothing to do.
 bool trim_working_set();

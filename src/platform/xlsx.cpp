@@ -22,7 +22,9 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -254,8 +256,23 @@ struct SheetEntry {
     // written in; read back by inflating it.
     std::optional<zipio::ZipWriter::Deflated> packed;
     std::optional<SheetShell> packed_shell;
+    // Where the stream waits in the spill file while `packed->data` is empty; -1 when in memory.
+    qint64 spilled_at = -1;
+    std::uint64_t spilled_bytes = 0;
     std::optional<SheetShell> shell;
 };
+
+// The texts of the cells of `content` that hold one.
+TextRows texts_of(const SheetContent& content) {
+    TextRows texts;
+    for (const auto& [number, row] : content.rows) {
+        Sparse<QString> cells;
+        for (const auto& [column, cell] : row)
+            if (!cell.text.isEmpty()) cells.append(column, cell.text);
+        if (!cells.empty()) texts.append(number, std::move(cells));
+    }
+    return texts;
+}
 
 // A sheet to write anew: its part, content and shell.
 struct SheetJob {
@@ -344,6 +361,9 @@ struct Workbook::Impl {
     std::vector<std::string> removed_rel_ids;
     bool structure_changed = false;
     bool first_tab = false;  // the next save shows the tab strip from the first sheet, that one active
+    // The packed sheets' streams wait here until the save, so that a change of every sheet of a
+    // large workbook does not hold all of them in memory. Removed with the object.
+    std::unique_ptr<QTemporaryFile> spill;
 
     Status load_part(const std::string& name, pugi::xml_document& doc) const {
         std::string bytes;
@@ -522,15 +542,7 @@ struct Workbook::Impl {
         if (Status u = usable(); !u) return u.error();
         SheetEntry& e = sheets[static_cast<std::size_t>(index)];
         TextRows texts;
-        if (e.pending) {
-            for (const auto& [number, row] : e.pending->rows) {
-                Sparse<QString> cells;
-                for (const auto& [column, cell] : row)
-                    if (!cell.text.isEmpty()) cells.append(column, cell.text);
-                if (!cells.empty()) texts.append(number, std::move(cells));
-            }
-            return texts;
-        }
+        if (e.pending) return texts_of(*e.pending);
         if (e.is_new || e.kind != SheetKind::Worksheet) return texts;
         if (Status s = ensure_styles(); !s) return about_sheet(e, s.error());
         zipio::ZipReader::Packed packed;
@@ -590,6 +602,159 @@ struct Workbook::Impl {
             e.packed = std::move(streams[k]);
             e.packed_shell = std::move(shells[k]);
             e.pending.reset();
+            spill_stream(e);
+        }
+        return {};
+    }
+
+    // Each sheet read, changed and, when changed, written and deflated on one thread, several
+    // sheets at once; see Workbook::rewrite_sheets.
+    Status rewrite(const std::vector<int>& indices, const Workbook::RewriteFn& change, int threads, int level) {
+        if (Status u = usable(); !u) return u;
+        if (indices.empty()) return {};
+        if (Status s = unspill(indices); !s) return s;
+        const SheetEntry& first = sheets[static_cast<std::size_t>(indices.front())];
+        if (Status s = ensure_shared(); !s) return about_sheet(first, s.error());
+        if (Status s = ensure_styles(); !s) return about_sheet(first, s.error());
+
+        std::mutex zip_mutex;            // the archive is read by one thread at a time
+        std::shared_mutex styles_mutex;  // formats are added alone, looked up together
+        std::mutex spill_mutex;
+        std::vector<std::optional<Error>> errors(indices.size());
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> failed{false};
+        auto one = [&](std::size_t j) -> std::optional<Error> {
+            SheetEntry& e = sheets[static_cast<std::size_t>(indices[j])];
+            SheetContent content;
+            std::optional<SheetShell> parsed_shell;
+            if (e.pending) {
+                content = *e.pending;
+            } else if (e.packed || (!e.is_new && e.kind == SheetKind::Worksheet)) {
+                zipio::ZipReader::Packed packed;
+                if (e.packed) {
+                    packed = {e.name, e.packed->data, false, true, e.packed->crc, e.packed->size};
+                } else {
+                    std::lock_guard lock(zip_mutex);
+                    if (const zipio::ZipError ze = zip.read_packed(e.part, limits.max_entry_bytes, packed))
+                        return about_sheet(e, from_zip(ze));
+                }
+                SheetShell shell;
+                const bool want_shell = !e.shell && !e.packed;
+                std::shared_lock lock(styles_mutex);  // the cells' formats are looked up
+                if (std::optional<Error> error = parse_packed(e, packed, &content, want_shell ? &shell : nullptr)) return error;
+                if (want_shell) parsed_shell = std::move(shell);
+            }
+            if (!change(j, content)) {
+                if (parsed_shell) e.shell = std::move(parsed_shell);
+                return std::nullopt;
+            }
+            if (e.kind != SheetKind::Worksheet)
+                return err(ErrorCode::InvalidArgument, QStringLiteral("Sheet \"%1\" is not a worksheet").arg(e.name));
+            SheetShell shell;
+            if (e.packed) shell = *e.packed_shell;
+            else if (parsed_shell) shell = *parsed_shell;
+            else if (e.shell || e.is_new) shell = shell_for(e, fresh && indices[j] == 0);
+            else {
+                std::lock_guard lock(zip_mutex);
+                shell = shell_for(e, false);
+            }
+            bool ready = false;
+            {
+                std::shared_lock lock(styles_mutex);
+                ready = styles_ready(content, styles);
+            }
+            if (!ready) {
+                std::unique_lock lock(styles_mutex);
+                prepare_styles(content, styles);
+            }
+            zipio::ZipWriter::Deflated stream;
+            {
+                std::string xml;
+                {
+                    std::shared_lock lock(styles_mutex);
+                    xml = write_sheet(content, shell, styles);
+                }
+                content = SheetContent{};
+                if (!zipio::deflate_raw(xml, level, stream))
+                    return about_sheet(e, err(ErrorCode::TooLarge, QStringLiteral("not enough memory to write it")));
+            }
+            if (parsed_shell) e.shell = std::move(parsed_shell);
+            e.packed = std::move(stream);
+            e.packed_shell = std::move(shell);
+            e.pending.reset();
+            std::lock_guard lock(spill_mutex);
+            spill_stream(e);
+            return std::nullopt;
+        };
+        auto work = [&] {
+            for (std::size_t j = next++; j < indices.size() && !failed; j = next++) {
+                try {
+                    errors[j] = one(j);
+                } catch (const std::bad_alloc&) {
+                    errors[j] = about_sheet(sheets[static_cast<std::size_t>(indices[j])],
+                                            err(ErrorCode::TooLarge, QStringLiteral("not enough memory to change it")));
+                }
+                if (errors[j]) failed = true;
+            }
+        };
+        int count = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
+        count = std::clamp(count, 1, static_cast<int>(std::min<std::size_t>(indices.size(), 16)));
+        std::vector<std::thread> pool;
+        for (int t = 1; t < count; ++t) pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool) t.join();
+        for (const auto& error : errors)
+            if (error) return *error;
+        return {};
+    }
+
+    // Moves a packed sheet's stream into the spill file; it stays in memory when the file cannot be
+    // made or written (a full disk costs memory, not the change).
+    void spill_stream(SheetEntry& e) {
+        if (!e.packed || e.packed->data.empty()) return;
+        if (!spill) {
+            // Qt gives no folder when the one it is told of does not exist (the file would land in
+            // the current folder).
+            const QString folder = QDir::tempPath();
+            if (folder.isEmpty()) return;
+            auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("sorvik-sheets.XXXXXX")));
+            if (!file->open()) return;
+#ifdef Q_OS_UNIX
+            // Nameless from now on: the streams are reached through the open file alone, and
+            // nothing is left behind when the program ends without closing it.
+            QFile::remove(file->fileName());
+#endif
+            spill = std::move(file);
+        }
+        const qint64 at = spill->size();
+        const auto bytes = static_cast<qint64>(e.packed->data.size());
+        if (!spill->seek(at) || spill->write(e.packed->data.data(), bytes) != bytes) return;
+        e.spilled_at = at;
+        e.spilled_bytes = e.packed->data.size();
+        std::string().swap(e.packed->data);  // an assignment would keep the capacity
+    }
+
+    // A packed sheet's stream, from memory or from the spill file.
+    bool packed_bytes(const SheetEntry& e, std::string& out) const {
+        if (e.spilled_at < 0) {
+            out = e.packed->data;
+            return true;
+        }
+        out.resize(static_cast<std::size_t>(e.spilled_bytes));
+        return spill && spill->seek(e.spilled_at) &&
+               spill->read(out.data(), static_cast<qint64>(out.size())) == static_cast<qint64>(out.size());
+    }
+
+    // Brings the spilled streams of these sheets back into memory before they are read.
+    Status unspill(const std::vector<int>& indices) {
+        for (const int i : indices) {
+            SheetEntry& e = sheets[static_cast<std::size_t>(i)];
+            if (!e.packed || e.spilled_at < 0) continue;
+            std::string bytes;
+            if (!packed_bytes(e, bytes))
+                return err(ErrorCode::DamagedZip, QStringLiteral("Sheet \"%1\": its written content cannot be read back").arg(e.name));
+            e.packed->data = std::move(bytes);
+            e.spilled_at = -1;
         }
         return {};
     }
@@ -864,12 +1029,18 @@ bool Workbook::valid_sheet_name(const QString& name, QString* why) {
 Result<SheetContent> Workbook::read_sheet(const QString& name) {
     const Result<int> i = d_->locate(name);
     if (!i) return i.error();
-    return d_->read(*i);
+    return read_sheet(*i);
 }
 
 Result<TextRows> Workbook::read_sheet_texts(const QString& name) {
     const Result<int> i = d_->locate(name);
     if (!i) return i.error();
+    if (d_->sheets[static_cast<std::size_t>(*i)].packed) {
+        // Written by this object and not saved: the texts of that content, not of the file's part.
+        Result<SheetContent> content = read_sheet(*i);
+        if (!content) return content.error();
+        return texts_of(*content);
+    }
     return d_->read_texts(*i);
 }
 
@@ -879,12 +1050,14 @@ Result<std::vector<SheetContent>> Workbook::read_sheets(std::vector<int> indices
     for (int i : indices)
         if (i < 0 || i >= sheet_count())
             return err(ErrorCode::NoSuchSheet, QStringLiteral("No sheet at position %1").arg(i));
+    if (Status s = d_->unspill(indices); !s) return s.error();
     return d_->read_many(indices, threads);
 }
 
 Result<SheetContent> Workbook::read_sheet(int index) {
     if (index < 0 || index >= sheet_count())
         return err(ErrorCode::NoSuchSheet, QStringLiteral("No sheet at position %1").arg(index));
+    if (Status s = d_->unspill({index}); !s) return s.error();
     return d_->read(index);
 }
 
@@ -898,10 +1071,22 @@ Status Workbook::replace_sheet(int index, SheetContent content) {
     e.pending = std::move(content);
     e.packed.reset();
     e.packed_shell.reset();
+    e.spilled_at = -1;
     return {};
 }
 
 Status Workbook::pack_changed_sheets(int deflate_level) { return d_->pack_changed(deflate_level); }
+
+Status Workbook::rewrite_sheets(const std::vector<int>& indices, const RewriteFn& change, int threads, int deflate_level) {
+    std::set<int> seen;
+    for (const int i : indices) {
+        if (i < 0 || i >= sheet_count())
+            return err(ErrorCode::NoSuchSheet, QStringLiteral("No sheet at position %1").arg(i));
+        if (!seen.insert(i).second)
+            return err(ErrorCode::InvalidArgument, QStringLiteral("The sheet at position %1 is named twice").arg(i));
+    }
+    return d_->rewrite(indices, change, threads, deflate_level);
+}
 
 Status Workbook::replace_sheet(const QString& name, SheetContent content) {
     const Result<int> i = d_->locate(name);
@@ -1157,12 +1342,12 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     // each sheet's XML let go once deflated, and the archive takes the streams in order.
     std::vector<SheetJob> jobs;
     std::vector<std::optional<SheetShell>> used_shells(sheets.size());
-    std::vector<std::pair<std::string, zipio::ZipWriter::Deflated>> packed_before;  // by pack_changed_sheets
+    std::vector<const SheetEntry*> packed_before;  // by pack_changed_sheets
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         const SheetEntry& e = sheets[i];
         if (e.packed) {
             used_shells[i] = e.packed_shell;
-            packed_before.emplace_back(e.part, *e.packed);
+            packed_before.push_back(&e);
             continue;
         }
         if (!e.pending && !e.is_new) continue;
@@ -1314,6 +1499,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
         std::string data;
         zipio::ZipWriter::Producer produce;  // when set, makes the data as it is written
         std::optional<zipio::ZipWriter::Deflated> deflated;  // when set, compressed already
+        const SheetEntry* packed = nullptr;  // when set, its stream is taken as the archive comes to it
     };
     std::vector<NewPart> parts;
     if (ct_changed) parts.push_back({"[Content_Types].xml", document_to_string(ct), {}});
@@ -1322,7 +1508,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     if (rels_changed) parts.push_back({workbook_rels_part, document_to_string(wbrels), {}});
     if (new_styles.dirty()) parts.push_back({new_styles_part, new_styles.serialize(), {}});
     if (app) parts.push_back({app_part, document_to_string(*app), {}});
-    for (auto& [part, stream] : packed_before) parts.push_back({part, {}, {}, std::move(stream)});
+    for (const SheetEntry* e : packed_before) parts.push_back({e->part, {}, {}, std::nullopt, e});
     for (std::size_t i = 0; i < jobs.size(); ++i) parts.push_back({jobs[i].part, {}, {}, std::move(packed[i])});
 
     std::unordered_map<std::string, std::size_t> by_name;
@@ -1335,7 +1521,20 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     {
         zipio::ZipWriter writer(out.device());
         auto add = [&](NewPart& part) {
-            if (part.deflated) writer.add_deflated(part.name, std::move(*part.deflated));
+            if (part.packed) {
+                // Copied from memory or the spill file one part at a time, so that the save holds no
+                // second copy of the streams; the object keeps them until the save has succeeded.
+                const SheetEntry* e = part.packed;
+                const std::uint64_t bytes = e->spilled_at < 0 ? e->packed->data.size() : e->spilled_bytes;
+                writer.add_deflated(
+                    part.name,
+                    [this, e](std::string& data, QString& why) {
+                        if (packed_bytes(*e, data)) return true;
+                        why = QStringLiteral("the written content of sheet \"%1\" cannot be read back").arg(e->name);
+                        return false;
+                    },
+                    bytes, e->packed->size, e->packed->crc);
+            } else if (part.deflated) writer.add_deflated(part.name, std::move(*part.deflated));
             else if (part.produce) writer.add(part.name, std::move(part.produce), options.deflate_level);
             else writer.add(part.name, std::move(part.data), options.deflate_level);
         };
@@ -1396,8 +1595,10 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
         e.pending.reset();
         e.packed.reset();
         e.packed_shell.reset();
+        e.spilled_at = -1;
         e.doc_index = static_cast<int>(i);
     }
+    spill.reset();
     removed_parts.clear();
     removed_rel_ids.clear();
     structure_changed = false;

@@ -404,6 +404,18 @@ public:
     // sheet again drops its stream. Use the level of the save that follows.
     Status pack_changed_sheets(int deflate_level = 1);
 
+    // Reads each sheet of `indices` (distinct positions), calls change(k, content) on it (k is the
+    // position in `indices`) and keeps the content of those for which it returns true as replaced,
+    // already written and deflated as by pack_changed_sheets. Up to `threads` sheets (0 = one per
+    // processor core) are read, changed and written at once, each on its own thread and let go once
+    // written, so the memory is about one sheet a thread whatever the number of sheets. `change`
+    // runs on those threads and must touch only the content it is given. Fails on the first sheet
+    // that cannot be read or written, or that is not a worksheet and was changed; the sheets done
+    // by then stay replaced.
+    using RewriteFn = std::function<bool(std::size_t k, SheetContent& content)>;
+    Status rewrite_sheets(const std::vector<int>& indices, const RewriteFn& change, int threads = 0,
+                          int deflate_level = 1);
+
     // Adds an empty worksheet at `index` (0 = first; -1 or sheet_count() = after the last).
     // Returns the index it got.
     Result<int> add_sheet(const QString& name, int index = -1);

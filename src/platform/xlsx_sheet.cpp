@@ -675,6 +675,15 @@ void prepare_styles(const SheetContent& content, StyleTable& styles) {
     }
 }
 
+bool styles_ready(const SheetContent& content, const StyleTable& styles) {
+    for (const auto& [rnum, row] : content.rows) {
+        if (rnum < 1 || rnum > kMaxRows) continue;
+        for (const auto& [cnum, cell] : row)
+            if (cnum >= 1 && cnum <= kMaxColumns && !styles.resolves_as_is(cell.style, cell.wrap)) return false;
+    }
+    return true;
+}
+
 std::string write_sheet(const SheetContent& content, const SheetShell& shell, StyleTable& styles) {
     const std::string& p = shell.prefix;
     const std::string c_open = "<" + p + "c r=\"";

@@ -80,5 +80,7 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
 // Adds to `styles` every format that write_sheet() will ask of it for `content`, so that the styles
 // part can be settled before the sheet itself is written (write_sheet then only looks them up).
 void prepare_styles(const SheetContent& content, StyleTable& styles);
+// True when prepare_styles() would add nothing to `styles` for `content`.
+bool styles_ready(const SheetContent& content, const StyleTable& styles);
 
 }  // namespace sorvik::platform::xlsx::detail

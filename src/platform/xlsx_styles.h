@@ -33,6 +33,12 @@ public:
     // The format to write for a cell whose format is `xf` and that should (not) wrap text. An index
     // the table does not have counts as 0. May append a format (then dirty()).
     std::uint32_t resolve(std::uint32_t xf, bool wrap);
+    // True when resolve(xf, wrap) only looks up a format the table has (it would change nothing).
+    bool resolves_as_is(std::uint32_t xf, bool wrap) const {
+        if (xfs_.empty()) return !wrap;
+        xf = valid(xf);
+        return wraps(xf) == wrap || resolved_.count({xf, wrap}) > 0;
+    }
     // An index valid in this table (out-of-range ones become 0).
     std::uint32_t valid(std::uint32_t xf) const { return xf < xfs_.size() ? xf : 0; }
 

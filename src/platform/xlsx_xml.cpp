@@ -195,6 +195,37 @@ void append_escaped(std::string& out, QStringView text, bool attribute) {
     const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
     const char16_t* end = p + text.size();
     while (p < end) {
+        // Characters written as they are (most of a text) go through a buffer on the stack in
+        // runs, not one string append each: writing a sheet's texts is most of writing a sheet.
+        {
+            const char16_t* q = p;
+            char buffer[4096];
+            std::size_t n = 0;
+            for (; q < end; ++q) {
+                const char16_t c = *q;
+                if (c >= 0x20 && c < 0x80) {
+                    if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'_') break;
+                    buffer[n++] = static_cast<char>(c);
+                } else if ((c >= 0x80 && c < 0xD800) || (c >= 0xE000 && c < 0xFFFE)) {
+                    if (c < 0x800) {
+                        buffer[n++] = static_cast<char>(0xC0 | (c >> 6));
+                    } else {
+                        buffer[n++] = static_cast<char>(0xE0 | (c >> 12));
+                        buffer[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                    }
+                    buffer[n++] = static_cast<char>(0x80 | (c & 0x3F));
+                } else {
+                    break;
+                }
+                if (n > sizeof buffer - 4) {
+                    out.append(buffer, n);
+                    n = 0;
+                }
+            }
+            out.append(buffer, n);
+            p = q;
+            if (p == end) break;
+        }
         const char16_t c = *p;
         switch (c) {
         case u'&': out += "&amp;"; ++p; continue;

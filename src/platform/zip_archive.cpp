@@ -726,6 +726,19 @@ void ZipWriter::add_deflated(const std::string& name, Deflated deflated) {
     add_source(name, std::move(p), 0);
 }
 
+void ZipWriter::add_deflated(const std::string& name, Producer produce, std::uint64_t compressed, std::uint64_t size,
+                             std::uint32_t crc) {
+    auto p = std::make_unique<Produced>();
+    p->produce = std::move(produce);
+    p->deflated = true;
+    p->raw_size = size;
+    p->crc = crc;
+    // Known up front, so that libzip's question for every entry's size does not make it.
+    p->size = compressed;
+    p->size_known = true;
+    add_source(name, std::move(p), 0);
+}
+
 bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out) {
     out = {};
     out.size = in.size();
@@ -745,34 +758,38 @@ bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out) {
     }
     z_stream zs{};
     if (deflateInit2(&zs, std::clamp(level, 1, 9), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    // The stream grows as it is made, from a guess of a quarter of the content (spreadsheet XML
+    // deflates about five times), so only what it needs is ever touched; several sheets are
+    // deflated at once.
+    constexpr uInt kPiece = 64 * 1024;
+    bool done = false;
     try {
-        out.data.resize(deflateBound(&zs, static_cast<uLong>(in.size())) + 16);
+        std::vector<Bytef> piece(kPiece);
+        out.data.reserve(in.size() / 4 + kPiece);
+        const char* at = in.data();
+        std::size_t in_left = in.size();
+        int rc = Z_OK;
+        do {
+            const uInt chunk = static_cast<uInt>(std::min<std::size_t>(in_left, 1u << 30));
+            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(at));
+            zs.avail_in = chunk;
+            at += chunk;
+            in_left -= chunk;
+            const int flush = in_left == 0 ? Z_FINISH : Z_NO_FLUSH;
+            do {
+                zs.next_out = piece.data();
+                zs.avail_out = kPiece;
+                rc = deflate(&zs, flush);
+                if (rc == Z_STREAM_ERROR) break;
+                out.data.append(reinterpret_cast<const char*>(piece.data()), kPiece - zs.avail_out);
+            } while (zs.avail_out == 0);
+        } while (in_left > 0 && rc != Z_STREAM_ERROR);
+        done = rc == Z_STREAM_END;
+        // Every changed sheet's stream may wait in memory until the archive is written.
+        out.data.shrink_to_fit();
     } catch (const std::bad_alloc&) {
-        deflateEnd(&zs);
-        return false;
+        done = false;
     }
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    zs.next_out = reinterpret_cast<Bytef*>(out.data.data());
-    std::size_t in_left = in.size();
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        const uInt chunk = static_cast<uInt>(std::min<std::size_t>(in_left, 1u << 30));
-        zs.avail_in = chunk;
-        const std::size_t out_left = out.data.size() - zs.total_out;
-        zs.avail_out = static_cast<uInt>(std::min<std::size_t>(out_left, 1u << 30));
-        in_left -= chunk;
-        rc = deflate(&zs, in_left == 0 ? Z_FINISH : Z_NO_FLUSH);
-        in_left += zs.avail_in;
-        if (rc == Z_OK && zs.avail_out == 0 && out.data.size() - zs.total_out == 0) {
-            rc = Z_BUF_ERROR;
-            break;
-        }
-    }
-    const bool done = rc == Z_STREAM_END;
-    out.data.resize(zs.total_out);
-    // The buffer was sized for content that does not compress; keep only what the stream needs,
-    // since every changed sheet's stream waits in memory until the archive is written.
-    out.data.shrink_to_fit();
     deflateEnd(&zs);
     return done;
 }

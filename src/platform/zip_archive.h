@@ -122,6 +122,10 @@ public:
         std::uint32_t crc = 0;   // CRC-32 of that content
     };
     void add_deflated(const std::string& name, Deflated deflated);
+    // A deflated stream of `compressed` bytes that `produce` gives when the archive comes to it
+    // (and that is let go once written), for `size` bytes of content with checksum `crc`.
+    void add_deflated(const std::string& name, Producer produce, std::uint64_t compressed, std::uint64_t size,
+                      std::uint32_t crc);
     void add(const std::string& name, Producer produce, int level);
     // Writes the archive into the file. On failure the file's content is undefined (the caller
     // throws it away).

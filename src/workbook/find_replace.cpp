@@ -3,9 +3,8 @@
 #include "shared/constants.h"
 #include "workbook/sheet_selector_model.h"
 
-#include <algorithm>
+#include <atomic>
 #include <functional>
-#include <thread>
 #include <utility>
 
 namespace sorvik::workbook {
@@ -73,34 +72,25 @@ void set_text(xlsx::Cell& cell, const QString& text) {
 
 }  // namespace
 
-// The named sheets of the edit (every sheet when `names` is empty), read one after the other (at
-// once they would hold every sheet's XML as well), calling `change` on each worksheet's content; the sheets for which it returns a count
-// above 0 are written back. The sum of the counts.
+// The named worksheets of the edit (every one when `names` is empty), calling `change` on each
+// sheet's content (several sheets at once, on their own threads); the sheets for which it returns
+// a count above 0 are written back, the others copied as they are. The sum of the counts.
 xlsx::Result<int> change_sheets(WorkbookStore& store, const QString& path, const QStringList& names,
                                 const std::function<int(xlsx::SheetContent&)>& change) {
     int count = 0;
     const xlsx::Status st = store.modify(path, [&](WorkbookEdit& e) -> xlsx::Status {
         count = 0;
-        const QStringList all = e.sheet_names();
-        std::vector<int> indices;
-        for (int i = 0; i < all.size(); ++i)
-            if ((names.isEmpty() || names.contains(all[i])) && is_worksheet(e, all[i])) indices.push_back(i);
-        // Every few changed sheets are written and let go together, one thread each.
-        const int batch = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        int unpacked = 0;
-        for (const int i : indices) {
-            auto content = e.read_sheet(all[i]);
-            if (!content) return content.error();
-            const int changed = change(content.value());
-            // Only the sheets that changed are written anew; the others are copied as they are.
-            if (changed == 0) continue;
-            count += changed;
-            if (auto s = e.replace_sheet(all[i], std::move(content).value()); !s) return s;
-            if (++unpacked < batch) continue;
-            if (auto s = e.pack_changed_sheets(); !s) return s;
-            unpacked = 0;
-        }
-        return {};
+        QStringList chosen;
+        for (const QString& name : e.sheet_names())
+            if ((names.isEmpty() || names.contains(name)) && is_worksheet(e, name)) chosen << name;
+        std::atomic<int> total{0};
+        const xlsx::Status done = e.rewrite_sheets(chosen, [&](const QString&, xlsx::SheetContent& content) {
+            const int changed = change(content);
+            total += changed;
+            return changed > 0;
+        });
+        count = total;
+        return done;
     });
     if (!st) return st.error();
     return count;

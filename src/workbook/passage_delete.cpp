@@ -112,30 +112,35 @@ xlsx::Result<QStringList> perform_deletion(WorkbookStore& store, const QString& 
     QStringList removed;
     const xlsx::Status st = store.modify(path, [&](WorkbookEdit& e) -> xlsx::Status {
         removed.clear();
-        QStringList names = e.sheet_names();
-        for (const QString& name : names) {
-            if (!is_worksheet(e, name)) continue;
-            auto content = e.read_sheet(name);
-            if (!content) return content.error();
+        QStringList names;
+        for (const QString& name : e.sheet_names())
+            if (is_worksheet(e, name)) names << name;
+        // Several sheets at once, each on its own thread: the callback touches only its own sheet.
+        std::vector<char> emptied(static_cast<std::size_t>(names.size()), 0);
+        auto done = e.rewrite_sheets(names, [&](const QString& name, xlsx::SheetContent& content) {
             xlsx::SheetContent out;
-            const bool kept_whole = (exclude_waiting && name == WAITING_SHEET) || content->last_value_row() == 0;
+            const bool kept_whole = (exclude_waiting && name == WAITING_SHEET) || content.last_value_row() == 0;
             if (kept_whole) {
                 // Not rewritten, only formatted.
-                out = std::move(content).value();
+                out = std::move(content);
                 set_standard_widths(out);
                 out.set_wrap(1, GRID_COLUMNS, true, xlsx::WrapScope::AllCells);
             } else {
                 std::vector<xlsx::Row> rows;
-                for (auto& row : value_rows(content.value()))
+                for (auto& row : value_rows(content))
                     if (row.empty() || !wanted.contains(row.text(1))) rows.push_back(std::move(row));
                 out = formatted_sheet(rows);
             }
             if (out.last_value_row() == 0 && name != WAITING_SHEET) {
-                removed << name;
-                continue;
+                emptied[static_cast<std::size_t>(names.indexOf(name))] = 1;
+                return false;
             }
-            if (auto s = e.replace_sheet(name, std::move(out)); !s) return s;
-        }
+            content = std::move(out);
+            return true;
+        });
+        if (!done) return done;
+        for (qsizetype k = 0; k < names.size(); ++k)
+            if (emptied[static_cast<std::size_t>(k)]) removed << names[k];
         for (const QString& name : removed) {
             // A workbook keeps one sheet at least: without "대기열" the last empty one stays.
             if (e.sheet_names().size() == 1) {

@@ -9,7 +9,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -72,16 +76,15 @@ namespace {
 
 ToolMessage failure(const QString& text) { return error_message(QStringLiteral("Error"), text); }
 
-// One sheet of the output while it is collected: the first spelling met and the rows so far.
-struct Collected {
-    QString name;
-    xlsx::Sparse<xlsx::Row> rows;
-    int height = 0;  // the rows stacked so far, blank ones between data rows included
-};
+// Output sheets made at once. Each holds its rows from every input while it is made, written and
+// deflated; the reading and writing of one sheet are one thread's work, so a few more of them than
+// a change of sheets in place uses keep the cores busy without holding much more.
+int merge_threads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 5u)); }
 
 // A cell carried into another workbook: its value and type, not its format or formula. The
-// rows up to the input's last data row are stacked below those already collected.
-void carry_over(Collected& into, xlsx::SheetContent&& content) {
+// rows up to the input's last data row are stacked below `height` rows already in `into`; the
+// new height.
+int carry_over(xlsx::Sparse<xlsx::Row>& into, int height, xlsx::SheetContent&& content) {
     const int last = content.last_value_row();
     for (auto& entry : content.rows) {
         if (entry.index > last) break;
@@ -90,85 +93,143 @@ void carry_over(Collected& into, xlsx::SheetContent&& content) {
             c.value.wrap = false;
             c.value.formula.clear();
         }
-        into.rows.append(into.height + entry.index, std::move(entry.value));
+        into.append(height + entry.index, std::move(entry.value));
     }
-    into.height += last;
+    return height + last;
 }
 
-ToolMessage merge(WorkbookStore& store, const QStringList& inputs, const QString& output) {
-    // 1. The sheet names of every input; names that differ only in letter case are one sheet,
-    // since the format does not tell them apart.
-    std::vector<Collected> sheets;
-    QHash<QString, int> by_name;
-    for (const QString& in : inputs) {
-        auto names = store.sheet_names(in);
-        if (!names) return failure(QStringLiteral("Failed to read ") + in + QStringLiteral(": ") + names.error().message);
-        for (const QString& n : names.value()) {
-            const QString key = n.toCaseFolded();
-            if (by_name.contains(key)) continue;
-            by_name.insert(key, static_cast<int>(sheets.size()));
-            sheets.push_back({n, {}});
-        }
-    }
+// One sheet of the output: the first spelling met, and where it is in each input (sheet indices
+// in the input's order; names that differ only in letter case are one sheet, since the format
+// does not tell them apart).
+struct OutputSheet {
+    QString name;
+    std::vector<std::vector<int>> sources;  // by input
+};
 
-    // 2. Each input once, its sheets read together, their rows below those of earlier inputs.
-    for (const QString& in : inputs) {
-        std::optional<ToolMessage> failed;
-        const xlsx::Status st = store.read(in, [&](WorkbookReader& r) -> xlsx::Status {
-            const QStringList names = r.sheet_names();
-            auto all = r.workbook().read_sheets();
-            if (!all) {
-                // Name the sheet that cannot be read.
-                for (const QString& n : names) {
-                    auto one = r.read_sheet(n);
-                    if (!one) {
-                        failed = failure(QStringLiteral("Failed to read sheet %1 from %2: %3").arg(n, in, one.error().message));
-                        return {};
-                    }
+ToolMessage merge(WorkbookStore& store, const QStringList& inputs, const QString& output) {
+    std::optional<ToolMessage> failed;
+    std::optional<xlsx::Workbook> output_book;
+    int unreadable = -1;
+    const xlsx::Status st = store.read_all(inputs, [&](std::vector<WorkbookReader*>& readers) -> xlsx::Status {
+        // 1. The union of the sheet names, and where each output sheet comes from.
+        std::vector<OutputSheet> sheets;
+        QHash<QString, int> by_name;
+        for (std::size_t k = 0; k < readers.size(); ++k) {
+            const QStringList names = readers[k]->sheet_names();
+            for (int i = 0; i < names.size(); ++i) {
+                const QString key = names[i].toCaseFolded();
+                auto at = by_name.constFind(key);
+                if (at == by_name.constEnd()) {
+                    at = by_name.insert(key, static_cast<int>(sheets.size()));
+                    sheets.push_back({names[i], std::vector<std::vector<int>>(readers.size())});
                 }
-                failed = failure(QStringLiteral("Failed to read ") + in + QStringLiteral(": ") + all.error().message);
+                sheets[static_cast<std::size_t>(*at)].sources[k].push_back(i);
+            }
+        }
+        if (sheets.empty()) {
+            failed = failure(QStringLiteral("An error occurred: no sheet to merge"));
+            return {};
+        }
+
+        // 2. The output in the standard order, built a few sheets at a time: each input's part of
+        // those sheets read, their rows stacked in list order, the sheets formatted, written and
+        // let go before the next few are read. The memory is a few output sheets, not all of them.
+        QStringList order;
+        for (const auto& s : sheets) order << s.name;
+        order = sorted_by_sheet_order(order);
+        auto wb = xlsx::Workbook::create(order.front());
+        if (!wb) {
+            failed = failure(QStringLiteral("Failed to process the output workbook: ") + wb.error().message);
+            return {};
+        }
+        for (const QString& name : order.mid(1))
+            if (auto added = wb->add_sheet(name); !added) {
+                failed = failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(name, added.error().message));
                 return {};
             }
-            for (int i = 0; i < names.size(); ++i) {
-                const auto at = by_name.constFind(names[i].toCaseFolded());
-                if (at == by_name.constEnd()) continue;  // a sheet added since the names were read
-                carry_over(sheets[static_cast<std::size_t>(*at)], std::move(all.value()[static_cast<std::size_t>(i)]));
+        // Several output sheets are made at once, each on its own thread with its own opening of
+        // the inputs (an opened workbook serves one thread at a time), and let go once written.
+        std::mutex pool_mutex;
+        std::deque<std::vector<xlsx::Workbook>> opened;  // openings beyond the first
+        std::vector<std::vector<xlsx::Workbook*>> idle;
+        idle.emplace_back();
+        for (WorkbookReader* r : readers) idle.back().push_back(&r->workbook());
+        auto take = [&]() -> xlsx::Result<std::vector<xlsx::Workbook*>> {
+            std::lock_guard lock(pool_mutex);
+            if (!idle.empty()) {
+                auto set = std::move(idle.back());
+                idle.pop_back();
+                return set;
             }
+            std::vector<xlsx::Workbook> books;
+            for (qsizetype k = 0; k < inputs.size(); ++k) {
+                auto wb = xlsx::Workbook::open(inputs[k]);
+                if (!wb) return xlsx::Error{wb.error().code, inputs[k] + QStringLiteral(": ") + wb.error().message};
+                books.push_back(std::move(wb).value());
+            }
+            opened.push_back(std::move(books));
+            std::vector<xlsx::Workbook*> set;
+            for (auto& b : opened.back()) set.push_back(&b);
+            return set;
+        };
+        auto give_back = [&](std::vector<xlsx::Workbook*> set) {
+            std::lock_guard lock(pool_mutex);
+            idle.push_back(std::move(set));
+        };
+        std::mutex failed_mutex;
+        std::atomic<bool> stop{false};
+        auto fail = [&](ToolMessage m) {
+            std::lock_guard lock(failed_mutex);
+            if (!failed) failed = std::move(m);
+            stop = true;
+        };
+        std::vector<int> all(static_cast<std::size_t>(order.size()));
+        for (std::size_t n = 0; n < all.size(); ++n) all[n] = static_cast<int>(n);
+        const xlsx::Status made = wb->rewrite_sheets(
+            all,
+            [&](std::size_t n, xlsx::SheetContent& content) {
+                if (stop) return false;
+                auto set = take();
+                if (!set) {
+                    fail(failure(QStringLiteral("Failed to read ") + set.error().message));
+                    return false;
+                }
+                const OutputSheet& sheet = sheets[static_cast<std::size_t>(by_name.value(order.at(static_cast<qsizetype>(n)).toCaseFolded()))];
+                int height = 0;
+                for (std::size_t k = 0; k < sheet.sources.size() && !stop; ++k)
+                    for (const int i : sheet.sources[k]) {
+                        auto part = (*set)[k]->read_sheet(i);
+                        if (!part) {
+                            fail(failure(QStringLiteral("Failed to read sheet %1 from %2: %3")
+                                             .arg((*set)[k]->sheet_names().value(i), inputs[static_cast<qsizetype>(k)],
+                                                  part.error().message)));
+                            break;
+                        }
+                        height = carry_over(content.rows, height, std::move(part).value());
+                    }
+                give_back(std::move(set).value());
+                if (stop) return false;
+                set_standard_widths(content);
+                content.set_wrap(1, 5, true, xlsx::WrapScope::AllCells);
+                return true;
+            },
+            merge_threads(), store.deflate_level());
+        if (failed) return {};
+        if (!made) {
+            failed = failure(QStringLiteral("Failed to process the output workbook: ") + made.error().message);
             return {};
-        });
-        if (failed) return *failed;
-        if (!st) return failure(QStringLiteral("Failed to read ") + in + QStringLiteral(": ") + st.error().message);
-    }
-    if (sheets.empty()) return failure(QStringLiteral("An error occurred: no sheet to merge"));
-
-    // 3. The output in the standard order, formatted, written whole.
-    QStringList order;
-    for (const auto& s : sheets) order << s.name;
-    order = sorted_by_sheet_order(order);
-    auto wb = xlsx::Workbook::create(order.front());
-    if (!wb) return failure(QStringLiteral("Failed to process the output workbook: ") + wb.error().message);
-    const int batch = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    int unpacked = 0;
-    for (const QString& name : order) {
-        if (name != order.front()) {
-            if (auto added = wb->add_sheet(name); !added)
-                return failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(name, added.error().message));
         }
-        Collected& c = sheets[static_cast<std::size_t>(by_name.value(name.toCaseFolded()))];
-        xlsx::SheetContent content;
-        content.rows = std::move(c.rows);
-        set_standard_widths(content);
-        content.set_wrap(1, 5, true, xlsx::WrapScope::AllCells);
-        if (auto s = wb->replace_sheet(name, std::move(content)); !s)
-            return failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(name, s.error().message));
-        // Every few sheets are written and let go together, one thread each.
-        if (++unpacked < batch) continue;
-        if (auto s = wb->pack_changed_sheets(store.deflate_level()); !s)
-            return failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(name, s.error().message));
-        unpacked = 0;
+        output_book = std::move(wb).value();
+        return {};
+    }, &unreadable);
+    if (failed) return *failed;
+    if (!st) {
+        const QString which = unreadable >= 0 ? inputs[unreadable] : inputs.join(QStringLiteral(", "));
+        return failure(QStringLiteral("Failed to read ") + which + QStringLiteral(": ") + st.error().message);
     }
-    if (auto st = store.write_new(output, wb.value()); !st)
-        return failure(QStringLiteral("Failed to process the output workbook: ") + st.error().message);
+    // 3. Written whole once the inputs are let go.
+    if (auto s = store.write_new(output, *output_book); !s)
+        return failure(QStringLiteral("Failed to process the output workbook: ") + s.error().message);
     return info_message(QStringLiteral("Success"), QStringLiteral("파일이 성공적으로 통합되었습니다."));
 }
 

@@ -6,6 +6,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
 
 namespace sorvik::workbook {
 
@@ -84,6 +88,30 @@ xlsx::Result<SheetTexts> WorkbookReader::read_texts(const QString& name) {
 std::uint64_t WorkbookReader::revision(const QString& sheet) const { return store_.revision_locked(key_, sheet); }
 
 xlsx::Status WorkbookEdit::pack_changed_sheets() { return wb_.pack_changed_sheets(store_.deflate_level()); }
+
+xlsx::Status WorkbookEdit::rewrite_sheets(const QStringList& names, const RewriteFn& fn) {
+    std::vector<int> indices;
+    for (const QString& name : names) {
+        const int at = wb_.sheet_index(name);
+        if (at < 0) return xlsx::Error{xlsx::ErrorCode::NoSuchSheet, QStringLiteral("No sheet named \"%1\"").arg(name)};
+        indices.push_back(at);
+    }
+    std::vector<char> changed(indices.size(), 0);
+    const xlsx::Status st = wb_.rewrite_sheets(
+        indices,
+        [&](std::size_t k, xlsx::SheetContent& content) {
+            changed[k] = fn(names[static_cast<qsizetype>(k)], content) ? 1 : 0;
+            return changed[k] != 0;
+        },
+        sheets_at_once(), store_.deflate_level());
+    for (std::size_t k = 0; k < changed.size(); ++k)
+        if (changed[k]) changed_.insert(names[static_cast<qsizetype>(k)]);
+    return st;
+}
+
+int WorkbookEdit::sheets_at_once() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 3u));
+}
 
 xlsx::Status WorkbookEdit::replace_sheet(const QString& name, xlsx::SheetContent content) {
     auto st = wb_.replace_sheet(name, std::move(content));
@@ -201,6 +229,17 @@ xlsx::Status WorkbookStore::read(const QString& path, const ReadFn& fn) {
     }
 }
 
+xlsx::Status WorkbookStore::read_all(const QStringList& paths, const ReadAllFn& fn, int* failed) {
+    try {
+        return read_all_unguarded(paths, fn, failed);
+    } catch (const std::bad_alloc&) {
+        QStringList each;
+        for (const QString& p : paths) each << QStringLiteral("%1 (%2 bytes)").arg(p).arg(stamp_of(p).size);
+        return xlsx::Error{xlsx::ErrorCode::TooLarge,
+                           QStringLiteral("Not enough memory for the workbooks ") + each.join(QStringLiteral(", "))};
+    }
+}
+
 xlsx::Status WorkbookStore::modify_unguarded(const QString& path, const EditFn& fn, const ModifyOptions& options) {
     if (inside_store) return nested_call();
     std::set<QString> announce;
@@ -238,6 +277,31 @@ xlsx::Status WorkbookStore::read_unguarded(const QString& path, const ReadFn& fn
     if (!wb) return wb.error();
     WorkbookReader reader(*wb, *this, key);
     return fn(reader);
+}
+
+xlsx::Status WorkbookStore::read_all_unguarded(const QStringList& paths, const ReadAllFn& fn, int* failed) {
+    if (inside_store) return nested_call();
+    std::unique_lock lock(mutex_);
+    InsideGuard guard;
+    std::vector<xlsx::Workbook> books;
+    std::vector<std::unique_ptr<WorkbookReader>> readers;
+    books.reserve(static_cast<std::size_t>(paths.size()));
+    for (qsizetype k = 0; k < paths.size(); ++k) {
+        const QString key = key_of(paths[k]);
+        observe_file(key, paths[k]);
+        auto wb = xlsx::Workbook::open(paths[k]);
+        if (!wb) {
+            if (failed) *failed = static_cast<int>(k);
+            return wb.error();
+        }
+        books.push_back(std::move(wb).value());
+    }
+    std::vector<WorkbookReader*> views;
+    for (qsizetype k = 0; k < paths.size(); ++k) {
+        readers.push_back(std::make_unique<WorkbookReader>(books[static_cast<std::size_t>(k)], *this, key_of(paths[k])));
+        views.push_back(readers.back().get());
+    }
+    return fn(views);
 }
 
 xlsx::Result<QByteArray> WorkbookStore::read_bytes(const QString& path) {

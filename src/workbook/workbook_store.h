@@ -123,6 +123,12 @@ public:
     // Writes and deflates the sheets replaced so far and lets their contents go: a change of
     // many sheets calls it every few sheets, so it never holds all of them.
     xlsx::Status pack_changed_sheets();
+    // Calls `fn` on each named sheet's content and keeps the content of those for which it returns
+    // true as their new content. Several sheets are read, changed and written at once, each on its
+    // own thread and let go once written (Workbook::rewrite_sheets): `fn` runs on those threads and
+    // must touch only the content it is given, and what it shares with other calls safely.
+    using RewriteFn = std::function<bool(const QString& name, xlsx::SheetContent& content)>;
+    xlsx::Status rewrite_sheets(const QStringList& names, const RewriteFn& fn);
 
     // The sheets whose content or name this edit changed (old and new names of a rename).
     const std::set<QString>& changed_sheets() const { return changed_; }
@@ -132,6 +138,9 @@ public:
 
 private:
     friend class WorkbookStore;
+    // How many sheets rewrite_sheets() works on at once: each one more costs about a sheet's
+    // content and XML in memory, and beyond three the time gained is small next to that.
+    static int sheets_at_once();
     std::set<QString> changed_;
     bool structure_changed_ = false;
     std::uint64_t next_revision_ = 0;
@@ -164,6 +173,12 @@ public:
 
     // Opens the file read-only and calls `fn` under the lock: a consistent view of one moment.
     xlsx::Status read(const QString& path, const ReadFn& fn);
+
+    // Opens every file of `paths` read-only and calls `fn` with their readers (in that order) under
+    // the lock: a tool that reads several workbooks together. When a file cannot be opened, its
+    // error is returned and `failed` (if given) is set to its position.
+    using ReadAllFn = std::function<xlsx::Status(std::vector<WorkbookReader*>&)>;
+    xlsx::Status read_all(const QStringList& paths, const ReadAllFn& fn, int* failed = nullptr);
 
     // Every sheet of the file, read under the lock.
     xlsx::Result<WorkbookCopy> read_copy(const QString& path);
@@ -205,6 +220,7 @@ private:
     friend class WorkbookReader;
     xlsx::Status modify_unguarded(const QString& path, const EditFn& fn, const ModifyOptions& options);
     xlsx::Status read_unguarded(const QString& path, const ReadFn& fn);
+    xlsx::Status read_all_unguarded(const QStringList& paths, const ReadAllFn& fn, int* failed);
     void notify(const QString& path, const std::set<QString>& sheets);
     // Under the lock, before a file is opened: a file changed by something other than this store
     // since the store last saw it makes every sheet of it count as changed.

@@ -3,7 +3,9 @@
 // and the output read back by the store and by python3-openpyxl.
 #include "tool_window_fixture.h"
 
+#include "workbook/sheet_sorting.h"
 #include "workbook/workbook_merger.h"
+#include "platform/xlsx_test_util.h"
 #include "workbook/ui/workbook_merger_window.h"
 
 #include <QListWidget>
@@ -258,6 +260,53 @@ TEST_F(Merger, NamesDifferingInLetterCaseBecomeOneSheet) {
     EXPECT_EQ(m.title, "Success") << m.text.toStdString();
     EXPECT_EQ(sheet_names(file("out.xlsx")), QStringList({"대기열", "Words"}));
     EXPECT_EQ(column_a(sheet_texts(file("out.xlsx"), "Words")), QStringList({"a", "b"}));
+}
+
+// The output is built a few sheets at a time: inputs with different sheets in different orders,
+// more sheets than are read at once, give each output sheet the rows of every input in list
+// order; an input whose later sheet cannot be read fails the merge naming that sheet, and no
+// output is written.
+TEST_F(Merger, ManySheetsInDifferentSetsAndOrders) {
+    const QString a = file("a.xlsx"), b = file("b.xlsx"), c = file("c.xlsx");
+    const QStringList types = {"대기열", "어휘1단계_Normal", "빈칸추론_Normal", "빈칸추론_Hard", "요지_Normal",
+                               "제목_Normal", "순서_Normal", "삽입_Normal", "주제_Normal", "커스텀 시트"};
+    // a: every sheet; b: every other one, backwards; c: a few, in another order.
+    auto sheets_of = [](const QString& input, const QStringList& names) {
+        std::vector<std::pair<QString, std::vector<QStringList>>> out;
+        for (const QString& n : names)
+            out.push_back({n, {QStringList{input + " " + n + " 1", "P"}, QStringList{}, QStringList{input + " " + n + " 3"}}});
+        return out;
+    };
+    QStringList b_names;
+    for (qsizetype i = types.size() - 1; i >= 0; i -= 2) b_names << types[i];
+    const QStringList c_names = {"주제_Normal", "대기열", "빈칸추론_Hard"};
+    make_workbook(a, sheets_of("a", types));
+    make_workbook(b, sheets_of("b", b_names));
+    make_workbook(c, sheets_of("c", c_names));
+    const QString out = file("합본.xlsx");
+    const ToolMessage m = merge_excel_files(workbook_store(), {a, b, c}, out);
+    ASSERT_EQ(m.title, "Success") << m.text.toStdString();
+    EXPECT_EQ(sheet_names(out), sorted_by_sheet_order(types));
+    for (const QString& n : types) {
+        QStringList want;
+        for (const auto& [input, names] : {std::pair{QString("a"), types}, std::pair{QString("b"), b_names},
+                                          std::pair{QString("c"), c_names}})
+            if (names.contains(n)) want << input + " " + n + " 1" << "" << input + " " + n + " 3";
+        EXPECT_EQ(column_a(sheet_texts(out, n)), want) << n.toStdString();
+    }
+
+    // b's first sheet, the last of the output's order, does not parse.
+    ASSERT_EQ(sorted_by_sheet_order(types).back(), b_names.front());
+    sorvik::test::xlsx::Parts broken;
+    for (auto& [name, data] : sorvik::test::xlsx::read_zip(b))
+        broken.push_back({name, name == "xl/worksheets/sheet1.xml" ? std::string("<worksheet><sheetData><row") : data});
+    sorvik::test::xlsx::write_zip(b, broken);
+    const QString second = file("둘째 합본.xlsx");
+    const ToolMessage failed = merge_excel_files(workbook_store(), {a, b}, second);
+    EXPECT_EQ(failed.title, "Error");
+    EXPECT_TRUE(failed.text.startsWith("Failed to read sheet " + b_names.front() + " from " + b + ": "))
+        << failed.text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(second));
 }
 
 }  // namespace

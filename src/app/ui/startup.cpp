@@ -2,6 +2,7 @@
 
 #include "app/startup_steps.h"
 #include "app/ui/main_app.h"
+#include "platform/memory.h"
 #include "shared/runtime.h"
 #include "shared/ui/dialogs.h"
 
@@ -29,6 +30,7 @@ QTranslator* install_qt_translation(const QLocale& locale) {
 }
 
 int run_application(int argc, char** argv) {
+    platform::return_large_blocks();
     QApplication app(argc, argv);
     // The standard buttons and file dialogs follow the system's language, as native boxes do.
     install_qt_translation(QLocale::system());
