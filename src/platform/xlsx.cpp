@@ -349,6 +349,9 @@ struct Workbook::Impl {
     // never changes once read, so the threads of read_many share it; the lock makes the first one
     // that needs it read it while the others wait for it (those that need none never wait).
     mutable std::mutex shared_mutex;
+    // Held by whoever reads the archive while other threads may read it too (rewrite's threads,
+    // and the first read of the shared strings from any of them).
+    mutable std::mutex zip_mutex;
     mutable std::shared_ptr<const SharedStrings> shared;
     mutable std::optional<Error> shared_error;  // why they cannot be read (it stays so for this file)
     std::shared_ptr<SharedStringsCache> cache;
@@ -385,6 +388,7 @@ struct Workbook::Impl {
         // Read and inflated in steps and kept as blocks, never whole. The part is inflated to its end
         // even when its XML fails early, so that a damaged archive is reported as such.
         XmlResult xml;
+        std::lock_guard zip_lock(zip_mutex);
         const zipio::ZipError ze = zip.read_in_steps(shared_part, limits.max_entry_bytes, [&](const char* data, std::size_t size) {
             if (xml) xml = strings->add(data, size);
             return true;
@@ -614,10 +618,8 @@ struct Workbook::Impl {
         if (indices.empty()) return {};
         if (Status s = unspill(indices); !s) return s;
         const SheetEntry& first = sheets[static_cast<std::size_t>(indices.front())];
-        if (Status s = ensure_shared(); !s) return about_sheet(first, s.error());
         if (Status s = ensure_styles(); !s) return about_sheet(first, s.error());
 
-        std::mutex zip_mutex;            // the archive is read by one thread at a time
         std::shared_mutex styles_mutex;  // formats are added alone, looked up together
         std::mutex spill_mutex;
         std::vector<std::optional<Error>> errors(indices.size());

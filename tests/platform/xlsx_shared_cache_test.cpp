@@ -304,4 +304,19 @@ TEST(XlsxSharedStringsCache, SheetsReadAtOnceShareOneTable) {
     for (const auto& r : results) check(r);
     EXPECT_EQ(cache->loads(), 1u);
     EXPECT_EQ(cache->reuses(), 4u);
+
+    // A rewrite of every sheet on several threads, reading the table on one of them while the others
+    // read the archive, without a cache: every shared-string sheet is written with its texts inline.
+    auto wb = Workbook::open(path);
+    ASSERT_TRUE(wb.ok());
+    std::vector<int> all(sheets);
+    for (int s = 0; s < sheets; ++s) all[static_cast<std::size_t>(s)] = s;
+    ASSERT_TRUE(wb->rewrite_sheets(all, [](std::size_t, SheetContent&) { return true; }, 6).ok());
+    ASSERT_TRUE(wb->save().ok());
+    auto reopened = Workbook::open(path);
+    ASSERT_TRUE(reopened.ok());
+    auto read = reopened->read_sheets({}, 4);
+    ASSERT_TRUE(read.ok()) << read.error().message.toStdString();
+    check(read.value());
+    EXPECT_EQ(read_zip(path)["xl/worksheets/sheet1.xml"].find("t=\"s\""), std::string::npos);
 }
