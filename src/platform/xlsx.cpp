@@ -274,6 +274,17 @@ TextRows texts_of(const SheetContent& content) {
     return texts;
 }
 
+// Runs `work` (which takes jobs until none is left) on `threads` threads at once, this one among
+// them: 0 means one per processor core, and never more threads than jobs or than sixteen.
+void run_workers(int threads, std::size_t jobs, const std::function<void()>& work) {
+    int count = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
+    count = std::clamp(count, 1, static_cast<int>(std::clamp<std::size_t>(jobs, 1, 16)));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < count; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+}
+
 // A sheet to write anew: its part, content and shell.
 struct SheetJob {
     std::string part;
@@ -301,15 +312,7 @@ bool write_sheets(const std::vector<SheetJob>& jobs, const StyleTable& styles, i
             }
         }
     };
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t count = std::min(cores, jobs.size());
-    if (count <= 1) {
-        work();
-    } else {
-        std::vector<std::thread> pool;
-        for (std::size_t t = 0; t < count; ++t) pool.emplace_back(work);
-        for (std::thread& t : pool) t.join();
-    }
+    run_workers(0, jobs.size(), work);
     return !failed;
 }
 
@@ -526,12 +529,7 @@ struct Workbook::Impl {
                 }
             }
         };
-        int count = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
-        count = std::clamp(count, 1, static_cast<int>(std::min<std::size_t>(jobs.size(), 16)));
-        std::vector<std::thread> pool;
-        for (int t = 1; t < count; ++t) pool.emplace_back(work);
-        work();
-        for (std::thread& t : pool) t.join();
+        run_workers(threads, jobs.size(), work);
 
         for (std::size_t j = 0; j < jobs.size(); ++j)
             if (errors[j]) return *errors[j];
@@ -699,12 +697,7 @@ struct Workbook::Impl {
                 if (errors[j]) failed = true;
             }
         };
-        int count = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
-        count = std::clamp(count, 1, static_cast<int>(std::min<std::size_t>(indices.size(), 16)));
-        std::vector<std::thread> pool;
-        for (int t = 1; t < count; ++t) pool.emplace_back(work);
-        work();
-        for (std::thread& t : pool) t.join();
+        run_workers(threads, indices.size(), work);
         for (const auto& error : errors)
             if (error) return *error;
         return {};
