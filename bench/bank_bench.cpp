@@ -13,6 +13,7 @@
 #include "workbook/workbook_store.h"
 #include "devserver/bank_endpoints.h"
 #include "workbook/grid_model.h"
+#include "platform/memory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -203,6 +204,8 @@ MergeFigures measure_merge(const std::vector<dev::BankItem>& pool, int items, in
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program does at start.
+    platform::return_large_blocks();
     QCoreApplication app(argc, argv);
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const std::vector<dev::BankItem> pool = dev::BankEndpoints::fixture_items();
