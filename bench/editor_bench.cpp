@@ -4,6 +4,7 @@
 // holds. Then, REPEATS times each (median printed): WorkbookStore::read_copy of the file; "first
 // type" from the last sheet's row (every sheet is tried, the match is the last one); "last type"
 // from the row of "대기열" (every sheet in reverse). HOME should point at a scratch folder.
+#include "quiet_grid_host.h"
 #include "editor/editor_logic.h"
 #include "editor/editor_view.h"
 #include "shared/app_paths.h"
@@ -22,6 +23,8 @@ using namespace sorvik;
 using namespace sorvik::workbook;
 using namespace sorvik::editor;
 
+using sorvik::bench::QuietGridHost;
+
 namespace {
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
@@ -32,16 +35,6 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
-
-class QuietHost : public GridHost {
-public:
-    void show_error(const QString& title, const QString& text) override {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-    }
-    void show_info(const QString&, const QString&) override {}
-    QString ask_open_file_name(const QString&) override { return {}; }
-    QString ask_save_file_name(const QString&) override { return {}; }
-};
 
 // The editor's view without a window: boxes in memory, the grid selection as an id.
 class BenchView : public EditorView {
@@ -112,7 +105,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    QuietHost host;
+    QuietGridHost host;
     WorkbookGrid grid(host);
     UndoManager undo(grid, [](const QString&) {});
     BenchView view;

@@ -7,6 +7,7 @@
 // save_treeview_to_excel of a 200-row sheet (write one sheet, save, backup copy).
 // Prints the median plain save, the time per item and their ratio.
 // HOME should point at a scratch folder: the backups go to its app-data folder.
+#include "quiet_grid_host.h"
 #include "devserver/account_endpoints.h"
 #include "devserver/dev_server.h"
 #include "devserver/generation_endpoints.h"
@@ -32,17 +33,9 @@
 using namespace sorvik;
 using Clock = std::chrono::steady_clock;
 
-namespace {
+using sorvik::bench::QuietGridHost;
 
-class QuietGridHost : public workbook::GridHost {
-public:
-    void show_error(const QString& title, const QString& text) override {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-    }
-    void show_info(const QString&, const QString&) override {}
-    QString ask_open_file_name(const QString&) override { return {}; }
-    QString ask_save_file_name(const QString&) override { return {}; }
-};
+namespace {
 
 class BenchRunHost : public generation::RunHost {
 public:

@@ -5,6 +5,7 @@
 //   bench_sparse read FILE        opens FILE and reads the texts of every sheet through the store
 //   bench_sparse grid FILE        loads "대기열" of FILE into the grid
 // read and grid print "seconds peak_above_start_kib start_kib values".
+#include "quiet_grid_host.h"
 #include "shared/app_paths.h"
 #include "shared/constants.h"
 #include "support/hostile_workbooks.h"
@@ -19,6 +20,8 @@
 
 using namespace sorvik;
 using namespace sorvik::workbook;
+
+using sorvik::bench::QuietGridHost;
 
 namespace {
 long resident_kib() {
@@ -35,15 +38,6 @@ long peak_kib() {
     return u.ru_maxrss;
 }
 
-class QuietHost : public GridHost {
-public:
-    void show_error(const QString& title, const QString& text) override {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-    }
-    void show_info(const QString&, const QString&) override {}
-    QString ask_open_file_name(const QString&) override { return {}; }
-    QString ask_save_file_name(const QString&) override { return {}; }
-};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,7 +55,7 @@ int main(int argc, char** argv) {
     }
     const QString path = QString::fromLocal8Bit(argv[2]);
     ensure_app_data_dirs();
-    QuietHost host;
+    QuietGridHost host;
     WorkbookGrid grid(host);  // made before the start figure, like the rest of the program
     const long start = resident_kib();
     const auto t0 = std::chrono::steady_clock::now();

@@ -13,6 +13,7 @@
 // switch gives the median of the switches; it adds the first load and the median of the switches
 // after the grid saved a sheet.
 // HOME should point at a scratch folder: the backups go to its app-data folder.
+#include "quiet_grid_host.h"
 #include "platform/memory.h"
 #include "shared/app_paths.h"
 #include "shared/logging.h"
@@ -38,6 +39,8 @@
 using namespace sorvik;
 using namespace sorvik::workbook;
 
+using sorvik::bench::QuietGridHost;
+
 namespace {
 double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -54,16 +57,6 @@ double cpu_seconds() {
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
-
-class QuietHost : public GridHost {
-public:
-    void show_error(const QString& title, const QString& text) override {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-    }
-    void show_info(const QString&, const QString&) override {}
-    QString ask_open_file_name(const QString&) override { return {}; }
-    QString ask_save_file_name(const QString&) override { return {}; }
-};
 
 double median_of(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -140,7 +133,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode == "change-one") {
-        QuietHost host;
+        QuietGridHost host;
         WorkbookGrid grid(host);
         runtime().excel_file = path;
         const QString sheet = QStringLiteral("빈칸추론_Normal");
@@ -173,7 +166,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode == "switch") {
-        QuietHost host;
+        QuietGridHost host;
         WorkbookGrid grid(host);
         runtime().excel_file = path;
         const auto load = [&](const QString& sheet) {
