@@ -91,4 +91,17 @@ bool remove_abandoned_temporary(const QString& path, const QDateTime& older_than
 #endif
 }
 
+std::unique_ptr<QTemporaryFile> open_scratch_file(const QString& prefix) {
+    // Qt gives no folder when the one it is told of does not exist (the file would land in the
+    // current folder).
+    const QString folder = QDir::tempPath();
+    if (folder.isEmpty()) return nullptr;
+    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(prefix + QStringLiteral(".XXXXXX")));
+    if (!file->open()) return nullptr;
+#ifdef Q_OS_UNIX
+    QFile::remove(file->fileName());
+#endif
+    return file;
+}
+
 }  // namespace sorvik::platform

@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QFileDevice>
 #include <QString>
+#include <QTemporaryFile>
+#include <memory>
 
 namespace sorvik::platform {
 
@@ -44,5 +46,11 @@ private:
 // Removes the regular file `path` when no live save holds it and it was last modified before
 // `older_than`. True when it was removed.
 bool remove_abandoned_temporary(const QString& path, const QDateTime& older_than);
+
+// An open scratch file in the system's temporary folder, named from `prefix` ("sorvik-sheets"),
+// for data that would otherwise wait in memory; null when none can be made. On Unix it has no
+// name once open: it is reached through the open file alone and leaves nothing behind however the
+// program ends.
+std::unique_ptr<QTemporaryFile> open_scratch_file(const QString& prefix);
 
 }  // namespace sorvik::platform

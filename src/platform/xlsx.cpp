@@ -707,20 +707,8 @@ struct Workbook::Impl {
     // made or written (a full disk costs memory, not the change).
     void spill_stream(SheetEntry& e) {
         if (!e.packed || e.packed->data.empty()) return;
-        if (!spill) {
-            // Qt gives no folder when the one it is told of does not exist (the file would land in
-            // the current folder).
-            const QString folder = QDir::tempPath();
-            if (folder.isEmpty()) return;
-            auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("sorvik-sheets.XXXXXX")));
-            if (!file->open()) return;
-#ifdef Q_OS_UNIX
-            // Nameless from now on: the streams are reached through the open file alone, and
-            // nothing is left behind when the program ends without closing it.
-            QFile::remove(file->fileName());
-#endif
-            spill = std::move(file);
-        }
+        if (!spill) spill = open_scratch_file(QStringLiteral("sorvik-sheets"));
+        if (!spill) return;
         const qint64 at = spill->size();
         const auto bytes = static_cast<qint64>(e.packed->data.size());
         if (!spill->seek(at) || spill->write(e.packed->data.data(), bytes) != bytes) return;

@@ -1,9 +1,13 @@
 #include "platform/xlsx_strings.h"
 
+#include "platform/temp_files.h"
+
+#include <QTemporaryFile>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace sorvik::platform::xlsx::detail {
@@ -14,7 +18,24 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+// The kept blocks are deflated with a smaller window and hash than zlib's default: a quarter of the
+// working memory for about one per cent more bytes on text.
+constexpr int kWindowBits = 14;
+constexpr int kMemLevel = 5;
+
 }  // namespace
+
+struct SharedStrings::Scratch {
+    std::unique_ptr<QTemporaryFile> file;
+    std::mutex mutex;  // a seek and its read go together
+};
+
+SharedStrings::SharedStrings(Keep keep) : keep_(keep) {}
+SharedStrings::~SharedStrings() = default;
+SharedStrings::SharedStrings(SharedStrings&&) noexcept = default;
+SharedStrings& SharedStrings::operator=(SharedStrings&&) noexcept = default;
+
+std::size_t SharedStrings::bytes_in_memory() const { return memory_.size(); }
 
 XmlResult SharedStrings::fail(XmlFailure failure, std::string description) {
     failure_ = XmlResult{failure, std::move(description)};
@@ -218,31 +239,76 @@ XmlResult SharedStrings::cut_block(const char* xml, std::size_t size) {
 }
 
 XmlResult SharedStrings::keep_text(bool last) {
-    if (ends_.empty()) return {};
-    Block block;
-    block.first = count_;
-    block.raw_size = text_.size();
-    uLongf packed_size = compressBound(static_cast<uLong>(text_.size()));
-    block.packed.resize(packed_size);
-    if (compress2(reinterpret_cast<Bytef*>(block.packed.data()), &packed_size, reinterpret_cast<const Bytef*>(text_.data()),
-                  static_cast<uLong>(text_.size()), 1) != Z_OK)
-        return fail(XmlFailure::Malformed, "the shared strings cannot be kept");
-    block.packed.resize(packed_size);
-    block.packed.shrink_to_fit();
-    block.ends = std::move(ends_);
-    block.ends.shrink_to_fit();
-    count_ += block.ends.size();
-    blocks_.push_back(std::move(block));
-    ends_ = {};
-    text_.clear();
-    if (last) text_.shrink_to_fit();
+    if (ends_.size() > count_) {
+        Block block;
+        block.first = static_cast<std::uint32_t>(count_);
+        block.raw_size = static_cast<std::uint32_t>(text_.size());
+        z_stream z{};
+        const int init = deflateInit2(&z, 1, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
+        if (init == Z_MEM_ERROR) throw std::bad_alloc();
+        if (init != Z_OK) return fail(XmlFailure::Malformed, "the shared strings cannot be kept");
+        pack_buf_.resize(deflateBound(&z, static_cast<uLong>(text_.size())));
+        z.next_in = reinterpret_cast<Bytef*>(text_.data());
+        z.avail_in = static_cast<uInt>(text_.size());
+        z.next_out = reinterpret_cast<Bytef*>(pack_buf_.data());
+        z.avail_out = static_cast<uInt>(pack_buf_.size());
+        const int rc = deflate(&z, Z_FINISH);
+        block.packed_size = static_cast<std::uint32_t>(pack_buf_.size() - z.avail_out);
+        deflateEnd(&z);
+        if (rc != Z_STREAM_END) return fail(XmlFailure::Malformed, "the shared strings cannot be kept");
+
+        if (keep_ == Keep::OnDisk && !scratch_ && !scratch_failed_) {
+            if (auto file = open_scratch_file(QStringLiteral("sorvik-strings"))) {
+                scratch_ = std::make_unique<Scratch>();
+                scratch_->file = std::move(file);
+            } else {
+                scratch_failed_ = true;
+            }
+        }
+        const auto n = static_cast<qint64>(block.packed_size);
+        if (scratch_) {
+            const qint64 at = scratch_->file->size();
+            if (scratch_->file->seek(at) && scratch_->file->write(pack_buf_.data(), n) == n) {
+                block.at = static_cast<std::uint64_t>(at);
+                block.in_file = true;
+            }
+        }
+        if (!block.in_file) {  // a full disk costs memory, not the table
+            block.at = memory_.size();
+            memory_.append(pack_buf_.data(), block.packed_size);
+        }
+        blocks_.push_back(block);
+        count_ = ends_.size();
+        text_.clear();
+    }
+    if (last) {
+        blocks_.shrink_to_fit();
+        ends_.shrink_to_fit();
+        memory_.shrink_to_fit();
+        std::string().swap(text_);
+        std::string().swap(pack_buf_);
+    }
     return {};
+}
+
+bool SharedStrings::read_packed(const Block& block, std::string& buf, std::string_view& out) const {
+    if (!block.in_file) {
+        out = std::string_view(memory_).substr(block.at, block.packed_size);
+        return true;
+    }
+    buf.resize(block.packed_size);
+    out = buf;
+    std::lock_guard lock(scratch_->mutex);
+    const auto n = static_cast<qint64>(block.packed_size);
+    return scratch_->file->seek(static_cast<qint64>(block.at)) && scratch_->file->read(buf.data(), n) == n;
 }
 
 XmlResult SharedStrings::visit(const std::vector<std::uint32_t>& sorted,
                                const std::function<void(std::size_t, const QString&)>& fn) const {
     std::size_t k = 0;
     std::string raw;
+    std::string buf;
+    std::string_view packed;
     while (k < sorted.size()) {
         const std::size_t wanted = sorted[k];
         if (wanted >= count_) return {XmlFailure::Malformed, "shared string index out of range"};
@@ -253,15 +319,20 @@ XmlResult SharedStrings::visit(const std::vector<std::uint32_t>& sorted,
 
         raw.resize(block.raw_size);
         uLongf raw_size = static_cast<uLongf>(block.raw_size);
-        if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &raw_size, reinterpret_cast<const Bytef*>(block.packed.data()),
-                       static_cast<uLong>(block.packed.size())) != Z_OK ||
+        if (!read_packed(block, buf, packed))
+            return {XmlFailure::Malformed, "the shared strings cannot be read back from the scratch file"};
+        if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &raw_size, reinterpret_cast<const Bytef*>(packed.data()),
+                       static_cast<uLong>(packed.size())) != Z_OK ||
             raw_size != block.raw_size)
             return {XmlFailure::Malformed, "the shared strings cannot be read back"};
-        const std::size_t block_end = block.first + block.ends.size();
+        const std::size_t block_end = it == blocks_.end() ? count_ : it->first;
         while (k < sorted.size() && sorted[k] < block_end) {
-            const std::size_t i = sorted[k] - block.first;
-            const std::size_t begin = i == 0 ? 0 : block.ends[i - 1];
-            const QString text = QString::fromUtf8(raw.data() + begin, static_cast<qsizetype>(block.ends[i] - begin));
+            const std::size_t i = sorted[k];
+            const std::size_t begin = i == block.first ? 0 : ends_[i - 1];
+            QString text = QString::fromUtf8(raw.data() + begin, static_cast<qsizetype>(ends_[i] - begin));
+            // fromUtf8 leaves room for a UTF-16 unit per byte, three times what Korean needs; these
+            // texts live on in the sheet's cells, so they are kept at their size.
+            if (text.capacity() > text.size() + 16) text = QString(text.constData(), text.size());
             for (const std::size_t index = sorted[k]; k < sorted.size() && sorted[k] == index;) fn(k++, text);
         }
     }

@@ -3,7 +3,8 @@
 // the part is read once in steps and checked, and its items' texts are kept as blocks of UTF-8,
 // each deflated on its own, with where each item ends; a sheet read inflates only the blocks that
 // hold the items its cells use, and never parses XML again. (The XML can be ten times the text:
-// LibreOffice writes a run with its font for every change of script.)
+// LibreOffice writes a run with its font for every change of script.) The deflated blocks wait in
+// a scratch file, so a table kept for sheet switches costs the program only where each block is.
 #pragma once
 
 #include "platform/xlsx.h"
@@ -16,18 +17,29 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorvik::platform::xlsx::detail {
 
 class SharedStrings {
 public:
+    // Where the deflated blocks are kept. OnDisk falls back to memory when no scratch file can be
+    // made or written.
+    enum class Keep { OnDisk, InMemory };
+    explicit SharedStrings(Keep keep = Keep::OnDisk);
+    ~SharedStrings();
+    SharedStrings(SharedStrings&&) noexcept;
+    SharedStrings& operator=(SharedStrings&&) noexcept;
+
     // Raw bytes of the part as they come; then finish(). The first failure sticks.
     XmlResult add(const char* data, std::size_t size);
     XmlResult finish();
 
     // Number of string items (<si>).
     std::size_t size() const { return count_; }
+    // Bytes of deflated blocks held in memory (not in the scratch file).
+    std::size_t bytes_in_memory() const;
 
     // Calls fn(k, text) for each k of `sorted` (item indices in ascending order, each < size(),
     // repeats allowed). Only reads: several threads may call it at once.
@@ -35,18 +47,22 @@ public:
                     const std::function<void(std::size_t k, const QString& text)>& fn) const;
 
     // The part's XML is parsed in pieces of about this many bytes (an item is never split).
-    static constexpr std::size_t kBlockBytes = 64 * 1024;
+    static constexpr std::size_t kBlockBytes = 16 * 1024;
     // Items per kept block aim at this many bytes of text.
-    static constexpr std::size_t kTextBlockBytes = 64 * 1024;
+    static constexpr std::size_t kTextBlockBytes = 16 * 1024;
 
 private:
     enum class Stage { Start, Prolog, Body, Epilog, Whole };
     struct Block {
-        std::size_t first = 0;            // index of its first item
-        std::size_t raw_size = 0;         // bytes of text
-        std::vector<std::uint32_t> ends;  // where each item's text ends in the block's text
-        std::string packed;               // zlib stream of the items' texts, one after another
+        std::uint64_t at = 0;           // where its zlib stream is: in the scratch file, or in memory_
+        std::uint32_t first = 0;        // index of its first item
+        std::uint32_t raw_size = 0;     // bytes of text
+        std::uint32_t packed_size = 0;  // bytes of that stream
+        bool in_file = false;
     };
+    struct Scratch;
+    // The block's deflated stream, in `out`; `buf` holds it when it comes from the scratch file.
+    bool read_packed(const Block& block, std::string& buf, std::string_view& out) const;
 
     XmlResult scan(bool at_end);
     XmlResult cut_block(const char* xml, std::size_t size);
@@ -54,10 +70,16 @@ private:
     XmlResult fail(XmlFailure failure, std::string description);
     XmlResult check_declaration(std::string_view decl);
 
+    Keep keep_;
     std::vector<Block> blocks_;
-    std::size_t count_ = 0;
+    // Where each item's text ends in its block's text; the items not yet in a block come last.
+    std::vector<std::uint32_t> ends_;
+    std::size_t count_ = 0;            // items in blocks
+    std::string memory_;               // the streams of the blocks not in the scratch file
+    std::unique_ptr<Scratch> scratch_;
+    bool scratch_failed_ = false;
+    std::string pack_buf_;             // a block being deflated
     std::string text_;                 // texts of the items not yet in a block
-    std::vector<std::uint32_t> ends_;  // and where each ends
 
     // Reading state.
     Stage stage_ = Stage::Start;

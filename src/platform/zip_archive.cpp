@@ -346,7 +346,7 @@ ZipError inflate_in_steps(const QString& qname, std::size_t declared, std::uint3
                           const std::function<ZipError()>& stopped) {
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return make(ZipFailure::TooLarge, QStringLiteral("Cannot inflate %1").arg(qname));
-    constexpr std::size_t kStep = 256 * 1024;
+    constexpr std::size_t kStep = 64 * 1024;
     // No piece larger than the part needs (one byte more shows a lying header at once): a small
     // part does not pay for a large buffer.
     std::string piece(std::min<std::size_t>(kStep, declared + 1), '\0');
@@ -463,7 +463,7 @@ ZipError ZipReader::read_in_steps(const std::string& name, std::int64_t max_byte
     if (!file)
         return make(ZipFailure::Damaged, QStringLiteral("The part %1 cannot be opened: %2")
                                              .arg(qname, QString::fromUtf8(zip_strerror(za_))));
-    std::string buffer(256 * 1024, '\0');
+    std::string buffer(64 * 1024, '\0');
     std::uint64_t got = 0;
     bool cut = false;
     ZipError result = inflate_in_steps(

@@ -9,7 +9,10 @@
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 using namespace sorvik::platform::xlsx;
 using namespace sorvik::test::xlsx;
@@ -110,6 +113,74 @@ TEST(XlsxSharedStrings, SameItemsWhicheverStepsThePartArrivesIn) {
         const std::vector<QString> picked = texts_of(table, some);
         for (std::size_t k = 0; k < some.size(); ++k) EXPECT_EQ(picked[k], t.texts[some[k]]);
     }
+}
+
+// The blocks wait in a nameless scratch file; without a usable temporary folder, or when asked, in
+// memory. The texts come back the same every way.
+TEST(XlsxSharedStrings, KeptInAScratchFileOrInMemoryTheSame) {
+    Table t = varied_table(3000);
+    // A long Korean item: it must come back at its size, not at three bytes a character.
+    const QString korean = QString::fromUtf8("학생들은 기후 변화에 관한 지문을 읽었다 ").repeated(200);
+    t.xml.insert(t.xml.rfind("</x:sst>"), "<x:si><x:t>" + korean.toStdString() + "</x:t></x:si>");
+    t.texts.push_back(korean);
+    std::vector<std::uint32_t> all(t.texts.size());
+    for (std::uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+
+    QTemporaryDir dir;
+    const QString scratch = dir.filePath("scratch");
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    struct Case {
+        const char* what;
+        QString folder;
+        SharedStrings::Keep keep;
+        bool in_memory;
+    };
+    const Case cases[] = {
+        {"scratch file", scratch, SharedStrings::Keep::OnDisk, false},
+        {"no such folder", dir.filePath("missing"), SharedStrings::Keep::OnDisk, true},
+        {"a file for a folder", dir.filePath("plain"), SharedStrings::Keep::OnDisk, true},
+        {"asked for memory", scratch, SharedStrings::Keep::InMemory, true},
+    };
+    write_bytes(dir.filePath("plain"), "not a folder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolderAs tmp(c.folder);
+        SharedStrings table(c.keep);
+        const XmlResult r = load(table, t.xml, 5000);
+        ASSERT_TRUE(r) << r.description;
+#ifdef Q_OS_UNIX
+        EXPECT_TRUE(QDir(scratch).entryList(QDir::Files | QDir::Hidden).isEmpty());
+#endif
+        tmp.restore();
+        EXPECT_EQ(table.bytes_in_memory() > 0, c.in_memory);
+        ASSERT_EQ(table.size(), t.texts.size());
+        const std::vector<QString> got = texts_of(table, all);
+        for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], t.texts[i]) << "item " << i;
+        EXPECT_LE(got.back().capacity(), got.back().size() + 16);
+    }
+}
+
+// Sheets are parsed on several threads at once, each reading blocks back from the one file.
+TEST(XlsxSharedStrings, SeveralThreadsReadTheScratchFileAtOnce) {
+    const Table t = varied_table(4000);
+    SharedStrings table;
+    ASSERT_TRUE(load(table, t.xml, 4096));
+    ASSERT_EQ(table.bytes_in_memory(), 0u);
+    std::vector<std::vector<std::uint32_t>> wanted(4);
+    for (std::uint32_t i = 0; i < t.texts.size(); ++i) wanted[i % 4 == 0 ? 0 : i % 3 + 1].push_back(i);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (const auto& sorted : wanted)
+        threads.emplace_back([&, sorted] {
+            for (int round = 0; round < 5; ++round) {
+                const XmlResult r = table.visit(sorted, [&](std::size_t k, const QString& text) {
+                    if (text != t.texts[sorted[k]]) ++wrong;
+                });
+                if (!r) ++wrong;
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(XlsxSharedStrings, RefusesWhatTheWholePartParserRefuses) {

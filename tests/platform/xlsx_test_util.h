@@ -19,6 +19,29 @@ namespace sorvik::test::xlsx {
 
 using Parts = std::vector<std::pair<std::string, std::string>>;
 
+// Points the system's temporary folder (TMPDIR) at `folder` for the life of this object.
+class TemporaryFolderAs {
+public:
+    explicit TemporaryFolderAs(const QString& folder)
+        : had_(qEnvironmentVariableIsSet("TMPDIR")), saved_(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~TemporaryFolderAs() { restore(); }
+    TemporaryFolderAs(const TemporaryFolderAs&) = delete;
+    TemporaryFolderAs& operator=(const TemporaryFolderAs&) = delete;
+    void restore() {
+        if (done_) return;
+        done_ = true;
+        if (had_) qputenv("TMPDIR", saved_);
+        else qunsetenv("TMPDIR");
+    }
+
+private:
+    bool had_;
+    QByteArray saved_;
+    bool done_ = false;
+};
+
 inline QString data_dir() { return QStringLiteral(SORVIK_TEST_DATA_DIR "/platform/data/xlsx"); }
 
 inline QByteArray file_bytes(const QString& path) {

@@ -785,9 +785,7 @@ TEST(XlsxWorkbook, RewriteSheetsKeepsWhatTheCallbackChanged) {
     const auto before = read_zip(path, true);
     // The written streams wait in a temporary file that has no name: nothing in the folder.
     QTemporaryDir spill_dir;
-    const bool had_tmp = qEnvironmentVariableIsSet("TMPDIR");
-    const QByteArray saved_tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(spill_dir.path()));
+    TemporaryFolderAs tmp(spill_dir.path());
     Workbook wb = open_ok(path);
     // S1 waits as replaced content, S2 as a packed stream, when the rewrite comes to them.
     ASSERT_TRUE(wb.replace_sheet("S1", numbered_sheet("S1 replaced", 3)).ok());
@@ -807,8 +805,7 @@ TEST(XlsxWorkbook, RewriteSheetsKeepsWhatTheCallbackChanged) {
         3);
     ASSERT_TRUE(st.ok()) << st.error().message.toStdString();
     EXPECT_TRUE(QDir(spill_dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    if (had_tmp) qputenv("TMPDIR", saved_tmp);
-    else qunsetenv("TMPDIR");
+    tmp.restore();
 
     auto check = [&](Workbook& book) {
         for (int s = 0; s < kSheets; ++s) {
@@ -866,12 +863,10 @@ namespace {
 TEST(XlsxWorkbook, PackedSheetsStayInMemoryWithoutATemporaryFolder) {
     QTemporaryDir dir;
     const QString path = make_workbook(dir.path(), {"A", "B"});
-    const bool had_tmp = qEnvironmentVariableIsSet("TMPDIR");
-    const QByteArray saved_tmp = qgetenv("TMPDIR");
     // A folder that does not exist, then a file where the folder should be.
     int round = 0;
     for (const QString& folder : {dir.filePath("no such folder"), path}) {
-        qputenv("TMPDIR", QFile::encodeName(folder));
+        TemporaryFolderAs tmp(folder);
         Workbook wb = open_ok(path);
         const Status st = wb.rewrite_sheets({0, 1}, [&](std::size_t k, SheetContent& c) {
             c.at(2, 1) = Cell::make_text(QString("new %1 %2").arg(k).arg(round));
@@ -881,8 +876,7 @@ TEST(XlsxWorkbook, PackedSheetsStayInMemoryWithoutATemporaryFolder) {
         EXPECT_TRUE(QDir::current().entryList({"sorvik-sheets.*"}, QDir::Files).isEmpty());
         EXPECT_EQ(text_at(read_ok(wb, "B"), 2, 1), QString("new 1 %1").arg(round));
         EXPECT_TRUE(wb.save().ok());
-        if (had_tmp) qputenv("TMPDIR", saved_tmp);
-        else qunsetenv("TMPDIR");
+        tmp.restore();
         Workbook back = open_ok(path);
         EXPECT_EQ(text_at(read_ok(back, "A"), 1, 1), "A");
         EXPECT_EQ(text_at(read_ok(back, "A"), 2, 1), QString("new 0 %1").arg(round));
