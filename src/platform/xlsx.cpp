@@ -1478,21 +1478,22 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
 
     // The parts written anew, in the order a new package lists them.
     struct NewPart {
-        std::string name;
-        std::string data;
-        zipio::ZipWriter::Producer produce;  // when set, makes the data as it is written
-        std::optional<zipio::ZipWriter::Deflated> deflated;  // when set, compressed already
+        std::string name{};
+        std::string data{};
+        zipio::ZipWriter::Producer produce{};  // when set, makes the data as it is written
+        std::optional<zipio::ZipWriter::Deflated> deflated{};  // when set, compressed already
         const SheetEntry* packed = nullptr;  // when set, its stream is taken as the archive comes to it
     };
     std::vector<NewPart> parts;
-    if (ct_changed) parts.push_back({"[Content_Types].xml", document_to_string(ct), {}});
-    if (fresh) parts.push_back({"_rels/.rels", document_to_string(root_rels), {}});
-    if (wb_changed) parts.push_back({workbook_part, document_to_string(wb), {}});
-    if (rels_changed) parts.push_back({workbook_rels_part, document_to_string(wbrels), {}});
-    if (new_styles.dirty()) parts.push_back({new_styles_part, new_styles.serialize(), {}});
-    if (app) parts.push_back({app_part, document_to_string(*app), {}});
-    for (const SheetEntry* e : packed_before) parts.push_back({e->part, {}, {}, std::nullopt, e});
-    for (std::size_t i = 0; i < jobs.size(); ++i) parts.push_back({jobs[i].part, {}, {}, std::move(packed[i])});
+    const auto whole = [&](const std::string& name, std::string data) { parts.push_back({.name = name, .data = std::move(data)}); };
+    if (ct_changed) whole("[Content_Types].xml", document_to_string(ct));
+    if (fresh) whole("_rels/.rels", document_to_string(root_rels));
+    if (wb_changed) whole(workbook_part, document_to_string(wb));
+    if (rels_changed) whole(workbook_rels_part, document_to_string(wbrels));
+    if (new_styles.dirty()) whole(new_styles_part, new_styles.serialize());
+    if (app) whole(app_part, document_to_string(*app));
+    for (const SheetEntry* e : packed_before) parts.push_back({.name = e->part, .packed = e});
+    for (std::size_t i = 0; i < jobs.size(); ++i) parts.push_back({.name = jobs[i].part, .deflated = std::move(packed[i])});
 
     std::unordered_map<std::string, std::size_t> by_name;
     for (std::size_t i = 0; i < parts.size(); ++i) by_name[fold(parts[i].name)] = i;
