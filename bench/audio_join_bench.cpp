@@ -5,6 +5,7 @@
 // 1 when either bound is broken.
 //
 // Usage: bench_audio_join [repeats]   (default 5; each figure is the median)
+#include "bench_measure.h"
 #include "devserver/speech_endpoints.h"
 #include "platform/audio.h"
 
@@ -22,15 +23,9 @@
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using namespace sorvik::bench;
 
 namespace {
-
-double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Decode every part and encode the samples, with nothing else around it.
 void plain_decode_encode(const std::vector<std::string>& parts, const std::string& out) {

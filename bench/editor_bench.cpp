@@ -4,6 +4,7 @@
 // holds. Then, REPEATS times each (median printed): WorkbookStore::read_copy of the file; "first
 // type" from the last sheet's row (every sheet is tried, the match is the last one); "last type"
 // from the row of "대기열" (every sheet in reverse). HOME should point at a scratch folder.
+#include "bench_measure.h"
 #include "quiet_grid_host.h"
 #include "editor/editor_logic.h"
 #include "editor/editor_view.h"
@@ -23,18 +24,9 @@ using namespace sorvik;
 using namespace sorvik::workbook;
 using namespace sorvik::editor;
 
-using sorvik::bench::QuietGridHost;
+using namespace sorvik::bench;
 
 namespace {
-
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The editor's view without a window: boxes in memory, the grid selection as an id.
 class BenchView : public EditorView {

@@ -7,6 +7,7 @@
 // save_treeview_to_excel of a 200-row sheet (write one sheet, save, backup copy).
 // Prints the median plain save, the time per item and their ratio.
 // HOME should point at a scratch folder: the backups go to its app-data folder.
+#include "bench_measure.h"
 #include "quiet_grid_host.h"
 #include "devserver/account_endpoints.h"
 #include "devserver/dev_server.h"
@@ -27,13 +28,12 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
-#include <sys/resource.h>
 #include <vector>
 
 using namespace sorvik;
 using Clock = std::chrono::steady_clock;
 
-using sorvik::bench::QuietGridHost;
+using namespace sorvik::bench;
 
 namespace {
 
@@ -69,19 +69,6 @@ public:
     std::vector<Clock::time_point> starts;
     std::vector<double> cpu;
 };
-
-// Processor time (user and system) of this process so far, in seconds.
-double cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void ItemClock::emit(const LogRecord& r) {
     if (!r.message.startsWith(QStringLiteral("●"))) return;

@@ -15,22 +15,15 @@ names=("one cell at XFD1048576" "1,200 rows, a cell in XFD" "row 1048575 after r
 for k in 0 1 2 3; do "$BIN" make "$k" "$WORK/f$k.xlsx"; done
 "$PY" "$ROOT/bench/make_large_workbook.py" "$WORK/f4.xlsx" >/dev/null
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-# "median_seconds max_peak_kib" over the repeats of one command.
-measure() {
-  local out; out="$(for i in $(seq "$REPEATS"); do "$@"; done)"
-  echo "$(awk '{print $1}' <<<"$out" | median) $(awk '$2>m {m=$2} END {print m+0}' <<<"$out") $(awk 'END {print $4}' <<<"$out")"
-}
-
 echo "Machine load while measuring: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; median of $REPEATS runs"
 printf "\n%-28s %10s %10s %10s %10s %10s %10s %9s  %s\n" "file" "values" "ours s" "ours MiB" "grid s" "grid MiB" \
   "openpyxl s" "opx MiB" "limit"
 for k in 0 1 2 3 4; do
   f="$WORK/f$k.xlsx"
-  read -r os om ov <<<"$(measure "$BIN" read "$f")"
+  read -r os om _ ov <<<"$(repeat "$BIN" read "$f")"
   gs=-; gm=-
-  if [ "$k" -lt 4 ]; then read -r gs gm _ <<<"$(measure "$BIN" grid "$f")"; fi
-  read -r ps pm pv <<<"$(measure "$PY" "$ROOT/bench/openpyxl_read_bench.py" "$f")"
+  if [ "$k" -lt 4 ]; then read -r gs gm _ <<<"$(repeat "$BIN" grid "$f")"; fi
+  read -r ps pm _ <<<"$(repeat "$PY" "$ROOT/bench/openpyxl_read_bench.py" "$f")"
   if [ "$k" -lt 3 ]; then
     verdict=$(awk -v s="$os" -v m="$om" 'BEGIN { print (s <= 0.1 && m/1024 <= 30) ? "ok (<= 0.1 s, 30 MiB)" : "OVER (0.1 s, 30 MiB)" }')
   elif [ "$k" -eq 3 ]; then

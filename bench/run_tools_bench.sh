@@ -9,19 +9,14 @@ set -euo pipefail
 source "$(dirname "$0")/bench_common.sh"
 build_bench bench_workbook
 
-export HOME="$WORK/home"
-mkdir -p "$HOME/.my_application_data/backups"
-
-echo "Generating the workbook (대기열 + 35 type sheets x 200 rows)..."
-"$PY" "$ROOT/bench/make_large_workbook.py" "$WORK/large.xlsx"
-ls -l "$WORK/large.xlsx" | awk '{printf "file size: %.1f MB\n", $5/1e6}'
+make_large_workbook
 for i in $(seq 1 10); do cp "$WORK/large.xlsx" "$WORK/copy$i.xlsx"; done
 
 ours() { QT_QPA_PLATFORM=offscreen "$BUILD/bin/bench_workbook" "$@" 2>/dev/null; }
 ref()  { "$PY" "$ROOT/bench/openpyxl_workbook_bench.py" "$@"; }
 run_ours() {
   case "$1" in
-    merge) rm -f "$WORK/out.xlsx"; ours merge "$WORK/out.xlsx" "$WORK/copy1.xlsx" "$WORK/copy2.xlsx";;
+    merge) merge_copies 2;;
     *) cp "$WORK/large.xlsx" "$WORK/ours.xlsx"; ours "$1" "$WORK/ours.xlsx";;
   esac
 }
@@ -31,19 +26,18 @@ run_ref() {
     *) cp "$WORK/large.xlsx" "$WORK/ref.xlsx"; ref "$1" "$WORK/ref.xlsx" "$HOME/.my_application_data/backups";;
   esac
 }
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-summarise() {
-  local data; data="$(cat)"
-  echo "$(awk '{print $1}' <<<"$data" | median) $(awk '$2>m {m=$2} END {print m}' <<<"$data") $(awk '{print $3}' <<<"$data" | median)"
+# Our merge of the first N copies into a fresh file.
+merge_copies() {
+  local files=()
+  for i in $(seq "$1"); do files+=("$WORK/copy$i.xlsx"); done
+  rm -f "$WORK/out.xlsx"; ours merge "$WORK/out.xlsx" "${files[@]}"
 }
 
 echo "Machine load while measuring: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 printf "\n%-44s %8s %11s %8s %9s %12s %7s\n" "operation" "ours s" "openpyxl s" "speed-up" "ours MiB" "openpyxl MiB" "memory"
 for mode in replace-all number-edit merge; do
-  o=$(for i in $(seq "$REPEATS"); do run_ours "$mode"; done | summarise)
-  r=$(for i in $(seq "$REPEATS"); do run_ref "$mode"; done | summarise)
-  read -r ot om oc <<<"$o"
-  read -r rt rm rc <<<"$r"
+  read -r ot om _ <<<"$(repeat run_ours "$mode")"
+  read -r rt rm _ <<<"$(repeat run_ref "$mode")"
   case "$mode" in
     replace-all) label="(a) replace a word, 전체유형, 전체";;
     number-edit) label="(b) passage-number edit, 전체유형";;
@@ -54,10 +48,8 @@ for mode in replace-all number-edit merge; do
 done
 
 echo
-one=$(for i in $(seq "$REPEATS"); do rm -f "$WORK/out.xlsx"; ours merge "$WORK/out.xlsx" "$WORK/copy1.xlsx"; done | summarise)
-ten=$(for i in $(seq "$REPEATS"); do rm -f "$WORK/out.xlsx"; ours merge "$WORK/out.xlsx" "$WORK"/copy{1,2,3,4,5,6,7,8,9,10}.xlsx; done | summarise)
-read -r t1 m1 _ <<<"$one"
-read -r t10 m10 _ <<<"$ten"
+read -r t1 m1 _ <<<"$(repeat merge_copies 1)"
+read -r t10 m10 _ <<<"$(repeat merge_copies 10)"
 awk -v t1="$t1" -v t10="$t10" -v m1="$m1" -v m10="$m10" 'BEGIN {
   printf "(d) our merge: one copy %.3f s, %.1f MiB; ten copies %.3f s, %.1f MiB; ten / one = %.1fx\n", t1, m1/1024, t10, m10/1024, t10/t1 }'
 "$PY" - "$WORK/out.xlsx" <<'PYEOF'

@@ -9,12 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/bench_common.sh"
 build_bench bench_workbook
 
-export HOME="$WORK/home"   # the backups land in a scratch app-data folder
-mkdir -p "$HOME/.my_application_data/backups"
-
-echo "Generating the workbook (대기열 + 35 type sheets x 200 rows)..."
-"$PY" "$ROOT/bench/make_large_workbook.py" "$WORK/large.xlsx"
-ls -l "$WORK/large.xlsx" | awk '{printf "file size: %.1f MB\n", $5/1e6}'
+make_large_workbook
 
 # One measurement on a fresh copy of SRC; prints the program's figures ("seconds peak_kib cpu_seconds ...").
 run_ours() { cp "$2" "$WORK/ours.xlsx"; QT_QPA_PLATFORM=offscreen "$BUILD/bin/bench_workbook" "$1" "$WORK/ours.xlsx" 2>/dev/null; }
@@ -29,17 +24,6 @@ process_time() {  # ours|ref MODE SRC
   awk -v s="$s" -v e="$e" 'BEGIN { printf "%.4f\n", e - s }'
 }
 
-# Per column over the repeats: the median, except the peak memory (column PEAK_COLUMN, 2 unless
-# set; 0 for none), which is the largest.
-summarise() {
-  awk -v peak="${PEAK_COLUMN:-2}" '{ for (i = 1; i <= NF; i++) v[i, NR] = $i; if (NF > nf) nf = NF }
-       END { for (i = 1; i <= nf; i++) {
-               n = 0; for (r = 1; r <= NR; r++) a[++n] = v[i, r]
-               for (x = 1; x <= n; x++) for (y = x + 1; y <= n; y++) if (a[y] < a[x]) { t = a[x]; a[x] = a[y]; a[y] = t }
-               printf "%s%s", (i > 1 ? " " : ""), (i == peak ? a[n] : a[int((n + 1) / 2)]) }
-             print "" }'
-}
-repeat() { for _ in $(seq "$REPEATS"); do "$@"; done | summarise; }
 
 header() {
   printf "\n%-40s %9s %11s %8s %9s %11s %8s %9s %11s %7s\n" "operation" "ours s" "openpyxl s" "speed-up" \
@@ -63,14 +47,13 @@ for mode in open-read-save change-all change-one; do
     change-one)     label="(c) change one sheet, save, backup";;
   esac
   line "$label" "$ours" "$ref"
-  [ "$mode" = change-one ] && c_large="$ours"
+  if [ "$mode" = change-one ]; then c_large="$ours"; c_large_ref="$ref"; fi
 done
 echo
 echo "(c) for us is the grid's save_treeview_to_excel (the grid already shows the sheet):"
 read -r _ _ _ l _ <<<"$c_large"
 printf "    loading that sheet into the grid beforehand took %.3f s\n" "$l"
-cp "$WORK/large.xlsx" "$WORK/ours.xlsx"
-QT_QPA_PLATFORM=offscreen "$BUILD/bin/bench_workbook" change-one "$WORK/ours.xlsx" >/dev/null 2>&1
+# The last (c) run left its file in ours.xlsx.
 "$PY" - "$WORK/ours.xlsx" <<'PYEOF'
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
@@ -86,13 +69,13 @@ echo "    changes nothing (open, copy every part, fsync, rename); process = the 
 printf "%-22s %6s %8s %11s %8s %8s %8s %8s %10s %10s %8s\n" "workbook" "MB" "ours s" "openpyxl s" "speed-up" "backup" "fsync" \
   "copy" "ours proc" "opxl proc" "proc x"
 for levels in 1 2 4; do
-  if [ "$levels" = 1 ]; then src="$WORK/large.xlsx"; ours="$c_large"
+  if [ "$levels" = 1 ]; then src="$WORK/large.xlsx"; ours="$c_large"; ref="$c_large_ref"
   else
     src="$WORK/large$levels.xlsx"
     "$PY" "$ROOT/bench/make_large_workbook.py" "$src" 200 "$levels"
     ours=$(repeat run_ours change-one "$src")
+    ref=$(repeat run_ref change-one "$src")
   fi
-  ref=$(repeat run_ref change-one "$src")
   parts=$(PEAK_COLUMN=0 repeat run_ours save-parts "$src")
   op=$(PEAK_COLUMN=0 repeat process_time ours change-one "$src")
   rp=$(PEAK_COLUMN=0 repeat process_time ref change-one "$src")
@@ -120,8 +103,8 @@ cp "$LO" "$WORK/lo-inline.xlsx"
 QT_QPA_PLATFORM=offscreen "$BUILD/bin/bench_workbook" change-all "$WORK/lo-inline.xlsx" >/dev/null 2>&1
 shared=$(repeat run_ours switch "$LO")
 inline=$(repeat run_ours switch "$WORK/lo-inline.xlsx")
-read -r ss sm _ sf sa <<<"$shared"
-read -r is im _ if ia <<<"$inline"
+read -r ss _ _ sf sa <<<"$shared"
+read -r is _ _ if ia <<<"$inline"
 awk -v ss="$ss" -v is="$is" -v sf="$sf" -v if_="$if" -v sa="$sa" -v ia="$ia" 'BEGIN {
   printf "    sheet switch (median of 10): shared strings %.4f s, inline strings %.4f s: %.2f times\n", ss, is, ss/is
   printf "    after the grid saved a sheet:  shared strings %.4f s, inline strings %.4f s: %.2f times\n", sa, ia, sa/ia

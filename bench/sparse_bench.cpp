@@ -5,7 +5,9 @@
 //   bench_sparse read FILE        opens FILE and reads the texts of every sheet through the store
 //   bench_sparse grid FILE        loads "대기열" of FILE into the grid
 // read and grid print "seconds peak_above_start_kib start_kib values".
+#include "bench_measure.h"
 #include "quiet_grid_host.h"
+#include "platform/memory.h"
 #include "shared/app_paths.h"
 #include "shared/constants.h"
 #include "support/hostile_workbooks.h"
@@ -14,31 +16,13 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <sys/resource.h>
-#include <unistd.h>
 
 using namespace sorvik;
 using namespace sorvik::workbook;
 
-using sorvik::bench::QuietGridHost;
-
-namespace {
-long resident_kib() {
-    long pages = 0, resident = 0;
-    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-long peak_kib() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-}  // namespace
+using namespace sorvik::bench;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -57,7 +41,7 @@ int main(int argc, char** argv) {
     ensure_app_data_dirs();
     QuietGridHost host;
     WorkbookGrid grid(host);  // made before the start figure, like the rest of the program
-    const long start = resident_kib();
+    const long start = std::lround(platform::resident_memory_mib() * 1024);
     const auto t0 = std::chrono::steady_clock::now();
     long long values = 0;
     if (mode == QLatin1String("read")) {
@@ -78,7 +62,7 @@ int main(int argc, char** argv) {
         if (grid.treeview().failed_load()) return 1;
         values = grid.treeview().row_count();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double seconds = seconds_since(t0);
     std::printf("%.4f %ld %ld %lld\n", seconds, peak_kib() - start, start, values);
     return 0;
 }

@@ -13,6 +13,7 @@
 // switch gives the median of the switches; it adds the first load and the median of the switches
 // after the grid saved a sheet.
 // HOME should point at a scratch folder: the backups go to its app-data folder.
+#include "bench_measure.h"
 #include "quiet_grid_host.h"
 #include "platform/memory.h"
 #include "shared/app_paths.h"
@@ -32,37 +33,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 using namespace sorvik;
 using namespace sorvik::workbook;
 
-using sorvik::bench::QuietGridHost;
+using namespace sorvik::bench;
 
 namespace {
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-long peak_kib() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-// Processor time (user and system) of this process so far, in seconds.
-double cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double median_of(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // The time of an fsync of a file as large as `path`, written beside it.
 double fsync_seconds(const QString& path) {
     QFile in(path);
@@ -193,8 +172,8 @@ int main(int argc, char** argv) {
         if (!grid.save_treeview_to_excel(path, sheets[0])) return 1;
         std::vector<double> after;
         for (const QString& s : sheets) after.push_back(load(s));
-        std::printf("%.4f %ld %.4f %.4f %.4f\n", median_of(switches), peak_kib(), cpu_seconds() - c0, first,
-                    median_of(after));
+        std::printf("%.4f %ld %.4f %.4f %.4f\n", median(switches), peak_kib(), cpu_seconds() - c0, first,
+                    median(after));
         std::fprintf(stderr, "total %.3f s; shared-strings tables read %llu, reused %llu\n", seconds_since(t0),
                      static_cast<unsigned long long>(store.shared_strings().loads()),
                      static_cast<unsigned long long>(store.shared_strings().reuses()));

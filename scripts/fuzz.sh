@@ -15,7 +15,7 @@ findings="$build/findings"
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVIK_FUZZ=ON \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
+      -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 "${launcher[@]}" >/dev/null
 ninja -C "$build" -j "${SORVIK_BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}" fuzz_xlsx
 fuzzer="$build/bin/fuzz_xlsx"
 

@@ -9,9 +9,9 @@ PACKAGES=(
   qt6-base-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
   libcurl4-openssl-dev libssl-dev libjwt-dev nlohmann-json3-dev
   libzip-dev zlib1g-dev libpugixml-dev libsndfile1-dev libsdl2-mixer-dev libpoppler-qt6-dev
-  libcpp-httplib-dev libgtest-dev libbenchmark-dev
+  libcpp-httplib-dev libgtest-dev
   # the .xlsx fuzz target: clang's libFuzzer and sanitizer run-times
-  clang libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev
   # run time
   fonts-nanum fontconfig festlex-poslex ca-certificates qt6-translations-l10n
   # the pause sign of the voice window's play buttons
