@@ -161,7 +161,7 @@ QPushButton* make_clear_all_button(const QString& default_font) {
     auto* b = make_bank_button(QStringLiteral("전체삭제"), default_font, 10);
     b->setObjectName(QStringLiteral("clear_all_button"));
     b->setFixedSize(60, 20);
-    b->setStyleSheet(bank_button_style().replace(QStringLiteral("padding: 2px 6px;"), QStringLiteral("padding: 0px;")));
+    b->setStyleSheet(bank_button_style(QStringLiteral("0px")));
     return b;
 }
 
