@@ -103,12 +103,6 @@ void fill_menu(QComboBox* menu, const QStringList& entries, int index) {
     menu->setCurrentIndex(entries.isEmpty() ? -1 : index);
 }
 
-QStringList list_ids(const QTreeWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
-    return out;
-}
-
 std::vector<QStringList> list_rows(const QTreeWidget* list) {
     std::vector<QStringList> out;
     for (int i = 0; i < list->topLevelItemCount(); ++i) out.push_back(row_values(list->topLevelItem(i)));

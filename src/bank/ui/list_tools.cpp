@@ -173,6 +173,12 @@ QStringList row_values(const QTreeWidgetItem* item) {
     return v;
 }
 
+QStringList list_ids(const QTreeWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
+    return out;
+}
+
 void copy_to_right(QTreeWidget* left, QTreeWidget* right, CopyKind kind, SetImporter importer, BankPrompts& prompts) {
     std::vector<QStringList> rows;
     for (int i = 0; i < left->topLevelItemCount(); ++i) {
@@ -183,9 +189,7 @@ void copy_to_right(QTreeWidget* left, QTreeWidget* right, CopyKind kind, SetImpo
         if (kind == CopyKind::Selected) prompts.show_info(NOTHING_SELECTED_TITLE, NOTHING_SELECTED_TEXT);
         return;
     }
-    QStringList right_ids;
-    for (int i = 0; i < right->topLevelItemCount(); ++i) right_ids << right->topLevelItem(i)->text(0);
-    const CopyResult r = copy_rows(rows, right_ids);
+    const CopyResult r = copy_rows(rows, list_ids(right));
     for (const QStringList& values : r.added) right->addTopLevelItem(new QTreeWidgetItem(values));
     if (!r.duplicates.isEmpty()) {
         const BoxText box = duplicate_copy_box(importer, kind, r.duplicates);
