@@ -271,35 +271,34 @@ std::optional<VariantFetch> VariantSetImporter::fetch(const QString& year, const
     return out;
 }
 
-std::vector<VariantSetImporter::Download> VariantSetImporter::download_all(
+std::vector<QString> VariantSetImporter::download_all(
     const std::vector<FileChoice>& choices, std::vector<std::optional<std::vector<NamedSheet>>>& sheets_out) {
-    std::vector<Download> out;
+    std::vector<QString> out;
     sheets_out.clear();
     for (const FileChoice& choice : choices) {
-        Download d;
-        d.file = choice.file;
+        QString failure;
         std::optional<std::vector<NamedSheet>> kept;
         const BankAnswer answer = client_.get_excel_file_Sorvik(choice.file);
         if (answer.outcome == BankOutcome::Status || answer.outcome == BankOutcome::NoAnswer) {
-            d.failure = choice.file + QStringLiteral(" 다운로드 실패.");
+            failure = choice.file + QStringLiteral(" 다운로드 실패.");
         } else if (auto sheets = answer.ok() ? read_variant_workbook(answer.body) : std::nullopt) {
             keep_chosen_rows(*sheets, choice.ids);
             kept = std::move(sheets);
         } else {
-            d.failure = choice.file + QStringLiteral(" 파일을 읽는 중 오류가 발생했습니다.");
+            failure = choice.file + QStringLiteral(" 파일을 읽는 중 오류가 발생했습니다.");
         }
-        out.push_back(std::move(d));
+        out.push_back(std::move(failure));
         sheets_out.push_back(std::move(kept));
     }
     return out;
 }
 
-void VariantSetImporter::report(const std::vector<Download>& downloads,
+void VariantSetImporter::report(const std::vector<QString>& failures,
                                 const std::vector<std::optional<std::vector<NamedSheet>>>& sheets,
                                 const std::vector<DuplicateTracking>& duplicates, const DuplicateReport& show) {
-    for (std::size_t i = 0; i < downloads.size(); ++i) {
-        if (!sheets[i]) prompts_.show_error(ERROR_TITLE, downloads[i].failure);
-        else if (i < duplicates.size() && !duplicates[i].empty() && show) show(duplicates[i]);
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        if (!sheets[i]) prompts_.show_error(ERROR_TITLE, failures[i]);
+        else if (!duplicates[i].empty() && show) show(duplicates[i]);
     }
 }
 
@@ -316,12 +315,12 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
         if (path.isEmpty()) return false;
         if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
         std::vector<std::optional<std::vector<NamedSheet>>> files;
-        const std::vector<Download> downloads = download_all(choices, files);
+        const std::vector<QString> failures = download_all(choices, files);
         std::vector<NamedSheet> sheets;
         std::vector<DuplicateTracking> duplicates;
         for (auto& f : files) duplicates.push_back(f ? merge_variant_sheets(sheets, std::move(*f)) : DuplicateTracking{});
         if (sheets.empty()) {
-            report(downloads, files, duplicates, show);
+            report(failures, files, duplicates, show);
             prompts_.show_error(ERROR_TITLE, QStringLiteral("가져온 데이터가 없어 새 파일을 저장하지 않았습니다."));
             return false;
         }
@@ -333,7 +332,7 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
             prompts_.show_error(ERROR_TITLE, text);
             return false;
         }
-        report(downloads, files, duplicates, show);
+        report(failures, files, duplicates, show);
         prompts_.show_info(QStringLiteral("완료"), QStringLiteral("새 파일이 저장되었습니다: ") + path);
         main_frame_.load_file_from_server(path);
         main_frame_.log().info(QStringLiteral("문제 불러오기를 완료했습니다."));
@@ -352,7 +351,7 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
     }
     const QString path = *excel_file_;
     std::vector<std::optional<std::vector<NamedSheet>>> files;
-    const std::vector<Download> downloads = download_all(choices, files);
+    const std::vector<QString> failures = download_all(choices, files);
 
     // One change reads the sheets concerned, merges file by file and writes what changed.
     bool opened = false;
@@ -367,7 +366,7 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
         prompts_.show_error(ERROR_TITLE, text);
         return false;
     }
-    report(downloads, files, duplicates, show);
+    report(failures, files, duplicates, show);
     main_frame_.load_excel_into_treeview(path, BANK_WAITING_SHEET);
     main_frame_.update_sheet_selector_realtime(path, BANK_WAITING_SHEET);
     main_frame_.log().info(QStringLiteral("문제 불러오기를 완료했습니다."));
