@@ -2,8 +2,6 @@
 
 #include "bank/exam_year_workbook.h"
 #include "bank/new_workbook_step.h"
-#include "bank/passage_loader.h"
-#include "bank/past_exam_set.h"
 #include "workbook/workbook_grid.h"
 #include "workbook/workbook_store.h"
 
@@ -18,8 +16,6 @@ namespace sorvik::bank {
 namespace xlsx = platform::xlsx;
 
 namespace {
-
-const QString ERROR_TITLE = QStringLiteral("오류");
 
 bool all_digits(const QString& s) {
     if (s.isEmpty()) return false;
@@ -327,9 +323,7 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
         std::vector<std::pair<QString, xlsx::SheetContent>> named;
         for (NamedSheet& s : sheets) named.emplace_back(s.name, std::move(s.content));
         if (auto st = main_frame_.store().create_with(path, std::move(named)); !st) {
-            const QString text = cannot_save_text(path, st.error().message);
-            main_frame_.log().error(text);
-            prompts_.show_error(ERROR_TITLE, text);
+            prompts_.show_error(ERROR_TITLE, log_workbook_failure(path, true, st.error().message));
             return false;
         }
         report(failures, files, duplicates, show);
@@ -339,17 +333,10 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
         return true;
     }
 
-    if (main_frame_.values().processing_flag) {
-        prompts_.show_error(ERROR_TITLE, RUN_UNDER_WAY_TEXT);
-        return false;
-    }
-    if (!excel_file_) {
-        const NewWorkbookTexts& texts = variant_importer_new_workbook_texts();
-        std::optional<QString> saved = save_grid_as_new_workbook_first(main_frame_, prompts_, texts.info, texts.error);
-        if (!saved) return false;
-        excel_file_ = saved;
-    }
-    const QString path = *excel_file_;
+    if (refused_during_run()) return false;
+    const std::optional<QString> workbook = workbook_or_new(variant_importer_new_workbook_texts());
+    if (!workbook) return false;
+    const QString path = *workbook;
     std::vector<std::optional<std::vector<NamedSheet>>> files;
     const std::vector<QString> failures = download_all(choices, files);
 
@@ -361,9 +348,7 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
         return merge_into_workbook(wb, files, duplicates);
     });
     if (!st) {
-        const QString text = opened ? cannot_save_text(path, st.error().message) : cannot_open_text(path, st.error().message);
-        main_frame_.log().error(text);
-        prompts_.show_error(ERROR_TITLE, text);
+        prompts_.show_error(ERROR_TITLE, log_workbook_failure(path, opened, st.error().message));
         return false;
     }
     report(failures, files, duplicates, show);
