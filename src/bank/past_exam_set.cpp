@@ -292,14 +292,16 @@ bool PastExamSetBuilder::import_items(const QStringList& ids, SetTarget target, 
             prompts_.show_warning(ERROR_TITLE, file + QStringLiteral(" 파일을 읽는 중 오류가 발생했습니다."));
             continue;
         }
-        const std::map<QString, QStringList> index = index_year_rows(read.rows);
-        const auto it = index.find(id);
-        if (it == index.end()) {
+        // The last row with the id, as in index_year_rows (a later row replaces an earlier),
+        // without indexing the whole year for one id.
+        const auto it = std::find_if(read.rows.rbegin(), read.rows.rend(),
+                                     [&](const ExamRow& r) { return r.id().trimmed() == id; });
+        if (it == read.rows.rend()) {
             prompts_.show_warning(QStringLiteral("정보"),
                                   file + QStringLiteral("에서 ") + id + QStringLiteral(" 데이터를 찾지 못했습니다."));
             continue;
         }
-        collected.emplace_back(id, it->second);
+        collected.emplace_back(id, it->values());
     }
     if (collected.empty()) {
         prompts_.show_info(QStringLiteral("정보"), QStringLiteral("서버에서 가져올 데이터가 없습니다."));
