@@ -181,6 +181,20 @@ QString duplicate_report_text(const DuplicateTracking& tracking) {
     return out;
 }
 
+namespace {
+
+// The files in order into `target`: one tracking per file, an empty one for a file that failed.
+std::vector<DuplicateTracking> merge_files(std::vector<NamedSheet>& target,
+                                           std::vector<std::optional<std::vector<NamedSheet>>>& files,
+                                           std::set<QString>* written = nullptr) {
+    std::vector<DuplicateTracking> duplicates;
+    duplicates.reserve(files.size());
+    for (auto& f : files) duplicates.push_back(f ? merge_variant_sheets(target, std::move(*f), written) : DuplicateTracking{});
+    return duplicates;
+}
+
+}  // namespace
+
 xlsx::Status merge_into_workbook(workbook::WorkbookEdit& wb, std::vector<std::optional<std::vector<NamedSheet>>>& files,
                                  std::vector<DuplicateTracking>& duplicates) {
     duplicates.clear();
@@ -196,21 +210,19 @@ xlsx::Status merge_into_workbook(workbook::WorkbookEdit& wb, std::vector<std::op
             indices.push_back(i);
             target.push_back({names[i], {}});
         }
-    std::set<QString> existing;
     if (!indices.empty()) {
         auto read = wb.workbook().read_sheets(indices);
         if (!read) return read.error();
-        for (std::size_t i = 0; i < target.size(); ++i) {
-            target[i].content = std::move((*read)[i]);
-            existing.insert(target[i].name);
-        }
+        for (std::size_t i = 0; i < target.size(); ++i) target[i].content = std::move((*read)[i]);
     }
+    // The workbook's sheets come first in `target`; the merges only append new ones after them.
+    const std::size_t existing = target.size();
     std::set<QString> written;
-    for (auto& f : files)
-        duplicates.push_back(f ? merge_variant_sheets(target, std::move(*f), &written) : DuplicateTracking{});
-    for (NamedSheet& s : target) {
+    duplicates = merge_files(target, files, &written);
+    for (std::size_t i = 0; i < target.size(); ++i) {
+        NamedSheet& s = target[i];
         if (!written.count(s.name)) continue;
-        if (!existing.count(s.name))
+        if (i >= existing)
             if (auto added = wb.add_sheet(s.name); !added) return added.error();
         if (auto r = wb.replace_sheet(s.name, std::move(s.content)); !r) return r;
     }
@@ -313,8 +325,7 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
         std::vector<std::optional<std::vector<NamedSheet>>> files;
         const std::vector<QString> failures = download_all(choices, files);
         std::vector<NamedSheet> sheets;
-        std::vector<DuplicateTracking> duplicates;
-        for (auto& f : files) duplicates.push_back(f ? merge_variant_sheets(sheets, std::move(*f)) : DuplicateTracking{});
+        const std::vector<DuplicateTracking> duplicates = merge_files(sheets, files);
         if (sheets.empty()) {
             report(failures, files, duplicates, show);
             prompts_.show_error(ERROR_TITLE, QStringLiteral("가져온 데이터가 없어 새 파일을 저장하지 않았습니다."));
