@@ -83,10 +83,10 @@ bool PassageLoader::load(const QString& year, const QString& grade_label, const 
     const QString prefix = exam_prefix(year, *month, grade_of_label(grade_label));
 
     const bool had_workbook = excel_file_.has_value();
-    const std::optional<QString> opened = workbook_or_new(passage_loader_new_workbook_texts());
-    if (!opened) return false;
+    const std::optional<QString> current = workbook_or_new(passage_loader_new_workbook_texts());
+    if (!current) return false;
     if (!had_workbook) saved_ = true;
-    const QString path = *opened;
+    const QString path = *current;
     main_frame_.sheet_selector().set_current(BANK_WAITING_SHEET);
     main_frame_.load_excel_into_treeview(path, BANK_WAITING_SHEET);
     if (main_frame_.treeview().failed_load()) {
@@ -120,7 +120,7 @@ void PassageLoader::merge_into_grid(const QString& year, const QString& prefix) 
         prompts_.show_error(ERROR_TITLE, QStringLiteral("서버에 접근할 수 없습니다. 관리자에게 문의하세요."));
         return;
     }
-    const ExamYearRead& read = download.read;  // past here unreadable means above the size cap
+    const ExamYearRead& read = download.read;  // an answer above the size cap reads as unreadable
     if (read.failure == ExamReadFailure::NoWaitingSheet) {
         prompts_.show_error(ERROR_TITLE, QStringLiteral("요청한 시트가 서버에 존재하지 않습니다. 관리자에게 문의하세요."));
         return;

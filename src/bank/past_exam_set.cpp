@@ -215,7 +215,7 @@ std::optional<ExamFetch> PastExamSetBuilder::fetch(
         prompts_.show_error(ERROR_TITLE, QStringLiteral("서버에 접근할 수 없습니다."));
         return std::nullopt;
     }
-    const ExamYearRead& read = download.read;  // past here unreadable means no answer, or above the size cap
+    const ExamYearRead& read = download.read;  // no answer, or one above the size cap, reads as unreadable
     if (read.failure == ExamReadFailure::NoWaitingSheet) {
         prompts_.show_error(ERROR_TITLE, QStringLiteral("요청한 시트가 존재하지 않습니다."));
         return std::nullopt;
@@ -307,9 +307,9 @@ bool PastExamSetBuilder::import_items(const QStringList& ids, SetTarget target, 
         prompts_.show_info(QStringLiteral("정보"), QStringLiteral("서버에서 가져올 데이터가 없습니다."));
         return false;
     }
-    const std::optional<QString> workbook = workbook_or_new(set_builder_new_workbook_texts());
-    if (!workbook) return false;
-    const QString path = *workbook;
+    const std::optional<QString> current = workbook_or_new(set_builder_new_workbook_texts());
+    if (!current) return false;
+    const QString path = *current;
 
     // One change decides the sheet and writes it.
     bool opened = false;

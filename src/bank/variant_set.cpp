@@ -345,9 +345,9 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
     }
 
     if (refused_during_run()) return false;
-    const std::optional<QString> workbook = workbook_or_new(variant_importer_new_workbook_texts());
-    if (!workbook) return false;
-    const QString path = *workbook;
+    const std::optional<QString> current = workbook_or_new(variant_importer_new_workbook_texts());
+    if (!current) return false;
+    const QString path = *current;
     std::vector<std::optional<std::vector<NamedSheet>>> files;
     const std::vector<QString> failures = download_all(choices, files);
 
