@@ -36,11 +36,14 @@ namespace {
 double g_last_min = 0;  // the fastest run of the last measurement
 
 // Median wall time in milliseconds of `repeats` runs, after one run that warms the caches and
-// the allocator up.
-double median_ms(int repeats, const std::function<void()>& fn) {
+// the allocator up. A `prepare` runs untimed before every run, the warm-up too, for runs that
+// need a fresh start (a file they change).
+double median_ms(int repeats, const std::function<void()>& fn, const std::function<void()>& prepare = {}) {
+    if (prepare) prepare();
     fn();
     std::vector<double> t;
     for (int i = 0; i < repeats; ++i) {
+        if (prepare) prepare();
         QElapsedTimer timer;
         timer.start();
         fn();
@@ -137,21 +140,6 @@ std::vector<std::pair<QString, xlsx::SheetContent>> variant_sheets(const std::ve
     return sheets;
 }
 
-// Median of `repeats` timed runs of `fn`, each after an untimed `prepare`.
-double median_prepared_ms(int repeats, const std::function<void()>& prepare, const std::function<void()>& fn) {
-    std::vector<double> t;
-    for (int i = 0; i <= repeats; ++i) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        fn();
-        if (i > 0) t.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(t.begin(), t.end());
-    g_last_min = t.front();
-    return t[t.size() / 2];
-}
-
 struct MergeFigures {
     double plain_modify = 0, merge = 0;
     double plain_modify_min = 0, merge_min = 0;
@@ -177,16 +165,16 @@ MergeFigures measure_merge(const std::vector<dev::BankItem>& pool, int items, in
     for (std::size_t k = 0; k < merged.size(); ++k)
         for (const auto& entry : source[k].second.rows)
             merged[k].second.rows.append(merged[k].second.rows.last_index() + 1, entry.value);
-    f.plain_modify = median_prepared_ms(repeats, fresh, [&] {
+    f.plain_modify = median_ms(repeats, [&] {
         const auto st = store.modify(work, [&](workbook::WorkbookEdit& wb) -> xlsx::Status {
             for (const auto& [name, content] : merged)
                 if (auto r = wb.replace_sheet(name, content); !r) return r;
             return {};
         });
         if (!st) std::abort();
-    });
+    }, fresh);
     f.plain_modify_min = g_last_min;
-    f.merge = median_prepared_ms(repeats, fresh, [&] {
+    f.merge = median_ms(repeats, [&] {
         std::vector<std::optional<std::vector<bank::NamedSheet>>> files(1);
         files[0] = bank::read_variant_workbook(bytes);
         if (!files[0]) std::abort();
@@ -196,7 +184,7 @@ MergeFigures measure_merge(const std::vector<dev::BankItem>& pool, int items, in
             return bank::merge_into_workbook(wb, files, duplicates);
         });
         if (!st || !duplicates[0].empty()) std::abort();
-    });
+    }, fresh);
     f.merge_min = g_last_min;
     return f;
 }

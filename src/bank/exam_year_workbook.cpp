@@ -16,11 +16,8 @@ const QString& ExamRow::value(int column) const {
 }
 
 QStringList ExamRow::values() const {
-    QStringList out;
-    const int n = std::max<int>(cells.last_column(), EXAM_ROW_COLUMNS);
-    out.reserve(n);
-    for (int c = 0; c < n; ++c) out << value(c);
-    return out;
+    // One walk over the held cells instead of a search per column.
+    return cells.texts(std::max<int>(cells.last_column(), EXAM_ROW_COLUMNS));
 }
 
 ExamRow ExamRow::of_texts(int row, const QStringList& texts, bool id_is_text) {

@@ -10,8 +10,6 @@ namespace {
 
 bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 
-const QString ERROR_TITLE = QStringLiteral("오류");
-
 }  // namespace
 
 PassageMergeResult merge_exam_passages(workbook::GridModel& grid, const std::vector<ExamRow>& rows,
@@ -72,22 +70,11 @@ std::optional<QStringList> PassageLoader::year_menu() {
 }
 
 QStringList PassageLoader::month_menu(const QString& year, const QString& grade_label) {
-    const BankAnswer answer = client_.get_excel_file(year);
-    if (!answer.ok()) return {QString()};
-    const ExamYearRead read = read_exam_year_workbook(answer.body);
-    if (!read.ok()) return {QString()};
-    const QStringList months = exam_months(read.rows, year, grade_of_label(grade_label));
-    if (months.isEmpty()) return {QString()};
-    QStringList labels;
-    for (const QString& m : months) labels << month_label(m);
-    return labels;
+    return exam_month_menu(year, grade_label);
 }
 
 bool PassageLoader::load(const QString& year, const QString& grade_label, const QString& month_label) {
-    if (main_frame_.values().processing_flag) {
-        prompts_.show_error(ERROR_TITLE, RUN_UNDER_WAY_TEXT);
-        return false;
-    }
+    if (refused_during_run()) return false;
     const std::optional<QString> month = month_of_label(month_label);
     if (!month) {
         prompts_.show_error(ERROR_TITLE, QStringLiteral("유효한 월을 선택하세요."));
@@ -95,14 +82,11 @@ bool PassageLoader::load(const QString& year, const QString& grade_label, const 
     }
     const QString prefix = exam_prefix(year, *month, grade_of_label(grade_label));
 
-    if (!excel_file_) {
-        const NewWorkbookTexts& texts = passage_loader_new_workbook_texts();
-        std::optional<QString> saved = save_grid_as_new_workbook_first(main_frame_, prompts_, texts.info, texts.error);
-        if (!saved) return false;
-        excel_file_ = saved;
-        saved_ = true;
-    }
-    const QString path = *excel_file_;
+    const bool had_workbook = excel_file_.has_value();
+    const std::optional<QString> current = workbook_or_new(passage_loader_new_workbook_texts());
+    if (!current) return false;
+    if (!had_workbook) saved_ = true;
+    const QString path = *current;
     main_frame_.sheet_selector().set_current(BANK_WAITING_SHEET);
     main_frame_.load_excel_into_treeview(path, BANK_WAITING_SHEET);
     if (main_frame_.treeview().failed_load()) {
@@ -131,14 +115,12 @@ bool PassageLoader::load(const QString& year, const QString& grade_label, const 
 }
 
 void PassageLoader::merge_into_grid(const QString& year, const QString& prefix) {
-    const BankAnswer answer = client_.get_excel_file(year);
-    if (answer.outcome == BankOutcome::NoAnswer || answer.outcome == BankOutcome::Status) {
+    const YearDownload download = download_year(year);
+    if (download.outcome == BankOutcome::NoAnswer || download.outcome == BankOutcome::Status) {
         prompts_.show_error(ERROR_TITLE, QStringLiteral("서버에 접근할 수 없습니다. 관리자에게 문의하세요."));
         return;
     }
-    ExamYearRead read;
-    if (answer.ok()) read = read_exam_year_workbook(answer.body);
-    else read.failure = ExamReadFailure::Unreadable;  // above the size cap
+    const ExamYearRead& read = download.read;  // an answer above the size cap reads as unreadable
     if (read.failure == ExamReadFailure::NoWaitingSheet) {
         prompts_.show_error(ERROR_TITLE, QStringLiteral("요청한 시트가 서버에 존재하지 않습니다. 관리자에게 문의하세요."));
         return;

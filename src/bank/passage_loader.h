@@ -22,8 +22,6 @@ namespace sorvik::bank {
 
 inline const QString LOADING_TEXT = QStringLiteral("Loading...");
 inline const QString NO_DATA_TEXT = QStringLiteral("데이터가 없음");
-// Every question-bank importer refuses to write while a run writes the same workbook.
-inline const QString RUN_UNDER_WAY_TEXT = QStringLiteral("문제 출제 작업이 진행중입니다. 작업이 끝난 뒤 다시 시도하세요.");
 
 // ---- the merge of one exam's passages into the grid ----
 

@@ -1,7 +1,6 @@
 #include "bank/past_exam_set.h"
 
 #include "bank/new_workbook_step.h"
-#include "bank/passage_loader.h"
 #include "workbook/workbook_store.h"
 
 #include <QRegularExpression>
@@ -15,7 +14,6 @@ namespace xlsx = platform::xlsx;
 
 namespace {
 
-const QString ERROR_TITLE = QStringLiteral("오류");
 const QString KEY_SEPARATOR = QStringLiteral(" // ");
 
 // Code-point order: UTF-16 order differs from it only where a surrogate pair meets a character
@@ -190,14 +188,6 @@ std::map<QString, QStringList> index_year_rows(const std::vector<ExamRow>& rows)
     return index;
 }
 
-QString cannot_open_text(const QString& path, const QString& why) {
-    return path + QStringLiteral(" 파일을 열 수 없습니다.") + (why.isEmpty() ? QString() : QLatin1Char('\n') + why);
-}
-
-QString cannot_save_text(const QString& path, const QString& why) {
-    return path + QStringLiteral(" 파일을 저장할 수 없습니다.") + (why.isEmpty() ? QString() : QLatin1Char('\n') + why);
-}
-
 // ---- the builder ----
 
 PastExamSetBuilder::PastExamSetBuilder(workbook::GridServices& main_frame, BankPrompts& prompts,
@@ -213,26 +203,19 @@ QStringList PastExamSetBuilder::year_menu() {
 }
 
 QStringList PastExamSetBuilder::month_menu(const QString& year, const QString& grade_label) {
+    // No year chosen yet: nothing to ask the server.
     if (year.isEmpty()) return {QString()};
-    const BankAnswer answer = client_.get_excel_file(year);
-    if (!answer.ok()) return {QString()};
-    const ExamYearRead read = read_exam_year_workbook(answer.body);
-    if (!read.ok()) return {QString()};
-    QStringList labels;
-    for (const QString& m : exam_months(read.rows, year, grade_of_label(grade_label))) labels << month_label(m);
-    return labels.isEmpty() ? QStringList{QString()} : labels;
+    return exam_month_menu(year, grade_label);
 }
 
 std::optional<ExamFetch> PastExamSetBuilder::fetch(
     const QString& year, const std::function<ExamFetch(const std::vector<ExamRow>&)>& pick) {
-    const BankAnswer answer = client_.get_excel_file(year);
-    if (answer.outcome == BankOutcome::Status) {
+    const YearDownload download = download_year(year);
+    if (download.outcome == BankOutcome::Status) {
         prompts_.show_error(ERROR_TITLE, QStringLiteral("서버에 접근할 수 없습니다."));
         return std::nullopt;
     }
-    ExamYearRead read;
-    if (answer.ok()) read = read_exam_year_workbook(answer.body);
-    else read.failure = ExamReadFailure::Unreadable;  // no answer, or above the size cap
+    const ExamYearRead& read = download.read;  // no answer, or one above the size cap, reads as unreadable
     if (read.failure == ExamReadFailure::NoWaitingSheet) {
         prompts_.show_error(ERROR_TITLE, QStringLiteral("요청한 시트가 존재하지 않습니다."));
         return std::nullopt;
@@ -285,10 +268,7 @@ bool PastExamSetBuilder::import_items(const QStringList& ids, SetTarget target, 
                               QStringLiteral("기존 세트가 없습니다. '새로운 세트 생성' 옵션을 선택하세요."));
         return false;
     }
-    if (main_frame_.values().processing_flag) {
-        prompts_.show_error(ERROR_TITLE, RUN_UNDER_WAY_TEXT);
-        return false;
-    }
+    if (refused_during_run()) return false;
 
     // Every download first: nothing below waits on the server while the workbook is locked.
     std::vector<std::pair<QString, QStringList>> collected;
@@ -298,14 +278,12 @@ bool PastExamSetBuilder::import_items(const QStringList& ids, SetTarget target, 
         if (parts.size() < 4) continue;
         const QString year = QStringLiteral("20") + parts[0];
         const QString file = year + QStringLiteral(".xlsx");
-        const BankAnswer answer = client_.get_excel_file(year);
-        if (answer.outcome == BankOutcome::Status || answer.outcome == BankOutcome::NoAnswer) {
+        const YearDownload download = download_year(year);
+        if (download.outcome == BankOutcome::Status || download.outcome == BankOutcome::NoAnswer) {
             prompts_.show_warning(ERROR_TITLE, file + QStringLiteral(" 파일을 서버에서 불러올 수 없습니다."));
             continue;
         }
-        ExamYearRead read;
-        if (answer.ok()) read = read_exam_year_workbook(answer.body);
-        else read.failure = ExamReadFailure::Unreadable;
+        const ExamYearRead& read = download.read;
         if (read.failure == ExamReadFailure::NoWaitingSheet) {
             prompts_.show_warning(ERROR_TITLE, file + QStringLiteral("에 '대기열' 시트가 없습니다."));
             continue;
@@ -314,26 +292,24 @@ bool PastExamSetBuilder::import_items(const QStringList& ids, SetTarget target, 
             prompts_.show_warning(ERROR_TITLE, file + QStringLiteral(" 파일을 읽는 중 오류가 발생했습니다."));
             continue;
         }
-        const std::map<QString, QStringList> index = index_year_rows(read.rows);
-        const auto it = index.find(id);
-        if (it == index.end()) {
+        // The last row with the id, as in index_year_rows (a later row replaces an earlier),
+        // without indexing the whole year for one id.
+        const auto it = std::find_if(read.rows.rbegin(), read.rows.rend(),
+                                     [&](const ExamRow& r) { return r.id().trimmed() == id; });
+        if (it == read.rows.rend()) {
             prompts_.show_warning(QStringLiteral("정보"),
                                   file + QStringLiteral("에서 ") + id + QStringLiteral(" 데이터를 찾지 못했습니다."));
             continue;
         }
-        collected.emplace_back(id, it->second);
+        collected.emplace_back(id, it->values());
     }
     if (collected.empty()) {
         prompts_.show_info(QStringLiteral("정보"), QStringLiteral("서버에서 가져올 데이터가 없습니다."));
         return false;
     }
-    if (!excel_file_) {
-        const NewWorkbookTexts& texts = set_builder_new_workbook_texts();
-        std::optional<QString> saved = save_grid_as_new_workbook_first(main_frame_, prompts_, texts.info, texts.error);
-        if (!saved) return false;
-        excel_file_ = saved;
-    }
-    const QString path = *excel_file_;
+    const std::optional<QString> current = workbook_or_new(set_builder_new_workbook_texts());
+    if (!current) return false;
+    const QString path = *current;
 
     // One change decides the sheet and writes it.
     bool opened = false;
@@ -357,9 +333,7 @@ bool PastExamSetBuilder::import_items(const QStringList& ids, SetTarget target, 
         return wb.replace_sheet(sheet_name, std::move(sheet));
     });
     if (!st) {
-        const QString text = opened ? cannot_save_text(path, st.error().message) : cannot_open_text(path, st.error().message);
-        main_frame_.log().error(text);
-        prompts_.show_warning(ERROR_TITLE, text);
+        prompts_.show_warning(ERROR_TITLE, log_workbook_failure(path, opened, st.error().message));
         return false;
     }
     if (!appended.duplicates.isEmpty())

@@ -106,8 +106,4 @@ private:
 
 };
 
-// The texts of a workbook that cannot be opened or written.
-QString cannot_open_text(const QString& path, const QString& why);
-QString cannot_save_text(const QString& path, const QString& why);
-
 }  // namespace sorvik::bank

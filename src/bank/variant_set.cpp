@@ -2,8 +2,6 @@
 
 #include "bank/exam_year_workbook.h"
 #include "bank/new_workbook_step.h"
-#include "bank/passage_loader.h"
-#include "bank/past_exam_set.h"
 #include "workbook/workbook_grid.h"
 #include "workbook/workbook_store.h"
 
@@ -18,8 +16,6 @@ namespace sorvik::bank {
 namespace xlsx = platform::xlsx;
 
 namespace {
-
-const QString ERROR_TITLE = QStringLiteral("오류");
 
 bool all_digits(const QString& s) {
     if (s.isEmpty()) return false;
@@ -185,6 +181,20 @@ QString duplicate_report_text(const DuplicateTracking& tracking) {
     return out;
 }
 
+namespace {
+
+// The files in order into `target`: one tracking per file, an empty one for a file that failed.
+std::vector<DuplicateTracking> merge_files(std::vector<NamedSheet>& target,
+                                           std::vector<std::optional<std::vector<NamedSheet>>>& files,
+                                           std::set<QString>* written = nullptr) {
+    std::vector<DuplicateTracking> duplicates;
+    duplicates.reserve(files.size());
+    for (auto& f : files) duplicates.push_back(f ? merge_variant_sheets(target, std::move(*f), written) : DuplicateTracking{});
+    return duplicates;
+}
+
+}  // namespace
+
 xlsx::Status merge_into_workbook(workbook::WorkbookEdit& wb, std::vector<std::optional<std::vector<NamedSheet>>>& files,
                                  std::vector<DuplicateTracking>& duplicates) {
     duplicates.clear();
@@ -200,21 +210,19 @@ xlsx::Status merge_into_workbook(workbook::WorkbookEdit& wb, std::vector<std::op
             indices.push_back(i);
             target.push_back({names[i], {}});
         }
-    std::set<QString> existing;
     if (!indices.empty()) {
         auto read = wb.workbook().read_sheets(indices);
         if (!read) return read.error();
-        for (std::size_t i = 0; i < target.size(); ++i) {
-            target[i].content = std::move((*read)[i]);
-            existing.insert(target[i].name);
-        }
+        for (std::size_t i = 0; i < target.size(); ++i) target[i].content = std::move((*read)[i]);
     }
+    // The workbook's sheets come first in `target`; the merges only append new ones after them.
+    const std::size_t existing = target.size();
     std::set<QString> written;
-    for (auto& f : files)
-        duplicates.push_back(f ? merge_variant_sheets(target, std::move(*f), &written) : DuplicateTracking{});
-    for (NamedSheet& s : target) {
+    duplicates = merge_files(target, files, &written);
+    for (std::size_t i = 0; i < target.size(); ++i) {
+        NamedSheet& s = target[i];
         if (!written.count(s.name)) continue;
-        if (!existing.count(s.name))
+        if (i >= existing)
             if (auto added = wb.add_sheet(s.name); !added) return added.error();
         if (auto r = wb.replace_sheet(s.name, std::move(s.content)); !r) return r;
     }
@@ -271,35 +279,34 @@ std::optional<VariantFetch> VariantSetImporter::fetch(const QString& year, const
     return out;
 }
 
-std::vector<VariantSetImporter::Download> VariantSetImporter::download_all(
+std::vector<QString> VariantSetImporter::download_all(
     const std::vector<FileChoice>& choices, std::vector<std::optional<std::vector<NamedSheet>>>& sheets_out) {
-    std::vector<Download> out;
+    std::vector<QString> out;
     sheets_out.clear();
     for (const FileChoice& choice : choices) {
-        Download d;
-        d.file = choice.file;
+        QString failure;
         std::optional<std::vector<NamedSheet>> kept;
         const BankAnswer answer = client_.get_excel_file_Sorvik(choice.file);
         if (answer.outcome == BankOutcome::Status || answer.outcome == BankOutcome::NoAnswer) {
-            d.failure = choice.file + QStringLiteral(" 다운로드 실패.");
+            failure = choice.file + QStringLiteral(" 다운로드 실패.");
         } else if (auto sheets = answer.ok() ? read_variant_workbook(answer.body) : std::nullopt) {
             keep_chosen_rows(*sheets, choice.ids);
             kept = std::move(sheets);
         } else {
-            d.failure = choice.file + QStringLiteral(" 파일을 읽는 중 오류가 발생했습니다.");
+            failure = choice.file + QStringLiteral(" 파일을 읽는 중 오류가 발생했습니다.");
         }
-        out.push_back(std::move(d));
+        out.push_back(std::move(failure));
         sheets_out.push_back(std::move(kept));
     }
     return out;
 }
 
-void VariantSetImporter::report(const std::vector<Download>& downloads,
+void VariantSetImporter::report(const std::vector<QString>& failures,
                                 const std::vector<std::optional<std::vector<NamedSheet>>>& sheets,
                                 const std::vector<DuplicateTracking>& duplicates, const DuplicateReport& show) {
-    for (std::size_t i = 0; i < downloads.size(); ++i) {
-        if (!sheets[i]) prompts_.show_error(ERROR_TITLE, downloads[i].failure);
-        else if (i < duplicates.size() && !duplicates[i].empty() && show) show(duplicates[i]);
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        if (!sheets[i]) prompts_.show_error(ERROR_TITLE, failures[i]);
+        else if (!duplicates[i].empty() && show) show(duplicates[i]);
     }
 }
 
@@ -316,43 +323,33 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
         if (path.isEmpty()) return false;
         if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
         std::vector<std::optional<std::vector<NamedSheet>>> files;
-        const std::vector<Download> downloads = download_all(choices, files);
+        const std::vector<QString> failures = download_all(choices, files);
         std::vector<NamedSheet> sheets;
-        std::vector<DuplicateTracking> duplicates;
-        for (auto& f : files) duplicates.push_back(f ? merge_variant_sheets(sheets, std::move(*f)) : DuplicateTracking{});
+        const std::vector<DuplicateTracking> duplicates = merge_files(sheets, files);
         if (sheets.empty()) {
-            report(downloads, files, duplicates, show);
+            report(failures, files, duplicates, show);
             prompts_.show_error(ERROR_TITLE, QStringLiteral("가져온 데이터가 없어 새 파일을 저장하지 않았습니다."));
             return false;
         }
         std::vector<std::pair<QString, xlsx::SheetContent>> named;
         for (NamedSheet& s : sheets) named.emplace_back(s.name, std::move(s.content));
         if (auto st = main_frame_.store().create_with(path, std::move(named)); !st) {
-            const QString text = cannot_save_text(path, st.error().message);
-            main_frame_.log().error(text);
-            prompts_.show_error(ERROR_TITLE, text);
+            prompts_.show_error(ERROR_TITLE, log_workbook_failure(path, true, st.error().message));
             return false;
         }
-        report(downloads, files, duplicates, show);
+        report(failures, files, duplicates, show);
         prompts_.show_info(QStringLiteral("완료"), QStringLiteral("새 파일이 저장되었습니다: ") + path);
         main_frame_.load_file_from_server(path);
         main_frame_.log().info(QStringLiteral("문제 불러오기를 완료했습니다."));
         return true;
     }
 
-    if (main_frame_.values().processing_flag) {
-        prompts_.show_error(ERROR_TITLE, RUN_UNDER_WAY_TEXT);
-        return false;
-    }
-    if (!excel_file_) {
-        const NewWorkbookTexts& texts = variant_importer_new_workbook_texts();
-        std::optional<QString> saved = save_grid_as_new_workbook_first(main_frame_, prompts_, texts.info, texts.error);
-        if (!saved) return false;
-        excel_file_ = saved;
-    }
-    const QString path = *excel_file_;
+    if (refused_during_run()) return false;
+    const std::optional<QString> current = workbook_or_new(variant_importer_new_workbook_texts());
+    if (!current) return false;
+    const QString path = *current;
     std::vector<std::optional<std::vector<NamedSheet>>> files;
-    const std::vector<Download> downloads = download_all(choices, files);
+    const std::vector<QString> failures = download_all(choices, files);
 
     // One change reads the sheets concerned, merges file by file and writes what changed.
     bool opened = false;
@@ -362,12 +359,10 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
         return merge_into_workbook(wb, files, duplicates);
     });
     if (!st) {
-        const QString text = opened ? cannot_save_text(path, st.error().message) : cannot_open_text(path, st.error().message);
-        main_frame_.log().error(text);
-        prompts_.show_error(ERROR_TITLE, text);
+        prompts_.show_error(ERROR_TITLE, log_workbook_failure(path, opened, st.error().message));
         return false;
     }
-    report(downloads, files, duplicates, show);
+    report(failures, files, duplicates, show);
     main_frame_.load_excel_into_treeview(path, BANK_WAITING_SHEET);
     main_frame_.update_sheet_selector_realtime(path, BANK_WAITING_SHEET);
     main_frame_.log().info(QStringLiteral("문제 불러오기를 완료했습니다."));

@@ -114,14 +114,12 @@ public:
     bool import_items(const std::vector<QStringList>& right_rows, VariantTarget target, const DuplicateReport& report);
 
 private:
-    struct Download {
-        QString file;
-        QString failure;  // the box text of a failure
-    };
-    // Fills `sheets` (one entry per file, none for a failure) alongside the downloads.
-    std::vector<Download> download_all(const std::vector<FileChoice>& choices,
-                                       std::vector<std::optional<std::vector<NamedSheet>>>& sheets);
-    void report(const std::vector<Download>& downloads, const std::vector<std::optional<std::vector<NamedSheet>>>& sheets,
+    // The box text of each file's failure (empty for a file that came); fills `sheets` (one entry
+    // per file, none for a failure) alongside.
+    std::vector<QString> download_all(const std::vector<FileChoice>& choices,
+                                      std::vector<std::optional<std::vector<NamedSheet>>>& sheets);
+    // `duplicates` holds one tracking per file, as both merges leave it.
+    void report(const std::vector<QString>& failures, const std::vector<std::optional<std::vector<NamedSheet>>>& sheets,
                 const std::vector<DuplicateTracking>& duplicates,
                 const DuplicateReport& show);
 

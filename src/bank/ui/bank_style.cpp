@@ -15,11 +15,11 @@ QFont bank_font(const QString& family, int point_size, bool bold) {
     return f;
 }
 
-QString bank_button_style() {
-    return QStringLiteral("QPushButton { background: %1; color: black; border: none; border-radius: 6px; padding: 2px 6px; }"
+QString bank_button_style(const QString& padding) {
+    return QStringLiteral("QPushButton { background: %1; color: black; border: none; border-radius: 6px; padding: %3; }"
                           " QPushButton:hover { background: %2; }"
                           " QPushButton:pressed { background: %2; }")
-        .arg(BANK_BUTTON_FACE, BANK_BUTTON_HOVER);
+        .arg(BANK_BUTTON_FACE, BANK_BUTTON_HOVER, padding);
 }
 
 QString bank_combo_style() {

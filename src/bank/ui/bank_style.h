@@ -20,7 +20,8 @@ inline const QString BANK_BAR = QStringLiteral("#2B3D2D");
 // The UI font at a size, bold or not.
 QFont bank_font(const QString& family, int point_size, bool bold = false);
 
-QString bank_button_style();
+// `padding` is the buttons' CSS padding: the small square buttons take less.
+QString bank_button_style(const QString& padding = QStringLiteral("2px 6px"));
 QString bank_combo_style();
 QString bank_check_style(int box_pixels);  // check boxes and radio buttons
 

@@ -56,7 +56,6 @@ public:
     QComboBox* set_menu = nullptr;
     QPushButton* import_button = nullptr;  // "Sorvik으로 가져오기"
 
-    PastExamSetBuilder& builder() { return *builder_; }
     const std::map<QString, QString>& previews() const { return previews_; }
 
     void fetch();

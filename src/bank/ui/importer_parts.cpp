@@ -64,7 +64,7 @@ QRadioButton* make_bank_radio(const QString& text, const QString& family, int si
 QPushButton* make_arrow_button(bool down, const QString& family) {
     auto* b = make_bank_button(QString(down ? QStringLiteral("⬇") : QStringLiteral("⬆")) + QChar(0xFE0E), family, 10);
     b->setFixedSize(20, 20);
-    b->setStyleSheet(bank_button_style().replace(QStringLiteral("padding: 2px 6px;"), QStringLiteral("padding: 0px;")));
+    b->setStyleSheet(bank_button_style(QStringLiteral("0px")));
     return b;
 }
 
@@ -72,7 +72,7 @@ QPushButton* make_copy_button(const QString& text, const QString& family) {
     auto* b = make_bank_button(text, family, 13);
     b->setMinimumWidth(90);
     b->setMinimumHeight(30);
-    b->setStyleSheet(bank_button_style().replace(QStringLiteral("padding: 2px 6px;"), QStringLiteral("padding: 2px 0px;")));
+    b->setStyleSheet(bank_button_style(QStringLiteral("2px 0px")));
     return b;
 }
 
@@ -101,12 +101,6 @@ void fill_menu(QComboBox* menu, const QStringList& entries, int index) {
     menu->clear();
     menu->addItems(entries);
     menu->setCurrentIndex(entries.isEmpty() ? -1 : index);
-}
-
-QStringList list_ids(const QTreeWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
-    return out;
 }
 
 std::vector<QStringList> list_rows(const QTreeWidget* list) {

@@ -39,8 +39,7 @@ QTreeWidget* make_plain_list(const QStringList& headings);
 PreviewLookup map_lookup(const std::map<QString, QString>& map);
 // Shows `entries` in a drop-down with `index` selected, without telling anyone.
 void fill_menu(QComboBox* menu, const QStringList& entries, int index = 0);
-// The ids of a list, top to bottom; and its rows' values.
-QStringList list_ids(const QTreeWidget* list);
+// The values of a list's rows, top to bottom (list_ids gives their ids).
 std::vector<QStringList> list_rows(const QTreeWidget* list);
 
 }  // namespace sorvik::bank

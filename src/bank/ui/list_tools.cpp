@@ -161,7 +161,7 @@ QPushButton* make_clear_all_button(const QString& default_font) {
     auto* b = make_bank_button(QStringLiteral("전체삭제"), default_font, 10);
     b->setObjectName(QStringLiteral("clear_all_button"));
     b->setFixedSize(60, 20);
-    b->setStyleSheet(bank_button_style().replace(QStringLiteral("padding: 2px 6px;"), QStringLiteral("padding: 0px;")));
+    b->setStyleSheet(bank_button_style(QStringLiteral("0px")));
     return b;
 }
 
@@ -171,6 +171,12 @@ QStringList row_values(const QTreeWidgetItem* item) {
     QStringList v;
     for (int c = 0; c < item->columnCount(); ++c) v << item->text(c);
     return v;
+}
+
+QStringList list_ids(const QTreeWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
+    return out;
 }
 
 void copy_to_right(QTreeWidget* left, QTreeWidget* right, CopyKind kind, SetImporter importer, BankPrompts& prompts) {
@@ -183,9 +189,7 @@ void copy_to_right(QTreeWidget* left, QTreeWidget* right, CopyKind kind, SetImpo
         if (kind == CopyKind::Selected) prompts.show_info(NOTHING_SELECTED_TITLE, NOTHING_SELECTED_TEXT);
         return;
     }
-    QStringList right_ids;
-    for (int i = 0; i < right->topLevelItemCount(); ++i) right_ids << right->topLevelItem(i)->text(0);
-    const CopyResult r = copy_rows(rows, right_ids);
+    const CopyResult r = copy_rows(rows, list_ids(right));
     for (const QStringList& values : r.added) right->addTopLevelItem(new QTreeWidgetItem(values));
     if (!r.duplicates.isEmpty()) {
         const BoxText box = duplicate_copy_box(importer, kind, r.duplicates);

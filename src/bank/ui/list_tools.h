@@ -87,5 +87,7 @@ void copy_to_right(QTreeWidget* left, QTreeWidget* right, CopyKind kind, SetImpo
 
 // A row's values, column by column.
 QStringList row_values(const QTreeWidgetItem* item);
+// The ids of a list (column 0), top to bottom.
+QStringList list_ids(const QTreeWidget* list);
 
 }  // namespace sorvik::bank

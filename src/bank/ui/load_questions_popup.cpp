@@ -1,6 +1,7 @@
 #include "bank/ui/load_questions_popup.h"
 
 #include "bank/ui/bank_style.h"
+#include "bank/ui/importer_parts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace sorvik::bank {
@@ -47,9 +47,9 @@ LoadQuestionsPopup::LoadQuestionsPopup(BankWindowArgs args)
     year_menu->setObjectName(QStringLiteral("year_menu"));
     month_menu = add_row(2, QStringLiteral("월 (시행월)"));
     month_menu->setObjectName(QStringLiteral("month_menu"));
-    set_entries(grade_menu, GRADE_LABELS);
-    set_entries(year_menu, {LOADING_TEXT});
-    set_entries(month_menu, {LOADING_TEXT});
+    fill_menu(grade_menu, GRADE_LABELS);
+    fill_menu(year_menu, {LOADING_TEXT});
+    fill_menu(month_menu, {LOADING_TEXT});
 
     load_button = make_bank_button(QStringLiteral("대기열로 불러오기"), args_.default_font, 13);
     load_button->setObjectName(QStringLiteral("load_button"));
@@ -69,23 +69,16 @@ LoadQuestionsPopup::LoadQuestionsPopup(BankWindowArgs args)
 
 LoadQuestionsPopup::~LoadQuestionsPopup() = default;
 
-void LoadQuestionsPopup::set_entries(QComboBox* menu, const QStringList& entries) {
-    const QSignalBlocker block(menu);
-    menu->clear();
-    menu->addItems(entries);
-    menu->setCurrentIndex(entries.isEmpty() ? -1 : 0);
-}
-
 void LoadQuestionsPopup::fill_years() {
     const std::optional<QStringList> years = loader_->year_menu();
     if (!years) return;  // the menus keep "Loading..."
-    set_entries(year_menu, *years);
+    fill_menu(year_menu, *years);
     fill_months();
 }
 
 void LoadQuestionsPopup::fill_months() {
     if (year_menu->currentText() == LOADING_TEXT) return;
-    set_entries(month_menu, loader_->month_menu(year_menu->currentText(), grade_menu->currentText()));
+    fill_menu(month_menu, loader_->month_menu(year_menu->currentText(), grade_menu->currentText()));
 }
 
 void LoadQuestionsPopup::load() {

@@ -37,7 +37,6 @@ protected:
 private:
     void fill_years();
     void fill_months();
-    static void set_entries(QComboBox* menu, const QStringList& entries);
 
     BankWindowArgs args_;
     StandardBankPrompts prompts_;

@@ -45,7 +45,6 @@ public:
     QLabel* current_file_label = nullptr;        // "※현재 파일: …"
     QPushButton* import_button = nullptr;
 
-    VariantSetImporter& importer() { return *importer_; }
     const std::map<QString, QString>& previews() const { return previews_; }
 
     void fetch();
