@@ -506,7 +506,7 @@ struct Workbook::Impl {
             const SheetEntry& e = sheets[static_cast<std::size_t>(indices[jobs[j]])];
             if (e.packed) {
                 // Written by this object and not saved yet.
-                packed[j] = {e.name, e.packed->data, false, true, e.packed->crc, e.packed->size};
+                if (Status s = written_stream(e, packed[j]); !s) return s.error();
                 continue;
             }
             if (const zipio::ZipError ze = zip.read_packed(e.part, limits.max_entry_bytes, packed[j]))
@@ -545,14 +545,20 @@ struct Workbook::Impl {
         SheetEntry& e = sheets[static_cast<std::size_t>(index)];
         TextRows texts;
         if (e.pending) return texts_of(*e.pending);
-        if (e.is_new || e.kind != SheetKind::Worksheet) return texts;
+        if (!e.packed && (e.is_new || e.kind != SheetKind::Worksheet)) return texts;
         if (Status s = ensure_styles(); !s) return about_sheet(e, s.error());
         zipio::ZipReader::Packed packed;
-        if (const zipio::ZipError ze = zip.read_packed(e.part, limits.max_entry_bytes, packed)) return about_sheet(e, from_zip(ze));
+        if (e.packed) {
+            // The texts of the content written by this object, not of the file's part.
+            if (Status s = written_stream(e, packed); !s) return s.error();
+        } else if (const zipio::ZipError ze = zip.read_packed(e.part, limits.max_entry_bytes, packed)) {
+            return about_sheet(e, from_zip(ze));
+        }
         try {
             SheetShell shell;
-            if (std::optional<Error> error = parse_packed(e, packed, nullptr, e.shell ? nullptr : &shell, &texts)) return *error;
-            if (!e.shell) e.shell = std::move(shell);
+            const bool want_shell = !e.shell && !e.packed;
+            if (std::optional<Error> error = parse_packed(e, packed, nullptr, want_shell ? &shell : nullptr, &texts)) return *error;
+            if (want_shell) e.shell = std::move(shell);
         } catch (const std::bad_alloc&) {
             return about_sheet(e, err(ErrorCode::TooLarge, QStringLiteral("not enough memory to read it")));
         }
@@ -614,7 +620,6 @@ struct Workbook::Impl {
     Status rewrite(const std::vector<int>& indices, const Workbook::RewriteFn& change, int threads, int level) {
         if (Status u = usable(); !u) return u;
         if (indices.empty()) return {};
-        if (Status s = unspill(indices); !s) return s;
         const SheetEntry& first = sheets[static_cast<std::size_t>(indices.front())];
         if (Status s = ensure_styles(); !s) return about_sheet(first, s.error());
 
@@ -632,7 +637,9 @@ struct Workbook::Impl {
             } else if (e.packed || (!e.is_new && e.kind == SheetKind::Worksheet)) {
                 zipio::ZipReader::Packed packed;
                 if (e.packed) {
-                    packed = {e.name, e.packed->data, false, true, e.packed->crc, e.packed->size};
+                    // Other threads add their streams to the spill file meanwhile.
+                    std::lock_guard lock(spill_mutex);
+                    if (Status s = written_stream(e, packed); !s) return s.error();
                 } else {
                     std::lock_guard lock(zip_mutex);
                     if (const zipio::ZipError ze = zip.read_packed(e.part, limits.max_entry_bytes, packed))
@@ -728,18 +735,12 @@ struct Workbook::Impl {
                spill->read(out.data(), static_cast<qint64>(out.size())) == static_cast<qint64>(out.size());
     }
 
-    // Brings the spilled streams of these sheets back into memory before they are read.
-    Status unspill(const std::vector<int>& indices) {
-        for (const int i : indices) {
-            SheetEntry& e = sheets[static_cast<std::size_t>(i)];
-            if (!e.packed || e.spilled_at < 0) continue;
-            std::string bytes;
-            if (!packed_bytes(e, bytes))
-                return err(ErrorCode::DamagedZip, QStringLiteral("Sheet \"%1\": its written content cannot be read back").arg(e.name));
-            e.packed->data = std::move(bytes);
-            e.spilled_at = -1;
-        }
-        return {};
+    // A packed sheet's stream as an entry to inflate and parse, wherever it waits; it stays there,
+    // so that a read costs the memory of one copy only while it lasts.
+    Status written_stream(const SheetEntry& e, zipio::ZipReader::Packed& out) const {
+        out = {e.name, {}, false, true, e.packed->crc, e.packed->size};
+        if (packed_bytes(e, out.data)) return {};
+        return err(ErrorCode::DamagedZip, QStringLiteral("Sheet \"%1\": its written content cannot be read back").arg(e.name));
     }
 
     int find(const QString& name) const {
@@ -1018,12 +1019,6 @@ Result<SheetContent> Workbook::read_sheet(const QString& name) {
 Result<TextRows> Workbook::read_sheet_texts(const QString& name) {
     const Result<int> i = d_->locate(name);
     if (!i) return i.error();
-    if (d_->sheets[static_cast<std::size_t>(*i)].packed) {
-        // Written by this object and not saved: the texts of that content, not of the file's part.
-        Result<SheetContent> content = read_sheet(*i);
-        if (!content) return content.error();
-        return texts_of(*content);
-    }
     return d_->read_texts(*i);
 }
 
@@ -1033,14 +1028,12 @@ Result<std::vector<SheetContent>> Workbook::read_sheets(std::vector<int> indices
     for (int i : indices)
         if (i < 0 || i >= sheet_count())
             return err(ErrorCode::NoSuchSheet, QStringLiteral("No sheet at position %1").arg(i));
-    if (Status s = d_->unspill(indices); !s) return s.error();
     return d_->read_many(indices, threads);
 }
 
 Result<SheetContent> Workbook::read_sheet(int index) {
     if (index < 0 || index >= sheet_count())
         return err(ErrorCode::NoSuchSheet, QStringLiteral("No sheet at position %1").arg(index));
-    if (Status s = d_->unspill({index}); !s) return s.error();
     return d_->read(index);
 }
 
