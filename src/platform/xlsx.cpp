@@ -1473,7 +1473,6 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     struct NewPart {
         std::string name{};
         std::string data{};
-        zipio::ZipWriter::Producer produce{};  // when set, makes the data as it is written
         std::optional<zipio::ZipWriter::Deflated> deflated{};  // when set, compressed already
         const SheetEntry* packed = nullptr;  // when set, its stream is taken as the archive comes to it
     };
@@ -1512,7 +1511,6 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
                     },
                     bytes, e->packed->size, e->packed->crc);
             } else if (part.deflated) writer.add_deflated(part.name, std::move(*part.deflated));
-            else if (part.produce) writer.add(part.name, std::move(part.produce), options.deflate_level);
             else writer.add(part.name, std::move(part.data), options.deflate_level);
         };
         if (zip.is_open()) {
