@@ -102,11 +102,7 @@ TEST(XlsxBlocks, APartInAnotherEncodingIsReadWhole) {
                                        "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>지문 two</t></is></c></row>"
                                        "</sheetData></worksheet>")
                             .arg(QString::fromStdString(kMain));
-    std::string utf16 = "\xFF\xFE";
-    for (const QChar ch : xml) {
-        utf16.push_back(static_cast<char>(ch.unicode() & 0xFF));
-        utf16.push_back(static_cast<char>(ch.unicode() >> 8));
-    }
+    const std::string utf16 = utf16le_with_bom(xml);
     write_zip(path, with_part(minimal_package(), "xl/worksheets/sheet1.xml", utf16));
     auto wb = Workbook::open(path);
     ASSERT_TRUE(wb.ok());

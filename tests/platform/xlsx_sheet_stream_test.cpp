@@ -171,11 +171,7 @@ TEST(XlsxSheetStream, EveryPieceSizeAndBlockEdgeGivesTheWholeRead) {
                                        "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>지문</t></is></c></row></sheetData>"
                                        "<pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0\" footer=\"0\"/></worksheet>")
                             .arg(QString::fromStdString(kMain));
-    std::string utf16 = "\xFF\xFE";
-    for (const QChar ch : xml) {
-        utf16.push_back(static_cast<char>(ch.unicode() & 0xFF));
-        utf16.push_back(static_cast<char>(ch.unicode() >> 8));
-    }
+    const std::string utf16 = utf16le_with_bom(xml);
     const Read wide = read_in_pieces(utf16, 0, 0, nullptr);
     ASSERT_TRUE(wide.parse) << wide.parse.description;
     EXPECT_EQ(wide.content.cell(2, 2)->text, QStringLiteral("지문"));
