@@ -262,18 +262,6 @@ struct SheetEntry {
     std::optional<SheetShell> shell;
 };
 
-// The texts of the cells of `content` that hold one.
-TextRows texts_of(const SheetContent& content) {
-    TextRows texts;
-    for (const auto& [number, row] : content.rows) {
-        Sparse<QString> cells;
-        for (const auto& [column, cell] : row)
-            if (!cell.text.isEmpty()) cells.append(column, cell.text);
-        if (!cells.empty()) texts.append(number, std::move(cells));
-    }
-    return texts;
-}
-
 // Runs `work` (which takes jobs until none is left) on `threads` threads at once, this one among
 // them: 0 means one per processor core, and never more threads than jobs or than sixteen.
 void run_workers(int threads, std::size_t jobs, const std::function<void()>& work) {
@@ -544,7 +532,7 @@ struct Workbook::Impl {
         if (Status u = usable(); !u) return u.error();
         SheetEntry& e = sheets[static_cast<std::size_t>(index)];
         TextRows texts;
-        if (e.pending) return texts_of(*e.pending);
+        if (e.pending) return text_rows_of(*e.pending);
         if (!e.packed && (e.is_new || e.kind != SheetKind::Worksheet)) return texts;
         if (Status s = ensure_styles(); !s) return about_sheet(e, s.error());
         zipio::ZipReader::Packed packed;
