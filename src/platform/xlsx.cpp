@@ -262,18 +262,6 @@ struct SheetEntry {
     std::optional<SheetShell> shell;
 };
 
-// The texts of the cells of `content` that hold one.
-TextRows texts_of(const SheetContent& content) {
-    TextRows texts;
-    for (const auto& [number, row] : content.rows) {
-        Sparse<QString> cells;
-        for (const auto& [column, cell] : row)
-            if (!cell.text.isEmpty()) cells.append(column, cell.text);
-        if (!cells.empty()) texts.append(number, std::move(cells));
-    }
-    return texts;
-}
-
 // Runs `work` (which takes jobs until none is left) on `threads` threads at once, this one among
 // them: 0 means one per processor core, and never more threads than jobs or than sixteen.
 void run_workers(int threads, std::size_t jobs, const std::function<void()>& work) {
@@ -506,7 +494,7 @@ struct Workbook::Impl {
             const SheetEntry& e = sheets[static_cast<std::size_t>(indices[jobs[j]])];
             if (e.packed) {
                 // Written by this object and not saved yet.
-                packed[j] = {e.name, e.packed->data, false, true, e.packed->crc, e.packed->size};
+                if (Status s = written_stream(e, packed[j]); !s) return s.error();
                 continue;
             }
             if (const zipio::ZipError ze = zip.read_packed(e.part, limits.max_entry_bytes, packed[j]))
@@ -544,15 +532,21 @@ struct Workbook::Impl {
         if (Status u = usable(); !u) return u.error();
         SheetEntry& e = sheets[static_cast<std::size_t>(index)];
         TextRows texts;
-        if (e.pending) return texts_of(*e.pending);
-        if (e.is_new || e.kind != SheetKind::Worksheet) return texts;
+        if (e.pending) return text_rows_of(*e.pending);
+        if (!e.packed && (e.is_new || e.kind != SheetKind::Worksheet)) return texts;
         if (Status s = ensure_styles(); !s) return about_sheet(e, s.error());
         zipio::ZipReader::Packed packed;
-        if (const zipio::ZipError ze = zip.read_packed(e.part, limits.max_entry_bytes, packed)) return about_sheet(e, from_zip(ze));
+        if (e.packed) {
+            // The texts of the content written by this object, not of the file's part.
+            if (Status s = written_stream(e, packed); !s) return s.error();
+        } else if (const zipio::ZipError ze = zip.read_packed(e.part, limits.max_entry_bytes, packed)) {
+            return about_sheet(e, from_zip(ze));
+        }
         try {
             SheetShell shell;
-            if (std::optional<Error> error = parse_packed(e, packed, nullptr, e.shell ? nullptr : &shell, &texts)) return *error;
-            if (!e.shell) e.shell = std::move(shell);
+            const bool want_shell = !e.shell && !e.packed;
+            if (std::optional<Error> error = parse_packed(e, packed, nullptr, want_shell ? &shell : nullptr, &texts)) return *error;
+            if (want_shell) e.shell = std::move(shell);
         } catch (const std::bad_alloc&) {
             return about_sheet(e, err(ErrorCode::TooLarge, QStringLiteral("not enough memory to read it")));
         }
@@ -614,7 +608,6 @@ struct Workbook::Impl {
     Status rewrite(const std::vector<int>& indices, const Workbook::RewriteFn& change, int threads, int level) {
         if (Status u = usable(); !u) return u;
         if (indices.empty()) return {};
-        if (Status s = unspill(indices); !s) return s;
         const SheetEntry& first = sheets[static_cast<std::size_t>(indices.front())];
         if (Status s = ensure_styles(); !s) return about_sheet(first, s.error());
 
@@ -632,7 +625,9 @@ struct Workbook::Impl {
             } else if (e.packed || (!e.is_new && e.kind == SheetKind::Worksheet)) {
                 zipio::ZipReader::Packed packed;
                 if (e.packed) {
-                    packed = {e.name, e.packed->data, false, true, e.packed->crc, e.packed->size};
+                    // Other threads add their streams to the spill file meanwhile.
+                    std::lock_guard lock(spill_mutex);
+                    if (Status s = written_stream(e, packed); !s) return s.error();
                 } else {
                     std::lock_guard lock(zip_mutex);
                     if (const zipio::ZipError ze = zip.read_packed(e.part, limits.max_entry_bytes, packed))
@@ -728,18 +723,12 @@ struct Workbook::Impl {
                spill->read(out.data(), static_cast<qint64>(out.size())) == static_cast<qint64>(out.size());
     }
 
-    // Brings the spilled streams of these sheets back into memory before they are read.
-    Status unspill(const std::vector<int>& indices) {
-        for (const int i : indices) {
-            SheetEntry& e = sheets[static_cast<std::size_t>(i)];
-            if (!e.packed || e.spilled_at < 0) continue;
-            std::string bytes;
-            if (!packed_bytes(e, bytes))
-                return err(ErrorCode::DamagedZip, QStringLiteral("Sheet \"%1\": its written content cannot be read back").arg(e.name));
-            e.packed->data = std::move(bytes);
-            e.spilled_at = -1;
-        }
-        return {};
+    // A packed sheet's stream as an entry to inflate and parse, wherever it waits; it stays there,
+    // so that a read costs the memory of one copy only while it lasts.
+    Status written_stream(const SheetEntry& e, zipio::ZipReader::Packed& out) const {
+        out = {e.name, {}, false, true, e.packed->crc, e.packed->size};
+        if (packed_bytes(e, out.data)) return {};
+        return err(ErrorCode::DamagedZip, QStringLiteral("Sheet \"%1\": its written content cannot be read back").arg(e.name));
     }
 
     int find(const QString& name) const {
@@ -1018,12 +1007,6 @@ Result<SheetContent> Workbook::read_sheet(const QString& name) {
 Result<TextRows> Workbook::read_sheet_texts(const QString& name) {
     const Result<int> i = d_->locate(name);
     if (!i) return i.error();
-    if (d_->sheets[static_cast<std::size_t>(*i)].packed) {
-        // Written by this object and not saved: the texts of that content, not of the file's part.
-        Result<SheetContent> content = read_sheet(*i);
-        if (!content) return content.error();
-        return texts_of(*content);
-    }
     return d_->read_texts(*i);
 }
 
@@ -1033,14 +1016,12 @@ Result<std::vector<SheetContent>> Workbook::read_sheets(std::vector<int> indices
     for (int i : indices)
         if (i < 0 || i >= sheet_count())
             return err(ErrorCode::NoSuchSheet, QStringLiteral("No sheet at position %1").arg(i));
-    if (Status s = d_->unspill(indices); !s) return s.error();
     return d_->read_many(indices, threads);
 }
 
 Result<SheetContent> Workbook::read_sheet(int index) {
     if (index < 0 || index >= sheet_count())
         return err(ErrorCode::NoSuchSheet, QStringLiteral("No sheet at position %1").arg(index));
-    if (Status s = d_->unspill({index}); !s) return s.error();
     return d_->read(index);
 }
 
@@ -1480,7 +1461,6 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     struct NewPart {
         std::string name{};
         std::string data{};
-        zipio::ZipWriter::Producer produce{};  // when set, makes the data as it is written
         std::optional<zipio::ZipWriter::Deflated> deflated{};  // when set, compressed already
         const SheetEntry* packed = nullptr;  // when set, its stream is taken as the archive comes to it
     };
@@ -1519,7 +1499,6 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
                     },
                     bytes, e->packed->size, e->packed->crc);
             } else if (part.deflated) writer.add_deflated(part.name, std::move(*part.deflated));
-            else if (part.produce) writer.add(part.name, std::move(part.produce), options.deflate_level);
             else writer.add(part.name, std::move(part.data), options.deflate_level);
         };
         if (zip.is_open()) {

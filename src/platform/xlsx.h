@@ -287,6 +287,10 @@ struct SheetContent {
     void set_wrap(int first_column, int last_column, bool wrap, WrapScope scope);
 };
 
+// The texts of the cells of `content` that hold one, by row and column: what
+// Workbook::read_sheet_texts gives for a sheet that reads as `content`.
+TextRows text_rows_of(const SheetContent& content);
+
 // ---------------------------------------------------------------------------------------------
 // Limits against hostile or broken files
 

@@ -80,6 +80,17 @@ std::vector<std::vector<QString>> SheetContent::texts() const {
     return out;
 }
 
+TextRows text_rows_of(const SheetContent& content) {
+    TextRows texts;
+    for (const auto& [number, row] : content.rows) {
+        Sparse<QString> cells;
+        for (const auto& [column, cell] : row)
+            if (!cell.text.isEmpty()) cells.append(column, cell.text);
+        if (!cells.empty()) texts.append(number, std::move(cells));
+    }
+    return texts;
+}
+
 int SheetContent::last_value_row() const {
     for (auto it = rows.end(); it != rows.begin();) {
         --it;

@@ -331,13 +331,18 @@ public:
         std::vector<QString> found(indices.size());
         if (const XmlResult r = table->visit(indices, [&](std::size_t k, const QString& text) { found[k] = text; }); !r)
             return failure_of(r, "the shared strings: ");
+        bool some_empty = false;
         for (std::size_t k = 0; k < pending.size(); ++k) {
             const Pending& p = pending[k];
             const QString& text = found[slot[k]];
-            if (texts) (texts->begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value = text;
-            else (content->rows.begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value.text = text;
+            if (texts) {
+                (texts->begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value = text;
+                some_empty = some_empty || text.isEmpty();
+            } else {
+                (content->rows.begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value.text = text;
+            }
         }
-        if (texts) drop_empty_texts();
+        if (some_empty) drop_empty_texts();  // a rebuild of all the texts, for the rare empty item
         return {};
     }
 

@@ -223,11 +223,11 @@ XmlResult SharedStrings::scan(bool at_end) {
     return {};
 }
 
-XmlResult SharedStrings::cut_block(const char* xml, std::size_t size) {
-    // Checked now, so that a damaged part fails on its first use, as it always has.
+XmlResult SharedStrings::cut_block(char* xml, std::size_t size) {
+    // Checked now, so that a damaged part fails on its first use, as it always has. Parsed where it
+    // lies: the parser overwrites the block, which no one reads again once it is cut.
     pugi::xml_document doc;
-    std::string copy(xml, size);
-    if (XmlResult r = parse_xml_fragment(doc, copy.data(), copy.size(), true); !r) return fail(r.failure, r.description);
+    if (XmlResult r = parse_xml_fragment(doc, xml, size, true); !r) return fail(r.failure, r.description);
     for (pugi::xml_node item = doc.first_child(); item; item = item.next_sibling()) {
         if (item.type() != pugi::node_element || local_name(item.name()) != "si") continue;
         text_ += string_item_text(item).toStdString();

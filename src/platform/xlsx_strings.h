@@ -65,7 +65,8 @@ private:
     bool read_packed(const Block& block, std::string& buf, std::string_view& out) const;
 
     XmlResult scan(bool at_end);
-    XmlResult cut_block(const char* xml, std::size_t size);
+    // Parses the items of `xml` in place (the bytes are spoiled) and takes their texts.
+    XmlResult cut_block(char* xml, std::size_t size);
     XmlResult keep_text(bool last);
     XmlResult fail(XmlFailure failure, std::string description);
     XmlResult check_declaration(std::string_view decl);

@@ -28,6 +28,12 @@ QString zip_error_text(zip_error_t* error) { return QString::fromUtf8(zip_error_
 
 ZipError make(ZipFailure failure, const QString& message) { return ZipError{failure, message}; }
 
+// The checksum a zip entry carries, of `size` bytes at once: crc32_z takes any length, where
+// crc32 would need steps below 4 GiB.
+std::uint32_t crc_of(const char* data, std::size_t size) {
+    return static_cast<std::uint32_t>(crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data), size));
+}
+
 }  // namespace
 
 ZipReader::ZipReader(ZipReader&& other) noexcept
@@ -322,13 +328,7 @@ ZipError ZipReader::unpack(Packed& packed, std::string& out) {
         packed.data.shrink_to_fit();
     }
     if (!result) {
-        uLong crc = crc32(0L, Z_NULL, 0);
-        for (std::size_t pos = 0; pos < out.size();) {
-            const std::size_t step = std::min<std::size_t>(out.size() - pos, 1u << 30);
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(out.data() + pos), static_cast<uInt>(step));
-            pos += step;
-        }
-        if (crc != packed.crc)
+        if (crc_of(out.data(), out.size()) != packed.crc)
             result = make(ZipFailure::Damaged, QStringLiteral("The part %1 fails its checksum").arg(qname));
     }
     if (result) out.clear();
@@ -409,13 +409,7 @@ ZipError ZipReader::unpack_in_steps(Packed& packed, const std::function<bool(con
         if (!packed.ready && packed.data.size() != declared)
             return make(ZipFailure::Damaged, QStringLiteral("The part %1 does not match its declared size").arg(qname));
         if (!packed.ready) {
-            uLong crc = crc32(0L, Z_NULL, 0);
-            for (std::size_t pos = 0; pos < packed.data.size();) {
-                const std::size_t step = std::min<std::size_t>(packed.data.size() - pos, 1u << 30);
-                crc = crc32(crc, reinterpret_cast<const Bytef*>(packed.data.data() + pos), static_cast<uInt>(step));
-                pos += step;
-            }
-            if (crc != packed.crc)
+            if (crc_of(packed.data.data(), packed.data.size()) != packed.crc)
                 return make(ZipFailure::Damaged, QStringLiteral("The part %1 fails its checksum").arg(qname));
         }
         const bool go_on = sink(packed.data.data(), packed.data.size());
@@ -742,20 +736,7 @@ void ZipWriter::add_deflated(const std::string& name, Producer produce, std::uin
 bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out) {
     out = {};
     out.size = in.size();
-    out.crc = 0;
-    {
-        // crc32 takes at most 4 GiB a call.
-        const char* at = in.data();
-        std::size_t left = in.size();
-        uLong crc = ::crc32(0L, Z_NULL, 0);
-        while (left) {
-            const uInt n = static_cast<uInt>(std::min<std::size_t>(left, 1u << 30));
-            crc = ::crc32(crc, reinterpret_cast<const Bytef*>(at), n);
-            at += n;
-            left -= n;
-        }
-        out.crc = static_cast<std::uint32_t>(crc);
-    }
+    out.crc = crc_of(in.data(), in.size());
     z_stream zs{};
     if (deflateInit2(&zs, std::clamp(level, 1, 9), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
     // The stream grows as it is made, from a guess of a quarter of the content (spreadsheet XML

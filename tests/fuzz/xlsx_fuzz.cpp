@@ -22,18 +22,6 @@ QString scratch(const char* name) {
     return QStringLiteral("%1/sorvik-fuzz-%2-%3").arg(dir).arg(::getpid()).arg(QString::fromLatin1(name));
 }
 
-// The texts read_sheet_texts must give for a sheet that read_sheet read.
-xlsx::TextRows texts_of(const xlsx::SheetContent& content) {
-    xlsx::TextRows out;
-    for (const auto& [row, cells] : content.rows) {
-        xlsx::Sparse<QString> texts;
-        for (const auto& [column, cell] : cells)
-            if (!cell.text.isEmpty()) texts.append(column, cell.text);
-        if (!texts.empty()) out.append(row, std::move(texts));
-    }
-    return out;
-}
-
 std::size_t touch(const xlsx::SheetContent& content) {
     std::size_t n = static_cast<std::size_t>(content.last_value_row() + content.last_value_column());
     for (const auto& [row, cells] : content.rows)
@@ -63,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QString name = wb->sheet_names()[i];
         if (wb->sheet_index(name) == i) {  // a damaged workbook may give two sheets one name
             auto texts = wb->read_sheet_texts(name);
-            if (!texts || texts.value() != texts_of(*content)) __builtin_trap();
+            if (!texts || texts.value() != xlsx::text_rows_of(*content)) __builtin_trap();
         }
         if (wb->sheet_kind(i) == xlsx::SheetKind::Worksheet && wb->replace_sheet(i, std::move(content).value()))
             changed = true;

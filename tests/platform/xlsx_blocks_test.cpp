@@ -14,18 +14,6 @@ namespace {
 
 const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
-// The texts of a fully read sheet, as read_sheet_texts should give them.
-TextRows texts_of(const SheetContent& content) {
-    TextRows out;
-    for (const auto& [row, cells] : content.rows) {
-        Sparse<QString> texts;
-        for (const auto& [column, cell] : cells)
-            if (!cell.text.isEmpty()) texts.append(column, cell.text);
-        if (!texts.empty()) out.append(row, std::move(texts));
-    }
-    return out;
-}
-
 // Row r of the long sheet: shared strings, inline strings with markup-like text in CDATA,
 // comments between rows that name a row end, and a prefixed namespace.
 std::string long_row(int r) {
@@ -67,7 +55,7 @@ TEST(XlsxBlocks, ALongSheetReadsWholeAcrossBlockEdges) {
 
     auto texts = wb->read_sheet_texts("First");
     ASSERT_TRUE(texts.ok());
-    EXPECT_TRUE(texts.value() == texts_of(*content));
+    EXPECT_TRUE(texts.value() == text_rows_of(*content));
 
     // Written back and read again: the same cells, and the parts after the cells kept.
     ASSERT_TRUE(wb->replace_sheet("First", *content).ok());
@@ -102,11 +90,7 @@ TEST(XlsxBlocks, APartInAnotherEncodingIsReadWhole) {
                                        "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>지문 two</t></is></c></row>"
                                        "</sheetData></worksheet>")
                             .arg(QString::fromStdString(kMain));
-    std::string utf16 = "\xFF\xFE";
-    for (const QChar ch : xml) {
-        utf16.push_back(static_cast<char>(ch.unicode() & 0xFF));
-        utf16.push_back(static_cast<char>(ch.unicode() >> 8));
-    }
+    const std::string utf16 = utf16le_with_bom(xml);
     write_zip(path, with_part(minimal_package(), "xl/worksheets/sheet1.xml", utf16));
     auto wb = Workbook::open(path);
     ASSERT_TRUE(wb.ok());
@@ -115,5 +99,5 @@ TEST(XlsxBlocks, APartInAnotherEncodingIsReadWhole) {
     EXPECT_EQ(content->cell(2, 2)->text, QStringLiteral("지문 two"));
     auto texts = wb->read_sheet_texts("First");
     ASSERT_TRUE(texts.ok());
-    EXPECT_TRUE(texts.value() == texts_of(*content));
+    EXPECT_TRUE(texts.value() == text_rows_of(*content));
 }

@@ -177,6 +177,16 @@ std::vector<BrokenCase> broken_cases() {
                          write_bytes(p, b);
                      },
                      Stage::Open, ErrorCode::TooLarge});
+    cases.push_back({"a stored part whose bytes fail its checksum",
+                     [](const QString& p) {
+                         write_zip(p, minimal_package(), true);
+                         QByteArray b = file_bytes(p);
+                         const qsizetype at = b.indexOf("<v>42</v>");
+                         ASSERT_GT(at, 0);
+                         b[at + 3] = '7';  // still a number: only the checksum tells
+                         write_bytes(p, b);
+                     },
+                     Stage::Read, ErrorCode::DamagedZip});
     cases.push_back({"a part that inflates beyond its declared size",
                      [](const QString& p) {
                          write_zip(p, minimal_package());

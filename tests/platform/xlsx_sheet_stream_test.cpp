@@ -171,11 +171,7 @@ TEST(XlsxSheetStream, EveryPieceSizeAndBlockEdgeGivesTheWholeRead) {
                                        "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>지문</t></is></c></row></sheetData>"
                                        "<pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0\" footer=\"0\"/></worksheet>")
                             .arg(QString::fromStdString(kMain));
-    std::string utf16 = "\xFF\xFE";
-    for (const QChar ch : xml) {
-        utf16.push_back(static_cast<char>(ch.unicode() & 0xFF));
-        utf16.push_back(static_cast<char>(ch.unicode() >> 8));
-    }
+    const std::string utf16 = utf16le_with_bom(xml);
     const Read wide = read_in_pieces(utf16, 0, 0, nullptr);
     ASSERT_TRUE(wide.parse) << wide.parse.description;
     EXPECT_EQ(wide.content.cell(2, 2)->text, QStringLiteral("지문"));
@@ -302,6 +298,29 @@ TEST(XlsxSheetStream, SharedStringCellsGetTheirTextsInAnyOrder) {
                 else EXPECT_EQ(r.content.cell(row, c)->text, want);
             }
     }
+}
+
+// Empty shared strings leave no text behind: a cell that gets one is dropped from the texts, and a
+// row left with none goes too, while the content keeps such cells as empty texts.
+TEST(XlsxSheetStream, EmptySharedStringsLeaveNoTexts) {
+    const SharedStrings shared = shared_of({"", "one", ""});
+    const std::string part = "<worksheet xmlns=\"" + kMain + "\"><sheetData>"
+                             "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+                             "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" t=\"s\"><v>0</v></c></row>"
+                             "<row r=\"3\"><c r=\"C3\" t=\"s\"><v>2</v></c><c r=\"D3\"><v>7</v></c></row>"
+                             "</sheetData></worksheet>";
+    const Read texts = read_in_pieces(part, 0, 0, &shared, true);
+    ASSERT_TRUE(texts.parse) << texts.parse.description;
+    ASSERT_EQ(texts.texts.count(), 2u);
+    ASSERT_EQ(texts.texts.find(1)->count(), 1u);
+    EXPECT_EQ(*texts.texts.find(1)->find(2), "one");
+    EXPECT_EQ(texts.texts.find(2), nullptr);
+    ASSERT_EQ(texts.texts.find(3)->count(), 1u);
+    EXPECT_EQ(*texts.texts.find(3)->find(4), "7");
+    const Read whole = read_in_pieces(part, 0, 0, &shared);
+    ASSERT_TRUE(whole.parse) << whole.parse.description;
+    EXPECT_EQ(whole.content.cell(2, 1)->type, CellType::Text);
+    EXPECT_TRUE(whole.content.cell(2, 1)->text.isEmpty());
 }
 
 // The archive's checks come first: a stream that does not inflate, or inflates beyond its declared

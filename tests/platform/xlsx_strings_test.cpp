@@ -215,11 +215,7 @@ TEST(XlsxSharedStrings, PartsInOtherEncodingsReadAsBefore) {
     // UTF-16 with a byte-order mark.
     const QString text = QString::fromUtf8("<?xml version=\"1.0\" encoding=\"UTF-16\"?><sst xmlns=\"") + QString::fromStdString(kMain) +
                          QString::fromUtf8("\"><si><t>한국어 one</t></si><si><r><t>two</t></r><r><t> runs</t></r></si></sst>");
-    std::string utf16 = "\xFF\xFE";
-    for (const QChar ch : text) {
-        utf16.push_back(static_cast<char>(ch.unicode() & 0xFF));
-        utf16.push_back(static_cast<char>(ch.unicode() >> 8));
-    }
+    const std::string utf16 = utf16le_with_bom(text);
     // Latin-1, declared.
     const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><sst><si><t>caf\xE9</t></si><si><t>x</t></si></sst>";
 

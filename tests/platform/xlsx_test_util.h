@@ -42,6 +42,17 @@ private:
     bool done_ = false;
 };
 
+// `text` as UTF-16LE bytes after a byte-order mark, as some programs write their parts.
+inline std::string utf16le_with_bom(const QString& text) {
+    std::string out = "\xFF\xFE";
+    out.reserve(2 + 2 * static_cast<std::size_t>(text.size()));
+    for (const QChar ch : text) {
+        out.push_back(static_cast<char>(ch.unicode() & 0xFF));
+        out.push_back(static_cast<char>(ch.unicode() >> 8));
+    }
+    return out;
+}
+
 inline QString data_dir() { return QStringLiteral(SORVIK_TEST_DATA_DIR "/platform/data/xlsx"); }
 
 inline QByteArray file_bytes(const QString& path) {

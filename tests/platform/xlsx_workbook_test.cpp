@@ -886,3 +886,42 @@ TEST(XlsxWorkbook, PackedSheetsStayInMemoryWithoutATemporaryFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The changes that read a sheet before changing it find a packed sheet's stream where it waits,
+// in the temporary file: rows inserted into one and widths set on another reach the saved file
+// together with what the sheets held.
+TEST(XlsxWorkbook, SpilledSheetsTakeRowsAndWidths) {
+    QTemporaryDir dir;
+    const QString path = make_workbook(dir.path(), {"A", "B"});
+    QTemporaryDir spill_dir;
+    TemporaryFolderAs tmp(spill_dir.path());
+    Workbook wb = open_ok(path);
+    ASSERT_TRUE(wb.replace_sheet("A", numbered_sheet("A", 5)).ok());
+    ASSERT_TRUE(wb.replace_sheet("B", numbered_sheet("B", 3)).ok());
+    ASSERT_TRUE(wb.pack_changed_sheets().ok());
+    Status st = wb.insert_rows("A", 3, 2);
+    ASSERT_TRUE(st.ok()) << st.error().message.toStdString();
+    st = wb.set_column_widths("B", {{2, 42.5}});
+    ASSERT_TRUE(st.ok()) << st.error().message.toStdString();
+    ASSERT_TRUE(wb.save().ok());
+    tmp.restore();
+
+    Workbook back = open_ok(path);
+    const SheetContent a = read_ok(back, "A");
+    EXPECT_EQ(a.last_value_row(), 7);
+    EXPECT_EQ(text_at(a, 2, 2), "A 본문 2");
+    EXPECT_TRUE(a.cell(2, 2)->wrap);
+    EXPECT_EQ(a.cell(3, 1), nullptr);
+    EXPECT_EQ(a.cell(4, 2), nullptr);
+    EXPECT_EQ(text_at(a, 5, 1), "3");
+    EXPECT_EQ(text_at(a, 7, 2), "A 본문 5");
+    const SheetContent b = read_ok(back, "B");
+    EXPECT_EQ(b.last_value_row(), 3);
+    EXPECT_EQ(text_at(b, 3, 2), "B 본문 3");
+    EXPECT_EQ(b.cell(3, 3)->type, CellType::Number);
+    EXPECT_EQ(b.column_width(2), 42.5);
+}
+
+}  // namespace

@@ -123,16 +123,6 @@ std::vector<HostileCell> hostile_cells(HostileWorkbook kind) {
     return cells;
 }
 
-int hostile_cell_count(HostileWorkbook kind) {
-    switch (kind) {
-    case HostileWorkbook::FarCorner: return 1;
-    case HostileWorkbook::FarColumn: return 1200;
-    case HostileWorkbook::FarRow: return 20;
-    case HostileWorkbook::MillionRows: return 1'000'000;
-    }
-    return 0;
-}
-
 bool write_hostile_workbook(HostileWorkbook kind, const QString& path) {
     return write_zip(path, package(sheet_xml(hostile_cells(kind))));
 }

@@ -29,8 +29,7 @@ const char* hostile_name(HostileWorkbook kind);
 bool write_hostile_workbook(HostileWorkbook kind, const QString& path);
 
 // The cells the workbook holds, in sheet order (rows, then columns). For MillionRows the list is
-// long (a million entries); hostile_cell_count gives the number alone.
+// long (a million entries).
 std::vector<HostileCell> hostile_cells(HostileWorkbook kind);
-int hostile_cell_count(HostileWorkbook kind);
 
 }  // namespace sorvik::test
