@@ -126,10 +126,7 @@ xlsx::Result<QStringList> perform_deletion(WorkbookStore& store, const QString& 
                 set_standard_widths(out);
                 out.set_wrap(1, GRID_COLUMNS, true, xlsx::WrapScope::AllCells);
             } else {
-                std::vector<xlsx::Row> rows;
-                for (auto& row : value_rows(content))
-                    if (row.empty() || !wanted.contains(row.text(1))) rows.push_back(std::move(row));
-                out = formatted_sheet(rows);
+                out = rows_without(content, wanted);
             }
             if (out.last_value_row() == 0 && name != WAITING_SHEET) {
                 emptied[static_cast<std::size_t>(names.indexOf(name))] = 1;
