@@ -86,7 +86,7 @@ xlsx::Result<int> change_sheets(WorkbookStore& store, const QString& path, const
         count = 0;
         QStringList chosen;
         for (const QString& name : e.sheet_names())
-            if ((names.isEmpty() || names.contains(name)) && is_worksheet(e, name)) chosen << name;
+            if ((names.isEmpty() || names.contains(name)) && e.is_worksheet(name)) chosen << name;
         std::atomic<int> total{0};
         const xlsx::Status done = e.rewrite_sheets(chosen, [&](const QString&, xlsx::SheetContent& content) {
             const int changed = change(content);

@@ -114,7 +114,7 @@ xlsx::Result<QStringList> perform_deletion(WorkbookStore& store, const QString& 
         removed.clear();
         QStringList names;
         for (const QString& name : e.sheet_names())
-            if (is_worksheet(e, name)) names << name;
+            if (e.is_worksheet(name)) names << name;
         // Several sheets at once, each on its own thread: the callback touches only its own sheet.
         std::vector<char> emptied(static_cast<std::size_t>(names.size()), 0);
         auto done = e.rewrite_sheets(names, [&](const QString& name, xlsx::SheetContent& content) {

@@ -28,10 +28,6 @@ std::optional<QString> open_workbook_or_say_so(GridServices& services, const Sho
     return std::nullopt;
 }
 
-bool is_worksheet(WorkbookReader& reader, const QString& name) {
-    return reader.workbook().sheet_kind(reader.workbook().sheet_index(name)) == xlsx::SheetKind::Worksheet;
-}
-
 bool is_open_workbook(const RuntimeState& values, const QString& kept) {
     if (!values.excel_file || values.excel_file->isEmpty() || kept.isEmpty()) return false;
     return WorkbookStore::key_of(*values.excel_file) == WorkbookStore::key_of(kept);
