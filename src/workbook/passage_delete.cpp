@@ -163,12 +163,7 @@ bool PassageDeleteTool::execute_delete(const QStringList& ticked, const QString&
         return false;
     }
     if (!confirm(deletion_confirmation_text(criteria, exclude_waiting))) return false;
-    if (refuse_while_processing(services_)) return false;
-    if (!is_open_workbook(services_.values(), excel_file_)) {
-        // Another workbook is open now: deleting would reload selector and grid from this one.
-        show_(error_message(QStringLiteral("Error"), NO_WORKBOOK_TEXT));
-        return false;
-    }
+    if (refused(services_, excel_file_, show_)) return false;
     const QString shown = services_.sheet_selector().current();
     auto removed = perform_deletion(services_.store(), excel_file_, criteria, exclude_waiting);
     if (!removed) {

@@ -62,9 +62,6 @@ void show_sheet_after_change(GridServices& services, const QString& excel_file, 
     services.load_excel_into_treeview(excel_file, services.sheet_selector().current());
 }
 
-namespace {
-
-// The refusals every sheet window makes before it touches the file.
 bool refused(GridServices& services, const QString& excel_file, const ShowMessage& show) {
     if (refuse_while_processing(services)) return true;
     if (!is_open_workbook(services.values(), excel_file)) {
@@ -75,8 +72,6 @@ bool refused(GridServices& services, const QString& excel_file, const ShowMessag
     }
     return false;
 }
-
-}  // namespace
 
 // ---- delete ----
 
