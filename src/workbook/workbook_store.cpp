@@ -87,8 +87,6 @@ xlsx::Result<SheetTexts> WorkbookReader::read_texts(const QString& name) {
 
 std::uint64_t WorkbookReader::revision(const QString& sheet) const { return store_.revision_locked(key_, sheet); }
 
-xlsx::Status WorkbookEdit::pack_changed_sheets() { return wb_.pack_changed_sheets(store_.deflate_level()); }
-
 xlsx::Status WorkbookEdit::rewrite_sheets(const QStringList& names, const RewriteFn& fn) {
     std::vector<int> indices;
     for (const QString& name : names) {

@@ -120,9 +120,6 @@ public:
     xlsx::Status show_first_tab();
     xlsx::Status set_column_widths(const QString& sheet, const std::vector<std::pair<int, double>>& widths);
     xlsx::Status insert_rows(const QString& sheet, int before_row, int count);
-    // Writes and deflates the sheets replaced so far and lets their contents go: a change of
-    // many sheets calls it every few sheets, so it never holds all of them.
-    xlsx::Status pack_changed_sheets();
     // Calls `fn` on each named sheet's content and keeps the content of those for which it returns
     // true as their new content. Several sheets are read, changed and written at once, each on its
     // own thread and let go once written (Workbook::rewrite_sheets): `fn` runs on those threads and
