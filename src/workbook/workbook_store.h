@@ -58,6 +58,8 @@ public:
     // Row `number` (1-based) as texts from column A: its first `columns` texts (padded with empty
     // texts), or up to its last value when `columns` is negative.
     QStringList row(int number, int columns = -1) const;
+    // A row of rows() as row() gives it, for walks over rows() that hold the row already.
+    static QStringList list_of(const Row& row, int columns);
     // Index from 0, as a list of rows: row(index + 1).
     QStringList operator[](std::size_t index) const { return row(static_cast<int>(index) + 1); }
     QStringList at(std::size_t index) const { return (*this)[index]; }
@@ -70,7 +72,6 @@ public:
     bool operator==(const SheetTexts&) const = default;
 
 private:
-    static QStringList list_of(const Row& row, int columns);
     xlsx::TextRows rows_;
 };
 
