@@ -358,10 +358,21 @@ struct Workbook::Impl {
     // The packed sheets' streams wait here until the save, so that a change of every sheet of a
     // large workbook does not hold all of them in memory. Removed with the object.
     std::unique_ptr<QTemporaryFile> spill;
+    // The archive's entries (by index: names may repeat) already inflated to their end against
+    // their checksum, which verify_parts need not inflate again. Sheet reads on several threads add to it.
+    mutable std::mutex checked_mutex;
+    mutable std::set<std::int64_t> checked_entries;
+
+    void mark_checked(const std::string& part) const {
+        const std::int64_t at = zip.find(part);
+        std::lock_guard lock(checked_mutex);
+        if (at >= 0) checked_entries.insert(at);
+    }
 
     Status load_part(const std::string& name, pugi::xml_document& doc) const {
         std::string bytes;
         if (const zipio::ZipError e = zip.read(name, limits.max_entry_bytes, bytes)) return from_zip(e);
+        mark_checked(name);
         if (const XmlResult r = parse_xml(doc, bytes, false); !r) return from_xml(r, name);
         return {};
     }
@@ -385,6 +396,7 @@ struct Workbook::Impl {
             return true;
         });
         if (ze) return from_zip(ze);
+        mark_checked(shared_part);
         if (xml) xml = strings->finish();
         if (!xml) return from_xml(xml, shared_part);
         return std::shared_ptr<const SharedStrings>(std::move(strings));
@@ -434,6 +446,7 @@ struct Workbook::Impl {
         if (!styles_part.empty()) {
             std::string bytes;
             if (const zipio::ZipError e = zip.read(styles_part, limits.max_entry_bytes, bytes)) return from_zip(e);
+            mark_checked(styles_part);
             if (const XmlResult r = styles.load(std::move(bytes)); !r) return from_xml(r, styles_part);
         }
         styles_loaded = true;
@@ -461,6 +474,7 @@ struct Workbook::Impl {
                                       SheetShell* shell, TextRows* texts = nullptr) const {
         SheetReader reader([this] { return shared_table(); }, styles, limits.max_cells, content, shell, texts);
         if (const zipio::ZipError ze = stream_sheet(packed, reader)) return about_sheet(e, from_zip(ze));
+        if (!e.packed) mark_checked(e.part);  // the file's part, not a stream written here
         const SheetParse p = reader.finish();
         if (p) return std::nullopt;
         if (p.failure == SheetFailure::SharedStrings) return about_sheet(e, shared_failure());
@@ -912,6 +926,9 @@ Result<Workbook> Workbook::open(const QString& path, const Limits& limits, std::
     if (cache) {
         d->shared_key = d->key_for(d->path, stamp);
         if (d->shared_key) d->shared = cache->impl().find(*d->shared_key);
+        // A cached table came from a part of this checksum and size that inflated against it (or
+        // from the copy a save made of one), in a file unchanged since.
+        if (d->shared) d->mark_checked(d->shared_part);
         d->cache = std::move(cache);
     }
     return Workbook(std::move(d));
@@ -1124,8 +1141,14 @@ Status Workbook::move_sheet(const QString& name, int new_index) {
 Status Workbook::verify_parts() {
     if (Status u = d_->usable(); !u) return u;
     if (!d_->zip.is_open()) return {};
-    for (const auto& entry : d_->zip.entries()) {
+    const auto& entries = d_->zip.entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const zipio::EntryInfo& entry = entries[i];
         if (!entry.name.empty() && entry.name.back() == '/') continue;  // a folder entry
+        {
+            std::lock_guard lock(d_->checked_mutex);
+            if (d_->checked_entries.count(static_cast<std::int64_t>(i))) continue;
+        }
         zipio::ZipReader::Packed packed;
         if (const zipio::ZipError e = d_->zip.read_packed(entry.name, d_->limits.max_entry_bytes, packed)) return from_zip(e);
         if (const zipio::ZipError e = zipio::ZipReader::unpack_in_steps(packed, [](const char*, std::size_t) { return true; }))
@@ -1562,6 +1585,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
         e.doc_index = static_cast<int>(i);
     }
     spill.reset();
+    checked_entries.clear();  // of the old file
     removed_parts.clear();
     removed_rel_ids.clear();
     structure_changed = false;

@@ -435,6 +435,7 @@ public:
 
     // Inflates every part of the file and checks it against its checksum, also the parts that
     // nothing here reads (a save copies those as they are): DamagedZip names the first that fails.
+    // Parts this object has already inflated whole and checked are not inflated again.
     Status verify_parts();
 
     // Conveniences that read the worksheet, change it and keep it as pending content.

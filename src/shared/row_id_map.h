@@ -36,7 +36,6 @@ public:
         if (!id) throw std::out_of_range("no grid row for this sheet row");
         return *id;
     }
-    std::size_t count(int row) const { return find(row) ? 1 : 0; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     void clear() {

@@ -44,19 +44,23 @@ QString replace_literal(const QString& text, const QString& find, const QString&
 
 int replace_in_grid(GridModel& grid, const ReplaceSpec& spec) {
     int count = 0;
-    for (const int id : grid.ids()) {
-        QStringList values = grid.values(id);
-        bool changed = false;
+    // The rows of a span hold the same values, so each span is replaced once. A copy of the
+    // spans: setting a row's values cuts the span that holds it.
+    const std::vector<GridSpan> spans = grid.spans();
+    for (const GridSpan& span : spans) {
+        QStringList values = span.values;
+        int changed = 0;
         for (const int c : spec.columns) {
             const QString before = values.value(c);
             const QString after = replace_literal(before, spec.find, spec.replacement, spec.case_sensitive);
             if (after == before) continue;
             while (values.size() <= c) values.append(QString());
             values[c] = after;
-            changed = true;
-            ++count;
+            ++changed;
         }
-        if (changed) grid.set_values(id, values);
+        if (changed == 0) continue;
+        count += changed * span.count;
+        for (int k = 0; k < span.count; ++k) grid.set_values(span.id + k, values);
     }
     return count;
 }
@@ -82,7 +86,7 @@ xlsx::Result<int> change_sheets(WorkbookStore& store, const QString& path, const
         count = 0;
         QStringList chosen;
         for (const QString& name : e.sheet_names())
-            if ((names.isEmpty() || names.contains(name)) && is_worksheet(e, name)) chosen << name;
+            if ((names.isEmpty() || names.contains(name)) && e.is_worksheet(name)) chosen << name;
         std::atomic<int> total{0};
         const xlsx::Status done = e.rewrite_sheets(chosen, [&](const QString&, xlsx::SheetContent& content) {
             const int changed = change(content);

@@ -114,7 +114,7 @@ xlsx::Result<QStringList> perform_deletion(WorkbookStore& store, const QString& 
         removed.clear();
         QStringList names;
         for (const QString& name : e.sheet_names())
-            if (is_worksheet(e, name)) names << name;
+            if (e.is_worksheet(name)) names << name;
         // Several sheets at once, each on its own thread: the callback touches only its own sheet.
         std::vector<char> emptied(static_cast<std::size_t>(names.size()), 0);
         auto done = e.rewrite_sheets(names, [&](const QString& name, xlsx::SheetContent& content) {
@@ -126,10 +126,7 @@ xlsx::Result<QStringList> perform_deletion(WorkbookStore& store, const QString& 
                 set_standard_widths(out);
                 out.set_wrap(1, GRID_COLUMNS, true, xlsx::WrapScope::AllCells);
             } else {
-                std::vector<xlsx::Row> rows;
-                for (auto& row : value_rows(content))
-                    if (row.empty() || !wanted.contains(row.text(1))) rows.push_back(std::move(row));
-                out = formatted_sheet(rows);
+                out = rows_without(content, wanted);
             }
             if (out.last_value_row() == 0 && name != WAITING_SHEET) {
                 emptied[static_cast<std::size_t>(names.indexOf(name))] = 1;
@@ -166,12 +163,7 @@ bool PassageDeleteTool::execute_delete(const QStringList& ticked, const QString&
         return false;
     }
     if (!confirm(deletion_confirmation_text(criteria, exclude_waiting))) return false;
-    if (refuse_while_processing(services_)) return false;
-    if (!is_open_workbook(services_.values(), excel_file_)) {
-        // Another workbook is open now: deleting would reload selector and grid from this one.
-        show_(error_message(QStringLiteral("Error"), NO_WORKBOOK_TEXT));
-        return false;
-    }
+    if (refused(services_, excel_file_, show_)) return false;
     const QString shown = services_.sheet_selector().current();
     auto removed = perform_deletion(services_.store(), excel_file_, criteria, exclude_waiting);
     if (!removed) {

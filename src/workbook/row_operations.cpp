@@ -159,6 +159,19 @@ std::vector<xlsx::Row> value_rows(const xlsx::SheetContent& content) {
     return rows;
 }
 
+xlsx::SheetContent rows_without(const xlsx::SheetContent& content, const std::set<QString>& keys) {
+    const int last = content.last_value_row();  // trailing blank rows are not rows
+    xlsx::SheetContent out;
+    int dropped = 0;  // rows taken out above the current one
+    for (const auto& [number, row] : content.rows) {
+        if (number > last) break;
+        if (!row.empty() && keys.contains(row.text(1))) ++dropped;
+        else put_row(out, number - dropped, row);
+    }
+    format_sheet(out);
+    return out;
+}
+
 std::optional<xlsx::SheetContent> sorted_sheet_content(const xlsx::SheetContent& content, bool ascending) {
     const int last = content.last_value_row();  // trailing blank rows are not rows
     if (last == 0) return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace sorvik::workbook {
@@ -45,6 +46,10 @@ platform::xlsx::SheetContent formatted_sheet(const std::vector<platform::xlsx::R
 
 // The rows of `content` up to its last row with a value; trailing blank rows are not rows.
 std::vector<platform::xlsx::Row> value_rows(const platform::xlsx::SheetContent& content);
+
+// `content` without its rows whose column A value is one of `keys` (blank rows always stay), the
+// rows below moving up, formatted as above. Walks only the rows the sheet holds.
+platform::xlsx::SheetContent rows_without(const platform::xlsx::SheetContent& content, const std::set<QString>& keys);
 
 // `content` sorted by column A and formatted as above; none for a sheet without rows.
 std::optional<platform::xlsx::SheetContent> sorted_sheet_content(const platform::xlsx::SheetContent& content,

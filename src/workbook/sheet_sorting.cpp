@@ -90,7 +90,7 @@ SortAllResult sort_all_sheets(WorkbookStore& store, const QString& path, bool as
     SortAllResult result;
     result.status = store.modify(path, [&](WorkbookEdit& e) -> xlsx::Status {
         for (const QString& name : e.sheet_names()) {
-            if (!is_worksheet(e, name)) continue;
+            if (!e.is_worksheet(name)) continue;
             auto content = e.read_sheet(name);
             if (!content) return content.error();
             auto sorted = sorted_sheet_content(content.value(), ascending);
@@ -113,7 +113,7 @@ SortAllResult sort_all_sheets_by_queue(WorkbookStore& store, const QString& path
         if (!waiting) return waiting.error();
         const std::map<QString, int> positions = queue_positions(waiting.value());
         for (const QString& name : e.sheet_names()) {
-            if (name == WAITING_SHEET || !is_worksheet(e, name)) continue;
+            if (name == WAITING_SHEET || !e.is_worksheet(name)) continue;
             auto content = e.read_sheet(name);
             if (!content) return content.error();
             std::vector<xlsx::Row> rows = value_rows(content.value());
@@ -132,7 +132,7 @@ xlsx::Result<QStringList> sort_sheets_and_remove_empty(WorkbookStore& store, con
         removed.clear();
         const QStringList order = sorted_by_sheet_order(e.sheet_names());
         for (const QString& name : order) {
-            if (!is_worksheet(e, name)) continue;
+            if (!e.is_worksheet(name)) continue;
             auto content = e.read_sheet(name);
             if (!content) return content.error();
             if (content->last_value_row() == 0 && name != WAITING_SHEET) {

@@ -28,10 +28,6 @@ std::optional<QString> open_workbook_or_say_so(GridServices& services, const Sho
     return std::nullopt;
 }
 
-bool is_worksheet(WorkbookReader& reader, const QString& name) {
-    return reader.workbook().sheet_kind(reader.workbook().sheet_index(name)) == xlsx::SheetKind::Worksheet;
-}
-
 bool is_open_workbook(const RuntimeState& values, const QString& kept) {
     if (!values.excel_file || values.excel_file->isEmpty() || kept.isEmpty()) return false;
     return WorkbookStore::key_of(*values.excel_file) == WorkbookStore::key_of(kept);
@@ -66,9 +62,6 @@ void show_sheet_after_change(GridServices& services, const QString& excel_file, 
     services.load_excel_into_treeview(excel_file, services.sheet_selector().current());
 }
 
-namespace {
-
-// The refusals every sheet window makes before it touches the file.
 bool refused(GridServices& services, const QString& excel_file, const ShowMessage& show) {
     if (refuse_while_processing(services)) return true;
     if (!is_open_workbook(services.values(), excel_file)) {
@@ -79,8 +72,6 @@ bool refused(GridServices& services, const QString& excel_file, const ShowMessag
     }
     return false;
 }
-
-}  // namespace
 
 // ---- delete ----
 

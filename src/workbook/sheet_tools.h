@@ -50,8 +50,11 @@ ToolMessage workbook_failure(const QString& prefix, const QString& reason);
 // The open workbook's path, or none after the "Error" box that says there is none.
 std::optional<QString> open_workbook_or_say_so(GridServices& services, const ShowMessage& show);
 
-// Whether a sheet of the open file is a worksheet (a chartsheet holds no rows to change).
-bool is_worksheet(WorkbookReader& reader, const QString& name);
+// The refusals every tool window on a workbook makes before it touches the file: while a run
+// writes it (refuse_while_processing), and when the window's `excel_file` is no longer the open
+// workbook (the "Error" box then: acting would reload selector and grid from the old file). True
+// when refused.
+bool refused(GridServices& services, const QString& excel_file, const ShowMessage& show);
 
 // A name the workbook already has. The file format compares sheet names without regard to letter
 // case, so "abc" is taken by a sheet "ABC" too; `except` (a sheet being renamed) counts only

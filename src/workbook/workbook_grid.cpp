@@ -150,7 +150,7 @@ WorkbookGrid::StagedGrid WorkbookGrid::stage_grid(const QString& excel_file, con
     for (const auto& [number, texts] : loaded.rows.rows()) {
         if (grid_stage_hook_) grid_stage_hook_();
         if (number > next) staged.map.add(next, grid.append_rows(number - next, blank), number - next);
-        staged.map.add(number, grid.append_row(loaded.rows.row(number, GRID_COLUMNS)));
+        staged.map.add(number, grid.append_row(SheetTexts::list_of(texts, GRID_COLUMNS)));
         next = number + 1;
     }
     staged.base = sync_base_of(grid, WorkbookStore::key_of(excel_file), sheet_name, loaded.revision);

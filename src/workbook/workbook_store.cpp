@@ -87,8 +87,6 @@ xlsx::Result<SheetTexts> WorkbookReader::read_texts(const QString& name) {
 
 std::uint64_t WorkbookReader::revision(const QString& sheet) const { return store_.revision_locked(key_, sheet); }
 
-xlsx::Status WorkbookEdit::pack_changed_sheets() { return wb_.pack_changed_sheets(store_.deflate_level()); }
-
 xlsx::Status WorkbookEdit::rewrite_sheets(const QStringList& names, const RewriteFn& fn) {
     std::vector<int> indices;
     for (const QString& name : names) {
@@ -374,9 +372,9 @@ xlsx::Status WorkbookStore::write_new(const QString& path, xlsx::Workbook& wb) {
 xlsx::Status WorkbookStore::create_with(const QString& path,
                                         std::vector<std::pair<QString, xlsx::SheetContent>> sheets) {
     if (sheets.empty()) return xlsx::Error{xlsx::ErrorCode::InvalidArgument, QStringLiteral("a workbook needs a sheet")};
+    // Refused before the build, so that a nested call never hears of a bad sheet instead.
     if (inside_store) return nested_call();
-    std::unique_lock lock(mutex_);
-    InsideGuard guard;
+    // Built in memory, outside the lock: nothing of the store is touched until write_new.
     auto wb = xlsx::Workbook::create(sheets.front().first);
     if (!wb) return wb.error();
     for (std::size_t i = 0; i < sheets.size(); ++i) {
@@ -384,11 +382,7 @@ xlsx::Status WorkbookStore::create_with(const QString& path,
             if (auto added = wb->add_sheet(sheets[i].first); !added) return added.error();
         if (auto st = wb->replace_sheet(static_cast<int>(i), std::move(sheets[i].second)); !st) return st;
     }
-    if (auto st = wb->save_as(path, save_options_); !st) return st;
-    const QString key = key_of(path);
-    outside_change_[key] = ++counter_;
-    committed(key, path);
-    return {};
+    return write_new(path, *wb);
 }
 
 std::uint64_t WorkbookStore::revision(const QString& path, const QString& sheet) const {

@@ -58,6 +58,8 @@ public:
     // Row `number` (1-based) as texts from column A: its first `columns` texts (padded with empty
     // texts), or up to its last value when `columns` is negative.
     QStringList row(int number, int columns = -1) const;
+    // A row of rows() as row() gives it, for walks over rows() that hold the row already.
+    static QStringList list_of(const Row& row, int columns);
     // Index from 0, as a list of rows: row(index + 1).
     QStringList operator[](std::size_t index) const { return row(static_cast<int>(index) + 1); }
     QStringList at(std::size_t index) const { return (*this)[index]; }
@@ -70,7 +72,6 @@ public:
     bool operator==(const SheetTexts&) const = default;
 
 private:
-    static QStringList list_of(const Row& row, int columns);
     xlsx::TextRows rows_;
 };
 
@@ -120,9 +121,6 @@ public:
     xlsx::Status show_first_tab();
     xlsx::Status set_column_widths(const QString& sheet, const std::vector<std::pair<int, double>>& widths);
     xlsx::Status insert_rows(const QString& sheet, int before_row, int count);
-    // Writes and deflates the sheets replaced so far and lets their contents go: a change of
-    // many sheets calls it every few sheets, so it never holds all of them.
-    xlsx::Status pack_changed_sheets();
     // Calls `fn` on each named sheet's content and keeps the content of those for which it returns
     // true as their new content. Several sheets are read, changed and written at once, each on its
     // own thread and let go once written (Workbook::rewrite_sheets): `fn` runs on those threads and

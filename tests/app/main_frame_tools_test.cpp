@@ -414,12 +414,6 @@ QStringList column_of(const QJsonObject& view, const QString& sheet, int column)
     return out;
 }
 
-QStringList strings(const QJsonValue& v) {
-    QStringList out;
-    for (const auto& x : v.toArray()) out << x.toString();
-    return out;
-}
-
 // A teacher's round through the editing tools: a word replaced on every sheet, one passage's
 // rows deleted everywhere, the passage numbers given a suffix on the shown sheet, and the
 // workbook merged with a second one; python3-openpyxl reads both files.
@@ -522,12 +516,12 @@ TEST_F(MainFrameTools, EditingToolsAndTheMergerEndToEnd) {
     expect_agree(path, "merged");
 
     const QJsonObject own = openpyxl_columns(path);
-    EXPECT_EQ(strings(own["sheets"]), QStringList({"대기열", "빈칸추론_Normal"}));
+    EXPECT_EQ(sorvik::test::json_texts(own["sheets"]), QStringList({"대기열", "빈칸추론_Normal"}));
     EXPECT_EQ(column_of(own, "대기열", 0), QStringList({"1", "3"}));
     EXPECT_EQ(column_of(own, "대기열", 1), QStringList({"The fox sat.", "Dogs bark."}));
     EXPECT_EQ(column_of(own, "빈칸추론_Normal", 0), QStringList({"1-A"}));
     const QJsonObject all = openpyxl_columns(merged);
-    EXPECT_EQ(strings(all["sheets"]), QStringList({"대기열", "빈칸추론_Normal", "요지_Normal"}));
+    EXPECT_EQ(sorvik::test::json_texts(all["sheets"]), QStringList({"대기열", "빈칸추론_Normal", "요지_Normal"}));
     EXPECT_EQ(column_of(all, "대기열", 0), QStringList({"1", "3", "7"}));
     EXPECT_EQ(column_of(all, "빈칸추론_Normal", 0), QStringList({"1-A"}));
     EXPECT_EQ(column_of(all, "요지_Normal", 0), QStringList({"7"}));

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 
@@ -20,5 +22,12 @@ PeerResult run_python(const QString& script, const QStringList& args = {}, const
 // The JSON text `json` as Python writes it back: json.loads, then json.dumps(..., ensure_ascii=False,
 // indent=4) in UTF-8 (key order kept). Empty when Python could not parse it.
 QByteArray python_json_dumps(const QByteArray& json);
+
+// A JSON array of texts that a peer printed, as a list.
+inline QStringList json_texts(const QJsonValue& v) {
+    QStringList out;
+    for (const auto& x : v.toArray()) out << x.toString();
+    return out;
+}
 
 }  // namespace sorvik::test

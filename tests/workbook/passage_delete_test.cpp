@@ -54,11 +54,6 @@ TEST(PassageDeleteRules, CriteriaAndConfirmationText) {
 
 class PassageDelete : public ToolWindowTest {
 protected:
-    void make(const std::vector<SheetSpec>& sheets) {
-        make_workbook(path, sheets);
-        ASSERT_TRUE(grid->load_file(path));
-        dialogs.calls.clear();
-    }
     QPointer<ExcelDeleteAppCurrent> open(const QString& file) {
         QPointer<ExcelDeleteAppCurrent> w = new ExcelDeleteAppCurrent(*grid, file, nullptr);
         w->confirm = [this](const QString& text) {

@@ -87,14 +87,7 @@ TEST(QueueOrder, ListedRowsInQueueOrderTheRestAscendingAfterThem) {
     EXPECT_EQ(firsts(rows_in_queue_order(rows_of({"20", "9", "100"}), positions)), QStringList({"9", "20", "100"}));
 }
 
-class SortingWindows : public ToolWindowTest {
-protected:
-    void make(const std::vector<SheetSpec>& sheets) {
-        make_workbook(path, sheets);
-        ASSERT_TRUE(grid->load_file(path));
-        dialogs.calls.clear();
-    }
-};
+class SortingWindows : public ToolWindowTest {};
 
 TEST_F(SortingWindows, MethodThreeOrdersEverySheetAsTheQueueListsItsNumbers) {
     make({{"대기열", numbered_rows({"3", "1", "2"})},

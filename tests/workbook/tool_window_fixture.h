@@ -31,6 +31,13 @@ protected:
         WorkbookTest::TearDown();
     }
 
+    // The workbook at `path` made anew of these sheets and loaded, with no box recorded yet.
+    void make(const std::vector<SheetSpec>& sheets) {
+        make_workbook(path, sheets);
+        ASSERT_TRUE(grid->load_file(path));
+        dialogs.calls.clear();
+    }
+
     // The user picks a sheet in the selector.
     void show_sheet(const QString& sheet) {
         grid->sheet_selector().set_current(sheet);

@@ -70,11 +70,7 @@ print(json.dumps(out))
     return QJsonDocument::fromJson(r.out).object();
 }
 
-inline QStringList json_texts(const QJsonValue& v) {
-    QStringList out;
-    for (const auto& x : v.toArray()) out << x.toString();
-    return out;
-}
+using sorvik::test::json_texts;
 
 // Answers the dialogs from a queue of paths and records every call.
 class DialogScript {
