@@ -303,6 +303,9 @@ void EditorLogic::update_text_edits(const QStringList& values) {
     옵션버튼활성화여부();
     실모유형변경flag = false;
     take_snapshot();
+    // The question box coloured itself while the answer box still held the previous row's
+    // answer; its error numbers are those of this row only now.
+    apply_bracket_highlighting();
 }
 
 bool EditorLogic::moves_refused() {

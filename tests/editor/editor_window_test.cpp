@@ -55,7 +55,10 @@ protected:
                                         row({"8", "p8", "q8", "①", "①"})}},
                    {U("빈칸추론_Normal"), {row({"7", "p7", "q", "②", "e"})}},
                    {U("실전모의고사 1회"), {row({"7 // 어휘3단계_Hard", "p7", "mq", "①", "x"})}},
-                   {U("어휘1단계_Normal"), {row({"7", "p7", "It is a well-known fact.", "", ""})}}});
+                   {U("어휘1단계_Normal"), {row({"7", "p7", "It is a well-known fact.", "", ""})}},
+                   {U("어법2단계_Normal"), {row({"1", "p1", "It ④[shaded] the street and ⑤[cool] the air.", "④", "④"}),
+                                          row({"2", "p2", "It ④[shaded] the street and ⑤[cool] the air.", "④⑤", "④ ⑤"}),
+                                          row({"3", "p3", "It ④[shaded] the street and ⑤[cool] the air.", "④", "④"})}}});
         runtime().excel_file = path;
     }
     void TearDown() override {
@@ -216,6 +219,42 @@ TEST_F(EditorWindowTest, HighlightingIsNoUndoStepAndFollowsTyping) {
     const int steps = q->document()->availableUndoSteps();
     window->logic().apply_bracket_highlighting();
     EXPECT_EQ(q->document()->availableUndoSteps(), steps);
+}
+
+// Every row move ends with the question box coloured by the answer of the row it shows, not
+// by the answer of the row before.
+TEST_F(EditorWindowTest, RowMoveColoursTheQuestionByTheNewAnswer) {
+    const Qt::KeyboardModifiers cs = Qt::ControlModifier | Qt::ShiftModifier;
+    struct Case {
+        const char* move;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int target;
+    };
+    // From the middle row (answer ④⑤) to a row answered ④.
+    const Case cases[] = {{"next", Qt::Key_Down, cs, 2},
+                          {"previous", Qt::Key_Up, cs, 0},
+                          {"first", Qt::Key_Up, cs | Qt::AltModifier, 0},
+                          {"last", Qt::Key_Down, cs | Qt::AltModifier, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.move);
+        open(U("어법2단계_Normal"), 1);
+        QPlainTextEdit* q = window->box(2);
+        auto colours = [q] {
+            QStringList out;
+            for (const auto& s : q->extraSelections())
+                out << s.cursor.selectedText() + (s.format.foreground().color() == Qt::red ? U(":red") : U(":blue"));
+            return out;
+        };
+        ASSERT_EQ(colours(), (QStringList{U("[shaded]:red"), U("[cool]:red")}));
+        q->setFocus();
+        QTest::keyClick(q, c.key, c.mods);
+        ASSERT_EQ(position(), c.target);
+        ASSERT_EQ(window->box(3)->toPlainText(), U("④"));
+        EXPECT_EQ(colours(), (QStringList{U("[shaded]:red"), U("[cool]:blue")}));
+        EXPECT_TRUE(dialogs.empty());
+        delete window.data();
+    }
 }
 
 TEST_F(EditorWindowTest, MockTestMenus) {
