@@ -1,6 +1,6 @@
 // The real window "문제 검토창" over a real grid and workbook: sizes, keys by synthesised
 // events (one run per press, also with Hangul text in a box), Tab, Return, Escape, the
-// title-bar close, the mock-test menus and highlighting.
+// title-bar close, the mock-test menus, highlighting and the undo of a marking key.
 #include "editor/editor_keys.h"
 #include "editor/ui/question_editor_window.h"
 #include "shared/app_paths.h"
@@ -254,6 +254,76 @@ TEST_F(EditorWindowTest, RowMoveColoursTheQuestionByTheNewAnswer) {
         EXPECT_EQ(colours(), (QStringList{U("[shaded]:red"), U("[cool]:blue")}));
         EXPECT_TRUE(dialogs.empty());
         delete window.data();
+    }
+}
+
+// One Ctrl+Z right after a marking key takes back its change in every box the key changed, and
+// Ctrl+Shift+Z puts it back; what comes after is each box's own undo again.
+TEST_F(EditorWindowTest, UndoRightAfterAMarkingKeyTakesBackEveryBoxItChanged) {
+    open(U("어법2단계_Hard"));
+    QPlainTextEdit* q = window->box(2);
+    QPlainTextEdit* a = window->box(3);
+    QPlainTextEdit* e = window->box(4);
+    using Texts = QStringList;
+    auto texts = [&] { return Texts{q->toPlainText(), a->toPlainText(), e->toPlainText()}; };
+    const QString question = U("It ④[shaded] the street and ⑤[cool] the air. They were green.");
+    auto press = [&](Qt::Key k) { return [&q, k] { QTest::keyClick(q, k); }; };
+    struct Case {
+        const char* name;
+        const char* question;          // as the key finds it; none for the common one
+        const char* at;                // the cursor goes into this phrase
+        std::function<void()> prepare;  // before the key (not part of its change)
+        std::function<void()> key;
+        int boxes_changed;
+    };
+    const Case cases[] = {
+        // F1 on a word and the wrong form typed over it; then F2 makes a new numbered choice.
+        {"F2", nullptr, "were",
+         [&] {
+             QTest::keyClick(q, Qt::Key_F1);
+             QTest::keyClicks(q, "was");
+         },
+         press(Qt::Key_F2), 3},
+        {"F3", nullptr, "shaded", [] {}, press(Qt::Key_F3), 3},
+        {"F4", nullptr, "cool", [] {}, press(Qt::Key_F4), 3},
+        // F5 rewrites the explanation only.
+        {"F5", "It ④[shaded] the street and ⑤[cooling] the air. They were green.", "cooling", [] {},
+         press(Qt::Key_F5), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        q->setPlainText(c.question ? U(c.question) : question);
+        a->setPlainText(U("④⑤"));
+        e->setPlainText(U("④ shaded > shades\n⑤ cool > cools"));
+        q->setFocus();
+        sorvik::test::put_cursor(q, q->toPlainText().indexOf(U(c.at)) + 1);
+        c.prepare();
+        const Texts before = texts();
+        c.key();
+        const Texts after = texts();
+        int changed = 0;
+        for (int i = 0; i < 3; ++i) changed += before[i] != after[i];
+        ASSERT_EQ(changed, c.boxes_changed) << after[0].toStdString();
+        ASSERT_TRUE(dialogs.empty()) << dialogs.front().text.toStdString();
+
+        QTest::keyClick(q, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(texts(), before);
+        QTest::keyClick(q, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(texts(), after);
+        // The same from the explanation box, which every one of these keys changes.
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(texts(), before);
+        QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(texts(), after);
+        // Typed afterwards: Ctrl+Z takes back the typing in that box alone, the next one the key.
+        q->setFocus();
+        q->moveCursor(QTextCursor::End);
+        QTest::keyClicks(q, "x");
+        QTest::keyClick(q, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(texts(), after);
+        QTest::keyClick(q, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(texts(), before);
     }
 }
 
