@@ -115,11 +115,11 @@ TEST_F(EditorWindowTest, OpensAtTheStoredSizeNeverBelowTheMinimum) {
     EXPECT_TRUE(window->box(1)->lineWrapMode() == QPlainTextEdit::WidgetWidth);
     EXPECT_EQ(window->box0()->text(), U("7"));
     EXPECT_EQ(window->first_column_유형text->text(), U("빈칸추론_Normal"));
-    // The title-bar close keeps the size and saves nothing.
+    // The title-bar close keeps the size and saves nothing; the window is gone, not hidden.
     window->resize(1300, 720);
     window->close();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(window.isNull() || !window->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
     EXPECT_EQ(load_window_size(), QSize(1300, 720));
     EXPECT_TRUE(dialogs.empty());
 }

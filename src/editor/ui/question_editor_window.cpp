@@ -404,13 +404,13 @@ void QuestionEditorWindow::cycle_focus(bool forward) {
 }
 
 void QuestionEditorWindow::closeEvent(QCloseEvent* event) {
-    if (closing_) {
+    // The title-bar close: the size is kept, nothing saved, no question. Accepted once the
+    // operation closed the window, so the close goes through and the window is deleted.
+    if (!closing_) run_action(QStringLiteral("on_closing"));
+    if (closing_)
         event->accept();
-        return;
-    }
-    // The title-bar close: the size is kept, nothing saved, no question.
-    event->ignore();
-    run_action(QStringLiteral("on_closing"));
+    else
+        event->ignore();
 }
 
 // Escape reaches the key filter first; this is only the dialog's own reject path.
