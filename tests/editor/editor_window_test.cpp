@@ -201,21 +201,23 @@ TEST_F(EditorWindowTest, TabCyclesTheFourBoxesAndEscapeCancels) {
     EXPECT_TRUE(window->isVisible());
 }
 
+// The coloured spans of a box as "[text]:red" or "[text]:blue", in order.
+QStringList colours(const QPlainTextEdit* box) {
+    QStringList out;
+    for (const auto& s : box->extraSelections())
+        out << s.cursor.selectedText() + (s.format.foreground().color() == Qt::red ? U(":red") : U(":blue"));
+    return out;
+}
+
 TEST_F(EditorWindowTest, HighlightingIsNoUndoStepAndFollowsTyping) {
     open(U("어법2단계_Hard"));
     QPlainTextEdit* q = window->box(2);
-    auto colours = [q] {
-        QStringList out;
-        for (const auto& s : q->extraSelections())
-            out << s.cursor.selectedText() + (s.format.foreground().color() == Qt::red ? U(":red") : U(":blue"));
-        return out;
-    };
-    EXPECT_EQ(colours(), (QStringList{U("[was]:red"), U("[were]:blue")}));
+    EXPECT_EQ(colours(q), (QStringList{U("[was]:red"), U("[were]:blue")}));
     EXPECT_FALSE(q->document()->isUndoAvailable());
     q->moveCursor(QTextCursor::End);
     q->insertPlainText(U(" ④"));
     QTest::keyClicks(q, "[is]");
-    EXPECT_EQ(colours().last(), U("[is]:red"));
+    EXPECT_EQ(colours(q).last(), U("[is]:red"));
     const int steps = q->document()->availableUndoSteps();
     window->logic().apply_bracket_highlighting();
     EXPECT_EQ(q->document()->availableUndoSteps(), steps);
@@ -240,18 +242,12 @@ TEST_F(EditorWindowTest, RowMoveColoursTheQuestionByTheNewAnswer) {
         SCOPED_TRACE(c.move);
         open(U("어법2단계_Normal"), 1);
         QPlainTextEdit* q = window->box(2);
-        auto colours = [q] {
-            QStringList out;
-            for (const auto& s : q->extraSelections())
-                out << s.cursor.selectedText() + (s.format.foreground().color() == Qt::red ? U(":red") : U(":blue"));
-            return out;
-        };
-        ASSERT_EQ(colours(), (QStringList{U("[shaded]:red"), U("[cool]:red")}));
+        ASSERT_EQ(colours(q), (QStringList{U("[shaded]:red"), U("[cool]:red")}));
         q->setFocus();
         QTest::keyClick(q, c.key, c.mods);
         ASSERT_EQ(position(), c.target);
         ASSERT_EQ(window->box(3)->toPlainText(), U("④"));
-        EXPECT_EQ(colours(), (QStringList{U("[shaded]:red"), U("[cool]:blue")}));
+        EXPECT_EQ(colours(q), (QStringList{U("[shaded]:red"), U("[cool]:blue")}));
         EXPECT_TRUE(dialogs.empty());
         delete window.data();
     }
