@@ -1,5 +1,6 @@
 #include "editor/editor_rules.h"
 
+#include "platform/json_parse.h"
 #include "shared/app_paths.h"
 #include "shared/circled_numerals.h"
 #include "shared/constants.h"
@@ -243,7 +244,7 @@ nlohmann::json read_object(const QString& name) {
     QFile f(app_data_file(name));
     if (!f.open(QIODevice::ReadOnly)) return nlohmann::json::object();
     const QByteArray bytes = f.readAll();
-    nlohmann::json j = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    nlohmann::json j = platform::parse_json(bytes);
     if (j.is_discarded() || !j.is_object()) return nlohmann::json::object();
     return j;
 }

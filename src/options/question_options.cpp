@@ -1,5 +1,6 @@
 #include "options/question_options.h"
 
+#include "platform/json_parse.h"
 #include "shared/app_paths.h"
 #include "workbook/file_util.h"
 
@@ -23,7 +24,7 @@ std::optional<ojson> read_object(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = file.readAll();
-    ojson doc = ojson::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    ojson doc = platform::parse_ordered_json(bytes);
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     return doc;
 }
