@@ -37,12 +37,13 @@ QString range_text(const ojson& v, const QString& fallback) {
     return fallback;
 }
 
+// The stored mode, 1 or 2 as a number or a text; anything else counts as missing (1).
 int mode_value(const ojson& v) {
-    if (v.is_number_integer()) return v.get<int>();
+    if (auto m = platform::whole_number_in(v, 1, 2)) return *m;
     if (v.is_string()) {
         bool ok = false;
         const int m = QString::fromStdString(v.get<std::string>()).trimmed().toInt(&ok);
-        if (ok) return m;
+        if (ok && (m == 1 || m == 2)) return m;
     }
     return 1;
 }
