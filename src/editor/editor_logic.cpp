@@ -157,6 +157,7 @@ void EditorLogic::검토창option_popup() {
 // ---- font size ----
 
 void EditorLogic::increase_font_size() {
+    if (font_size_ >= MAX_EDITOR_FONT_SIZE) return;
     ++font_size_;
     view_.set_box_font_size(font_size_);
     save_font_size(font_size_);
