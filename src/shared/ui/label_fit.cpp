@@ -1,37 +1,67 @@
-#include "shared/ui/eliding_label.h"
+#include "shared/ui/label_fit.h"
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace sorvik {
 
-ElidingLabel::ElidingLabel(QWidget* parent) : QLabel(parent) {
+WrappingLabel::WrappingLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
-void ElidingLabel::set_full_text(const QString& text) {
+void WrappingLabel::set_full_text(const QString& text) {
     setText(text);
     setToolTip(text);
+    updateGeometry();
+    // The holder's height follows the lines: its own layout is asked again as well.
+    if (QWidget* holder = parentWidget()) holder->updateGeometry();
     update();
 }
 
-QStringList ElidingLabel::shown_lines() const {
-    const QFontMetrics fm(font());
-    const int width = contentsRect().width();
+QStringList WrappingLabel::shown_lines(int width) const {
+    if (width < 0) width = contentsRect().width();
+    width = std::max(width, 1);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     QStringList out;
-    for (const QString& line : text().split(QLatin1Char('\n'))) out << fm.elidedText(line, Qt::ElideRight, width);
+    for (const QString& paragraph : text().split(QLatin1Char('\n'))) {
+        if (paragraph.isEmpty()) {
+            out << QString();
+            continue;
+        }
+        QTextLayout layout(paragraph, font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            out << paragraph.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+    }
     return out;
 }
 
-QSize ElidingLabel::sizeHint() const {
-    const QFontMetrics fm(font());
-    return {fm.averageCharWidth() * 10, fm.lineSpacing() * static_cast<int>(text().count(QLatin1Char('\n')) + 1)};
+int WrappingLabel::heightForWidth(int width) const {
+    const QMargins m = contentsMargins();
+    const int lines = static_cast<int>(shown_lines(width - m.left() - m.right()).size());
+    return QFontMetrics(font()).lineSpacing() * lines + m.top() + m.bottom();
 }
 
-QSize ElidingLabel::minimumSizeHint() const { return {0, sizeHint().height()}; }
+QSize WrappingLabel::sizeHint() const {
+    const QFontMetrics fm(font());
+    const int width = std::max(contentsRect().width(), fm.averageCharWidth() * 10);
+    return {fm.averageCharWidth() * 10, heightForWidth(width)};
+}
 
-void ElidingLabel::paintEvent(QPaintEvent*) {
+QSize WrappingLabel::minimumSizeHint() const { return {0, QFontMetrics(font()).lineSpacing()}; }
+
+void WrappingLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setFont(font());
     p.setPen(palette().color(foregroundRole()));
@@ -39,7 +69,7 @@ void ElidingLabel::paintEvent(QPaintEvent*) {
     const QFontMetrics fm(font());
     const QRect r = contentsRect();
     const int block = fm.lineSpacing() * static_cast<int>(lines.size());
-    int y = r.top() + (alignment() & Qt::AlignVCenter ? (r.height() - block) / 2 : 0);
+    int y = r.top() + (alignment() & Qt::AlignVCenter ? std::max(0, (r.height() - block) / 2) : 0);
     for (const QString& line : lines) {
         p.drawText(QRect(r.left(), y, r.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += fm.lineSpacing();

@@ -1,6 +1,4 @@
-// A label whose lines that do not fit its width end in "…" at a character boundary, so no
-// line is cut mid-word at the window's edge; text() stays the whole text, and the whole text
-// is the label's tooltip.
+// Labels whose whole text must stay readable however narrow their window is.
 #pragma once
 
 #include <QLabel>
@@ -8,15 +6,21 @@
 
 namespace sorvik {
 
-class ElidingLabel : public QLabel {
+// A label that wraps its text to its width: at a space where it can, inside a word only when
+// the word is longer than a line (a long folder path), so every character is shown. It asks its
+// layout for the height its lines take. text() is the whole text, which is also the tooltip.
+class WrappingLabel : public QLabel {
 public:
-    explicit ElidingLabel(QWidget* parent = nullptr);
+    explicit WrappingLabel(QWidget* parent = nullptr);
 
     // Sets the text and the tooltip to it.
     void set_full_text(const QString& text);
-    // The lines as they are drawn at the label's present width.
-    QStringList shown_lines() const;
+    // The lines as they are drawn at `width` pixels of text (the present width when negative),
+    // each with the spaces it ends in.
+    QStringList shown_lines(int width = -1) const;
 
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
