@@ -11,6 +11,8 @@
 #include "generation/editor_actions.h"
 #include "generation/result_parsers.h"
 
+#include <QImage>
+#include <QTextBrowser>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -88,6 +90,13 @@ TEST_F(EditorPath, DoubleClickReissueSaveAndClose) {
     QTest::mouseClick(w->검토창help_button, Qt::LeftButton);
     ASSERT_TRUE(root->notice);
     EXPECT_EQ(root->notice->shown_text(), *editor::help_text(U("빈칸추론_Normal")));
+    // A white text area, as the main menu's notice has, not the editor's colours: most of it is
+    // the white field between and beside the lines.
+    const QImage area = root->notice->text_box->viewport()->grab().toImage();
+    qint64 white = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x) white += area.pixelColor(x, y) == QColor(Qt::white);
+    EXPECT_GT(white, qint64(area.width()) * area.height() * 7 / 10);
     root->notice->close();
     QCoreApplication::processEvents();
 
