@@ -51,6 +51,11 @@ with open(os.path.join(folder, "credentials.enc"), "wb") as f:
     f.write(Fernet(key).encrypt(json.dumps(record).encode()))
 PY
 
+# The release build inside keeps the compiler cache of the real home.
+if command -v ccache >/dev/null 2>&1; then
+  CCACHE_DIR="$(ccache -k cache_dir)"
+  export CCACHE_DIR
+fi
 # A session of its own, so that a run that hangs can be ended as a whole.
 HOME="$front_home" QT_QPA_PLATFORM=offscreen setsid bash "$root/scripts/run.sh" >"$front_log" 2>&1 &
 front_run=$!
