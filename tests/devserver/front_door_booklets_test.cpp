@@ -158,6 +158,18 @@ protected:
         EXPECT_TRUE(infos().contains(QStringLiteral("실전모의고사 출제 완료.")));
     }
 
+    // A mock test of these rows, exported: one question for each, in order.
+    void check_mock_test(const QString& booklet_name, const QStringList& sheet_types) {
+        make_mock_test(sheet_types);
+        const QString sheet_name = QStringLiteral("실전모의고사 1회");
+        const Export e = export_booklet(booklet_name, {{sheet_name, true}}, {sheet_name}, QString());
+        EXPECT_EQ(section_titles(e.booklet), QStringList{"1. " + sheet_name});
+        EXPECT_TRUE(e.left_out.empty());
+        ASSERT_EQ(e.booklet.sections.size(), 1u);
+        EXPECT_EQ(e.booklet.sections[0].questions.size(), static_cast<std::size_t>(sheet_types.size()));
+        expect_usable(e.booklet, set_types(sheet_name));
+    }
+
     // The types of a set sheet's questions in order, as its column A names them.
     std::map<QString, QStringList> set_types(const QString& sheet_name) {
         QStringList types;
@@ -276,39 +288,19 @@ TEST_F(FrontDoorBooklets, TheGenericAnswerStandsInForATypeWithoutItsOwn) {
     const QStringList keys = {QStringLiteral("주제_Normal"), QStringLiteral("제목_Normal")};
     make_questions(keys, {});
     check_type_sheets(QStringLiteral("generic"), keys);
-
-    make_mock_test(keys);
-    const QString sheet_name = QStringLiteral("실전모의고사 1회");
-    const Export e = export_booklet(QStringLiteral("generic_실전모의고사"), {{sheet_name, true}}, {sheet_name}, QString());
-    EXPECT_TRUE(e.left_out.empty());
-    ASSERT_EQ(e.booklet.sections.size(), 1u);
-    EXPECT_EQ(e.booklet.sections[0].questions.size(), 2u);
-    expect_usable(e.booklet, set_types(sheet_name));
+    check_mock_test(QStringLiteral("generic_실전모의고사"), keys);
 }
 
 TEST_F(FrontDoorBooklets, AMockTestOfEveryMockTestTypeAtNormal) {
     const QStringList types = with_suffix(실모rows, QStringLiteral("_Normal"));
     ASSERT_EQ(types.size(), 19);
-    make_mock_test(types);
-    const QString sheet_name = QStringLiteral("실전모의고사 1회");
-    const Export e = export_booklet(QStringLiteral("실전모의고사_Normal"), {{sheet_name, true}}, {sheet_name}, QString());
-    EXPECT_EQ(section_titles(e.booklet), QStringList{"1. " + sheet_name});
-    EXPECT_TRUE(e.left_out.empty());
-    ASSERT_EQ(e.booklet.sections.size(), 1u);
-    EXPECT_EQ(e.booklet.sections[0].questions.size(), 19u);
-    expect_usable(e.booklet, set_types(sheet_name));
+    check_mock_test(QStringLiteral("실전모의고사_Normal"), types);
 }
 
 TEST_F(FrontDoorBooklets, AMockTestOfEveryMockTestTypeAtHard) {
     const QStringList types = with_suffix(실모rows_with_hard_level, QStringLiteral("_Hard"));
     ASSERT_EQ(types.size(), 8);
-    make_mock_test(types);
-    const QString sheet_name = QStringLiteral("실전모의고사 1회");
-    const Export e = export_booklet(QStringLiteral("실전모의고사_Hard"), {{sheet_name, true}}, {sheet_name}, QString());
-    EXPECT_TRUE(e.left_out.empty());
-    ASSERT_EQ(e.booklet.sections.size(), 1u);
-    EXPECT_EQ(e.booklet.sections[0].questions.size(), 8u);
-    expect_usable(e.booklet, set_types(sheet_name));
+    check_mock_test(QStringLiteral("실전모의고사_Hard"), types);
 }
 
 TEST_F(FrontDoorBooklets, APastExamSetOfAWholeExam) {
