@@ -364,6 +364,11 @@ std::vector<QString> answer_key_faults(const Booklet& b, const std::map<QString,
                                        : row.value(1).trimmed();
             if (answer.isEmpty()) faults.push_back(at + QStringLiteral(": empty answer"));
             if (a.columns >= 3 && row.value(2).trimmed().isEmpty()) faults.push_back(at + QStringLiteral(": empty explanation"));
+            // A label such as "[해석]" with nothing after it.
+            static const QRegularExpression bare_label(QStringLiteral("\\[[^\\]]+\\]\\s*$"));
+            for (const QString& cell : row.mid(1))
+                if (bare_label.match(cell).hasMatch())
+                    faults.push_back(at + QStringLiteral(": a label without its text: ") + cell.right(30));
             const QString text = q->text();
             // The answer names what the question shows: its numerals, its labels, its pairs.
             for (const QString& numeral : circled_in(answer))
