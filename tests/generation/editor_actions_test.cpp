@@ -273,7 +273,8 @@ TEST_F(EditorActionsTest, Reexplanation) {
     };
     // 주제: box 4 only.
     reexplain(request("주제_Normal", "P"));
-    EXPECT_EQ(boxes->boxes[4].toStdString(), gen().review_result_for(dev::kProcess재해설, "주제_Normal"));
+    const QString topic = QString::fromStdString(gen().review_result_for(dev::kProcess재해설, "주제_Normal"));
+    EXPECT_EQ(boxes->boxes[4], generation::reexplain_writes(topic, U("주제_Normal"), U("P")).boxes.explanation.value_or(U("-")));
     EXPECT_EQ(boxes->boxes[2], U("old q"));
     EXPECT_EQ(boxes->look, U("themed"));
     EXPECT_TRUE(runtime().unsaved_changes_edit);
@@ -316,7 +317,7 @@ TEST_F(EditorActionsTest, ExtraChoicesWriteTheMemoOnly) {
     runtime().processing_flag = true;
     actions->process_excel_추가선지(request("빈칸추론_Normal", "P"), boxes);
     ASSERT_TRUE(wait());
-    EXPECT_EQ(boxes->boxes[5], U("⑥ keep the streets cool at night\n\n⑦ block the summer wind"));
+    EXPECT_EQ(boxes->boxes[5].toStdString(), gen().review_result_for(dev::kProcess추가선지, "빈칸추론_Normal"));
     EXPECT_EQ(boxes->boxes[2], U("old q"));
     EXPECT_EQ(boxes->boxes[4], U("old e"));
     const auto reqs = gen().requests(dev::kProcess추가선지);
