@@ -8,7 +8,10 @@
 //   bench_workbook number-edit FILE      "지문번호 일괄수정 툴", "-A" after every passage number, "전체유형"
 //   bench_workbook merge OUT FILE...     the merger of the files into OUT
 // Prints "seconds peak_kib cpu_seconds" of the operation. change-one adds the time the grid took to
-// load the sheet first. save-parts prints "backup fsync copy": the backup copy alone, an fsync of as
+// load the sheet first, then the steps of the save: the open of the file, the grid's edit, writing
+// the changed sheet, writing the new file (of which the copy of the unchanged parts), its fsync, the
+// rename with the folder's fsync, the open of the saved file, and the backup copy (timed once more
+// alone after the save). save-parts prints "backup fsync copy": the backup copy alone, an fsync of as
 // many bytes as the file, and a save that changes nothing (open, copy every part, fsync, rename).
 // switch gives the median of the switches; it adds the first load and the median of the switches
 // after the grid saved a sheet.
@@ -130,7 +133,16 @@ int main(int argc, char** argv) {
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = cpu_seconds();
         if (!grid.save_treeview_to_excel(path, sheet)) return 1;
-        std::printf("%.4f %ld %.4f %.4f\n", seconds_since(t0), peak_kib(), cpu_seconds() - c0, load_seconds);
+        const double total = seconds_since(t0);
+        const double cpu = cpu_seconds() - c0;
+        // The same backup copy once more, alone.
+        const auto t_backup = std::chrono::steady_clock::now();
+        create_backup(path);
+        const double backup_seconds = seconds_since(t_backup);
+        const WorkbookStore::ChangeCost c = store.last_change_cost();
+        std::printf("%.4f %ld %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", total, peak_kib(), cpu, load_seconds,
+                    c.open, c.edit, c.save.sheets, c.save.archive, c.save.copy, c.save.fsync, c.save.replace,
+                    c.save.reopen, backup_seconds);
         return 0;
     }
     if (mode == "save-parts") {
