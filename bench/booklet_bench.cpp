@@ -6,6 +6,9 @@
 #include "bench_measure.h"
 #include "export/converter.h"
 #include "shared/logging.h"
+#ifdef SORVIK_BENCH_LARGE_BLOCKS
+#include "platform/memory.h"
+#endif
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -16,6 +19,10 @@ using namespace sorvik;
 using namespace sorvik::bench;
 
 int main(int argc, char** argv) {
+#ifdef SORVIK_BENCH_LARGE_BLOCKS
+    // As the program does at start (defined where it does).
+    platform::return_large_blocks();
+#endif
     QCoreApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: bench_booklet WORKBOOK OUT.docx [N]\n");
