@@ -7,9 +7,10 @@
 #   (c)  one grid save with backup on the 36-sheet benchmark workbook: ours bench_workbook change-one
 #        (the grid's save_treeview_to_excel with the sheet shown; the process also loads the grid),
 #        openpyxl load, change a cell, save, shutil.copy2;
-#   (b)  change every sheet and save: ours through the store as a caller that replaces sheet after
-#        sheet (change-all), and find-and-replace of a word found in every sheet (replace-all, the
-#        tool's own path); openpyxl the same;
+#   (b)  change every sheet and save: ours as the program's every-sheet tools do it (a few sheets at
+#        a time, each read, changed and written on a thread of its own: change-all), as a caller
+#        that reads and replaces sheet after sheet (change-all-in-turn), and find-and-replace of a
+#        word found in every sheet (replace-all); openpyxl the same;
 #   booklet of 1,000 빈칸추론_Normal questions through the real export against python-docx;
 #   start-up to the drawn login frame with a fresh HOME, the version check answered by the
 #        development server, on X (Xvfb when no DISPLAY is set).
@@ -30,6 +31,7 @@ ours_c() { ours_wb change-one; }
 peer_c() { peer_wb change-one; }
 ours_b() { ours_wb change-all; }
 peer_b() { peer_wb change-all; }
+ours_t() { ours_wb change-all-in-turn; }
 ours_r() { ours_wb replace-all; }
 peer_r() { peer_wb replace-all; }
 ours_booklet() { cp "$WORK/booklet.xlsx" "$WORK/bo.xlsx"; timed "$BUILD/bin/bench_booklet" "$WORK/bo.xlsx" "$WORK/bo.docx" 2>/dev/null; }
@@ -43,6 +45,7 @@ paired_header
 paired "(c) one grid save with backup" ours_c peer_c
 C_PAIRS="$PAIRS"
 paired "(b) change every sheet, save" ours_b peer_b
+paired "(b) every sheet in turn, save" ours_t peer_b
 paired "(b) find and replace in every sheet" ours_r peer_r
 paired "booklet, 1,000 questions" ours_booklet peer_booklet
 echo "$(load_line) at the end"

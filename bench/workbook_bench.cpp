@@ -1,6 +1,7 @@
 // Timing of the workbook store on a large workbook, one operation per process:
 //   bench_workbook open-read-save FILE   open, read every cell of every sheet, save
-//   bench_workbook change-all FILE       change every sheet and save
+//   bench_workbook change-all FILE       change every sheet and save (as the every-sheet tools do)
+//   bench_workbook change-all-in-turn FILE   the same, reading and replacing one sheet after another
 //   bench_workbook change-one FILE       the grid's edit path: save one sheet and back it up
 //   bench_workbook save-parts FILE       the parts of such a save, each alone (see below)
 //   bench_workbook switch FILE           the grid showing "대기열", then switching between type sheets
@@ -98,10 +99,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "characters read: %lld\n", chars);
         return 0;
     }
-    if (mode == "change-all") {
+    if (mode == "change-all" || mode == "change-all-in-turn") {
+        // Every sheet changed as the program's every-sheet tools change them (a few at a time, each
+        // read, changed and written on its own thread), or in turn: read, change and replace one
+        // sheet after the other.
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = cpu_seconds();
         auto st = store.modify(path, [&](WorkbookEdit& e) -> xlsx::Status {
+            if (mode == "change-all")
+                return e.rewrite_sheets(e.sheet_names(), [](const QString& name, xlsx::SheetContent& content) {
+                    content.at(1, 5) = xlsx::Cell::make_text(QStringLiteral("changed ") + name);
+                    return true;
+                });
             for (const QString& name : e.sheet_names()) {
                 auto content = e.read_sheet(name);
                 if (!content) return content.error();

@@ -295,10 +295,11 @@ bool write_sheets(const std::vector<SheetJob>& jobs, const StyleTable& styles, i
     out.assign(jobs.size(), {});
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
-    // The cores the sheets leave free deflate pieces of them (up to four a sheet): a grid save
-    // writes one sheet, whose deflate is then much of its time.
+    // The cores the sheets leave free deflate pieces of them (two a sheet at most: on a busy
+    // machine every further thread is one more to wait for): a grid save writes one sheet, whose
+    // deflate is then much of its time.
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int deflate_threads = std::clamp(cores / static_cast<int>(std::max<std::size_t>(jobs.size(), 1)), 1, 4);
+    const int deflate_threads = std::clamp(cores / static_cast<int>(std::max<std::size_t>(jobs.size(), 1)), 1, 2);
     auto work = [&] {
         for (;;) {
             const std::size_t i = next.fetch_add(1);
@@ -669,7 +670,7 @@ struct Workbook::Impl {
         const int workers = std::clamp(threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency()), 1,
                                        static_cast<int>(std::clamp<std::size_t>(indices.size(), 1, 16)));
         const int deflate_threads =
-            std::clamp(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) / workers, 1, 4);
+            std::clamp(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) / workers, 1, 2);
         std::vector<std::optional<Error>> errors(indices.size());
         std::atomic<std::size_t> next{0};
         std::atomic<bool> failed{false};

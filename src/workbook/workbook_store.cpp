@@ -118,9 +118,10 @@ xlsx::Status WorkbookEdit::replace_sheet(const QString& name, xlsx::SheetContent
     auto st = wb_.replace_sheet(name, std::move(content));
     if (!st) return st;
     changed_.insert(name);
-    // An edit that replaces sheet after sheet holds only the last few in memory: every few, the
-    // replaced contents are written and deflated (on threads, into the scratch file) and let go.
-    if (++unpacked_ >= sheets_at_once()) {
+    // An edit that replaces sheet after sheet holds only the last few in memory: once there are as
+    // many as processor cores (three to eight), the replaced contents are written and deflated, one
+    // a thread, into the scratch file and let go. Its memory then follows the cores, not the sheets.
+    if (++unpacked_ >= static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 3u, 8u))) {
         unpacked_ = 0;
         if (auto packed = wb_.pack_changed_sheets(store_.deflate_level()); !packed) return packed;
     }
