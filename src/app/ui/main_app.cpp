@@ -78,6 +78,10 @@ void MainApp::start() {
     const int result = check_app_version();
     startup_mark("version check");
     if (result < 0 || exit_requested_) return;
+    if (before_show && !before_show()) {
+        _exit_application();
+        return;
+    }
     show();
     startup_mark("root window shown");
     if (result == 0) {
@@ -149,10 +153,6 @@ void MainApp::_exit_application() {
 
 void MainApp::initialize_app() {
     if (frames_built_ || exit_requested_) return;
-    if (before_frames && !before_frames()) {
-        _exit_application();
-        return;
-    }
     frames_built_ = true;
     login_frame = new LoginWindowApp(this, container);
     frames[QStringLiteral("LoginWindowApp")] = login_frame;

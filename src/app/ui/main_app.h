@@ -72,9 +72,9 @@ public:
     // The answer of a version check started before this window (start-up asks the server while
     // it loads the tagger); unset: start() asks itself.
     std::function<app::VersionCheck()> version_answer;
-    // Called before the frames are built: start-up finishes loading the tagger there. False ends
-    // the program (the reason was shown).
-    std::function<bool()> before_frames;
+    // Called once the version is known, before this window is shown: start-up finishes loading
+    // the tagger there. False ends the program (the reason was shown).
+    std::function<bool()> before_show;
 
     // The windows shown at the moment (none when closed).
     QPointer<app::NoticeWindow> notice;

@@ -85,8 +85,8 @@ int run_application(int argc, char** argv) {
         MainApp root;
         startup_mark("root window made");
         root.version_answer = [&version] { return version.get(); };
-        // The tagger is ready before the frames that use it are built.
-        root.before_frames = [&] {
+        // The tagger is ready before the root window is shown.
+        root.before_show = [&] {
             QString why;
             if (finish_startup(tagger, &why)) return true;
             tagger_failed = true;
@@ -94,7 +94,7 @@ int run_application(int argc, char** argv) {
             return false;
         };
         root.start();
-        // Whatever the version decided, the tagger is loaded (or has failed) before the event loop.
+        // Also when the version check failed, the tagger's thread is done with before the end.
         if (!tagger_failed && !finish_startup(tagger, &error)) {
             cannot_start(error);
             return 1;
