@@ -1081,14 +1081,16 @@ bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out, int t
             failed = true;
         }
     };
+    std::vector<std::thread> pool;
+    bool started = true;
     try {
-        std::vector<std::thread> pool;
         for (std::size_t k = 1; k < pieces; ++k) pool.emplace_back(work, k);
-        work(0);
-        for (std::thread& t : pool) t.join();
     } catch (const std::system_error&) {
-        return deflate_raw(in, level, out, 1);  // no thread to be had: one piece after another
+        started = false;  // no thread to be had
     }
+    if (started) work(0);
+    for (std::thread& t : pool) t.join();
+    if (!started) return deflate_raw(in, level, out, 1);  // one piece after another
     if (failed) return false;
     std::size_t total = 0;
     for (const std::string& m : made) total += m.size();
