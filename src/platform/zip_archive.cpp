@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -857,39 +858,27 @@ bool ZipWriter::write_new(const std::string& name, const Deflated& stream, bool 
 }
 
 bool ZipWriter::copy_through_libzip(const Item& item) {
-    const QString qname = QString::fromStdString(item.name);
-    zip_stat_t st;
-    zip_stat_init(&st);
-    ::zip* za = item.from->handle();
-    const auto index = static_cast<zip_uint64_t>(item.index);
-    if (!za || zip_stat_index(za, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_METHOD) || !(st.valid & ZIP_STAT_CRC) ||
-        !(st.valid & ZIP_STAT_COMP_SIZE) || !(st.valid & ZIP_STAT_SIZE) ||
-        ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) ||
-        (st.comp_method != ZIP_CM_DEFLATE && st.comp_method != ZIP_CM_STORE)) {
-        fail(QStringLiteral("Cannot copy the part %1").arg(qname));
-        return false;
-    }
-    zip_file_t* f = zip_fopen_index(za, index, ZIP_FL_COMPRESSED);
-    if (!f) {
-        fail(QStringLiteral("Cannot copy the part %1: %2").arg(qname, QString::fromUtf8(zip_strerror(za))));
+    // The stored bytes as libzip reads them (an entry of another method comes inflated, and is
+    // deflated anew).
+    ZipReader::Packed packed;
+    if (ZipError e = item.from->read_packed(item.name, std::numeric_limits<std::int64_t>::max(), packed)) {
+        error_ = e.failure == ZipFailure::Damaged
+                     ? make(ZipFailure::Damaged, QStringLiteral("A part of the archive is damaged: %1").arg(e.message))
+                     : make(ZipFailure::Write, QStringLiteral("Cannot copy the part %1: %2").arg(QString::fromStdString(item.name), e.message));
         return false;
     }
     Deflated stream;
-    stream.size = st.size;
-    stream.crc = st.crc;
-    stream.data.resize(static_cast<std::size_t>(st.comp_size));
-    std::size_t got = 0;
-    while (got < stream.data.size()) {
-        const zip_int64_t n = zip_fread(f, stream.data.data() + got, stream.data.size() - got);
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
+    if (packed.ready) {
+        if (!deflate_raw(packed.data, 6, stream)) {
+            fail(QStringLiteral("Not enough memory to copy the part %1").arg(QString::fromStdString(item.name)));
+            return false;
+        }
+        return write_new(item.name, stream, true);
     }
-    zip_fclose(f);
-    if (got != stream.data.size()) {
-        error_ = make(ZipFailure::Damaged, QStringLiteral("A part of the archive is damaged: %1 is cut short").arg(qname));
-        return false;
-    }
-    return write_new(item.name, stream, st.comp_method == ZIP_CM_DEFLATE);
+    stream.size = packed.size;
+    stream.crc = packed.crc;
+    stream.data = std::move(packed.data);
+    return write_new(item.name, stream, packed.deflated);
 }
 
 bool ZipWriter::finish() {
