@@ -1,4 +1,6 @@
-// Reading a worksheet part into SheetContent and writing SheetContent back as a worksheet part.
+// Reading a worksheet part into SheetContent (xlsx_sheet_read.cpp) and writing SheetContent back as
+// a worksheet part (xlsx_sheet_write.cpp). A sheet's XML is all these know: where the part comes
+// from and goes to, and the shared strings and styles it refers to, are the workbook's.
 #pragma once
 
 #include "platform/xlsx.h"

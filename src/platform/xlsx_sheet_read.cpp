@@ -1,3 +1,7 @@
+// Reading a worksheet part as it is inflated (SheetReader): the part cut into tokens, the rows of
+// sheetData parsed block by block and walked into the sheet's content or its texts, the rest of
+// the part kept for the shell and the column formats. Writing a sheet is xlsx_sheet_write.cpp's;
+// which part is read, and from where, is the workbook's (xlsx_read.cpp).
 #include "platform/xlsx_sheet.h"
 
 #include "platform/xlsx_xml.h"
@@ -11,18 +15,7 @@ namespace sorvik::platform::xlsx::detail {
 
 namespace {
 
-constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-constexpr const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-
 bool truthy(const char* v) { return std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0; }
-
-void append_int(std::string& out, long long v) {
-    char buf[24];
-    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    (void)ec;
-    out.append(buf, ptr);
-}
 
 // The settings of a <row> that the program keeps as they are.
 RowFormat read_row_format(pugi::xml_node rowx) {
@@ -35,29 +28,6 @@ RowFormat read_row_format(pugi::xml_node rowx) {
     f.outline_level = std::clamp(rowx.attribute("outlineLevel").as_int(0), 0, 7);
     f.collapsed = truthy(rowx.attribute("collapsed").value());
     return f;
-}
-
-// The attributes of a <row> start tag after its number, for these settings.
-void append_row_format(std::string& out, const RowFormat& f, StyleTable& styles) {
-    if (const std::uint32_t st = styles.valid(f.style)) {
-        out += " s=\"";
-        append_int(out, st);
-        out += '"';
-    }
-    if (f.custom_format) out += " customFormat=\"1\"";
-    if (f.height > 0) {
-        out += " ht=\"";
-        out += number_text(f.height);
-        out += '"';
-    }
-    if (f.custom_height) out += " customHeight=\"1\"";
-    if (f.hidden) out += " hidden=\"1\"";
-    if (f.outline_level > 0) {
-        out += " outlineLevel=\"";
-        append_int(out, f.outline_level);
-        out += '"';
-    }
-    if (f.collapsed) out += " collapsed=\"1\"";
 }
 
 std::optional<long> parse_uint(const char* text) {
@@ -135,17 +105,6 @@ Place place_of(std::string_view name) {
 }
 
 }  // namespace
-
-SheetShell SheetShell::fresh(bool selected) {
-    SheetShell s;
-    s.root_open = std::string("<worksheet xmlns=\"") + kMainNs + "\" xmlns:r=\"" + kRelNs + "\">";
-    s.root_close = "</worksheet>";
-    s.before_cols = selected ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
-                             : "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>";
-    s.before_cols += "<sheetFormatPr defaultRowHeight=\"15\"/>";
-    s.after_data = "<pageMargins left=\"0.75\" right=\"0.75\" top=\"1\" bottom=\"1\" header=\"0.5\" footer=\"0.5\"/>";
-    return s;
-}
 
 namespace {
 
@@ -674,277 +633,5 @@ SheetParse SheetReader::finish() { return d_->finish(); }
 std::size_t SheetReader::held_bytes() const { return d_->buf.size() + d_->rest.size(); }
 
 void SheetReader::set_block_bytes(std::size_t bytes) { d_->block_bytes = std::max<std::size_t>(bytes, 1); }
-
-void prepare_styles(const SheetContent& content, StyleTable& styles) {
-    for (const auto& [rnum, row] : content.rows) {
-        if (rnum < 1 || rnum > kMaxRows) continue;
-        for (const auto& [cnum, cell] : row)
-            if (cnum >= 1 && cnum <= kMaxColumns) styles.resolve(cell.style, cell.wrap);
-    }
-}
-
-bool styles_ready(const SheetContent& content, const StyleTable& styles) {
-    for (const auto& [rnum, row] : content.rows) {
-        if (rnum < 1 || rnum > kMaxRows) continue;
-        for (const auto& [cnum, cell] : row)
-            if (cnum >= 1 && cnum <= kMaxColumns && !styles.resolves_as_is(cell.style, cell.wrap)) return false;
-    }
-    return true;
-}
-
-std::string write_sheet(const SheetContent& content, const SheetShell& shell, StyleTable& styles) {
-    const std::string& p = shell.prefix;
-    const std::string c_open = "<" + p + "c r=\"";
-    const std::string c_close = "</" + p + "c>";
-    const std::string v_open = "<" + p + "v>";
-    const std::string v_close = "</" + p + "v>";
-    const std::string f_open = "<" + p + "f>";
-    const std::string f_close = "</" + p + "f>";
-    const std::string is_open = "<" + p + "is><" + p + "t";
-    const std::string is_close = "</" + p + "t></" + p + "is>";
-    const std::string row_close = "</" + p + "row>";
-
-    std::string data;
-    // The cells are written into the buffer that becomes the part; what comes before them is put in
-    // front at the end, so the part is never copied whole. Room is reserved for the worst case of
-    // UTF-8 (three bytes a unit): pages never written cost no memory.
-    std::size_t estimate = 1024 + shell.root_open.size() + shell.before_dimension.size() + shell.before_cols.size() +
-                           shell.after_data.size() + shell.root_close.size() + content.columns.size() * 96;
-    for (const auto& r : content.rows)
-        for (const auto& c : r.value)
-            estimate += 64 + static_cast<std::size_t>(c.value.text.size() + c.value.formula.size()) * 3;
-    data.reserve(estimate);
-
-    int min_row = 0, max_row = 0, min_col = 0, max_col = 0;
-    std::string ref;
-    for (const auto& [rnum, row] : content.rows) {
-        if (rnum < 1) continue;
-        if (rnum > kMaxRows) break;
-        bool row_open = false;
-        for (const auto& [cnum, cell] : row) {
-            if (cnum < 1) continue;
-            if (cnum > kMaxColumns) break;
-            const std::uint32_t st = styles.resolve(cell.style, cell.wrap);
-
-            enum class Kind { Skip, Styled, Inline, Number, Boolean, Formula } kind = Kind::Skip;
-            std::string number;
-            bool bool_value = false;
-            if (!cell.formula.isEmpty()) {
-                kind = Kind::Formula;
-            } else {
-                switch (cell.type) {
-                case CellType::Empty: kind = st ? Kind::Styled : Kind::Skip; break;
-                case CellType::Text:
-                case CellType::Error:
-                    kind = cell.text.isEmpty() ? (st ? Kind::Styled : Kind::Skip) : Kind::Inline;
-                    break;
-                case CellType::Number:
-                    if (const auto n = parse_number(cell.text.toStdString())) {
-                        kind = Kind::Number;
-                        number = number_text(*n);
-                    } else {
-                        kind = cell.text.isEmpty() ? (st ? Kind::Styled : Kind::Skip) : Kind::Inline;
-                    }
-                    break;
-                case CellType::Boolean: {
-                    const QString b = cell.text.trimmed().toUpper();
-                    if (b == QLatin1String("TRUE") || b == QLatin1String("1")) {
-                        kind = Kind::Boolean;
-                        bool_value = true;
-                    } else if (b == QLatin1String("FALSE") || b == QLatin1String("0")) {
-                        kind = Kind::Boolean;
-                    } else {
-                        kind = cell.text.isEmpty() ? (st ? Kind::Styled : Kind::Skip) : Kind::Inline;
-                    }
-                    break;
-                }
-                }
-            }
-            if (kind == Kind::Skip) continue;
-
-            if (!row_open) {
-                data += '<';
-                data += p;
-                data += "row r=\"";
-                append_int(data, rnum);
-                data += '"';
-                append_row_format(data, row.format, styles);
-                data += '>';
-                row_open = true;
-            }
-            if (!min_row) min_row = rnum;
-            max_row = rnum;
-            if (!min_col || cnum < min_col) min_col = cnum;
-            if (cnum > max_col) max_col = cnum;
-
-            data += c_open;
-            append_column_letters(data, cnum);
-            append_int(data, rnum);
-            data += '"';
-            if (st) {
-                data += " s=\"";
-                append_int(data, st);
-                data += '"';
-            }
-            switch (kind) {
-            case Kind::Styled: data += "/>"; break;
-            case Kind::Inline:
-                data += " t=\"inlineStr\">";
-                data += is_open;
-                if (has_space_at_ends(cell.text)) data += " xml:space=\"preserve\"";
-                data += '>';
-                append_escaped(data, cell.text, false);
-                data += is_close;
-                data += c_close;
-                break;
-            case Kind::Number:
-                data += '>';
-                data += v_open;
-                data += number;
-                data += v_close;
-                data += c_close;
-                break;
-            case Kind::Boolean:
-                data += " t=\"b\">";
-                data += v_open;
-                data += bool_value ? '1' : '0';
-                data += v_close;
-                data += c_close;
-                break;
-            case Kind::Formula: {
-                std::string value;
-                const char* t = nullptr;
-                switch (cell.type) {
-                case CellType::Empty: break;
-                case CellType::Number:
-                    if (const auto n = parse_number(cell.text.toStdString())) {
-                        value = number_text(*n);
-                    } else {
-                        t = "str";
-                        value = escaped(cell.text, false);
-                    }
-                    break;
-                case CellType::Boolean:
-                    t = "b";
-                    value = (cell.text.trimmed().toUpper() == QLatin1String("TRUE") || cell.text.trimmed() == QLatin1String("1")) ? "1" : "0";
-                    break;
-                case CellType::Error:
-                    t = "e";
-                    value = escaped(cell.text, false);
-                    break;
-                case CellType::Text:
-                    t = "str";
-                    value = escaped(cell.text, false);
-                    break;
-                }
-                if (t) {
-                    data += " t=\"";
-                    data += t;
-                    data += '"';
-                }
-                data += '>';
-                data += f_open;
-                append_escaped(data, cell.formula, false);
-                data += f_close;
-                if (cell.type != CellType::Empty) {
-                    data += v_open;
-                    data += value;
-                    data += v_close;
-                }
-                data += c_close;
-                break;
-            }
-            case Kind::Skip: break;
-            }
-        }
-        if (row_open) {
-            data += row_close;
-        } else if (!row.format.empty() || rnum == content.rows.last_index()) {
-            // The last row held is written even when empty: it is the sheet's extent.
-            data += '<';
-            data += p;
-            data += "row r=\"";
-            append_int(data, rnum);
-            data += '"';
-            append_row_format(data, row.format, styles);
-            data += "/>";
-        }
-    }
-
-    std::string out;  // everything before the cells
-    out += kDeclaration;
-    out += shell.root_open;
-    out += shell.before_dimension;
-    out += '<';
-    out += p;
-    out += "dimension ref=\"";
-    if (min_row) {
-        out += cell_ref(min_col, min_row);
-        if (min_row != max_row || min_col != max_col) {
-            out += ':';
-            out += cell_ref(max_col, max_row);
-        }
-    } else {
-        out += "A1";
-    }
-    out += "\"/>";
-    out += shell.before_cols;
-
-    std::string cols;
-    for (const ColumnFormat& f : content.columns) {
-        const int first = std::max(1, f.first);
-        const int last = std::min(kMaxColumns, f.last);
-        if (first > last) continue;
-        const std::uint32_t st = styles.valid(f.style);
-        if (f.width <= 0 && !f.hidden && st == 0) continue;
-        cols += '<';
-        cols += p;
-        cols += "col min=\"";
-        append_int(cols, first);
-        cols += "\" max=\"";
-        append_int(cols, last);
-        cols += '"';
-        if (f.width > 0) {
-            cols += " width=\"";
-            cols += number_text(f.width);
-            cols += '"';
-            if (f.custom_width) cols += " customWidth=\"1\"";
-        }
-        if (st) {
-            cols += " style=\"";
-            append_int(cols, st);
-            cols += '"';
-        }
-        if (f.hidden) cols += " hidden=\"1\"";
-        cols += "/>";
-    }
-    if (!cols.empty()) {
-        out += '<';
-        out += p;
-        out += "cols>";
-        out += cols;
-        out += "</";
-        out += p;
-        out += "cols>";
-    }
-
-    if (data.empty()) {
-        out += '<';
-        out += p;
-        out += "sheetData/>";
-        data = std::move(out);
-    } else {
-        out += '<';
-        out += p;
-        out += "sheetData>";
-        data.insert(0, out);
-        data += "</";
-        data += p;
-        data += "sheetData>";
-    }
-    data += shell.after_data;
-    data += shell.root_close;
-    return data;
-}
 
 }  // namespace sorvik::platform::xlsx::detail
