@@ -108,7 +108,7 @@ Place place_of(std::string_view name) {
 
 namespace {
 
-// The bytes of a worksheet part as the tokenizer below reads them: UTF-8 (or ASCII), as every
+// The bytes of a worksheet part as the scan below reads them: UTF-8 (or ASCII), as every
 // program writes them. Other encodings go through the whole-document parse.
 bool byte_scannable(std::string_view xml) {
     if (xml.size() >= 2 && (static_cast<unsigned char>(xml[0]) >= 0xFE || xml[0] == 0 || xml[1] == 0)) return false;
@@ -402,16 +402,15 @@ struct SheetReader::Impl {
     std::size_t pos = 0;           // scanned up to here: the start of a token not yet complete
     std::size_t kept = 0;          // outside sheetData: bytes before this are in `rest`
     std::size_t block_start = 0;   // inside sheetData: the start of the rows not yet parsed
-    std::size_t token_from = 0;    // where the scan of the incomplete token goes on (from its '<')
-    char token_quote = 0;          // the quote that scan stands in
+    XmlTokenCutter cutter;         // goes on with the token not yet complete
     int depth = 0;                 // element depth at `pos` (1 = inside the root)
     bool in_data = false;
     std::string rest;              // the part without the content of its sheetData elements
     SheetParse form;               // of the part's form: on a failure the reading stops
     SheetParse rows;               // of its rows: reported once the form is known to be sound
 
-    void fail(XmlFailure kind, const char* what) {
-        form = failure_of(XmlResult{kind, what});
+    void fail(XmlFailure kind, std::string what) {
+        form = failure_of(XmlResult{kind, std::move(what)});
         buf = std::string();
         rest = std::string();
     }
@@ -438,9 +437,6 @@ struct SheetReader::Impl {
     // Cuts what has arrived into tokens up to the first one not yet complete (at the end of the
     // part, that is a form).
     void scan(bool at_end) {
-        const auto incomplete = [&](const char* what) {
-            if (at_end) fail(XmlFailure::Malformed, what);
-        };
         while (true) {
             const std::size_t lt = buf.find('<', pos);
             if (lt == std::string::npos) {
@@ -449,71 +445,29 @@ struct SheetReader::Impl {
             }
             if (lt != pos) {
                 pos = lt;
-                token_from = 0;
-                token_quote = 0;
+                cutter.reset();
             }
             const std::string_view tok(buf.data() + lt, buf.size() - lt);
-            // Searches for `terminator` after `skip` bytes, from where an earlier search stopped.
-            const auto find_end = [&](std::string_view terminator, std::size_t skip) {
-                const std::size_t e = tok.find(terminator, std::max(skip, token_from));
-                if (e == std::string_view::npos)
-                    token_from = tok.size() >= terminator.size() ? tok.size() - terminator.size() + 1 : 0;
-                return e;
-            };
-            if (tok.size() < 2) {
-                incomplete("the part ends inside a tag");
+            const XmlToken t = cutter.next(tok);
+            if (t.kind == XmlToken::Kind::Doctype) {
+                fail(XmlFailure::Unsafe, "a document type declaration (DTD) is not accepted");
                 break;
             }
-            std::size_t end = 0;  // just after the token
-            if (tok[1] == '?') {
-                const std::size_t e = find_end("?>", 2);
-                if (e == std::string_view::npos) {
-                    incomplete("the part ends inside a processing instruction");
-                    break;
-                }
-                end = lt + e + 2;
-            } else if (tok[1] == '!') {
-                if (tok.substr(0, 4) == "<!--") {
-                    const std::size_t e = find_end("-->", 4);
-                    if (e == std::string_view::npos) {
-                        incomplete("the part ends inside a comment");
-                        break;
-                    }
-                    end = lt + e + 3;
-                } else if (tok.substr(0, 9) == "<![CDATA[") {
-                    const std::size_t e = find_end("]]>", 9);
-                    if (e == std::string_view::npos) {
-                        incomplete("the part ends inside a CDATA section");
-                        break;
-                    }
-                    end = lt + e + 3;
-                } else if (tok.substr(0, 9) == "<!DOCTYPE") {
-                    fail(XmlFailure::Unsafe, "a document type declaration (DTD) is not accepted");
-                    break;
-                } else if (!at_end && (may_become(tok, "<!--") || may_become(tok, "<![CDATA[") ||
-                                       may_become(tok, "<!DOCTYPE"))) {
-                    break;
-                } else {
-                    fail(XmlFailure::Malformed, "an unknown declaration");
-                    break;
-                }
-            } else {
-                std::size_t from = std::max<std::size_t>(token_from, 1);
-                const TagEnd tag = find_tag_end(tok, from, token_quote);
-                token_from = from;
-                if (tag.lt_inside) {
-                    fail(XmlFailure::Malformed, "a '<' inside a tag");
-                    break;
-                }
-                const std::size_t e = tag.at;
-                if (e >= tok.size()) {
-                    incomplete("the part ends inside a tag");
-                    break;
-                }
-                end = lt + e + 1;
-                const bool closing = tok[1] == '/';
-                const bool empty = !closing && tok[e - 1] == '/';
-                if (closing) {
+            if (t.kind == XmlToken::Kind::Unknown && (at_end || !t.inside)) {
+                fail(XmlFailure::Malformed, "an unknown declaration");
+                break;
+            }
+            if (t.lt_inside) {
+                fail(XmlFailure::Malformed, "a '<' inside a tag");
+                break;
+            }
+            if (!t.end) {
+                if (at_end) fail(XmlFailure::Malformed, std::string("the part ends inside ") + t.inside);
+                break;
+            }
+            const std::size_t end = lt + t.end;  // just after the token
+            if (t.kind == XmlToken::Kind::Tag) {
+                if (t.closing) {
                     if (depth == 0) {
                         fail(XmlFailure::Malformed, "an end tag without its start");
                         break;
@@ -528,7 +482,7 @@ struct SheetReader::Impl {
                         block_start = end;
                     }
                 } else {
-                    if (depth == 1 && !empty) {
+                    if (depth == 1 && !t.empty) {
                         const std::size_t name_end = tok.find_first_of(" \t\r\n/>", 1);
                         if (local_name(std::string(tok.substr(1, name_end - 1)).c_str()) == "sheetData") {
                             in_data = true;
@@ -536,7 +490,7 @@ struct SheetReader::Impl {
                             block_start = end;
                         }
                     }
-                    if (!empty) ++depth;
+                    if (!t.empty) ++depth;
                     else if (in_data && depth == 2 && end - block_start >= block_bytes) {
                         walk_block(block_start, end);
                         block_start = end;
@@ -544,8 +498,7 @@ struct SheetReader::Impl {
                 }
             }
             pos = end;
-            token_from = 0;
-            token_quote = 0;
+            cutter.reset();
         }
         if (!form) return;
         // Keep only what is still needed: the rows not yet parsed, or the token not yet complete.

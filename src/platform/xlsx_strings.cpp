@@ -125,74 +125,43 @@ XmlResult SharedStrings::scan(bool at_end) {
         if (stage_ != Stage::Body)
             for (std::size_t i = pos_; i < text_end; ++i)
                 if (!is_space(buf_[i])) return fail(XmlFailure::Malformed, "text outside the root element");
-        pos_ = text_end;
-        if (lt == std::string::npos) break;
-
-        const std::string_view rest(buf_.data() + lt, buf_.size() - lt);
-        if (rest.size() < 2) {
-            result = more("a tag");
+        if (lt == std::string::npos) {
+            pos_ = text_end;
             break;
         }
-        std::size_t end = std::string::npos;  // just after the token
-        const char c = rest[1];
-        if (c == '?') {
-            const std::size_t e = rest.find("?>", 2);
-            if (e == std::string_view::npos) {
-                result = more("a processing instruction");
-                break;
-            }
-            end = lt + e + 2;
+        if (lt != pos_) cutter_.reset();  // a new token
+        pos_ = text_end;
+
+        const std::string_view rest(buf_.data() + lt, buf_.size() - lt);
+        const XmlToken t = cutter_.next(rest);
+        if (t.kind == XmlToken::Kind::CData && (stage_ != Stage::Body || depth_ < 2))
+            return fail(XmlFailure::Malformed, "character data outside an item");
+        if (t.kind == XmlToken::Kind::Doctype) return fail(XmlFailure::Unsafe, "a document type declaration (DTD) is not accepted");
+        if (t.kind == XmlToken::Kind::Unknown && !t.inside) return fail(XmlFailure::Malformed, "an unknown declaration");
+        if (t.lt_inside) return fail(XmlFailure::Malformed, "a '<' inside a tag");
+        if (!t.end) {
+            result = more(t.inside);
+            break;
+        }
+        const std::size_t end = lt + t.end;  // just after the token
+        cutter_.reset();
+        if (t.kind == XmlToken::Kind::Instruction) {
             if (stage_ == Stage::Prolog && starts_with(rest, "<?xml") && rest.size() > 5 && is_space(rest[5])) {
-                check_declaration(rest.substr(0, e));
+                check_declaration(rest.substr(0, t.end - 2));
                 if (stage_ == Stage::Whole) return {};  // the rest arrives whole
             }
-        } else if (c == '!') {
-            if (starts_with(rest, "<!--")) {
-                const std::size_t e = rest.find("-->", 4);
-                if (e == std::string_view::npos) {
-                    result = more("a comment");
-                    break;
-                }
-                end = lt + e + 3;
-            } else if (starts_with(rest, "<![CDATA[")) {
-                if (stage_ != Stage::Body || depth_ < 2) return fail(XmlFailure::Malformed, "character data outside an item");
-                const std::size_t e = rest.find("]]>", 9);
-                if (e == std::string_view::npos) {
-                    result = more("a CDATA section");
-                    break;
-                }
-                end = lt + e + 3;
-            } else if (starts_with(rest, "<!DOCTYPE")) {
-                return fail(XmlFailure::Unsafe, "a document type declaration (DTD) is not accepted");
-            } else if (may_become(rest, "<!--") || may_become(rest, "<![CDATA[") || may_become(rest, "<!DOCTYPE")) {
-                result = more("a declaration");
-                break;
-            } else {
-                return fail(XmlFailure::Malformed, "an unknown declaration");
-            }
-        } else {
-            // A start, end or empty-element tag: ends at the first '>' outside quotes.
-            const TagEnd tag = find_tag_end(rest);
-            if (tag.lt_inside) return fail(XmlFailure::Malformed, "a '<' inside a tag");
-            const std::size_t e = tag.at;
-            if (e >= rest.size()) {
-                result = more("a tag");
-                break;
-            }
-            end = lt + e + 1;
-            const bool closing = c == '/';
-            const bool empty = !closing && rest[e - 1] == '/';
+        } else if (t.kind == XmlToken::Kind::Tag) {
             if (stage_ == Stage::Epilog) return fail(XmlFailure::Malformed, "content after the root element");
             if (stage_ == Stage::Prolog) {
-                if (closing) return fail(XmlFailure::Malformed, "an end tag before the root element");
-                if (empty) {
+                if (t.closing) return fail(XmlFailure::Malformed, "an end tag before the root element");
+                if (t.empty) {
                     stage_ = Stage::Epilog;  // a table without items
                 } else {
                     stage_ = Stage::Body;
                     depth_ = 1;
                     block_start_ = end;
                 }
-            } else if (closing) {
+            } else if (t.closing) {
                 --depth_;
                 if (depth_ == 0) {
                     if (lt > block_start_)
@@ -202,7 +171,7 @@ XmlResult SharedStrings::scan(bool at_end) {
                     if (XmlResult r = cut_block(buf_.data() + block_start_, end - block_start_); !r) return r;
                     block_start_ = end;
                 }
-            } else if (!empty) {
+            } else if (!t.empty) {
                 ++depth_;
             } else if (depth_ == 1 && end - block_start_ >= kBlockBytes) {
                 if (XmlResult r = cut_block(buf_.data() + block_start_, end - block_start_); !r) return r;

@@ -88,6 +88,7 @@ private:
     std::size_t pos_ = 0;          // scanned up to here
     std::size_t block_start_ = 0;  // start of the current block's XML in buf_ (Body)
     int depth_ = 0;                // element depth at pos_ (1 = inside the root)
+    XmlTokenCutter cutter_;        // goes on with the token not yet complete
     XmlResult failure_;
 };
 

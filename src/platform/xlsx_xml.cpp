@@ -381,29 +381,76 @@ bool has_space_at_ends(QStringView text) {
     return text.front().isSpace() || text.back().isSpace();
 }
 
-TagEnd find_tag_end(std::string_view rest) {
-    std::size_t from = 1;
-    char quote = 0;
-    return find_tag_end(rest, from, quote);
+namespace {
+
+// Whether `s`, the start of a token, could still become `word` once more bytes arrive.
+bool may_become(std::string_view s, std::string_view word) {
+    return s.size() < word.size() && word.substr(0, s.size()) == s;
 }
 
-TagEnd find_tag_end(std::string_view rest, std::size_t& from, char& quote) {
-    std::size_t e = std::max<std::size_t>(from, 1);
-    for (; e < rest.size(); ++e) {
-        const char ch = rest[e];
-        if (quote) {
-            if (ch == quote) quote = 0;
+}  // namespace
+
+XmlToken XmlTokenCutter::next(std::string_view tok) {
+    XmlToken t;
+    // Just after `terminator` searched after `skip` bytes, from where an earlier search stopped; 0
+    // when the text ends first.
+    const auto find_end = [&](std::string_view terminator, std::size_t skip) -> std::size_t {
+        const std::size_t e = tok.find(terminator, std::max(skip, from_));
+        if (e != std::string_view::npos) return e + terminator.size();
+        from_ = tok.size() >= terminator.size() ? tok.size() - terminator.size() + 1 : 0;
+        return 0;
+    };
+    const auto ends_inside = [&](const char* what) {
+        if (!t.end) t.inside = what;
+        return t;
+    };
+    if (tok.size() < 2) return ends_inside("a tag");
+    if (tok[1] == '?') {
+        t.kind = XmlToken::Kind::Instruction;
+        t.end = find_end("?>", 2);
+        return ends_inside("a processing instruction");
+    }
+    if (tok[1] == '!') {
+        if (tok.substr(0, 4) == "<!--") {
+            t.kind = XmlToken::Kind::Comment;
+            t.end = find_end("-->", 4);
+            return ends_inside("a comment");
+        }
+        if (tok.substr(0, 9) == "<![CDATA[") {
+            t.kind = XmlToken::Kind::CData;
+            t.end = find_end("]]>", 9);
+            return ends_inside("a CDATA section");
+        }
+        if (tok.substr(0, 9) == "<!DOCTYPE") {
+            t.kind = XmlToken::Kind::Doctype;
+            return t;
+        }
+        t.kind = XmlToken::Kind::Unknown;
+        if (may_become(tok, "<!--") || may_become(tok, "<![CDATA[") || may_become(tok, "<!DOCTYPE")) t.inside = "a declaration";
+        return t;
+    }
+    // A start, end or empty-element tag: it ends at the first '>' outside quotes.
+    std::size_t e = std::max<std::size_t>(from_, 1);
+    for (; e < tok.size(); ++e) {
+        const char ch = tok[e];
+        if (quote_) {
+            if (ch == quote_) quote_ = 0;
         } else if (ch == '"' || ch == '\'') {
-            quote = ch;
+            quote_ = ch;
         } else if (ch == '>') {
             break;
         } else if (ch == '<') {
-            from = e;
-            return {e, true};
+            from_ = e;
+            t.lt_inside = true;
+            return t;
         }
     }
-    from = e;
-    return {e, false};
+    from_ = e;
+    if (e >= tok.size()) return ends_inside("a tag");
+    t.end = e + 1;
+    t.closing = tok[1] == '/';
+    t.empty = !t.closing && tok[e - 1] == '/';
+    return t;
 }
 
 }  // namespace sorvik::platform::xlsx::detail

@@ -40,11 +40,6 @@ inline std::string prefix_of(const char* name) {
     return colon == std::string_view::npos ? std::string() : std::string(n.substr(0, colon + 1));
 }
 
-// Whether `s`, the start of a token, could still become `word` once more bytes arrive.
-inline bool may_become(std::string_view s, std::string_view word) {
-    return s.size() < word.size() && word.substr(0, s.size()) == s;
-}
-
 pugi::xml_node child_local(pugi::xml_node parent, std::string_view local);
 pugi::xml_attribute attr_local(pugi::xml_node node, std::string_view local);
 
@@ -84,17 +79,40 @@ std::string number_text(double value);  // integral without fraction, otherwise 
 
 bool has_space_at_ends(QStringView text);
 
-// The end of a start, end or empty-element tag that opens at rest[0]: the index of its first
-// '>' outside quotes, or rest.size() when the text ends first. `lt_inside` tells of a '<' met
-// inside the tag (the index is then where it stands), which no well-formed part has.
-struct TagEnd {
-    std::size_t at = 0;
-    bool lt_inside = false;
+// One markup token of a part that is read as it arrives: from the '<' at tok[0] to its end.
+struct XmlToken {
+    enum class Kind { Tag, Instruction, Comment, CData, Doctype, Unknown };
+    Kind kind = Kind::Tag;
+    // Just after the token, counted from its '<'; 0 while the text at hand ends before it does
+    // (and always for a Doctype, which readers refuse as soon as they see it).
+    std::size_t end = 0;
+    // While incomplete, what the text ends inside ("a tag", "a comment" ...). An Unknown
+    // declaration that more text could still make a comment, CDATA section or DOCTYPE is inside
+    // "a declaration"; one that it cannot has nothing here.
+    const char* inside = nullptr;
+    bool lt_inside = false;  // a '<' inside a tag, which no well-formed part has
+    bool closing = false;    // an end tag
+    bool empty = false;      // an empty-element tag
 };
-TagEnd find_tag_end(std::string_view rest);
-// The same, resumed where an earlier call on the same tag ran out of text: `from` (at least 1) is
-// where to go on, `quote` the quote it stood inside. Both are left where this call stops, so that
-// a tag arriving in pieces is scanned once, not once a piece.
-TagEnd find_tag_end(std::string_view rest, std::size_t& from, char& quote);
+
+// The tokenizer of the parts read in steps (sheets, shared strings): it finds where the token at
+// hand ends - a tag's first '>' outside quotes, the end of a comment, a CDATA section or a
+// processing instruction - and what it is. The text between tokens and the meaning of the tags
+// are the caller's. A token that arrives in pieces is scanned once, not once a piece: next() goes
+// on where its last call on the same token stopped, until reset().
+class XmlTokenCutter {
+public:
+    // `tok` starts with '<' and runs to the end of the text at hand.
+    XmlToken next(std::string_view tok);
+    // Call once a token is complete, and before a new one.
+    void reset() {
+        from_ = 0;
+        quote_ = 0;
+    }
+
+private:
+    std::size_t from_ = 0;  // where the search for the token's end goes on
+    char quote_ = 0;        // the quote that search stands inside
+};
 
 }  // namespace sorvik::platform::xlsx::detail
