@@ -10,6 +10,7 @@
 #include <QSet>
 #include <map>
 #include <string>
+#include <vector>
 
 struct zip;
 
@@ -64,6 +65,20 @@ std::optional<std::int64_t> attr_int(pugi::xml_node node, const char* name);
 // An on/off property (w:b and the like): absent val or 1/true/on is on.
 std::optional<bool> on_off(pugi::xml_node parent, const char* name);
 void set_on_off(pugi::xml_node parent, const char* name, bool on, const Order& order);
+
+// The node behind a handle of the document model.
+inline pugi::xml_node N(pugi::xml_node_struct* s) { return pugi::xml_node(s); }
+// The property element that must be an element's first child (pPr, rPr, tblPr, tcPr).
+pugi::xml_node ensure_first(pugi::xml_node parent, const char* name);
+// The last element child, or null.
+pugi::xml_node last_element(pugi::xml_node parent);
+bool named(pugi::xml_node n, const char* name);
+// The element name in `order` of a border edge ("top" -> "w:top"); DocxError for another edge.
+const char* valid_edge(const QString& edge, const Order& order);
+// A plain fill: w:shd with val "clear", color "auto" and the fill, theme attributes dropped.
+void set_shading_element(pugi::xml_node parent, const char* name, const Order& order, const QString& fill);
+// Appends a row of empty cells of these widths (twips) to a w:tbl.
+void add_table_row(pugi::xml_node tbl, const std::vector<std::int64_t>& widths);
 
 QString from_utf8(const char* s);
 std::string to_utf8(const QString& s);

@@ -503,4 +503,38 @@ bool is_builtin_style_name(const QString& folded) {
     return names.contains(folded);
 }
 
+// ---- shared by the document model's files
+
+pugi::xml_node ensure_first(pugi::xml_node parent, const char* name) {
+    if (pugi::xml_node c = parent.child(name)) return c;
+    return parent.first_child() ? parent.prepend_child(name) : parent.append_child(name);
+}
+
+pugi::xml_node last_element(pugi::xml_node parent) {
+    pugi::xml_node c = parent.last_child();
+    while (c && c.type() != pugi::node_element) c = c.previous_sibling();
+    return c;
+}
+
+bool named(pugi::xml_node n, const char* name) { return n && std::strcmp(n.name(), name) == 0; }
+
+const char* valid_edge(const QString& edge, const Order& order) {
+    static const char* const names[] = {"top", "left", "bottom", "right", "start", "end",
+                                        "insideH", "insideV", "tl2br", "tr2bl", "between", "bar"};
+    for (const char* n : names) {
+        if (edge != QLatin1String(n)) continue;
+        for (const char* o : order)
+            if (std::strcmp(o + 2, n) == 0) return o;
+    }
+    throw DocxError(QStringLiteral("unknown border edge \"%1\"").arg(edge));
+}
+
+void set_shading_element(pugi::xml_node parent, const char* name, const Order& order, const QString& fill) {
+    pugi::xml_node shd = ensure_child(parent, name, order);
+    for (const char* a : {"w:themeFill", "w:themeFillTint", "w:themeFillShade", "w:themeColor"}) shd.remove_attribute(a);
+    set_attr(shd, "w:val", QStringLiteral("clear"));
+    set_attr(shd, "w:color", QStringLiteral("auto"));
+    set_attr(shd, "w:fill", xml_safe_text(fill));
+}
+
 }  // namespace sorvik::platform::docx::detail
