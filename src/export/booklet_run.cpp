@@ -1,0 +1,248 @@
+// The run of one export (ExcelToWordConverter::excel_to_word): the ticked rows as blocks in row
+// order, the sheets they name read once, the base document (a cover or a blank page), each
+// block written by its section or set writer with the section breaks between them, then the
+// answer chapter, the quick answers, the save and the cover texts. The converter's state and
+// its services to the writers are converter.cpp's; the writers are section_writer.h,
+// set_pages_entry.h, answer_key.h and quick_answers.h.
+#include "export/converter.h"
+
+#include "export/answer_key.h"
+#include "export/formatting_primitives.h"
+#include "export/quick_answers.h"
+#include "export/section_writer.h"
+#include "export/set_pages_entry.h"
+#include "shared/logging.h"
+#include "workbook/workbook_store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace sorvik::booklet {
+
+using docx::Length;
+
+namespace {
+
+const QString kWaitingSheet = QStringLiteral("대기열");
+
+bool state_of(const ExportState& state, const QString& key) {
+    const auto it = state.find(key);
+    return it != state.end() && it->second;
+}
+
+bool is_set_row(const QString& row_key) {
+    return row_key.contains(QStringLiteral("동형문제")) || row_key.contains(QStringLiteral("실전모의고사")) ||
+           row_key.contains(QStringLiteral("기출문제세트"));
+}
+
+// One thing the run may write: a level of a type row, a same-form set, or a mock-test or
+// past-exam set.
+struct Block {
+    enum class Kind { Section, MockTest, PastExam };
+    Kind kind = Kind::Section;
+    QString row_key;
+    QString sheet;
+    SectionKind section_kind = SectionKind::TypeSheet;
+    bool two_column = false;
+};
+
+std::vector<Block> ticked_blocks(const ExcelToWordConverter& conv, const ExportState& state,
+                                 const QStringList& rows_order) {
+    std::vector<Block> blocks;
+    for (const QString& row : rows_order) {
+        const bool normal = state_of(state, row + QStringLiteral("_Normal"));
+        const bool hard = state_of(state, row + QStringLiteral("_Hard"));
+        const bool own = state_of(state, row);
+        if (!normal && !hard && !own) continue;
+        const bool need = conv.should_apply_two_column(row);
+        const bool set_row = is_set_row(row);
+        for (const auto& [ticked, level] : {std::pair{normal, QStringLiteral("_Normal")}, std::pair{hard, QStringLiteral("_Hard")}})
+            if (ticked)
+                blocks.push_back(Block{Block::Kind::Section, row, set_row ? row : row + level, SectionKind::TypeSheet, need});
+        if (!own) continue;
+        if (row.contains(QStringLiteral("동형문제")))
+            blocks.push_back(Block{Block::Kind::Section, row, row, SectionKind::SameFormSet, need});
+        else if (row.contains(QStringLiteral("실전모의고사")))
+            blocks.push_back(Block{Block::Kind::MockTest, row, row, SectionKind::TypeSheet, need});
+        else if (row.contains(QStringLiteral("기출문제세트")))
+            blocks.push_back(Block{Block::Kind::PastExam, row, row, SectionKind::TypeSheet, need});
+    }
+    return blocks;
+}
+
+// Drops a blank last paragraph (never one that closes a section, nor one before a closing
+// table), so that a new section does not start with a stray line or a page of its own.
+void drop_blank_tail(docx::Document& doc) {
+    if (doc.ends_with_table()) return;
+    docx::Paragraph last = doc.last_paragraph();
+    if (last && last.is_blank() && !last.ends_section()) last.remove();
+}
+
+docx::Section start_odd_page_section(docx::Document& doc) {
+    drop_blank_tail(doc);
+    docx::Section s = doc.add_section(docx::SectionStart::OddPage);
+    set_booklet_margins(s);
+    return s;
+}
+
+void add_chapter_title(docx::Document& doc, const QString& title) {
+    docx::Paragraph p = doc.add_paragraph(QString(), STYLE_HEADING_1);
+    p.set_alignment(docx::Alignment::Center);
+    p.add_run(title).set_size(20);
+}
+
+}  // namespace
+
+void ExcelToWordConverter::excel_to_word(const QString& excel_file, const QString& /*sheet_name*/,
+                                         const QString& output_doc, const ExportState& last_state,
+                                         const QStringList& rows_order) {
+    close_export_popup_ = false;
+    current_column_mode = false;
+    row_needs_two_column = false;
+    sections_dict_ = SectionsDict();
+    left_out_.clear();
+
+    // 1. The sheets the ticked rows name, read once under the store's lock.
+    const std::vector<Block> candidates = ticked_blocks(*this, last_state, rows_order);
+    ExportWorkbook wb;
+    bool has_waiting = false;
+    const xlsx::Status read = workbook::workbook_store().read(excel_file, [&](workbook::WorkbookReader& r) -> xlsx::Status {
+        wb.sheet_names = r.sheet_names();
+        has_waiting = r.has_sheet(kWaitingSheet);
+        if (!has_waiting) return {};
+        for (const Block& b : candidates) {
+            if (!r.has_sheet(b.sheet) || wb.sheets.count(b.sheet)) continue;
+            auto content = r.read_sheet(b.sheet);
+            if (!content) return content.error();
+            wb.sheets.emplace(b.sheet, std::move(content.value()));
+        }
+        return {};
+    });
+    if (!read) {
+        logger_.error(QStringLiteral("Failed to load workbook '%1': %2").arg(excel_file, read.error().message));
+        return;
+    }
+    if (!has_waiting) {
+        logger_.error(QStringLiteral("Sheet '대기열' does not exist in the workbook."));
+        return;
+    }
+
+    // 2. The base document: the cover template, or a blank A4 page.
+    const QString cover_path = settings_.book_cover_path.isEmpty()
+                                   ? QDir(settings_.base_path).filePath(COVER_FOLDER + QLatin1Char('/') + DEFAULT_COVER_NAME)
+                                   : settings_.book_cover_path;
+    const bool use_cover = settings_.applyoption_var == QStringLiteral("1") &&
+                           QFileInfo(cover_path).fileName().toLower() != NO_COVER_NAME;
+    docx::Document doc = use_cover ? docx::Document::open(cover_path) : docx::Document::blank();
+    bool cover_ends_in_break = false;
+    if (use_cover) {
+        const std::vector<docx::Paragraph> paragraphs = doc.paragraphs();
+        const std::size_t from = paragraphs.size() > 3 ? paragraphs.size() - 3 : 0;
+        cover_ends_in_break = std::any_of(paragraphs.begin() + static_cast<std::ptrdiff_t>(from), paragraphs.end(),
+                                          [](const docx::Paragraph& p) { return p.holds_page_break(); });
+        if (!cover_ends_in_break) doc.add_page_break();
+    } else {
+        doc.first_section().set_page_size(Length::cm(21), Length::cm(29.7));
+    }
+
+    // 3. Styles and the first section's margins; 4. the cover's trailing blank paragraphs.
+    define_styles(doc, settings_.layout);
+    // Justified lines that end in a line break keep their spacing instead of being spread
+    // letter by letter over the line, whatever the cover template says.
+    doc.set_compatibility_option(QStringLiteral("doNotExpandShiftReturn"));
+    set_booklet_margins(doc.first_section());
+    if (cover_ends_in_break) doc.remove_trailing_blank_paragraphs(true);
+
+    try {
+        // 5. The blocks in row order. A break goes only between two blocks that both write.
+        int n = 1;
+        bool wrote_any = false;
+        auto start_block = [&](const Block& b) {
+            if (wrote_any) {
+                docx::Section s = add_section_break(doc);
+                if (b.two_column != current_column_mode) {
+                    set_section_columns(s, b.two_column);
+                    set_booklet_margins(s);
+                    current_column_mode = b.two_column;
+                }
+            } else if (b.two_column != current_column_mode) {
+                // The first block writes into the section in which the cover (or the blank
+                // page) ends, so the booklet has no empty first page.
+                docx::Section s = doc.last_section();
+                set_section_columns(s, b.two_column);
+                set_booklet_margins(s);
+                current_column_mode = b.two_column;
+            }
+            wrote_any = true;
+        };
+
+        for (const Block& b : candidates) {
+            row_needs_two_column = b.two_column;
+            if (b.kind == Block::Kind::Section) {
+                const xlsx::SheetContent* sheet = wb.sheet(b.sheet);
+                if (!sheet) continue;  // a missing sheet uses no section number
+                const SectionPlan plan = plan_sheet_section(*this, *sheet, b.sheet, b.section_kind, b.two_column);
+                if (!plan.writes()) continue;
+                start_block(b);
+                row_needs_two_column = b.two_column;
+                write_sheet_section(*this, doc, plan, n, sections_dict_);
+                ++n;
+                continue;
+            }
+            const SetKind kind = b.kind == Block::Kind::MockTest ? SetKind::MockTest : SetKind::PastExam;
+            if (set_pages_would_write(*this, kind, wb, b.row_key)) start_block(b);
+            if (kind == SetKind::MockTest)
+                handle_mock_test_문제지(*this, wb, b.row_key, doc, n, sections_dict_);
+            else
+                handle_past_test_문제지(*this, wb, b.row_key, doc, n, sections_dict_);
+            ++n;  // a set uses its number also when its sheet is missing
+        }
+    } catch (const ExportStopped&) {
+        return;  // an empty answer: the error box was shown, nothing is saved
+    }
+
+    // 7. Nothing to export.
+    if (sections_dict_.empty()) {
+        if (nothing_to_export_)
+            nothing_to_export_();
+        else
+            report_error(NOTHING_TO_EXPORT_TITLE, NOTHING_TO_EXPORT_TEXT);
+        return;
+    }
+
+    // 6. The answer chapter's title page, on an odd page in one column.
+    docx::Section answers = start_odd_page_section(doc);
+    if (current_column_mode) set_section_columns(answers, false);
+    current_column_mode = false;
+    doc.add_paragraph(QStringLiteral("\n\n\n\n\n"));
+    add_chapter_title(doc, ANSWER_CHAPTER_TITLE);
+    add_page_break(doc);
+
+    // 8. The answer key; 9. the quick answers.
+    const QString last_title = sections_dict_.last_section_title();
+    process_sections_dict_해설지(*this, doc, sections_dict_, last_title);
+    docx::Section quick = start_odd_page_section(doc);
+    set_section_columns(quick, false);
+    add_chapter_title(doc, QUICK_CHAPTER_TITLE);
+    빠른정답찾기용(*this, doc, sections_dict_, last_title);
+
+    // 10. Saving, then the cover texts.
+    try {
+        doc.save(output_doc);
+    } catch (const std::exception& e) {
+        logger_.error(QStringLiteral("Failed to save Word document '%1': %2").arg(output_doc, QString::fromUtf8(e.what())));
+        return;
+    }
+    // A booklet without a paragraph to fill (no cover, or a cover without placeholders) comes out
+    // of the second pass unchanged: it is not opened and saved again.
+    if (fill_cover_texts(doc, false)) process_text_replacement(output_doc);
+
+    // 11. Completion.
+    logger_.info(QStringLiteral("-------------------\n편집본 추출 완료\n-------------------\n편집본 경로: %1")
+                     .arg(output_doc.normalized(QString::NormalizationForm_C)));
+    close_export_popup_ = true;
+    logger_.info(left_out_line(left_out_));
+}
+
+}  // namespace sorvik::booklet
