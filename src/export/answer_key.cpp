@@ -1,5 +1,6 @@
 #include "export/answer_key.h"
 
+#include "export/answer_tables.h"
 #include "export/formatting_primitives.h"
 #include "export/set_pages_entry.h"
 #include "shared/logging.h"
@@ -97,32 +98,6 @@ void write_layout_table(ExcelToWordConverter& conv, docx::Document& doc, const Q
 
 }  // namespace
 
-ColumnConfigurations get_column_configurations() {
-    const QStringList three = {QStringLiteral("번호"), QStringLiteral("정답"), QStringLiteral("해설")};
-    const QStringList two = {QStringLiteral("번호"), QStringLiteral("정답")};
-    const ColumnConfiguration narrow{3, three, {1, 0.3, 5.7}};
-    const ColumnConfiguration content{3, three, {1, 0.5, 5.5}};
-    const ColumnConfiguration wide{3, three, {1, 0.7, 5.3}};
-    const ColumnConfiguration order{2, two, {1, 1}};
-    const ColumnConfiguration composition{2, two, {1, 6}};
-
-    ColumnConfigurations table;
-    for (const char* key : {"어휘3단계", "밑줄의미", "함축의미", "무관한문장", "빈칸추론", "추론", "추론불가", "주제",
-                            "제목", "요지", "요약", "어법2단계", "동형문제", "실전모의고사"})
-        table[QString::fromUtf8(key)] = narrow;
-    table[QStringLiteral("내용일치")] = content;
-    table[QStringLiteral("내용일치(한)")] = content;
-    table[QStringLiteral("순서")] = order;
-    table[QStringLiteral("삽입")] = order;
-    table[QStringLiteral("연결어")] = ColumnConfiguration{3, three, {1, 2, 2}};
-    table[QStringLiteral("어휘종합")] = wide;
-    table[QStringLiteral("내용종합")] = wide;
-    table[QStringLiteral("영작1")] = composition;
-    table[QStringLiteral("영작2")] = composition;
-    table[QStringLiteral("기출문제세트")] = ColumnConfiguration{3, three, {0.3, 0.3, 6.7}};
-    return table;
-}
-
 QString title_without_number(const QString& section_title) {
     static const QRegularExpression number(QStringLiteral("^\\s*\\d+\\.\\s*"));
     return QString(section_title).remove(number);
@@ -139,19 +114,6 @@ bool is_unanswered_section(const QString& section_title) {
     if (contains_any(section_title, {"동반의어_Normal", "영영정의_Normal", "요약문", "커스텀"})) return true;
     const QString base = base_of(section_title);
     return base == QStringLiteral("동반의어") || base == QStringLiteral("영영정의");
-}
-
-void format_answer_header_cell(ExcelToWordConverter& conv, docx::Cell cell) {
-    const StyleLayout& layout = conv.settings().layout;
-    set_cell_font_hdr(cell, layout.selected_font_for_exp, layout.size_exp);
-    set_cell_box_border(cell, 8);
-    set_cell_margins(cell, 1, 1, 1, 1);
-}
-
-void format_answer_body_cell(docx::Cell cell) {
-    set_cell_paragraph_style(cell, STYLE_NORMAL_EXP);
-    set_cell_box_border(cell, 8);
-    set_cell_margins(cell, 5, 5, 5, 5);
 }
 
 void process_sections_dict_해설지(ExcelToWordConverter& conv, docx::Document& doc,

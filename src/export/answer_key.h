@@ -3,6 +3,7 @@
 // blank memorisation type, and a table of number, answer and explanation for the others.
 #pragma once
 
+#include "export/answer_tables.h"
 #include "export/converter.h"
 
 #include <QString>
@@ -11,18 +12,6 @@
 #include <vector>
 
 namespace sorvik::booklet {
-
-// One answer-table layout: column count, header texts and column widths in inches.
-struct ColumnConfiguration {
-    int columns = 0;
-    QStringList headers;
-    std::vector<double> widths;
-};
-
-using ColumnConfigurations = std::map<QString, ColumnConfiguration>;
-
-// The layout table, by kind name ("빈칸추론", "영작1", "동형문제", "실전모의고사", ...).
-ColumnConfigurations get_column_configurations();
 
 // The section title without its number: "3. 빈칸추론_Normal" → "빈칸추론_Normal".
 QString title_without_number(const QString& section_title);
@@ -43,9 +32,5 @@ void process_sections_dict_해설지(ExcelToWordConverter& conv, docx::Document&
 void handle_regular_section_해설지(ExcelToWordConverter& conv, docx::Document& doc, const QString& section_title,
                                   const std::vector<AnswerRecord>& title_answer_explanations,
                                   const ColumnConfigurations& column_configurations);
-
-// The answer-table cell looks (explanation font and size from the layout).
-void format_answer_header_cell(ExcelToWordConverter& conv, docx::Cell cell);
-void format_answer_body_cell(docx::Cell cell);
 
 }  // namespace sorvik::booklet

@@ -11,7 +11,7 @@
 // from the application server.
 #pragma once
 
-#include "export/answer_key.h"
+#include "export/answer_tables.h"
 #include "export/converter.h"
 
 #include <QString>

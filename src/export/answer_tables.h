@@ -1,0 +1,33 @@
+// The answer tables that the answer chapter (answer_key.h) and the sets' answer sections
+// (set_pages_entry.h) both draw: the layout of each kind of section (column count, header texts,
+// column widths) and the looks of a header cell and a body cell. Which section gets which table,
+// and what goes into it, is theirs.
+#pragma once
+
+#include "export/converter.h"
+#include "platform/docx.h"
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <vector>
+
+namespace sorvik::booklet {
+
+// One answer-table layout: column count, header texts and column widths in inches.
+struct ColumnConfiguration {
+    int columns = 0;
+    QStringList headers;
+    std::vector<double> widths;
+};
+
+using ColumnConfigurations = std::map<QString, ColumnConfiguration>;
+
+// The layout table, by kind name ("빈칸추론", "영작1", "동형문제", "실전모의고사", ...).
+ColumnConfigurations get_column_configurations();
+
+// The answer-table cell looks (explanation font and size from the layout).
+void format_answer_header_cell(ExcelToWordConverter& conv, docx::Cell cell);
+void format_answer_body_cell(docx::Cell cell);
+
+}  // namespace sorvik::booklet
