@@ -62,6 +62,8 @@ DragDropDialogTK::DragDropDialogTK(BankWindowArgs args)
 
 DragDropDialogTK::~DragDropDialogTK() = default;
 
+const std::map<QString, QString>& DragDropDialogTK::previews() const { return lists_->previews; }
+
 void DragDropDialogTK::build() {
     const QString& font = args_.default_font;
     QGridLayout* grid = make_importer_grid(this);
@@ -189,18 +191,13 @@ void DragDropDialogTK::build() {
     third->addLayout(menu_row);
     new_set_radio->setChecked(true);
     grid->addLayout(third, 1, 2);
-    import_button = make_bank_button(QStringLiteral("Sorvik으로 가져오기"), font, 13);
-    import_button->setObjectName(QStringLiteral("import_button"));
-    import_button->setMinimumHeight(30);
-    grid->addWidget(make_bar({import_button}), 2, 2);
+    import_button = add_import_button(grid, font);
 
     // ---- previews, editing, copying ----
-    left_preview_ = std::make_unique<ListPreview>(left_list, font, map_lookup(previews_));
-    right_preview_ = std::make_unique<ListPreview>(right_list, font, map_lookup(previews_));
-    preview_checkbox = make_preview_checkbox(font, {left_preview_.get(), right_preview_.get()});
+    lists_ = std::make_unique<ImporterLists>(left_list, right_list, clear_all_button, font);
+    preview_checkbox = lists_->preview_checkbox;
     second->addWidget(preview_checkbox);
     grid->addWidget(make_bar({add_selected_button, add_all_button}), 2, 1);
-    editing_ = std::make_unique<RightListEditing>(right_list, clear_all_button);
 
     for (QTreeWidget* list : {left_list, static_cast<QTreeWidget*>(right_list)}) {
         list->header()->setStretchLastSection(false);
@@ -275,9 +272,7 @@ void DragDropDialogTK::fill_months() {
 void DragDropDialogTK::refresh_set_menu() { fill_menu(set_menu, builder_->set_menu()); }
 
 void DragDropDialogTK::fetch() {
-    left_list->clear();
-    previews_.clear();
-    left_preview_->tip.hidetip();
+    lists_->start_fetch();
     const std::optional<ExamFetch> got =
         exam_mode->isChecked()
             ? builder_->fetch_exam(exam_year->currentText(), exam_grade->currentText(), exam_month->currentText())
@@ -286,7 +281,7 @@ void DragDropDialogTK::fetch() {
     QList<QTreeWidgetItem*> items;
     for (const ListRow& r : got->rows) items << list_item(r);
     left_list->addTopLevelItems(items);
-    previews_ = got->previews;
+    lists_->previews = got->previews;
 }
 
 void DragDropDialogTK::import_items() {

@@ -7,7 +7,6 @@
 #include "bank/past_exam_set.h"
 #include "bank/standard_bank_prompts.h"
 #include "bank/ui/bank_window_args.h"
-#include "bank/ui/list_tools.h"
 
 #include <QDialog>
 #include <map>
@@ -21,6 +20,7 @@ class QTreeWidget;
 
 namespace sorvik::bank {
 
+struct ImporterLists;
 class MultiDragDropTreeview;
 
 class DragDropDialogTK : public QDialog {
@@ -56,7 +56,7 @@ public:
     QComboBox* set_menu = nullptr;
     QPushButton* import_button = nullptr;  // "Sorvik으로 가져오기"
 
-    const std::map<QString, QString>& previews() const { return previews_; }
+    const std::map<QString, QString>& previews() const;
 
     void fetch();
     void import_items();
@@ -77,10 +77,7 @@ private:
     BankWindowArgs args_;
     StandardBankPrompts prompts_;
     std::unique_ptr<PastExamSetBuilder> builder_;
-    std::map<QString, QString> previews_;
-    std::unique_ptr<ListPreview> left_preview_;
-    std::unique_ptr<ListPreview> right_preview_;
-    std::unique_ptr<RightListEditing> editing_;
+    std::unique_ptr<ImporterLists> lists_;
 };
 
 }  // namespace sorvik::bank

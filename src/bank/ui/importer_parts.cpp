@@ -3,6 +3,7 @@
 #include <QGridLayout>
 
 #include "bank/ui/bank_style.h"
+#include "bank/ui/multi_drag_drop_treeview.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -107,6 +108,30 @@ std::vector<QStringList> list_rows(const QTreeWidget* list) {
     std::vector<QStringList> out;
     for (int i = 0; i < list->topLevelItemCount(); ++i) out.push_back(row_values(list->topLevelItem(i)));
     return out;
+}
+
+QPushButton* add_import_button(QGridLayout* grid, const QString& family) {
+    QPushButton* import_button = make_bank_button(QStringLiteral("Sorvik으로 가져오기"), family, 13);
+    import_button->setObjectName(QStringLiteral("import_button"));
+    import_button->setMinimumHeight(30);
+    grid->addWidget(make_bar({import_button}), 2, 2);
+    return import_button;
+}
+
+ImporterLists::ImporterLists(QTreeWidget* left, MultiDragDropTreeview* right, QPushButton* clear_all, const QString& family)
+    : left(left) {
+    left_preview = std::make_unique<ListPreview>(left, family, map_lookup(previews));
+    right_preview = std::make_unique<ListPreview>(right, family, map_lookup(previews));
+    preview_checkbox = make_preview_checkbox(family, {left_preview.get(), right_preview.get()});
+    editing = std::make_unique<RightListEditing>(right, clear_all);
+}
+
+ImporterLists::~ImporterLists() = default;
+
+void ImporterLists::start_fetch() {
+    left->clear();
+    previews.clear();
+    left_preview->tip.hidetip();
 }
 
 }  // namespace sorvik::bank

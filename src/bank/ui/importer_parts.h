@@ -1,12 +1,15 @@
 // Pieces the two set importers' windows are built from: headings, the dark bar under a
-// column, menu labels, arrow buttons, plain left lists and the preview lookup of a map.
+// column, menu labels, arrow buttons, plain left lists, the preview lookup of a map, the import
+// button, and the tools both keep around their two lists.
 #pragma once
 
 #include "bank/ui/list_tools.h"
 
 #include <QString>
 #include <map>
+#include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGridLayout;
@@ -41,5 +44,26 @@ PreviewLookup map_lookup(const std::map<QString, QString>& map);
 void fill_menu(QComboBox* menu, const QStringList& entries, int index = 0);
 // The values of a list's rows, top to bottom (list_ids gives their ids).
 std::vector<QStringList> list_rows(const QTreeWidget* list);
+// "Sorvik으로 가져오기" (UI font 13, at least 30 pixels high) in the bar under the right column of
+// the importers' grid.
+QPushButton* add_import_button(QGridLayout* grid, const QString& family);
+
+// What an importer keeps around its two lists: the preview texts of the items of the last fetch
+// by id, the previews of both lists over them with the check box "지문 미리보기" (for the window
+// to place), and the right list's editing with its button `clear_all`.
+struct ImporterLists {
+    ImporterLists(QTreeWidget* left, MultiDragDropTreeview* right, QPushButton* clear_all, const QString& family);
+    ~ImporterLists();
+
+    // A fetch begins: the left list, the texts of the last fetch and the tip over the left list go.
+    void start_fetch();
+
+    QTreeWidget* left;
+    std::map<QString, QString> previews;
+    std::unique_ptr<ListPreview> left_preview;
+    std::unique_ptr<ListPreview> right_preview;
+    QCheckBox* preview_checkbox = nullptr;
+    std::unique_ptr<RightListEditing> editing;
+};
 
 }  // namespace sorvik::bank

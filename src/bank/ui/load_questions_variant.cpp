@@ -57,6 +57,8 @@ LoadQuestions_변형문제::LoadQuestions_변형문제(BankWindowArgs args)
 
 LoadQuestions_변형문제::~LoadQuestions_변형문제() = default;
 
+const std::map<QString, QString>& LoadQuestions_변형문제::previews() const { return lists_->previews; }
+
 void LoadQuestions_변형문제::build() {
     const QString& font = args_.default_font;
     QGridLayout* grid = make_importer_grid(this);
@@ -137,16 +139,11 @@ void LoadQuestions_변형문제::build() {
     current_file_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     third->addWidget(current_file_label);
     grid->addLayout(third, 1, 2);
-    import_button = make_bank_button(QStringLiteral("Sorvik으로 가져오기"), font, 13);
-    import_button->setObjectName(QStringLiteral("import_button"));
-    import_button->setMinimumHeight(30);
-    grid->addWidget(make_bar({import_button}), 2, 2);
+    import_button = add_import_button(grid, font);
 
-    left_preview_ = std::make_unique<ListPreview>(left_list, font, map_lookup(previews_));
-    right_preview_ = std::make_unique<ListPreview>(right_list, font, map_lookup(previews_));
-    preview_checkbox = make_preview_checkbox(font, {left_preview_.get(), right_preview_.get()});
+    lists_ = std::make_unique<ImporterLists>(left_list, right_list, clear_all_button, font);
+    preview_checkbox = lists_->preview_checkbox;
     second->addWidget(preview_checkbox);
-    editing_ = std::make_unique<RightListEditing>(right_list, clear_all_button);
 
     {
         auto* group = new QButtonGroup(this);
@@ -191,16 +188,14 @@ void LoadQuestions_변형문제::fill_months() {
 }
 
 void LoadQuestions_변형문제::fetch() {
-    left_list->clear();
-    previews_.clear();
-    left_preview_->tip.hidetip();
+    lists_->start_fetch();
     const std::optional<VariantFetch> got =
         importer_->fetch(year_menu->currentText(), month_menu->currentText(), grade_menu->currentText());
     if (!got) return;
     QList<QTreeWidgetItem*> items;
     for (const QStringList& r : got->rows) items << new QTreeWidgetItem(r);
     left_list->addTopLevelItems(items);
-    previews_ = got->previews;
+    lists_->previews = got->previews;
 }
 
 void LoadQuestions_변형문제::import_items() {

@@ -7,7 +7,6 @@
 
 #include "bank/standard_bank_prompts.h"
 #include "bank/ui/bank_window_args.h"
-#include "bank/ui/list_tools.h"
 #include "bank/variant_set.h"
 
 #include <QDialog>
@@ -23,6 +22,7 @@ class QTreeWidget;
 
 namespace sorvik::bank {
 
+struct ImporterLists;
 class MultiDragDropTreeview;
 
 class LoadQuestions_변형문제 : public QDialog {
@@ -45,7 +45,7 @@ public:
     QLabel* current_file_label = nullptr;        // "※현재 파일: …"
     QPushButton* import_button = nullptr;
 
-    const std::map<QString, QString>& previews() const { return previews_; }
+    const std::map<QString, QString>& previews() const;
 
     void fetch();
     void import_items();
@@ -62,10 +62,7 @@ private:
     BankWindowArgs args_;
     StandardBankPrompts prompts_;
     std::unique_ptr<VariantSetImporter> importer_;
-    std::map<QString, QString> previews_;
-    std::unique_ptr<ListPreview> left_preview_;
-    std::unique_ptr<ListPreview> right_preview_;
-    std::unique_ptr<RightListEditing> editing_;
+    std::unique_ptr<ImporterLists> lists_;
 };
 
 }  // namespace sorvik::bank
