@@ -16,6 +16,10 @@
 // - A Workbook is not thread-safe (callers serialise access); the layer keeps no global state, so
 //   different Workbook objects may be used on different threads at once. A SharedStringsCache is
 //   what the caller chooses to share between them.
+// - Behind this header: the cells and contents in xlsx_content.cpp; the Workbook in the files that
+//   xlsx_workbook.h lists (index, reading, changed sheets, save); the package names in
+//   xlsx_package.h; a sheet's XML in xlsx_sheet.h; the shared strings, styles and XML helpers in
+//   xlsx_strings.h, xlsx_styles.h and xlsx_xml.h; the zip in zip_archive.h.
 #pragma once
 
 #include <QByteArray>

@@ -1,4 +1,6 @@
-// Cells, rows and sheet content: the plain data half of the .xlsx layer.
+// Cells, rows and sheet content: the plain data half of the .xlsx layer (xlsx.h), with no file
+// behind it: making cells, walking and changing a sheet's rows and columns, and the error codes.
+// Files and parts are the workbook's (xlsx_workbook.h).
 #include "platform/xlsx.h"
 #include "platform/xlsx_xml.h"
 

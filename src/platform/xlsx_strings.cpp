@@ -1,3 +1,7 @@
+// The shared-strings table read in steps and kept as deflated blocks of its items' texts, in a
+// scratch file (see xlsx_strings.h), and the cache of tables and sheet shells across opens. When a
+// workbook reads its table, and under which key it is kept, is the workbook's (xlsx_read.cpp); the
+// tokens of the part come from xlsx_xml.h.
 #include "platform/xlsx_strings.h"
 
 #include "platform/temp_files.h"

@@ -1,3 +1,6 @@
+// The cell formats of a workbook's styles part (see xlsx_styles.h): read, looked up, given a
+// wrapping variant when a written cell needs one, and written back with the formats added. The
+// rest of the styles part (fonts, fills, borders, number formats) is kept as it is.
 #include "platform/xlsx_styles.h"
 
 #include <algorithm>

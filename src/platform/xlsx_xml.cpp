@@ -1,3 +1,6 @@
+// The XML helpers of the .xlsx layer (see xlsx_xml.h): parsing without a DTD, local names,
+// OOXML text escapes both ways, cell references, number text, and the tokenizer of the parts
+// read in steps. What the elements mean is left to the sheet, strings and styles files.
 #include "platform/xlsx_xml.h"
 
 #include <algorithm>
