@@ -3,6 +3,7 @@
 #include "shared/app_paths.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QPushButton>
 
@@ -68,6 +69,15 @@ QComboBox* make_bank_combo(const QString& family, int point_size) {
     c->setFont(bank_font(family, point_size));
     c->setStyleSheet(bank_combo_style());
     return c;
+}
+
+void set_up_bank_window(QDialog* window, const QString& object_name, const QString& title, QSize size) {
+    window->setObjectName(object_name);
+    window->setWindowTitle(title);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->resize(size);
+    window->setMinimumSize(size);
 }
 
 }  // namespace sorvik::bank

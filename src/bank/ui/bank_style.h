@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 class QComboBox;
+class QDialog;
 class QPushButton;
 
 namespace sorvik::bank {
@@ -33,5 +35,9 @@ QString bank_check_style(int box_pixels);  // check boxes and radio buttons
 QPushButton* make_bank_button(const QString& text, const QString& family, int point_size = 13);
 // A drop-down in the bank's look, in the UI font at `point_size`.
 QComboBox* make_bank_combo(const QString& family, int point_size);
+
+// A question-bank loader window: its object name and title, deleted when closed, modal to the
+// whole program, opening at `size` and never smaller.
+void set_up_bank_window(QDialog* window, const QString& object_name, const QString& title, QSize size);
 
 }  // namespace sorvik::bank

@@ -44,12 +44,8 @@ DragDropDialogTK::DragDropDialogTK(BankWindowArgs args)
     if (args_.default_font.isEmpty()) args_.default_font = QStringLiteral("Arial");
     builder_ = std::make_unique<PastExamSetBuilder>(*args_.main_frame, prompts_, args_.excel_file, args_.base_url,
                                                     args_.user_token);
-    setObjectName(QStringLiteral("DragDropDialogTK"));
-    setWindowTitle(QStringLiteral("모의고사 원본문제 불러오기"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
-    resize(800, 600);
-    setMinimumSize(800, 600);
+    set_up_bank_window(this, QStringLiteral("DragDropDialogTK"), QStringLiteral("모의고사 원본문제 불러오기"),
+                       QSize(800, 600));
     build();
 
     // At opening: both year lists, the first group's months, the set menu; no items yet.

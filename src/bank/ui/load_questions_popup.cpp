@@ -18,12 +18,8 @@ LoadQuestionsPopup::LoadQuestionsPopup(BankWindowArgs args)
     if (args_.default_font.isEmpty()) args_.default_font = QStringLiteral("Arial");
     loader_ = std::make_unique<PassageLoader>(*args_.main_frame, prompts_, args_.excel_file, args_.base_url,
                                               args_.user_token);
-    setObjectName(QStringLiteral("LoadQuestionsPopup"));
-    setWindowTitle(QStringLiteral("모의고사 지문 불러오기"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
-    resize(300, 200);
-    setMinimumSize(300, 200);
+    set_up_bank_window(this, QStringLiteral("LoadQuestionsPopup"), QStringLiteral("모의고사 지문 불러오기"),
+                       QSize(300, 200));
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(14, 14, 14, 14);

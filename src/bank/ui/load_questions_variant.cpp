@@ -41,12 +41,8 @@ LoadQuestions_변형문제::LoadQuestions_변형문제(BankWindowArgs args)
     if (args_.default_font.isEmpty()) args_.default_font = QStringLiteral("Arial");
     importer_ = std::make_unique<VariantSetImporter>(*args_.main_frame, prompts_, args_.excel_file, args_.base_url,
                                                      args_.user_token);
-    setObjectName(QStringLiteral("LoadQuestions_variant"));
-    setWindowTitle(QStringLiteral("모의고사 변형문제 불러오기"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
-    resize(800, 600);
-    setMinimumSize(800, 600);
+    set_up_bank_window(this, QStringLiteral("LoadQuestions_variant"), QStringLiteral("모의고사 변형문제 불러오기"),
+                       QSize(800, 600));
     build();
     show_current_file();
 

@@ -20,12 +20,8 @@ namespace sorvik::bank {
 LoadTextOrQuestionPopup::LoadTextOrQuestionPopup(BankWindowArgs args)
     : QDialog(args.parent), args_(std::move(args)) {
     if (args_.default_font.isEmpty()) args_.default_font = QStringLiteral("Arial");
-    setObjectName(QStringLiteral("LoadTextOrQuestionPopup"));
-    setWindowTitle(QStringLiteral("지문/문제 불러오기"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
-    resize(600, 250);
-    setMinimumSize(600, 250);
+    set_up_bank_window(this, QStringLiteral("LoadTextOrQuestionPopup"), QStringLiteral("지문/문제 불러오기"),
+                       QSize(600, 250));
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 20);
