@@ -190,9 +190,8 @@ void DragDropDialogTK::build() {
     import_button = add_import_button(grid, font);
 
     // ---- previews, editing, copying ----
-    lists_ = std::make_unique<ImporterLists>(left_list, right_list, clear_all_button, font);
+    lists_ = std::make_unique<ImporterLists>(left_list, right_list, clear_all_button, second, font);
     preview_checkbox = lists_->preview_checkbox;
-    second->addWidget(preview_checkbox);
     grid->addWidget(make_bar({add_selected_button, add_all_button}), 2, 1);
 
     for (QTreeWidget* list : {left_list, static_cast<QTreeWidget*>(right_list)}) {

@@ -5,6 +5,8 @@
 #include "bank/ui/bank_style.h"
 #include "bank/ui/multi_drag_drop_treeview.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -118,11 +120,13 @@ QPushButton* add_import_button(QGridLayout* grid, const QString& family) {
     return import_button;
 }
 
-ImporterLists::ImporterLists(QTreeWidget* left, MultiDragDropTreeview* right, QPushButton* clear_all, const QString& family)
+ImporterLists::ImporterLists(QTreeWidget* left, MultiDragDropTreeview* right, QPushButton* clear_all,
+                             QBoxLayout* checkbox_column, const QString& family)
     : left(left) {
     left_preview = std::make_unique<ListPreview>(left, family, map_lookup(previews));
     right_preview = std::make_unique<ListPreview>(right, family, map_lookup(previews));
     preview_checkbox = make_preview_checkbox(family, {left_preview.get(), right_preview.get()});
+    checkbox_column->addWidget(preview_checkbox);
     editing = std::make_unique<RightListEditing>(right, clear_all);
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -49,10 +50,11 @@ std::vector<QStringList> list_rows(const QTreeWidget* list);
 QPushButton* add_import_button(QGridLayout* grid, const QString& family);
 
 // What an importer keeps around its two lists: the preview texts of the items of the last fetch
-// by id, the previews of both lists over them with the check box "지문 미리보기" (for the window
-// to place), and the right list's editing with its button `clear_all`.
+// by id, the previews of both lists over them with the check box "지문 미리보기" (added to
+// `checkbox_column`), and the right list's editing with its button `clear_all`.
 struct ImporterLists {
-    ImporterLists(QTreeWidget* left, MultiDragDropTreeview* right, QPushButton* clear_all, const QString& family);
+    ImporterLists(QTreeWidget* left, MultiDragDropTreeview* right, QPushButton* clear_all, QBoxLayout* checkbox_column,
+                  const QString& family);
     ~ImporterLists();
 
     // A fetch begins: the left list, the texts of the last fetch and the tip over the left list go.

@@ -137,9 +137,8 @@ void LoadQuestions_변형문제::build() {
     grid->addLayout(third, 1, 2);
     import_button = add_import_button(grid, font);
 
-    lists_ = std::make_unique<ImporterLists>(left_list, right_list, clear_all_button, font);
+    lists_ = std::make_unique<ImporterLists>(left_list, right_list, clear_all_button, second, font);
     preview_checkbox = lists_->preview_checkbox;
-    second->addWidget(preview_checkbox);
 
     {
         auto* group = new QButtonGroup(this);
