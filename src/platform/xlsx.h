@@ -319,12 +319,12 @@ struct SaveSteps {
 
 struct SaveOptions {
     int deflate_level = 1;  // for the parts written anew (1 = fast .. 9 = small)
-    // Filled with the cost of each step when set.
-    SaveSteps* steps = nullptr;
     // Called once the new file is complete beside the target and before it replaces the target.
     // Returning false abandons the save (the temporary file is removed; WriteFailed is returned).
     // Used by tests to stop a save between writing and replacing.
     std::function<bool()> before_replace;
+    // Filled with the cost of each step when set.
+    SaveSteps* steps = nullptr;
 };
 
 enum class SheetKind { Worksheet, Chartsheet, Other };
