@@ -1,5 +1,6 @@
 // Runs and paragraphs of the document model: their text, breaks, pictures and formats over the
-// w:r and w:p elements. Tables are docx_tables.cpp's; sections, styles and the document docx.cpp's.
+// w:r and w:p elements. Tables are docx_tables.cpp's; sections, styles and the document
+// docx_document.cpp's.
 #include "platform/docx.h"
 
 #include "platform/docx_internal.h"
