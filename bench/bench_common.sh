@@ -39,3 +39,55 @@ summarise() {
              print "" }'
 }
 repeat() { for _ in $(seq "$REPEATS"); do "$@"; done | summarise; }
+
+# timed COMMAND...: runs the command (one whole process) and prints its first line of output with
+# the wall time of the process (start to exit, in seconds) added at the end.
+timed() {
+  local s e out
+  s=$(date +%s%N)
+  out=$("$@" | head -1)
+  e=$(date +%s%N)
+  awk -v o="$out" -v ns="$((e - s))" 'BEGIN { printf "%s %.4f\n", o, ns / 1e9 }'
+}
+
+# paired LABEL OURS PEER: runs the functions OURS and PEER in turns, REPEATS times each (ours, peer,
+# ours, peer ...). Each prints "seconds peak_kib ... process_seconds" (see timed): the work inside
+# the process, its peak memory, anything more, and the whole process last. Prints one row: the
+# medians of both in-process and as processes, the medians of the pairwise ratios peer/ours, the
+# largest peaks and their ratio ours/peer. The pairs land in $WORK/pairs.LABEL ("ours | peer").
+paired() {
+  local label="$1" ours="$2" peer="$3" i a b
+  PAIRS="$WORK/pairs.${label//[^A-Za-z0-9]/_}"
+  : > "$PAIRS"
+  for i in $(seq "$REPEATS"); do
+    a=$("$ours")
+    b=$("$peer")
+    echo "$a | $b" >> "$PAIRS"
+  done
+  awk -F' [|] ' -v l="$label" '
+    function med(x, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (x[j] < x[i]) { t = x[i]; x[i] = x[j]; x[j] = t }
+                                  return n % 2 ? x[(n + 1) / 2] : (x[n / 2] + x[n / 2 + 1]) / 2 }
+    { na = split($1, a, " "); nb = split($2, b, " "); n++
+      oi[n] = a[1]; op[n] = a[na]; pi[n] = b[1]; pp[n] = b[nb]; ri[n] = b[1] / a[1]; rp[n] = b[nb] / a[na]
+      if (a[2] > om) om = a[2]; if (b[2] > pm) pm = b[2] }
+    END { printf "%-40s %9.4f %9.3f %8.1fx %9.4f %9.3f %8.1fx %8.1f %8.1f %6.2f\n", l, med(oi, n), med(pi, n), med(ri, n),
+                 med(op, n), med(pp, n), med(rp, n), om / 1024, pm / 1024, om / pm }' "$PAIRS"
+}
+
+# columns FILE FIRST LAST: the median of each of the fields FIRST..LAST of the "ours" side of a
+# pairs file, on one line.
+columns() {
+  awk -F' [|] ' -v f="$2" -v t="$3" '{ split($1, a, " "); n++; for (k = f; k <= t; k++) v[k, n] = a[k] }
+    END { for (k = f; k <= t; k++) { m = 0; for (i = 1; i <= n; i++) x[i] = v[k, i]
+            for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (x[j] < x[i]) { s = x[i]; x[i] = x[j]; x[j] = s }
+            printf "%s%.4f", (k > f ? " " : ""), (n % 2 ? x[(n + 1) / 2] : (x[n / 2] + x[n / 2 + 1]) / 2) }
+          print "" }' "$1"
+}
+
+paired_header() {
+  printf "%-40s %9s %9s %9s %9s %9s %9s %8s %8s %6s\n" "what" "ours s" "peer s" "ratio" "ours proc" "peer proc" \
+    "ratio" "ours MiB" "peer MiB" "memory"
+}
+
+# The load of the machine, to print beside the figures.
+load_line() { echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"; }

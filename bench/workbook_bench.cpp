@@ -1,6 +1,7 @@
 // Timing of the workbook store on a large workbook, one operation per process:
 //   bench_workbook open-read-save FILE   open, read every cell of every sheet, save
-//   bench_workbook change-all FILE       change every sheet and save
+//   bench_workbook change-all FILE       change every sheet and save (as the every-sheet tools do)
+//   bench_workbook change-all-in-turn FILE   the same, reading and replacing one sheet after another
 //   bench_workbook change-one FILE       the grid's edit path: save one sheet and back it up
 //   bench_workbook save-parts FILE       the parts of such a save, each alone (see below)
 //   bench_workbook switch FILE           the grid showing "대기열", then switching between type sheets
@@ -8,7 +9,10 @@
 //   bench_workbook number-edit FILE      "지문번호 일괄수정 툴", "-A" after every passage number, "전체유형"
 //   bench_workbook merge OUT FILE...     the merger of the files into OUT
 // Prints "seconds peak_kib cpu_seconds" of the operation. change-one adds the time the grid took to
-// load the sheet first. save-parts prints "backup fsync copy": the backup copy alone, an fsync of as
+// load the sheet first, then the steps of the save: the open of the file, the grid's edit, writing
+// the changed sheet, writing the new file (of which the copy of the unchanged parts), its fsync, the
+// rename with the folder's fsync, the open of the saved file, and the backup copy (timed once more
+// alone after the save). save-parts prints "backup fsync copy": the backup copy alone, an fsync of as
 // many bytes as the file, and a save that changes nothing (open, copy every part, fsync, rename).
 // switch gives the median of the switches; it adds the first load and the median of the switches
 // after the grid saved a sheet.
@@ -95,10 +99,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "characters read: %lld\n", chars);
         return 0;
     }
-    if (mode == "change-all") {
+    if (mode == "change-all" || mode == "change-all-in-turn") {
+        // Every sheet changed as the program's every-sheet tools change them (a few at a time, each
+        // read, changed and written on its own thread), or in turn: read, change and replace one
+        // sheet after the other.
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = cpu_seconds();
         auto st = store.modify(path, [&](WorkbookEdit& e) -> xlsx::Status {
+            if (mode == "change-all")
+                return e.rewrite_sheets(e.sheet_names(), [](const QString& name, xlsx::SheetContent& content) {
+                    content.at(1, 5) = xlsx::Cell::make_text(QStringLiteral("changed ") + name);
+                    return true;
+                });
             for (const QString& name : e.sheet_names()) {
                 auto content = e.read_sheet(name);
                 if (!content) return content.error();
@@ -130,7 +142,16 @@ int main(int argc, char** argv) {
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = cpu_seconds();
         if (!grid.save_treeview_to_excel(path, sheet)) return 1;
-        std::printf("%.4f %ld %.4f %.4f\n", seconds_since(t0), peak_kib(), cpu_seconds() - c0, load_seconds);
+        const double total = seconds_since(t0);
+        const double cpu = cpu_seconds() - c0;
+        // The same backup copy once more, alone.
+        const auto t_backup = std::chrono::steady_clock::now();
+        create_backup(path);
+        const double backup_seconds = seconds_since(t_backup);
+        const WorkbookStore::ChangeCost c = store.last_change_cost();
+        std::printf("%.4f %ld %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", total, peak_kib(), cpu, load_seconds,
+                    c.open, c.edit, c.save.sheets, c.save.archive, c.save.copy, c.save.fsync, c.save.replace,
+                    c.save.reopen, backup_seconds);
         return 0;
     }
     if (mode == "save-parts") {

@@ -6,25 +6,50 @@
 #include "shared/runtime.h"
 #include "shared/settings.h"
 
+#include <future>
+
 namespace sorvik {
 
-bool prepare_startup(QString* error) {
+namespace {
+StartupMarks& marks() {
+    static StartupMarks m;
+    return m;
+}
+}  // namespace
+
+void set_startup_marks(StartupMarks m) { marks() = std::move(m); }
+
+bool startup_marks_set() { return static_cast<bool>(marks()); }
+
+void startup_mark(const char* step) {
+    if (marks()) marks()(step);
+}
+
+// The tagger being read on its thread.
+class TaggerLoad {
+public:
+    std::future<std::unique_ptr<platform::NlpPipeline>> pipeline;
+    QString why;
+};
+
+bool begin_startup(QString* error, std::shared_ptr<TaggerLoad>* tagger) {
     // Settings first: without the service addresses nothing below is of use.
     auto s = load_settings_file(settings_file_path(), error);
     if (!s) return false;
     set_settings(*s);
+    startup_mark("settings");
 
     // 1. TLS: the HTTP and mail layers verify certificates and host names on every
     //    connection; there is no switch to turn that off.
-    // 2. The NLP pipeline.
+    // 2. The NLP pipeline, read on a thread of its own while the steps below and the root
+    //    window go on; finish_startup() waits for it.
     if (!nlp_loaded()) {
-        QString why;
-        auto pipeline = platform::NlpPipeline::load(nlp_lexicon_path(), &why);
-        if (!pipeline) {
-            if (error) *error = QStringLiteral("the English language model could not be loaded: %1").arg(why);
-            return false;
-        }
-        set_nlp(std::move(pipeline));
+        auto load = std::make_shared<TaggerLoad>();
+        const QString lexicon = nlp_lexicon_path();
+        load->pipeline = std::async(std::launch::async, [lexicon, why = &load->why] {
+            return platform::NlpPipeline::load(lexicon, why);
+        });
+        *tagger = std::move(load);
     }
     // 3. Loggers.
     setup_loggers();
@@ -36,7 +61,32 @@ bool prepare_startup(QString* error) {
     auto key = load_or_create_key(error);
     if (!key) return false;
     set_cipher_suite(*key);
+    startup_mark("loggers, app data, key");
     return true;
+}
+
+bool finish_startup(const std::shared_ptr<TaggerLoad>& tagger, QString* error) {
+    if (!tagger) return true;
+    if (!tagger->pipeline.valid()) return nlp_loaded();
+    auto pipeline = tagger->pipeline.get();
+    if (!pipeline) {
+        if (error) *error = QStringLiteral("the English language model could not be loaded: %1").arg(tagger->why);
+        return false;
+    }
+    set_nlp(std::move(pipeline));
+    startup_mark("tagger");
+    return true;
+}
+
+bool prepare_startup(QString* error) {
+    std::shared_ptr<TaggerLoad> tagger;
+    const bool begun = begin_startup(error, &tagger);
+    // The tagger's thread is waited for also when a later step failed.
+    QString tagger_error;
+    const bool loaded = finish_startup(tagger, &tagger_error);
+    if (!begun) return false;
+    if (!loaded && error) *error = tagger_error;
+    return loaded;
 }
 
 }  // namespace sorvik

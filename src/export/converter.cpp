@@ -121,23 +121,36 @@ ShapingOutcome ExcelToWordConverter::process_question_part(docx::Document* doc, 
     return shape_question(function_name, row, context);
 }
 
-void ExcelToWordConverter::process_text_replacement(const QString& file_path) {
+bool ExcelToWordConverter::fill_cover_texts(docx::Document& doc, bool apply) const {
     const QString& school = settings_.text_school_grade;
     const QString& exam = settings_.text_exam_type;
     const QString& week = settings_.text_week;
-    if (school.isEmpty() && exam.isEmpty() && week.isEmpty()) return;
-
-    docx::Document doc = docx::Document::open(file_path);
+    if (school.isEmpty() && exam.isEmpty() && week.isEmpty()) return false;
+    bool any = false;
     for (docx::Paragraph p : doc.paragraphs()) {
         const QString style = p.style_name();
         QString text = p.text();
+        QString filled;
         if (style == SCHOOL_STYLE && text.contains(SCHOOL_PLACEHOLDER) && !school.isEmpty())
-            p.set_text(text.replace(SCHOOL_PLACEHOLDER, school));
+            filled = text.replace(SCHOOL_PLACEHOLDER, school);
         else if (style == EXAMTYPE_STYLE && text.contains(EXAMTYPE_PLACEHOLDER) && !exam.isEmpty())
-            p.set_text(text.replace(EXAMTYPE_PLACEHOLDER, exam));
+            filled = text.replace(EXAMTYPE_PLACEHOLDER, exam);
         else if (style == WEEK_STYLE && text.contains(WEEK_PLACEHOLDER) && !week.isEmpty())
-            p.set_text(text.replace(WEEK_PLACEHOLDER, week));
+            filled = text.replace(WEEK_PLACEHOLDER, week);
+        else
+            continue;
+        any = true;
+        if (!apply) return true;
+        p.set_text(filled);
     }
+    return any;
+}
+
+void ExcelToWordConverter::process_text_replacement(const QString& file_path) {
+    if (settings_.text_school_grade.isEmpty() && settings_.text_exam_type.isEmpty() && settings_.text_week.isEmpty())
+        return;
+    docx::Document doc = docx::Document::open(file_path);
+    fill_cover_texts(doc, true);
     doc.save(file_path);
 }
 
@@ -353,7 +366,9 @@ void ExcelToWordConverter::excel_to_word(const QString& excel_file, const QStrin
         logger_.error(QStringLiteral("Failed to save Word document '%1': %2").arg(output_doc, QString::fromUtf8(e.what())));
         return;
     }
-    process_text_replacement(output_doc);
+    // A booklet without a paragraph to fill (no cover, or a cover without placeholders) comes out
+    // of the second pass unchanged: it is not opened and saved again.
+    if (fill_cover_texts(doc, false)) process_text_replacement(output_doc);
 
     // 11. Completion.
     logger_.info(QStringLiteral("-------------------\n편집본 추출 완료\n-------------------\n편집본 경로: %1")

@@ -175,6 +175,8 @@ public:
     // "Week" in the document body) and saves it again; leaves it alone when all three texts
     // are empty.
     void process_text_replacement(const QString& file_path);
+    // The cover texts in `doc`: true when a paragraph takes one; `apply` fills them in.
+    bool fill_cover_texts(docx::Document& doc, bool apply) const;
 
     // The one door to FUNCTION_MAP for the page writers: the shaping context of this export
     // (its logger, its random source, the document, the row's column setting - that of the

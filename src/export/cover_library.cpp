@@ -1,5 +1,6 @@
 #include "export/cover_library.h"
 
+#include "platform/media_module.h"
 #include "shared/app_paths.h"
 #include "shared/timeouts.h"
 #include "workbook/file_util.h"
@@ -24,7 +25,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <poppler-qt6.h>
 
 namespace sorvik::booklet {
 
@@ -88,13 +88,6 @@ bool convert_to_pdf(const QString& docx) {
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-QImage first_page(const QString& pdf, int dpi) {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(pdf);
-    if (!document || document->isLocked() || document->numPages() < 1) return {};
-    std::unique_ptr<Poppler::Page> page = document->page(0);
-    if (!page) return {};
-    return page->renderToImage(dpi, dpi);
-}
 
 QString placeholder_font_family() {
     static const QString family = [] {
@@ -148,7 +141,7 @@ bool docx_first_page_to_image(const QString& docx, const QString& png, int dpi, 
     const QString pdf = pdf_path_of(docx);
     QFile::remove(pdf);
     if (convert_to_pdf(docx) && QFileInfo::exists(pdf)) {
-        const QImage page = first_page(pdf, dpi);
+        const QImage page = platform::pdf_first_page(pdf, dpi);
         if (!page.isNull() && save_png(page, png, nullptr)) return true;
     }
     return create_placeholder_image(docx, png, QSize(600, 800), error);

@@ -1,5 +1,6 @@
 // Audio files and clips: joining MP3 parts into one MP3 file (libsndfile), and playing a
-// short clip (SDL2_mixer). Nothing here knows the program.
+// short clip (SDL2_mixer), both done by the media module (platform/media_module.h), which is
+// loaded at the first use. Nothing here knows the program.
 #pragma once
 
 #include <string>
@@ -42,12 +43,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    bool open_mixer();
-    void free_chunk();
-
-    bool opened_ = false;
-    int channel_ = -1;
-    void* chunk_ = nullptr;  // Mix_Chunk
+    void* clip_ = nullptr;  // the media module's player, made at the first play
     std::string error_;
 };
 

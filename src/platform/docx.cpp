@@ -442,7 +442,10 @@ Paragraph Cell::clear() {
     xml_node first = tc.child("w:p");
     for (xml_node c = tc.first_child(); c;) {
         xml_node next = c.next_sibling();
-        if (c != first && !named(c, "w:tcPr")) tc.remove_child(c);
+        if (c != first && !named(c, "w:tcPr")) {
+            tc.remove_child(c);
+            ++doc_->removals;  // a nested table may have gone
+        }
         c = next;
     }
     if (!first) first = tc.append_child("w:p");
@@ -539,9 +542,20 @@ int Table::column_count() const {
 
 Cell Table::cell(int row, int column) const {
     if (row < 0 || column < 0) return {};
-    xml_node r = N(node_).child("w:tr");
-    for (int i = 0; r && i < row; ++i) r = r.next_sibling("w:tr");
+    // Tables are filled row after row: the walk goes on from the row last asked for in this table
+    // when it lies before, so filling a table of n rows costs n steps, not n squared.
+    detail::DocImpl::RowCursor& cursor = doc_->row_cursor;
+    xml_node r;
+    int i = 0;
+    if (cursor.table == node_ && cursor.removals == doc_->removals && cursor.row >= 0 && cursor.row <= row) {
+        r = xml_node(cursor.tr);
+        i = cursor.row;
+    } else {
+        r = N(node_).child("w:tr");
+    }
+    for (; r && i < row; ++i) r = r.next_sibling("w:tr");
     if (!r) return {};
+    cursor = {node_, row, r.internal_object(), doc_->removals};
     xml_node c = r.child("w:tc");
     for (int i = 0; c && i < column; ++i) c = c.next_sibling("w:tc");
     if (!c) return {};

@@ -137,6 +137,18 @@ struct DocImpl {
     pugi::xml_node body;
     pugi::xml_node styles_root;
 
+    // Where Table::cell last found a row, so that filling a table row by row does not walk it from
+    // its first row each time. Rows are only ever appended; a removal that may take a table (a
+    // cell cleared) counts in `removals` and makes the cursor stale.
+    struct RowCursor {
+        pugi::xml_node_struct* table = nullptr;
+        int row = -1;
+        pugi::xml_node_struct* tr = nullptr;
+        std::uint64_t removals = 0;
+    };
+    RowCursor row_cursor;
+    std::uint64_t removals = 0;
+
     // Parts added since opening (pictures), in order of addition.
     std::vector<std::pair<QString, QByteArray>> added_parts;
 

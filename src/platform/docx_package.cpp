@@ -10,7 +10,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -204,6 +206,9 @@ QByteArray DocImpl::read_entry(const QString& name) const {
     zip_file_t* f = zip_fopen_index(source, static_cast<zip_uint64_t>(idx), 0);
     if (!f) throw DocxError(QStringLiteral("%1 cannot be read: %2").arg(name, QString::fromUtf8(zip_strerror(source))));
     QByteArray out;
+    // Room for the declared size (within the limit) at once: a large body is not copied on every
+    // growth of its buffer. A size that lies is still caught below.
+    out.reserve(static_cast<qsizetype>(std::clamp<std::int64_t>(declared, 0, limits.entry_bytes)));
     char buf[65536];
     for (;;) {
         const zip_int64_t n = zip_fread(f, buf, sizeof buf);
@@ -507,21 +512,28 @@ QByteArray DocImpl::write_package() const {
             zip_source_free(s);
             fail("cannot add " + name);
         }
-        zip_set_file_compression(out, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 6);
+        // The fastest level: a booklet body is megabytes of repetitive XML, which level 1 still packs
+        // about tenfold, in a third of the time of the default level.
+        zip_set_file_compression(out, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 1);
     };
 
-    QHash<QString, Chunks> rewritten;
-    rewritten.insert(folded("[Content_Types].xml"), serialise(content_types));
-    rewritten.insert(folded(document_part), serialise(document));
-    rewritten.insert(folded(styles_part), serialise(styles));
-    rewritten.insert(folded(document_rels_part), serialise(document_rels));
-    if (settings_loaded) rewritten.insert(folded(settings_part), serialise(settings));
+    // Moved in and out, never copied: the body can be megabytes.
+    std::map<QString, Chunks> rewritten;
+    rewritten.emplace(folded("[Content_Types].xml"), serialise(content_types));
+    rewritten.emplace(folded(document_part), serialise(document));
+    rewritten.emplace(folded(styles_part), serialise(styles));
+    rewritten.emplace(folded(document_rels_part), serialise(document_rels));
+    if (settings_loaded) rewritten.emplace(folded(settings_part), serialise(settings));
+    const auto take = [&](const QString& key) {
+        auto node = rewritten.extract(key);
+        return node ? std::move(node.mapped()) : Chunks{};
+    };
 
     if (source) {
         for (const SourceEntry& e : entries) {
             const QString key = folded(e.name);
-            if (rewritten.contains(key)) {
-                add_bytes(e.name, rewritten.take(key));
+            if (rewritten.count(key)) {
+                add_bytes(e.name, take(key));
             } else if (e.directory) {
                 if (zip_dir_add(out, to_utf8(e.name).c_str(), ZIP_FL_ENC_UTF_8) < 0) fail("cannot add " + e.name);
             } else {
@@ -538,16 +550,16 @@ QByteArray DocImpl::write_package() const {
             }
         }
         // Parts that the package lacked (styles, document relationships).
-        if (styles_part_is_new) add_bytes(styles_part, rewritten.take(folded(styles_part)));
-        if (rels_part_is_new) add_bytes(document_rels_part, rewritten.take(folded(document_rels_part)));
-        if (settings_part_is_new) add_bytes(settings_part, rewritten.take(folded(settings_part)));
+        if (styles_part_is_new) add_bytes(styles_part, take(folded(styles_part)));
+        if (rels_part_is_new) add_bytes(document_rels_part, take(folded(document_rels_part)));
+        if (settings_part_is_new) add_bytes(settings_part, take(folded(settings_part)));
     } else {
-        add_bytes("[Content_Types].xml", rewritten.take(folded("[Content_Types].xml")));
+        add_bytes("[Content_Types].xml", take(folded("[Content_Types].xml")));
         add_bytes("_rels/.rels", single(kBlankPackageRels));
-        add_bytes(document_part, rewritten.take(folded(document_part)));
-        add_bytes(styles_part, rewritten.take(folded(styles_part)));
-        add_bytes(settings_part, settings_loaded ? rewritten.take(folded(settings_part)) : single(kBlankSettings));
-        add_bytes(document_rels_part, rewritten.take(folded(document_rels_part)));
+        add_bytes(document_part, take(folded(document_part)));
+        add_bytes(styles_part, take(folded(styles_part)));
+        add_bytes(settings_part, settings_loaded ? take(folded(settings_part)) : single(kBlankSettings));
+        add_bytes(document_rels_part, take(folded(document_rels_part)));
     }
     for (const auto& [name, bytes] : added_parts) add_bytes(name, single(bytes.toStdString()));
 

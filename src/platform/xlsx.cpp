@@ -9,6 +9,7 @@
 #include "platform/zip_archive.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -22,7 +23,6 @@
 #include <map>
 #include <mutex>
 #include <new>
-#include <mutex>
 #include <set>
 #include <shared_mutex>
 #include <system_error>
@@ -39,6 +39,8 @@ namespace sorvik::platform::xlsx {
 using namespace detail;
 
 namespace {
+
+double seconds_of(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
 
 constexpr const char* kRelTypeBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -202,10 +204,13 @@ public:
         QTemporaryFile& tmp = *tmp_;
         if (!tmp.flush())
             return err(ErrorCode::WriteFailed, QStringLiteral("Cannot write %1: %2").arg(tmp.fileName(), tmp.errorString()));
+        QElapsedTimer timer;
+        timer.start();
 #ifdef Q_OS_UNIX
         if (::fsync(tmp.handle()) != 0)
             return err(ErrorCode::WriteFailed, QStringLiteral("Cannot flush %1 to disk").arg(tmp.fileName()));
 #endif
+        if (options.steps) options.steps->fsync = seconds_of(timer);
         const QFileDevice::Permissions perms =
             info.exists() ? QFile::permissions(target_)
                           : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
@@ -217,6 +222,7 @@ public:
         if (options.before_replace && !options.before_replace())
             return err(ErrorCode::WriteFailed, QStringLiteral("The save was stopped before replacing %1").arg(target_));
 
+        timer.restart();
         std::error_code ec;
         std::filesystem::rename(std::filesystem::path(QFile::encodeName(tmp_name).toStdString()),
                                 std::filesystem::path(QFile::encodeName(info.absoluteFilePath()).toStdString()), ec);
@@ -233,6 +239,7 @@ public:
             ::close(fd);
         }
 #endif
+        if (options.steps) options.steps->replace = seconds_of(timer);
         return {};
     }
 
@@ -288,13 +295,18 @@ bool write_sheets(const std::vector<SheetJob>& jobs, const StyleTable& styles, i
     out.assign(jobs.size(), {});
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
+    // The cores the sheets leave free deflate pieces of them (two a sheet at most: on a busy
+    // machine every further thread is one more to wait for): a grid save writes one sheet, whose
+    // deflate is then much of its time.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int deflate_threads = std::clamp(cores / static_cast<int>(std::max<std::size_t>(jobs.size(), 1)), 1, 2);
     auto work = [&] {
         for (;;) {
             const std::size_t i = next.fetch_add(1);
             if (i >= jobs.size() || failed.load()) return;
             try {
                 const std::string xml = write_sheet(*jobs[i].content, *jobs[i].shell, const_cast<StyleTable&>(styles));
-                if (!zipio::deflate_raw(xml, level, out[i])) failed = true;
+                if (!zipio::deflate_raw(xml, level, out[i], deflate_threads)) failed = true;
             } catch (const std::bad_alloc&) {
                 failed = true;
             }
@@ -537,7 +549,10 @@ struct Workbook::Impl {
             if (errors[j]) return *errors[j];
         for (std::size_t j = 0; j < jobs.size(); ++j) {
             SheetEntry& e = sheets[static_cast<std::size_t>(indices[jobs[j]])];
-            if (shells[j] && !e.shell) e.shell = std::move(shells[j]);
+            if (shells[j] && !e.shell) {
+                e.shell = std::move(shells[j]);
+                remember_shell(e);
+            }
         }
         return out;
     }
@@ -560,7 +575,10 @@ struct Workbook::Impl {
             SheetShell shell;
             const bool want_shell = !e.shell && !e.packed;
             if (std::optional<Error> error = parse_packed(e, packed, nullptr, want_shell ? &shell : nullptr, &texts)) return *error;
-            if (want_shell) e.shell = std::move(shell);
+            if (want_shell) {
+                e.shell = std::move(shell);
+                remember_shell(e);
+            }
         } catch (const std::bad_alloc&) {
             return about_sheet(e, err(ErrorCode::TooLarge, QStringLiteral("not enough memory to read it")));
         }
@@ -578,14 +596,35 @@ struct Workbook::Impl {
     SheetShell shell_for(const SheetEntry& e, bool first_of_fresh) const {
         if (e.shell) return *e.shell;
         if (e.is_new) return SheetShell::fresh(first_of_fresh);
+        const std::optional<SheetPartKey> key = part_key(e);
+        if (cache && key)
+            if (const std::shared_ptr<const SheetShell> kept = cache->impl().find_shell(*key)) return *kept;
         zipio::ZipReader::Packed packed;
         if (!zip.read_packed(e.part, limits.max_entry_bytes, packed)) {
             SheetShell shell;
             const StyleTable none;
             SheetReader reader({}, none, limits.max_cells, nullptr, &shell);
-            if (!stream_sheet(packed, reader) && reader.finish()) return shell;
+            if (!stream_sheet(packed, reader) && reader.finish()) {
+                if (cache && key) cache->impl().put_shell(*key, std::make_shared<const SheetShell>(shell));
+                return shell;
+            }
         }
         return SheetShell::fresh(false);
+    }
+
+    // Where the cache keeps the shell of a sheet's part as the file holds it now.
+    std::optional<SheetPartKey> part_key(const SheetEntry& e) const {
+        if (e.is_new || !zip.is_open() || path.isEmpty()) return std::nullopt;
+        const std::int64_t at = zip.find(e.part);
+        if (at < 0) return std::nullopt;
+        const zipio::EntryInfo& info = zip.entries()[static_cast<std::size_t>(at)];
+        return SheetPartKey{path, info.name, info.crc, info.size, info.compressed_size};
+    }
+
+    // Keeps a sheet's shell, read from the file's part or written into it, for later opens.
+    void remember_shell(const SheetEntry& e) {
+        if (!cache || !e.shell) return;
+        if (const std::optional<SheetPartKey> key = part_key(e)) cache->impl().put_shell(*key, std::make_shared<const SheetShell>(*e.shell));
     }
 
     Status pack_changed(int level) {
@@ -627,6 +666,11 @@ struct Workbook::Impl {
 
         std::shared_mutex styles_mutex;  // formats are added alone, looked up together
         std::mutex spill_mutex;
+        // The cores the sheets in hand leave free deflate pieces of them.
+        const int workers = std::clamp(threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency()), 1,
+                                       static_cast<int>(std::clamp<std::size_t>(indices.size(), 1, 16)));
+        const int deflate_threads =
+            std::clamp(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) / workers, 1, 2);
         std::vector<std::optional<Error>> errors(indices.size());
         std::atomic<std::size_t> next{0};
         std::atomic<bool> failed{false};
@@ -684,7 +728,7 @@ struct Workbook::Impl {
                     xml = write_sheet(content, shell, styles);
                 }
                 content = SheetContent{};
-                if (!zipio::deflate_raw(xml, level, stream))
+                if (!zipio::deflate_raw(xml, level, stream, deflate_threads))
                     return about_sheet(e, err(ErrorCode::TooLarge, QStringLiteral("not enough memory to write it")));
             }
             if (parsed_shell) e.shell = std::move(parsed_shell);
@@ -1344,9 +1388,12 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
         prepare_styles(*content, new_styles);
         jobs.push_back({e.part, content, &*used_shells[i]});
     }
+    QElapsedTimer step;
+    step.start();
     std::vector<zipio::ZipWriter::Deflated> packed(jobs.size());
     if (!write_sheets(jobs, new_styles, options.deflate_level, packed))
         return err(ErrorCode::WriteFailed, QStringLiteral("Not enough memory to write the changed sheets"));
+    if (options.steps) options.steps->sheets = seconds_of(step);
 
     std::set<std::string> dropped;  // folded part names
     for (const std::string& p : removed_parts) dropped.insert(fold(p));
@@ -1504,6 +1551,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
 
     const QString absolute = QFileInfo(target).absoluteFilePath();
     AtomicFile out;
+    step.restart();
     if (Status s = out.open(absolute); !s) return s;
     {
         zipio::ZipWriter writer(out.device());
@@ -1542,6 +1590,11 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
         for (std::size_t i = 0; i < parts.size(); ++i)
             if (!placed[i]) add(parts[i]);
         if (!writer.finish()) return from_zip(writer.error());
+        if (options.steps) {
+            options.steps->archive = seconds_of(step);
+            options.steps->copy = writer.copy_seconds();
+            options.steps->copied_bytes = writer.copied_bytes();
+        }
     }
     if (out.size() > limits.max_package_bytes)
         return err(ErrorCode::TooLarge, QStringLiteral("The workbook would be larger than %1 bytes").arg(limits.max_package_bytes));
@@ -1562,8 +1615,10 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     }
 
     // The new file is in place: it becomes the source of the next save.
+    step.restart();
     zipio::ZipReader reopened;
     const zipio::ZipError reopen_error = reopened.open(absolute, limits.max_package_bytes);
+    if (options.steps) options.steps->reopen = seconds_of(step);
     content_types.reset(ct);
     workbook.reset(wb);
     workbook_rels.reset(wbrels);
@@ -1600,6 +1655,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     }
     zip = std::move(reopened);
     keep_shared_after_save();
+    for (const SheetEntry& e : sheets) remember_shell(e);
     return {};
 }
 

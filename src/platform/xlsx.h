@@ -302,8 +302,21 @@ struct Limits {
     std::int64_t max_cells = 20'000'000;                      // cells a sheet read may hold
 };
 
+// What a save spent on each of its steps, in seconds.
+struct SaveSteps {
+    double sheets = 0;   // writing and deflating the changed sheets
+    double archive = 0;  // writing the new file, the copy of the unchanged parts included
+    double copy = 0;     // of which copying the unchanged parts
+    double fsync = 0;    // putting the new file on disk
+    double replace = 0;  // the rename over the target and the folder's fsync
+    double reopen = 0;   // opening the saved file as the source of the next save
+    std::uint64_t copied_bytes = 0;
+};
+
 struct SaveOptions {
     int deflate_level = 1;  // for the parts written anew (1 = fast .. 9 = small)
+    // Filled with the cost of each step when set.
+    SaveSteps* steps = nullptr;
     // Called once the new file is complete beside the target and before it replaces the target.
     // Returning false abandons the save (the temporary file is removed; WriteFailed is returned).
     // Used by tests to stop a save between writing and replacing.

@@ -365,6 +365,7 @@ std::uint64_t SharedStringsCache::reuses() const {
 void SharedStringsCache::clear() {
     std::lock_guard lock(d_->mutex);
     d_->entries.clear();
+    d_->shells.clear();
 }
 
 std::shared_ptr<const detail::SharedStrings> SharedStringsCache::Impl::find(const detail::SharedStringsKey& key) {
@@ -391,6 +392,29 @@ void SharedStringsCache::Impl::put(const detail::SharedStringsKey& key, std::sha
         entries.erase(oldest);
     }
     entries.push_back(Entry{key, std::move(table), ++clock});
+}
+
+std::shared_ptr<const detail::SheetShell> SharedStringsCache::Impl::find_shell(const detail::SheetPartKey& key) {
+    std::lock_guard lock(mutex);
+    for (ShellEntry& e : shells) {
+        if (e.key == key) {
+            e.used = ++clock;
+            return e.shell;
+        }
+    }
+    return nullptr;
+}
+
+void SharedStringsCache::Impl::put_shell(const detail::SheetPartKey& key, std::shared_ptr<const detail::SheetShell> shell) {
+    std::lock_guard lock(mutex);
+    // One shell a part of a file: the part's older bytes are gone.
+    std::erase_if(shells, [&](const ShellEntry& e) { return e.key.path == key.path && e.key.part == key.part; });
+    if (shells.size() >= kShells) {
+        const auto oldest = std::min_element(shells.begin(), shells.end(),
+                                             [](const ShellEntry& a, const ShellEntry& b) { return a.used < b.used; });
+        shells.erase(oldest);
+    }
+    shells.push_back(ShellEntry{key, std::move(shell), ++clock});
 }
 
 void SharedStringsCache::Impl::count_load() {

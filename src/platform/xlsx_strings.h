@@ -108,6 +108,18 @@ struct SharedStringsKey {
     bool operator==(const SharedStringsKey&) const = default;
 };
 
+struct SheetShell;
+
+// A worksheet part's bytes in a file: its name, and its checksum and sizes in the zip directory.
+struct SheetPartKey {
+    QString path;  // absolute
+    std::string part;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    std::uint64_t compressed_size = 0;
+    bool operator==(const SheetPartKey&) const = default;
+};
+
 }  // namespace sorvik::platform::xlsx::detail
 
 namespace sorvik::platform::xlsx {
@@ -123,6 +135,12 @@ struct SharedStringsCache::Impl {
     void put(const detail::SharedStringsKey& key, std::shared_ptr<const detail::SharedStrings> table);
     void count_load();
 
+    // The shells of the sheets read or written lately (what a sheet holds besides its cells), so
+    // that a save that writes a sheet anew does not read the whole part again for them.
+    std::shared_ptr<const detail::SheetShell> find_shell(const detail::SheetPartKey& key);
+    void put_shell(const detail::SheetPartKey& key, std::shared_ptr<const detail::SheetShell> shell);
+    static constexpr std::size_t kShells = 256;
+
     struct Entry {
         detail::SharedStringsKey key;
         std::shared_ptr<const detail::SharedStrings> table;
@@ -131,6 +149,12 @@ struct SharedStringsCache::Impl {
     mutable std::mutex mutex;
     const std::size_t capacity;
     std::vector<Entry> entries;
+    struct ShellEntry {
+        detail::SheetPartKey key;
+        std::shared_ptr<const detail::SheetShell> shell;
+        std::uint64_t used = 0;
+    };
+    std::vector<ShellEntry> shells;
     std::uint64_t clock = 0;
     std::uint64_t loads = 0;
     std::uint64_t reuses = 0;

@@ -6,12 +6,24 @@
 #include <zip.h>
 #include <zlib.h>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace sorvik::platform::zipio {
@@ -38,7 +50,9 @@ std::uint32_t crc_of(const char* data, std::size_t size) {
 
 ZipReader::ZipReader(ZipReader&& other) noexcept
     : za_(std::exchange(other.za_, nullptr)),
+      fd_(std::exchange(other.fd_, -1)),
       entries_(std::move(other.entries_)),
+      raw_(std::exchange(other.raw_, std::nullopt)),
       exact_(std::move(other.exact_)),
       folded_(std::move(other.folded_)),
       buffer_(std::move(other.buffer_)) {}
@@ -47,7 +61,9 @@ ZipReader& ZipReader::operator=(ZipReader&& other) noexcept {
     if (this != &other) {
         close();
         za_ = std::exchange(other.za_, nullptr);
+        fd_ = std::exchange(other.fd_, -1);
         entries_ = std::move(other.entries_);
+        raw_ = std::exchange(other.raw_, std::nullopt);
         exact_ = std::move(other.exact_);
         folded_ = std::move(other.folded_);
         buffer_ = std::move(other.buffer_);
@@ -60,6 +76,11 @@ ZipReader::~ZipReader() { close(); }
 void ZipReader::close() {
     if (za_) zip_discard(za_);
     za_ = nullptr;
+#ifdef Q_OS_UNIX
+    if (fd_ >= 0) ::close(fd_);
+#endif
+    fd_ = -1;
+    raw_.reset();
     buffer_.clear();
     entries_.clear();
     exact_.clear();
@@ -86,11 +107,48 @@ ZipError ZipReader::open(const QString& path, std::int64_t max_package_bytes) {
             return make(ZipFailure::NotAZip, QStringLiteral("The file is not a zip archive"));
     }
 
-    int code = 0;
     const QByteArray native = QFile::encodeName(path);
+#ifdef Q_OS_UNIX
+    // libzip reads the file through a descriptor of ours, so that a copy of its entries (see
+    // raw_entries) reads the very file libzip checked, even should the path be replaced meanwhile.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return make(ZipFailure::FileNotFound, QStringLiteral("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    const int libzip_fd = ::dup(fd);
+    FILE* stream = libzip_fd >= 0 ? ::fdopen(libzip_fd, "rb") : nullptr;
+    if (!stream) {
+        if (libzip_fd >= 0) ::close(libzip_fd);
+        ::close(fd);
+        return make(ZipFailure::TooLarge, QStringLiteral("Cannot open %1: no file descriptor left").arg(path));
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src = zip_source_filep_create(stream, 0, -1, &error);
+    if (!src) {
+        std::fclose(stream);
+        ::close(fd);
+        zip_error_fini(&error);
+        return make(ZipFailure::TooLarge, QStringLiteral("The zip archive cannot be read"));
+    }
+    zip_t* za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!za) {
+        const int code = zip_error_code_zip(&error);
+        zip_source_free(src);
+        zip_error_fini(&error);
+        ::close(fd);
+        return open_failure(code, path);
+    }
+    zip_error_fini(&error);
+    ZipError e = index_entries(za, max_package_bytes);
+    if (e) ::close(fd);
+    else fd_ = fd;
+    return e;
+#else
+    int code = 0;
     zip_t* za = zip_open(native.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!za) return open_failure(code, path);
     return index_entries(za, max_package_bytes);
+#endif
 }
 
 ZipError ZipReader::open_buffer(const QByteArray& bytes, std::int64_t max_package_bytes) {
@@ -480,265 +538,472 @@ ZipError ZipReader::read_in_steps(const std::string& name, std::int64_t max_byte
 }
 
 // ---------------------------------------------------------------------------------------------
-// Writing: libzip writes the archive through a source of our own that puts the bytes into the
-// caller's file, and reads each new entry from a source that makes its content on first need.
-
-struct ZipWriter::Sink {
-    Sink() { zip_error_init(&error); }
-    ~Sink() { zip_error_fini(&error); }
-    QFileDevice* file = nullptr;
-    zip_error_t error;
-    QString message;  // the file's own error, when writing failed
-};
-
-struct ZipWriter::Produced {
-    Produced() { zip_error_init(&error); }
-    ~Produced() { zip_error_fini(&error); }
-    Producer produce;
-    std::string data;
-    bool made = false;
-    bool fixed = false;  // content given up front: kept until the writer goes
-    bool deflated = false;  // `data` is a raw deflate stream of `raw_size` bytes with `crc`
-    std::uint64_t raw_size = 0;
-    std::uint32_t crc = 0;
-    bool open = false;
-    bool size_known = false;
-    std::uint64_t size = 0;
-    std::uint64_t offset = 0;
-    std::time_t mtime = 0;
-    zip_error_t error;
-    QString* message = nullptr;  // where a failed producer leaves its reason (the writer's)
-};
+// Where the entries lie: the central directory read by hand, each record checked against its local
+// header. Only what a plain zip holds is vouched for; anything else is left to libzip.
 
 namespace {
 
-zip_int64_t fail_with(zip_error_t* error, int zip_code, int system_code = 0) {
-    zip_error_set(error, zip_code, system_code);
-    return -1;
-}
+constexpr std::uint32_t kLocalSig = 0x04034b50;
+constexpr std::uint32_t kCentralSig = 0x02014b50;
+constexpr std::uint32_t kEndSig = 0x06054b50;
+constexpr std::uint32_t kZip64LocatorSig = 0x07064b50;
+constexpr std::uint32_t kDescriptorSig = 0x08074b50;
+constexpr std::size_t kLocalSize = 30;
+constexpr std::size_t kCentralSize = 46;
+constexpr std::size_t kEndSize = 22;
 
-zip_int64_t sink_callback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* sink = static_cast<ZipWriter::Sink*>(userdata);
-    QFileDevice& f = *sink->file;
-    auto write_failed = [&] {
-        if (sink->message.isEmpty()) sink->message = f.errorString();
-        return fail_with(&sink->error, ZIP_ER_WRITE, EIO);
-    };
-    switch (cmd) {
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-                                              ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
-                                              ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
-                                              ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
-    case ZIP_SOURCE_STAT:
-        // There is no archive in the file yet: libzip starts a new one.
-        return fail_with(&sink->error, ZIP_ER_READ, ENOENT);
-    case ZIP_SOURCE_ERROR: return zip_error_to_data(&sink->error, data, len);
-    case ZIP_SOURCE_FREE: return 0;
-    case ZIP_SOURCE_BEGIN_WRITE:
-    case ZIP_SOURCE_ROLLBACK_WRITE:
-    case ZIP_SOURCE_REMOVE:
-        if (!f.seek(0) || !f.resize(0)) return write_failed();
-        return 0;
-    case ZIP_SOURCE_WRITE: {
-        const qint64 n = f.write(static_cast<const char*>(data), static_cast<qint64>(len));
-        if (n != static_cast<qint64>(len)) return write_failed();
-        return n;
-    }
-    case ZIP_SOURCE_SEEK_WRITE: {
-        auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &sink->error);
-        if (!args) return -1;
-        qint64 base = 0;
-        switch (args->whence) {
-        case SEEK_SET: base = 0; break;
-        case SEEK_CUR: base = f.pos(); break;
-        case SEEK_END: base = f.size(); break;
-        default: return fail_with(&sink->error, ZIP_ER_INVAL);
-        }
-        const qint64 to = base + static_cast<qint64>(args->offset);
-        if (to < 0) return fail_with(&sink->error, ZIP_ER_INVAL);
-        if (!f.seek(to)) return write_failed();
-        return 0;
-    }
-    case ZIP_SOURCE_TELL_WRITE: return static_cast<zip_int64_t>(f.pos());
-    case ZIP_SOURCE_COMMIT_WRITE:
-        if (!f.flush()) return write_failed();
-        return 0;
-    default: return fail_with(&sink->error, ZIP_ER_OPNOTSUPP);
-    }
+std::uint16_t get16(const char* p) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8));
 }
-
-zip_int64_t produced_callback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* p = static_cast<ZipWriter::Produced*>(userdata);
-    auto drop_data = [&] {
-        p->data.clear();
-        p->data.shrink_to_fit();
-        p->made = false;
-    };
-    auto make_data = [&]() -> bool {
-        if (p->made) return true;
-        try {
-            QString why;
-            std::string out;
-            if (!p->produce(out, why)) {
-                if (p->message && p->message->isEmpty()) *p->message = why;
-                zip_error_set(&p->error, ZIP_ER_INTERNAL, 0);
-                return false;
-            }
-            p->data = std::move(out);
-        } catch (const std::bad_alloc&) {
-            zip_error_set(&p->error, ZIP_ER_MEMORY, 0);
-            return false;
-        }
-        p->made = true;
-        p->offset = 0;
-        return true;
-    };
-    switch (cmd) {
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-                                              ZIP_SOURCE_SUPPORTS, -1);
-    case ZIP_SOURCE_STAT: {
-        // libzip asks every entry for its size before it writes the first one. Made content is
-        // measured and let go again, so that only the entry being written is held.
-        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &p->error);
-        if (!st) return -1;
-        if (!p->size_known) {
-            const bool was_made = p->made;
-            if (!make_data()) return -1;
-            p->size = p->data.size();
-            p->size_known = true;
-            if (!was_made && !p->fixed && !p->open) drop_data();
-        }
-        zip_stat_init(st);
-        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
-        st->size = st->comp_size = p->size;
-        st->comp_method = ZIP_CM_STORE;
-        if (p->deflated) {
-            // Already compressed: libzip copies the stream as it is.
-            st->valid |= ZIP_STAT_CRC;
-            st->size = p->raw_size;
-            st->crc = p->crc;
-            st->comp_method = ZIP_CM_DEFLATE;
-        }
-        st->encryption_method = ZIP_EM_NONE;
-        st->mtime = p->mtime;
-        return sizeof(*st);
-    }
-    case ZIP_SOURCE_OPEN:
-        if (!make_data()) return -1;
-        if (p->size_known && p->data.size() != p->size) {
-            drop_data();
-            return fail_with(&p->error, ZIP_ER_INCONS);  // made differently the second time
-        }
-        p->offset = 0;
-        p->open = true;
-        return 0;
-    case ZIP_SOURCE_READ: {
-        const std::uint64_t left = p->data.size() - std::min<std::uint64_t>(p->offset, p->data.size());
-        const std::uint64_t n = std::min<std::uint64_t>(left, len);
-        if (n) std::memcpy(data, p->data.data() + p->offset, static_cast<std::size_t>(n));
-        p->offset += n;
-        return static_cast<zip_int64_t>(n);
-    }
-    case ZIP_SOURCE_CLOSE:
-        // Written: let go of it (it is made again should libzip read it once more).
-        p->open = false;
-        if (!p->fixed) drop_data();
-        return 0;
-    case ZIP_SOURCE_SEEK: {
-        const zip_int64_t to = zip_source_seek_compute_offset(p->offset, p->data.size(), data, len, &p->error);
-        if (to < 0) return -1;
-        p->offset = static_cast<std::uint64_t>(to);
-        return 0;
-    }
-    case ZIP_SOURCE_TELL: return static_cast<zip_int64_t>(p->offset);
-    case ZIP_SOURCE_ERROR: return zip_error_to_data(&p->error, data, len);
-    case ZIP_SOURCE_FREE: return 0;
-    default: return fail_with(&p->error, ZIP_ER_OPNOTSUPP);
-    }
+std::uint32_t get32(const char* p) { return get16(p) | (static_cast<std::uint32_t>(get16(p + 2)) << 16); }
+void put16(std::string& s, unsigned v) {
+    s.push_back(static_cast<char>(v & 0xff));
+    s.push_back(static_cast<char>((v >> 8) & 0xff));
+}
+void put32(std::string& s, std::uint32_t v) {
+    put16(s, v & 0xffff);
+    put16(s, v >> 16);
+}
+void set32(std::string& s, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xff);
 }
 
 }  // namespace
 
-ZipWriter::ZipWriter(QFileDevice& file) : sink_(std::make_unique<Sink>()) {
-    sink_->file = &file;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* src = zip_source_function_create(sink_callback, sink_.get(), &error);
-    if (!src) {
-        fail(QStringLiteral("Cannot start the archive: %1").arg(zip_error_text(&error)));
-        zip_error_fini(&error);
-        return;
+bool ZipReader::read_at(std::uint64_t offset, char* out, std::size_t size) const {
+    if (!buffer_.isEmpty()) {
+        if (offset > static_cast<std::uint64_t>(buffer_.size()) || size > static_cast<std::uint64_t>(buffer_.size()) - offset)
+            return false;
+        std::memcpy(out, buffer_.constData() + offset, size);
+        return true;
     }
-    za_ = zip_open_from_source(src, ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!za_) {
-        fail(QStringLiteral("Cannot start the archive: %1").arg(zip_error_text(&error)));
-        zip_source_free(src);
+#ifdef Q_OS_UNIX
+    if (fd_ < 0) return false;
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd_, out + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
     }
-    zip_error_fini(&error);
+    return true;
+#else
+    return false;
+#endif
 }
 
-ZipWriter::~ZipWriter() {
-    if (za_) zip_discard(za_);  // before produced_ goes: its sources point into it
-    za_ = nullptr;
-    produced_.clear();
+const std::vector<ZipReader::RawEntry>& ZipReader::raw_entries() const {
+    if (raw_) return *raw_;
+    raw_.emplace(entries_.size());
+    std::vector<RawEntry>& raw = *raw_;
+    std::uint64_t file_size = 0;
+    if (!buffer_.isEmpty()) {
+        file_size = static_cast<std::uint64_t>(buffer_.size());
+    } else {
+#ifdef Q_OS_UNIX
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0) return raw;
+        file_size = static_cast<std::uint64_t>(st.st_size);
+#else
+        return raw;
+#endif
+    }
+    // The end record: the last signature whose comment reaches exactly to the end of the file.
+    const std::size_t tail_size = static_cast<std::size_t>(std::min<std::uint64_t>(file_size, kEndSize + 0xffff));
+    if (tail_size < kEndSize) return raw;
+    std::string tail(tail_size, '\0');
+    if (!read_at(file_size - tail_size, tail.data(), tail_size)) return raw;
+    std::size_t end_at = std::string::npos;
+    for (std::size_t i = tail_size - kEndSize + 1; i-- > 0;) {
+        if (get32(tail.data() + i) == kEndSig && i + kEndSize + get16(tail.data() + i + 20) == tail_size) {
+            end_at = i;
+            break;
+        }
+    }
+    if (end_at == std::string::npos) return raw;
+    const char* end = tail.data() + end_at;
+    const std::uint16_t count = get16(end + 10);
+    const std::uint32_t cd_size = get32(end + 12);
+    const std::uint32_t cd_offset = get32(end + 16);
+    // A zip64 archive (or one that says it might be) is left to libzip.
+    if (get16(end + 4) != 0 || get16(end + 6) != 0 || count == 0xffff || cd_size == 0xffffffff || cd_offset == 0xffffffff)
+        return raw;
+    if (end_at >= 20 && get32(end - 20) == kZip64LocatorSig) return raw;
+    if (count != entries_.size() || static_cast<std::uint64_t>(cd_offset) + cd_size > file_size - tail_size + end_at)
+        return raw;
+    std::string cd(cd_size, '\0');
+    if (!read_at(cd_offset, cd.data(), cd.size())) return raw;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (at + kCentralSize > cd.size() || get32(cd.data() + at) != kCentralSig) return raw;
+        const char* r = cd.data() + at;
+        const std::size_t record = kCentralSize + get16(r + 28) + get16(r + 30) + get16(r + 32);
+        if (at + record > cd.size()) return raw;
+        const std::uint16_t flags = get16(r + 8);
+        const std::uint32_t csize = get32(r + 20);
+        const std::uint32_t usize = get32(r + 24);
+        const std::uint32_t offset = get32(r + 42);
+        const std::string_view name(r + kCentralSize, get16(r + 28));
+        RawEntry& e = raw[i];
+        e.central.assign(r, record);
+        at += record;
+        if (csize == 0xffffffff || usize == 0xffffffff || offset == 0xffffffff || get16(r + 34) != 0) continue;
+        if (name != entries_[i].name) continue;  // a name libzip converted
+        char local[kLocalSize];
+        if (!read_at(offset, local, kLocalSize) || get32(local) != kLocalSig) continue;
+        if (get16(local + 26) != name.size()) continue;
+        std::uint64_t stop = static_cast<std::uint64_t>(offset) + kLocalSize + get16(local + 26) + get16(local + 28) + csize;
+        if (flags & 0x0008) {
+            // The data descriptor after the data: with or without its signature.
+            char sig[4];
+            if (!read_at(stop, sig, 4)) continue;
+            stop += get32(sig) == kDescriptorSig ? 16 : 12;
+        }
+        if (stop > cd_offset) continue;
+        e.start = offset;
+        e.end = stop;
+        e.copyable = true;
+    }
+    return raw;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+struct ZipWriter::Item {
+    enum class Kind { Copy, Data, Deflated, MadeDeflated, Made };
+    Kind kind = Kind::Data;
+    std::string name;
+    const ZipReader* from = nullptr;
+    std::int64_t index = -1;
+    std::string data;
+    Deflated stream;
+    Producer produce;
+    std::uint64_t compressed = 0;
+    int level = 1;
+};
+
+ZipWriter::ZipWriter(QFileDevice& file) : file_(file) {}
+
+ZipWriter::~ZipWriter() = default;
 
 void ZipWriter::fail(const QString& message) {
     if (error_.failure == ZipFailure::None) error_ = make(ZipFailure::Write, message);
 }
 
 void ZipWriter::copy_entry(const ZipReader& from, std::int64_t index, const std::string& name) {
-    if (!ok()) return;
-    zip_source_t* src = zip_source_zip(za_, from.handle(), static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED, 0, -1);
-    if (!src) {
-        fail(QStringLiteral("Cannot copy the part %1: %2").arg(QString::fromStdString(name), QString::fromUtf8(zip_strerror(za_))));
-        return;
-    }
-    if (zip_file_add(za_, name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
-        zip_source_free(src);
-        fail(QStringLiteral("Cannot copy the part %1: %2").arg(QString::fromStdString(name), QString::fromUtf8(zip_strerror(za_))));
-    }
+    Item item;
+    item.kind = Item::Kind::Copy;
+    item.name = name;
+    item.from = &from;
+    item.index = index;
+    items_.push_back(std::move(item));
 }
 
 void ZipWriter::add(const std::string& name, std::string data, int level) {
-    auto p = std::make_unique<Produced>();
-    p->data = std::move(data);
-    p->made = p->fixed = true;
-    add_source(name, std::move(p), level);
+    Item item;
+    item.kind = Item::Kind::Data;
+    item.name = name;
+    item.data = std::move(data);
+    item.level = level;
+    items_.push_back(std::move(item));
 }
 
 void ZipWriter::add_deflated(const std::string& name, Deflated deflated) {
-    auto p = std::make_unique<Produced>();
-    p->data = std::move(deflated.data);
-    p->made = p->fixed = p->deflated = true;
-    p->raw_size = deflated.size;
-    p->crc = deflated.crc;
-    add_source(name, std::move(p), 0);
+    Item item;
+    item.kind = Item::Kind::Deflated;
+    item.name = name;
+    item.stream = std::move(deflated);
+    items_.push_back(std::move(item));
 }
 
 void ZipWriter::add_deflated(const std::string& name, Producer produce, std::uint64_t compressed, std::uint64_t size,
                              std::uint32_t crc) {
-    auto p = std::make_unique<Produced>();
-    p->produce = std::move(produce);
-    p->deflated = true;
-    p->raw_size = size;
-    p->crc = crc;
-    // Known up front, so that libzip's question for every entry's size does not make it.
-    p->size = compressed;
-    p->size_known = true;
-    add_source(name, std::move(p), 0);
+    Item item;
+    item.kind = Item::Kind::MadeDeflated;
+    item.name = name;
+    item.produce = std::move(produce);
+    item.compressed = compressed;
+    item.stream.size = size;
+    item.stream.crc = crc;
+    items_.push_back(std::move(item));
 }
 
-bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out) {
-    out = {};
-    out.size = in.size();
-    out.crc = crc_of(in.data(), in.size());
+void ZipWriter::add(const std::string& name, Producer produce, int level) {
+    Item item;
+    item.kind = Item::Kind::Made;
+    item.name = name;
+    item.produce = std::move(produce);
+    item.level = level;
+    items_.push_back(std::move(item));
+}
+
+bool ZipWriter::put(const char* data, std::size_t size) {
+    while (size > 0) {
+        const qint64 step = static_cast<qint64>(std::min<std::size_t>(size, std::size_t(1) << 30));
+        if (file_.write(data, step) != step) {
+            fail(QStringLiteral("Cannot write the archive: %1").arg(file_.errorString()));
+            return false;
+        }
+        data += step;
+        size -= static_cast<std::size_t>(step);
+        pos_ += static_cast<std::uint64_t>(step);
+    }
+    return true;
+}
+
+bool ZipWriter::copy_range(const ZipReader& from, std::uint64_t offset, std::uint64_t size) {
+    QElapsedTimer timer;
+    timer.start();
+    const std::uint64_t start_pos = pos_;
+    std::uint64_t done = 0;
+#ifdef Q_OS_LINUX
+    // File to file in the kernel: the bytes never pass through the program.
+    const int in = from.file_descriptor();
+    if (in >= 0 && file_.flush()) {
+        const int out = file_.handle();
+        loff_t off_in = static_cast<loff_t>(offset);
+        loff_t off_out = static_cast<loff_t>(pos_);
+        while (out >= 0 && done < size) {
+            const ssize_t n = ::copy_file_range(in, &off_in, out, &off_out, static_cast<std::size_t>(size - done), 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;  // not on these file systems (or not at all): the plain copy goes on
+            done += static_cast<std::uint64_t>(n);
+        }
+        if (done > 0 && !file_.seek(static_cast<qint64>(pos_ + done))) {
+            fail(QStringLiteral("Cannot write the archive: %1").arg(file_.errorString()));
+            return false;
+        }
+        pos_ += done;
+    }
+#endif
+    std::string buffer;
+    while (done < size) {
+        const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, 1u << 20));
+        buffer.resize(step);
+        if (!from.read_at(offset + done, buffer.data(), step)) {
+            fail(QStringLiteral("Cannot write the archive: the source archive cannot be read"));
+            return false;
+        }
+        if (!put(buffer)) return false;
+        done += step;
+    }
+    copy_seconds_ += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    copied_bytes_ += pos_ - start_pos;
+    return true;
+}
+
+namespace {
+
+// The local time of now as the zip format keeps it.
+std::pair<std::uint16_t, std::uint16_t> dos_now() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const int year = std::clamp(d.year(), 1980, 2107);
+    return {static_cast<std::uint16_t>((t.hour() << 11) | (t.minute() << 5) | (t.second() / 2)),
+            static_cast<std::uint16_t>(((year - 1980) << 9) | (d.month() << 5) | d.day())};
+}
+
+bool ascii(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The fields local header and central record share, from "version needed" to the name length.
+std::string common_fields(unsigned version_needed, const std::string& name, std::uint16_t method, std::uint32_t crc,
+                          std::uint64_t csize, std::uint64_t usize, std::pair<std::uint16_t, std::uint16_t> time) {
+    std::string s;
+    put16(s, version_needed);
+    put16(s, ascii(name) ? 0 : 0x0800);  // bit 11: the name is UTF-8
+    put16(s, method);
+    put16(s, time.first);
+    put16(s, time.second);
+    put32(s, crc);
+    put32(s, static_cast<std::uint32_t>(csize));
+    put32(s, static_cast<std::uint32_t>(usize));
+    put16(s, static_cast<unsigned>(name.size()));
+    return s;
+}
+
+}  // namespace
+
+bool ZipWriter::write_new(const std::string& name, const Deflated& stream, bool deflated) {
+    const std::uint16_t method = deflated ? 8 : 0;
+    const unsigned version = deflated ? 20 : 10;
+    const auto time = dos_now();
+    const std::string fields = common_fields(version, name, method, stream.crc, stream.data.size(), stream.size, time);
+    const std::uint64_t offset = pos_;
+    if (name.size() > 0xffff || stream.data.size() > 0xfffffffeu || stream.size > 0xfffffffeu) {
+        fail(QStringLiteral("The part %1 is too large for the archive").arg(QString::fromStdString(name)));
+        return false;
+    }
+    std::string local;
+    put32(local, kLocalSig);
+    local += fields;
+    put16(local, 0);  // extra field
+    local += name;
+    if (!put(local) || !put(stream.data)) return false;
+    put32(central_, kCentralSig);
+    put16(central_, (3u << 8) | 30u);  // made on Unix by a zip 3.0 writer
+    central_ += fields;
+    put16(central_, 0);  // extra field
+    put16(central_, 0);  // comment
+    put16(central_, 0);  // disk
+    put16(central_, 0);  // internal attributes
+    put32(central_, 0100644u << 16);  // a regular file, rw-r--r--
+    put32(central_, static_cast<std::uint32_t>(offset));
+    central_ += name;
+    ++count_;
+    return true;
+}
+
+bool ZipWriter::copy_through_libzip(const Item& item) {
+    // The stored bytes as libzip reads them (an entry of another method comes inflated, and is
+    // deflated anew).
+    ZipReader::Packed packed;
+    if (ZipError e = item.from->read_packed(item.name, std::numeric_limits<std::int64_t>::max(), packed)) {
+        error_ = e.failure == ZipFailure::Damaged
+                     ? make(ZipFailure::Damaged, QStringLiteral("A part of the archive is damaged: %1").arg(e.message))
+                     : make(ZipFailure::Write, QStringLiteral("Cannot copy the part %1: %2").arg(QString::fromStdString(item.name), e.message));
+        return false;
+    }
+    Deflated stream;
+    if (packed.ready) {
+        if (!deflate_raw(packed.data, 6, stream)) {
+            fail(QStringLiteral("Not enough memory to copy the part %1").arg(QString::fromStdString(item.name)));
+            return false;
+        }
+        return write_new(item.name, stream, true);
+    }
+    stream.size = packed.size;
+    stream.crc = packed.crc;
+    stream.data = std::move(packed.data);
+    return write_new(item.name, stream, packed.deflated);
+}
+
+bool ZipWriter::finish() {
+    if (!ok()) return false;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        Item& item = items_[i];
+        switch (item.kind) {
+        case Item::Kind::Copy: {
+            const auto& raw = item.from->raw_entries();
+            const auto at = static_cast<std::size_t>(item.index);
+            if (at >= raw.size() || !raw[at].copyable || item.name != item.from->entries()[at].name) {
+                if (!copy_through_libzip(item)) return false;
+                break;
+            }
+            // The entries that follow it in the source file as they follow it here go in one copy.
+            std::size_t last = i;
+            while (last + 1 < items_.size()) {
+                const Item& next = items_[last + 1];
+                const auto next_at = static_cast<std::size_t>(next.index);
+                if (next.kind != Item::Kind::Copy || next.from != item.from || next_at >= raw.size() ||
+                    !raw[next_at].copyable || next.name != item.from->entries()[next_at].name ||
+                    raw[next_at].start != raw[static_cast<std::size_t>(items_[last].index)].end)
+                    break;
+                ++last;
+            }
+            const std::uint64_t from = raw[at].start;
+            const std::uint64_t to = raw[static_cast<std::size_t>(items_[last].index)].end;
+            const std::uint64_t base = pos_;
+            if (!copy_range(*item.from, from, to - from)) return false;
+            for (std::size_t k = i; k <= last; ++k) {
+                const ZipReader::RawEntry& e = raw[static_cast<std::size_t>(items_[k].index)];
+                const std::uint64_t offset = base + (e.start - from);
+                if (offset > 0xfffffffeu) {
+                    fail(QStringLiteral("The archive would be larger than 4 GiB"));
+                    return false;
+                }
+                std::string record = e.central;
+                set32(record, 42, static_cast<std::uint32_t>(offset));
+                central_ += record;
+                ++count_;
+            }
+            i = last;
+            break;
+        }
+        case Item::Kind::Data: {
+            Deflated stream;
+            if (!deflate_raw(item.data, item.level, stream)) {
+                fail(QStringLiteral("Not enough memory to write the part %1").arg(QString::fromStdString(item.name)));
+                return false;
+            }
+            std::string().swap(item.data);
+            if (!write_new(item.name, stream, true)) return false;
+            break;
+        }
+        case Item::Kind::Deflated:
+            if (!write_new(item.name, item.stream, true)) return false;
+            std::string().swap(item.stream.data);
+            break;
+        case Item::Kind::MadeDeflated:
+        case Item::Kind::Made: {
+            QString why;
+            std::string made;
+            bool produced = false;
+            try {
+                produced = item.produce(made, why);
+            } catch (const std::bad_alloc&) {
+                why = QStringLiteral("not enough memory");
+            }
+            if (!produced) {
+                fail(QStringLiteral("Cannot write the archive: %1").arg(why.isEmpty() ? QStringLiteral("a part cannot be made") : why));
+                return false;
+            }
+            Deflated stream;
+            if (item.kind == Item::Kind::MadeDeflated) {
+                if (made.size() != item.compressed) {
+                    fail(QStringLiteral("Cannot write the archive: the part %1 came out at another size")
+                             .arg(QString::fromStdString(item.name)));
+                    return false;
+                }
+                stream.data = std::move(made);
+                stream.size = item.stream.size;
+                stream.crc = item.stream.crc;
+            } else if (!deflate_raw(made, item.level, stream)) {
+                fail(QStringLiteral("Not enough memory to write the part %1").arg(QString::fromStdString(item.name)));
+                return false;
+            }
+            if (!write_new(item.name, stream, true)) return false;
+            break;
+        }
+        }
+    }
+    if (count_ > 0xfffe || pos_ > 0xfffffffeu || central_.size() > 0xfffffffeu) {
+        fail(QStringLiteral("The archive would be larger than the zip format allows without zip64"));
+        return false;
+    }
+    std::string end;
+    put32(end, kEndSig);
+    put16(end, 0);
+    put16(end, 0);
+    put16(end, static_cast<unsigned>(count_));
+    put16(end, static_cast<unsigned>(count_));
+    put32(end, static_cast<std::uint32_t>(central_.size()));
+    put32(end, static_cast<std::uint32_t>(pos_));
+    put16(end, 0);
+    if (!put(central_) || !put(end)) return false;
+    if (!file_.flush()) {
+        fail(QStringLiteral("Cannot write the archive: %1").arg(file_.errorString()));
+        return false;
+    }
+    items_.clear();
+    return true;
+}
+
+namespace {
+
+// Deflates `in` as one piece of a stream: primed with `dictionary` (what comes before it), ending
+// on a byte boundary (Z_SYNC_FLUSH) unless it is the last piece (Z_FINISH).
+bool deflate_piece(std::string_view in, std::string_view dictionary, int level, bool last, std::string& out) {
     z_stream zs{};
     if (deflateInit2(&zs, std::clamp(level, 1, 9), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    if (!dictionary.empty() &&
+        deflateSetDictionary(&zs, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size())) != Z_OK) {
+        deflateEnd(&zs);
+        return false;
+    }
     // The stream grows as it is made, from a guess of a quarter of the content (spreadsheet XML
     // deflates about five times), so only what it needs is ever touched; several sheets are
     // deflated at once.
@@ -746,7 +1011,7 @@ bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out) {
     bool done = false;
     try {
         std::vector<Bytef> piece(kPiece);
-        out.data.reserve(in.size() / 4 + kPiece);
+        out.reserve(in.size() / 4 + kPiece);
         const char* at = in.data();
         std::size_t in_left = in.size();
         int rc = Z_OK;
@@ -756,18 +1021,16 @@ bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out) {
             zs.avail_in = chunk;
             at += chunk;
             in_left -= chunk;
-            const int flush = in_left == 0 ? Z_FINISH : Z_NO_FLUSH;
+            const int flush = in_left > 0 ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
             do {
                 zs.next_out = piece.data();
                 zs.avail_out = kPiece;
                 rc = deflate(&zs, flush);
                 if (rc == Z_STREAM_ERROR) break;
-                out.data.append(reinterpret_cast<const char*>(piece.data()), kPiece - zs.avail_out);
+                out.append(reinterpret_cast<const char*>(piece.data()), kPiece - zs.avail_out);
             } while (zs.avail_out == 0);
         } while (in_left > 0 && rc != Z_STREAM_ERROR);
-        done = rc == Z_STREAM_END;
-        // Every changed sheet's stream may wait in memory until the archive is written.
-        out.data.shrink_to_fit();
+        done = last ? rc == Z_STREAM_END : rc == Z_OK || rc == Z_BUF_ERROR;
     } catch (const std::bad_alloc&) {
         done = false;
     }
@@ -775,59 +1038,66 @@ bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out) {
     return done;
 }
 
-void ZipWriter::add(const std::string& name, Producer produce, int level) {
-    auto p = std::make_unique<Produced>();
-    p->produce = std::move(produce);
-    add_source(name, std::move(p), level);
-}
+}  // namespace
 
-void ZipWriter::add_source(const std::string& name, std::unique_ptr<Produced> produced, int level) {
-    if (!ok()) return;
-    Produced* p = produced.get();
-    p->mtime = std::time(nullptr);
-    p->message = &producer_message_;
-    produced_.push_back(std::move(produced));
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* src = zip_source_function_create(produced_callback, p, &error);
-    if (!src) {
-        fail(QStringLiteral("Cannot add the part %1: %2").arg(QString::fromStdString(name), zip_error_text(&error)));
-        zip_error_fini(&error);
-        return;
+bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out, int threads) {
+    out = {};
+    out.size = in.size();
+    // Pieces of at least 256 KiB: below that the priming and the flush cost more than they win.
+    constexpr std::size_t kMinPiece = 256 * 1024;
+    constexpr std::size_t kWindow = 32 * 1024;
+    const std::size_t pieces =
+        threads > 1 ? std::clamp<std::size_t>(in.size() / kMinPiece, 1, static_cast<std::size_t>(threads)) : 1;
+    if (pieces == 1) {
+        out.crc = crc_of(in.data(), in.size());
+        if (!deflate_piece(in, {}, level, true, out.data)) return false;
+        // Every changed sheet's stream may wait in memory until the archive is written.
+        out.data.shrink_to_fit();
+        return true;
     }
-    zip_error_fini(&error);
-    const zip_int64_t index = zip_file_add(za_, name.c_str(), src, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(src);
-        fail(QStringLiteral("Cannot add the part %1: %2").arg(QString::fromStdString(name), QString::fromUtf8(zip_strerror(za_))));
-        return;
-    }
-    if (p->deflated) return;  // the stream's own method stands
-    if (zip_set_file_compression(za_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
-                                 static_cast<zip_uint32_t>(std::clamp(level, 1, 9))) != 0)
-        fail(QStringLiteral("Cannot set the compression of %1").arg(QString::fromStdString(name)));
-}
-
-bool ZipWriter::finish() {
-    if (!ok() || !za_) return false;
-    if (zip_close(za_) != 0) {
-        QString why = producer_message_;  // a failing producer left its reason here
-        if (why.isEmpty()) why = sink_->message;
-        if (why.isEmpty()) {
-            // A copied part whose data fails its checks: the source is damaged, not the new file.
-            const int code = zip_error_code_zip(zip_get_error(za_));
-            if (code == ZIP_ER_CRC || code == ZIP_ER_ZLIB) {
-                error_ = make(ZipFailure::Damaged, QStringLiteral("A part of the archive is damaged: %1")
-                                                       .arg(QString::fromUtf8(zip_strerror(za_))));
-                return false;
-            }
-            why = QString::fromUtf8(zip_strerror(za_));
+    const std::size_t each = (in.size() + pieces - 1) / pieces;
+    std::vector<std::string> made(pieces);
+    std::vector<std::uint32_t> crcs(pieces);
+    std::atomic<bool> failed{false};
+    auto work = [&](std::size_t k) {
+        const std::size_t from = k * each;
+        const std::string_view piece = in.substr(from, std::min(each, in.size() - from));
+        const std::string_view dictionary = from == 0 ? std::string_view() : in.substr(from - std::min(from, kWindow), std::min(from, kWindow));
+        crcs[k] = crc_of(piece.data(), piece.size());
+        try {
+            if (!deflate_piece(piece, dictionary, level, k + 1 == pieces, made[k])) failed = true;
+        } catch (const std::bad_alloc&) {
+            failed = true;
         }
-        fail(QStringLiteral("Cannot write the archive: %1").arg(why));
-        return false;  // za_ is still ours; the destructor discards it
+    };
+    std::vector<std::thread> pool;
+    bool started = true;
+    try {
+        for (std::size_t k = 1; k < pieces; ++k) pool.emplace_back(work, k);
+    } catch (const std::system_error&) {
+        started = false;  // no thread to be had
     }
-    za_ = nullptr;
-    produced_.clear();
+    if (started) work(0);
+    for (std::thread& t : pool) t.join();
+    if (!started) return deflate_raw(in, level, out, 1);  // one piece after another
+    if (failed) return false;
+    std::size_t total = 0;
+    for (const std::string& m : made) total += m.size();
+    try {
+        out.data.reserve(total);
+        for (std::string& m : made) {
+            out.data += m;
+            std::string().swap(m);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::uint32_t crc = crcs[0];
+    for (std::size_t k = 1; k < pieces; ++k) {
+        const std::size_t from = k * each;
+        crc = static_cast<std::uint32_t>(crc32_combine(crc, crcs[k], static_cast<z_off_t>(std::min(each, in.size() - from))));
+    }
+    out.crc = crc;
     return true;
 }
 

@@ -1,5 +1,8 @@
-// Thin RAII wrappers over libzip for the .xlsx layer: a read-only archive whose entries are read with
-// size limits, and an archive written straight into a file from copied and new entries.
+// The zip layer of the .xlsx layer: a read-only archive on libzip whose entries are read with size
+// limits, and an archive written straight into a file from copied and new entries. The writer is
+// our own: an entry copied from another archive is one range of that file (its local header, its
+// stored bytes and any data descriptor, byte for byte), so runs of unchanged entries are copied
+// by the kernel without passing through the program.
 #pragma once
 
 #include <QByteArray>
@@ -7,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -52,6 +56,24 @@ public:
     ::zip* handle() const { return za_; }
 
     const std::vector<EntryInfo>& entries() const { return entries_; }
+
+    // Where an entry lies in the archive's bytes, for a copy of it as it stands: from its local
+    // header to the end of its data (with the data descriptor when it has one), and its record
+    // in the central directory. `copyable` is false for what this cannot vouch for (a zip64
+    // archive or entry, a name libzip converted, a local header that does not match); such an
+    // entry is copied through libzip instead.
+    struct RawEntry {
+        bool copyable = false;
+        std::uint64_t start = 0;
+        std::uint64_t end = 0;
+        std::string central;  // the record's bytes, its offset field as in this archive
+    };
+    // Read from the central directory on first use, on the thread that owns the reader.
+    const std::vector<RawEntry>& raw_entries() const;
+    // Reads `size` bytes at `offset` of the archive (from the open file or the bytes in memory).
+    bool read_at(std::uint64_t offset, char* out, std::size_t size) const;
+    // The descriptor of the open file, for in-kernel copies; -1 when the archive is in memory.
+    int file_descriptor() const { return fd_; }
     // Index of the entry with this name (exact first, then ignoring ASCII case); -1 when absent.
     std::int64_t find(const std::string& name) const;
     bool contains(const std::string& name) const { return find(name) >= 0; }
@@ -88,15 +110,19 @@ private:
     ZipError index_entries(::zip* za, std::int64_t max_package_bytes);
 
     ::zip* za_ = nullptr;
+    int fd_ = -1;  // the open file libzip reads (a copy of its descriptor)
     std::vector<EntryInfo> entries_;
+    mutable std::optional<std::vector<RawEntry>> raw_;
     std::unordered_map<std::string, std::int64_t> exact_;
     std::unordered_map<std::string, std::int64_t> folded_;
     QByteArray buffer_;  // the archive's bytes when it was opened from memory
 };
 
 // Writes a new archive into an open, empty file (the caller's temporary file). Nothing is written
-// before finish(); finish() then streams the entries one after another: copied entries as their
-// compressed bytes, new ones deflated as they go, so at most one new part is in memory at a time.
+// before finish(); finish() then writes the entries one after another: copied entries as the
+// ranges of the source archive that hold them, new ones deflated as they go, so at most one new
+// part is in memory at a time. The archive is a plain zip (no zip64): the workbook limits keep it
+// far below 4 GiB and 65,535 entries, and finish() refuses what would pass them.
 class ZipWriter {
 public:
     // Makes an entry's content when finish() comes to it; the content is dropped once written.
@@ -111,7 +137,8 @@ public:
     bool ok() const { return error_.failure == ZipFailure::None; }
     const ZipError& error() const { return error_; }
 
-    // Copies an entry of `from` as its compressed bytes (no inflate, no deflate).
+    // Copies an entry of `from` as it stands (no inflate, no deflate). `from` must stay open until
+    // finish().
     void copy_entry(const ZipReader& from, std::int64_t index, const std::string& name);
     // Adds new content, deflated at `level`.
     void add(const std::string& name, std::string data, int level);
@@ -131,22 +158,34 @@ public:
     // throws it away).
     bool finish();
 
-    struct Sink;
-    struct Produced;
+    // What finish() spent on copying the entries of other archives (seconds), and how many bytes.
+    double copy_seconds() const { return copy_seconds_; }
+    std::uint64_t copied_bytes() const { return copied_bytes_; }
+
+    struct Item;
 
 private:
     void fail(const QString& message);
-    void add_source(const std::string& name, std::unique_ptr<Produced> produced, int level);
-    std::unique_ptr<Sink> sink_;
-    ::zip* za_ = nullptr;
-    std::vector<std::unique_ptr<Produced>> produced_;  // live until the archive is closed or discarded
-    QString producer_message_;
+    bool put(const char* data, std::size_t size);
+    bool put(const std::string& bytes) { return put(bytes.data(), bytes.size()); }
+    bool copy_range(const ZipReader& from, std::uint64_t offset, std::uint64_t size);
+    bool write_new(const std::string& name, const Deflated& stream, bool deflated);
+    bool copy_through_libzip(const Item& item);
+    QFileDevice& file_;
+    std::vector<Item> items_;
+    std::string central_;
+    std::uint64_t pos_ = 0;
+    std::uint64_t count_ = 0;
+    double copy_seconds_ = 0;
+    std::uint64_t copied_bytes_ = 0;
     ZipError error_;
 };
 
 // Deflates `in` at `level` (1..9) into a raw stream for ZipWriter::add_deflated, with its size and
 // CRC-32. It needs nothing else, so several entries can be deflated on different threads at once.
-// False when it could not (memory).
-bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out);
+// With `threads` above 1 a large input is cut into pieces deflated on that many threads at once
+// and joined into one stream (each piece primed with the 32 KiB before it, so the stream is about
+// as small). False when it could not (memory).
+bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out, int threads = 1);
 
 }  // namespace sorvik::platform::zipio

@@ -24,9 +24,13 @@ std::optional<QByteArray> read_all(const QString& path) {
 bool write_last_saved_file(const QString& excel_file, QString* error) {
     nlohmann::ordered_json j;
     j["last_saved_file"] = excel_file.toStdString();
-    const std::string text = j.dump(-1, ' ', false);
+    const QByteArray text = QByteArray::fromStdString(j.dump(-1, ' ', false));
+    const QString path = app_data_file(LAST_SAVED_FILE_NAME);
+    // Every grid save names its workbook here; a file that names it already stays as it is (its
+    // atomic rewrite costs a flush to disk on each save).
+    if (read_all(path) == text) return true;
     QString err;
-    if (!write_file_atomically(app_data_file(LAST_SAVED_FILE_NAME), QByteArray::fromStdString(text), &err)) {
+    if (!write_file_atomically(path, text, &err)) {
         note(QStringLiteral("last_saved_file.json not written: %1").arg(err));
         if (error) *error = err;
         return false;

@@ -10,8 +10,13 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
 
 namespace sorvik::workbook {
 
@@ -78,6 +83,21 @@ bool copy_file_keeping_times(const QString& from, const QString& to, bool overwr
     }
     // Live until renamed: the clean-up of the folder leaves it alone although its time is old.
     platform::TemporaryHold hold(tmp);
+#ifdef Q_OS_LINUX
+    qint64 copied = 0;
+    // File to file in the kernel (a workbook is in the page cache just after its save); where the
+    // file systems do not allow it, the loop below copies what is left.
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in.handle(), nullptr, tmp.handle(), nullptr, std::size_t(1) << 30, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        copied += n;
+    }
+    if (copied > 0 && (!in.seek(copied) || !tmp.seek(copied))) {
+        if (error) *error = tmp.errorString();
+        return false;
+    }
+#endif
     char buf[1 << 16];
     for (;;) {
         const qint64 n = in.read(buf, sizeof buf);

@@ -2,6 +2,7 @@
 
 #include "shared/constants.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,6 +23,8 @@ struct InsideGuard {
     InsideGuard() { inside_store = true; }
     ~InsideGuard() { inside_store = false; }
 };
+
+double seconds_of(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
 
 xlsx::Error nested_call() {
     return xlsx::Error{xlsx::ErrorCode::InvalidArgument,
@@ -113,7 +116,15 @@ int WorkbookEdit::sheets_at_once() {
 
 xlsx::Status WorkbookEdit::replace_sheet(const QString& name, xlsx::SheetContent content) {
     auto st = wb_.replace_sheet(name, std::move(content));
-    if (st) changed_.insert(name);
+    if (!st) return st;
+    changed_.insert(name);
+    // An edit that replaces sheet after sheet holds only the last few in memory: once there are as
+    // many as processor cores (three to eight), the replaced contents are written and deflated, one
+    // a thread, into the scratch file and let go. Its memory then follows the cores, not the sheets.
+    if (++unpacked_ >= static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 3u, 8u))) {
+        unpacked_ = 0;
+        if (auto packed = wb_.pack_changed_sheets(store_.deflate_level()); !packed) return packed;
+    }
     return st;
 }
 
@@ -246,14 +257,23 @@ xlsx::Status WorkbookStore::modify_unguarded(const QString& path, const EditFn& 
         InsideGuard guard;
         const QString key = key_of(path);
         observe_file(key, path);
+        QElapsedTimer step;
+        step.start();
         auto wb = xlsx::Workbook::open(path, {}, shared_strings_);
         if (!wb) return wb.error();
+        ChangeCost cost;
+        cost.open = seconds_of(step);
+        step.restart();
         WorkbookEdit edit(*wb, *this, key);
         edit.next_revision_ = counter_ + 1;
         if (auto st = fn(edit); !st) return st;
+        cost.edit = seconds_of(step);
         const bool changed = wb->has_changes() || !edit.changed_.empty() || edit.structure_changed_;
         if (!changed && !options.always_save) return {};
-        if (auto st = wb->save(save_options_); !st) return st;
+        xlsx::SaveOptions save = save_options_;
+        save.steps = &cost.save;
+        if (auto st = wb->save(save); !st) return st;
+        last_cost_ = cost;
         committed(key, path);
         if (!edit.changed_.empty()) {
             ++counter_;

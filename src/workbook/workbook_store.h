@@ -140,6 +140,7 @@ private:
     // content and XML in memory, and beyond three the time gained is small next to that.
     static int sheets_at_once();
     std::set<QString> changed_;
+    int unpacked_ = 0;  // sheets replaced since the last pack_changed_sheets
     bool structure_changed_ = false;
     std::uint64_t next_revision_ = 0;
 };
@@ -206,6 +207,18 @@ public:
     // unchanged file (or of one this store saved last) does not read its table again.
     const xlsx::SharedStringsCache& shared_strings() const { return *shared_strings_; }
 
+    // What the last change saved by modify() cost, step by step (seconds): the open of the file,
+    // the caller's edit, and the save.
+    struct ChangeCost {
+        double open = 0;
+        double edit = 0;
+        xlsx::SaveSteps save;
+    };
+    ChangeCost last_change_cost() const {
+        std::unique_lock lock(mutex_);
+        return last_cost_;
+    }
+
     // How changed parts are compressed.
     void set_save_options(const xlsx::SaveOptions& options) { save_options_ = options; }
     int deflate_level() const { return save_options_.deflate_level; }
@@ -232,6 +245,7 @@ private:
     std::map<QString, FileStamp> stamps_;              // the file as the store last saw it
     std::uint64_t counter_ = 0;
     xlsx::SaveOptions save_options_;
+    ChangeCost last_cost_;
     // Two workbooks: the one the grid shows and one a tool or a generation reads beside it.
     std::shared_ptr<xlsx::SharedStringsCache> shared_strings_ = std::make_shared<xlsx::SharedStringsCache>(2);
 

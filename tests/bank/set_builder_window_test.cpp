@@ -303,7 +303,7 @@ TEST_F(SetBuilderWindow, RefusalsLeaveTheWindowOpen) {
     runtime().processing_flag = false;
     // A save that fails: the message, the file as it was, the window open.
     const QByteArray bytes = test::xlsx_file_bytes(path());
-    workbook::workbook_store().set_save_options({1, [] { return false; }});
+    workbook::workbook_store().set_save_options({.deflate_level = 1, .before_replace = [] { return false; }});
     dialogs.calls.clear();
     QTest::mouseClick(w->import_button, Qt::LeftButton);
     workbook::workbook_store().set_save_options({});

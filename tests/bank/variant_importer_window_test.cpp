@@ -238,7 +238,7 @@ TEST_F(VariantWindow, RefusalsAndAFailedSaveLeaveTheWindowOpen) {
     // A workbook that cannot be written: the message, the file untouched.
     dialogs.paths = {path()};
     dialogs.calls.clear();
-    workbook::workbook_store().set_save_options({1, [] { return false; }});
+    workbook::workbook_store().set_save_options({.deflate_level = 1, .before_replace = [] { return false; }});
     QTest::mouseClick(w->import_button, Qt::LeftButton);  // the new-workbook step's file cannot be made either
     workbook::workbook_store().set_save_options({});
     EXPECT_TRUE(alive);
@@ -251,7 +251,7 @@ TEST_F(VariantWindow, RefusalsAndAFailedSaveLeaveTheWindowOpen) {
     add_items(w, {"24-03-고1-18"});
     QTest::mouseClick(w->current_file_radio, Qt::LeftButton);
     const QByteArray bytes = test::xlsx_file_bytes(path());
-    workbook::workbook_store().set_save_options({1, [] { return false; }});
+    workbook::workbook_store().set_save_options({.deflate_level = 1, .before_replace = [] { return false; }});
     dialogs.calls.clear();
     QTest::mouseClick(w->import_button, Qt::LeftButton);
     workbook::workbook_store().set_save_options({});

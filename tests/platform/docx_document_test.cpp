@@ -4,6 +4,8 @@
 #include "platform/docx_test_util.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
+#include <vector>
 
 using namespace sorvik::platform::docx;
 using DocxRun = sorvik::platform::docx::Run;
@@ -236,4 +238,27 @@ print(st.base_style.name, st.font.name, st.font.size.pt, st.paragraph_format.lin
 print(doc.paragraphs[0].style.name)
 )");
     EXPECT_EQ(out, "Normal 나눔고딕 8.0 1.2 JUSTIFY (3)\nNormal_modified\n");
+}
+
+// Cells are found in any order of asking, also between two tables and after a cell was cleared
+// (the walk to a row may go on from the row last asked for).
+TEST(DocxTables, CellsAreFoundInAnyOrderOfAsking) {
+    Document doc = Document::blank();
+    Table a = doc.add_table(6, 2);
+    Table b = doc.add_table(3, 2);
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 2; ++c) a.cell(r, c).set_text(QStringLiteral("a%1%2").arg(r).arg(c));
+    for (int r = 0; r < 3; ++r) b.cell(r, 1).set_text(QStringLiteral("b%1").arg(r));
+    const std::vector<std::tuple<Table*, int, int, QString>> asks = {
+        {&a, 5, 1, "a51"}, {&a, 2, 0, "a20"}, {&b, 2, 1, "b2"}, {&a, 3, 1, "a31"}, {&a, 0, 0, "a00"},
+        {&b, 0, 1, "b0"},  {&a, 4, 0, "a40"}, {&a, 4, 1, "a41"}, {&b, 1, 1, "b1"}, {&a, 1, 0, "a10"}};
+    for (const auto& [table, row, column, text] : asks) EXPECT_EQ(table->cell(row, column).text(), text) << row << "," << column;
+    a.cell(3, 0).clear();
+    EXPECT_EQ(a.cell(3, 0).text(), "");
+    EXPECT_EQ(a.cell(5, 0).text(), "a50");
+    EXPECT_EQ(a.cell(2, 1).text(), "a21");
+    EXPECT_FALSE(a.cell(6, 0));
+    EXPECT_EQ(a.add_row(), 6);
+    EXPECT_EQ(a.cell(6, 1).text(), "");
+    EXPECT_EQ(a.cell(0, 1).text(), "a01");
 }

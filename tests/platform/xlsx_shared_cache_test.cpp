@@ -320,3 +320,50 @@ TEST(XlsxSharedStringsCache, SheetsReadAtOnceShareOneTable) {
     check(read.value());
     EXPECT_EQ(read_zip(path)["xl/worksheets/sheet1.xml"].find("t=\"s\""), std::string::npos);
 }
+
+namespace {
+
+Parts with_merged_second(const std::string& range) {
+    return with_part(minimal_package(), "xl/worksheets/sheet2.xml",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"" + kMain + "\"><sheetData>"
+                     "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData>"
+                     "<mergeCells count=\"1\"><mergeCell ref=\"" + range + "\"/></mergeCells></worksheet>");
+}
+
+// Opens the file with the cache, replaces "Second" with one cell and saves.
+void replace_second(const QString& path, const std::shared_ptr<SharedStringsCache>& cache, const QString& text) {
+    auto wb = Workbook::open(path, {}, cache);
+    ASSERT_TRUE(wb.ok()) << wb.error().message.toStdString();
+    SheetContent content;
+    content.at(1, 1) = Cell::make_text(text);
+    ASSERT_TRUE(wb->replace_sheet("Second", std::move(content)).ok());
+    ASSERT_TRUE(wb->save().ok());
+}
+
+}  // namespace
+
+// A sheet written anew keeps what its part holds besides the cells (here a merged range): the cache
+// gives that shell again only for the part's very bytes, so a part rewritten by another program
+// between two opens is read again.
+TEST(XlsxSharedStrings, ASheetShellIsKeptOnlyForThePartItWasReadFrom) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("book.xlsx");
+    write_zip(path, with_merged_second("A1:B1"));
+    auto cache = std::make_shared<SharedStringsCache>(2);
+    {
+        auto wb = Workbook::open(path, {}, cache);
+        ASSERT_TRUE(wb.ok());
+        ASSERT_TRUE(wb->read_sheet("Second").ok());  // its shell is kept
+    }
+    // Another program rewrites the sheet with another merged range.
+    write_zip(path, with_merged_second("C3:D4"));
+    replace_second(path, cache, QStringLiteral("first save"));
+    std::string sheet = read_zip(path).at("xl/worksheets/sheet2.xml");
+    EXPECT_NE(sheet.find("C3:D4"), std::string::npos) << sheet;
+    EXPECT_EQ(sheet.find("A1:B1"), std::string::npos) << sheet;
+    // The shell of the sheet this save wrote serves the next save.
+    replace_second(path, cache, QStringLiteral("second save"));
+    sheet = read_zip(path).at("xl/worksheets/sheet2.xml");
+    EXPECT_NE(sheet.find("C3:D4"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("second save"), std::string::npos) << sheet;
+}

@@ -12,7 +12,10 @@
 #include <QDir>
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <thread>
+#include <zlib.h>
 
 using namespace sorvik::platform::xlsx;
 using namespace sorvik::test::xlsx;
@@ -327,4 +330,143 @@ TEST(XlsxZipWriter, MakesEachNewEntryWhenItIsWrittenAndReportsAProducerFailure) 
         EXPECT_EQ(writer.error().failure, zipio::ZipFailure::Write);
         EXPECT_TRUE(writer.error().message.contains("no memory for sheet B")) << writer.error().message.toStdString();
     }
+}
+
+namespace {
+
+// A zip written by hand, so that its entries can be laid out as other writers lay them out: stored
+// entries, each with a data descriptor after its data (with or without its signature), and bytes
+// of nothing between two entries.
+struct HandZip {
+    std::string bytes, central;
+    int count = 0;
+    static void put16(std::string& s, unsigned v) { s += char(v & 0xff), s += char((v >> 8) & 0xff); }
+    static void put32(std::string& s, std::uint32_t v) { put16(s, v & 0xffff), put16(s, v >> 16); }
+    void add(const std::string& name, const std::string& data, bool descriptor, bool signature) {
+        const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+        const std::uint32_t offset = static_cast<std::uint32_t>(bytes.size());
+        const unsigned flags = descriptor ? 0x0008 : 0;
+        std::string fields;
+        put16(fields, 10), put16(fields, flags), put16(fields, 0), put16(fields, 0x6000), put16(fields, 0x5a21);
+        std::string sizes;
+        put32(sizes, crc), put32(sizes, static_cast<std::uint32_t>(data.size())), put32(sizes, static_cast<std::uint32_t>(data.size()));
+        put32(bytes, 0x04034b50);
+        bytes += fields;
+        bytes += descriptor ? std::string(12, '\0') : sizes;
+        put16(bytes, static_cast<unsigned>(name.size())), put16(bytes, 0);
+        bytes += name + data;
+        if (descriptor) {
+            if (signature) put32(bytes, 0x08074b50);
+            bytes += sizes;
+        }
+        put32(central, 0x02014b50);
+        put16(central, 0x031e);
+        central += fields + sizes;
+        put16(central, static_cast<unsigned>(name.size())), put16(central, 0), put16(central, 0), put16(central, 0), put16(central, 0);
+        put32(central, 0), put32(central, offset);
+        central += name;
+        ++count;
+    }
+    std::string finish() {
+        std::string out = bytes;
+        const std::uint32_t at = static_cast<std::uint32_t>(out.size());
+        out += central;
+        put32(out, 0x06054b50), put16(out, 0), put16(out, 0), put16(out, static_cast<unsigned>(count)),
+            put16(out, static_cast<unsigned>(count));
+        put32(out, static_cast<std::uint32_t>(central.size())), put32(out, at), put16(out, 0);
+        return out;
+    }
+};
+
+// The bytes of each entry from its local header to the end of its data (and descriptor), by name.
+std::map<std::string, std::string> entry_ranges(const QString& path) {
+    zipio::ZipReader reader;
+    std::map<std::string, std::string> out;
+    if (reader.open(path, std::int64_t(1) << 30)) return out;
+    const auto& raw = reader.raw_entries();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (!raw[i].copyable) continue;
+        std::string bytes(raw[i].end - raw[i].start, '\0');
+        if (reader.read_at(raw[i].start, bytes.data(), bytes.size())) out[reader.entries()[i].name] = bytes;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(XlsxZipWriter, CopiesEntriesAsTheRangesOfTheSourceFileWhateverTheirLayout) {
+    QTemporaryDir dir;
+    const std::string big(300000, 'x');
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"written by libzip, deflated",
+         [&](const QString& p) { write_zip(p, {{"a.xml", "<a>one</a>"}, {"b/b.xml", big}, {"c.bin", "three"}}); }},
+        {"data descriptors with and without their signature, a gap between entries",
+         [&](const QString& p) {
+             HandZip z;
+             z.add("a.xml", "<a>one</a>", true, true);
+             z.add("b/b.xml", big, true, false);
+             z.bytes += "unused bytes between entries";
+             z.add("c.bin", "three", false, false);
+             write_bytes(p, QByteArray::fromStdString(z.finish()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = dir.filePath("source.zip");
+        c.make(source);
+        const auto ranges = entry_ranges(source);
+        ASSERT_EQ(ranges.size(), 3u);
+        for (const bool from_memory : {false, true}) {
+            SCOPED_TRACE(from_memory ? "source opened from memory" : "source opened from its file");
+            zipio::ZipReader reader;
+            ASSERT_FALSE(from_memory ? reader.open_buffer(file_bytes(source), std::int64_t(1) << 30)
+                                     : reader.open(source, std::int64_t(1) << 30));
+            const QString target = dir.filePath("copy.zip");
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+            {
+                zipio::ZipWriter writer(file);
+                writer.copy_entry(reader, 0, "a.xml");
+                writer.add("new.xml", std::string("<new/>"), 1);
+                writer.copy_entry(reader, 1, "b/b.xml");
+                writer.copy_entry(reader, 2, "c.bin");
+                ASSERT_TRUE(writer.finish()) << writer.error().message.toStdString();
+                EXPECT_EQ(writer.copied_bytes(), ranges.at("a.xml").size() + ranges.at("b/b.xml").size() + ranges.at("c.bin").size());
+            }
+            file.close();
+            // Each copied entry is the same bytes, header and descriptor included; all read back.
+            const auto copied = entry_ranges(target);
+            for (const char* name : {"a.xml", "b/b.xml", "c.bin"}) EXPECT_EQ(copied.at(name), ranges.at(name)) << name;
+            const auto entries = read_zip(target);
+            ASSERT_EQ(entries.size(), 4u);
+            EXPECT_EQ(entries.at("a.xml"), "<a>one</a>");
+            EXPECT_EQ(entries.at("b/b.xml"), big);
+            EXPECT_EQ(entries.at("c.bin"), "three");
+            EXPECT_EQ(entries.at("new.xml"), "<new/>");
+            zipio::ZipReader back;
+            ASSERT_FALSE(back.open(target, std::int64_t(1) << 30));
+            std::string b;
+            ASSERT_FALSE(back.read("b/b.xml", std::int64_t(1) << 30, b));
+            EXPECT_EQ(b, big);
+        }
+    }
+}
+
+TEST(XlsxZipWriter, ADeflateInPiecesIsOneStreamOfTheWholeContent) {
+    std::string content;
+    for (int i = 0; i < 200000; ++i) content += "<row r=\"" + std::to_string(i) + "\"><c t=\"inlineStr\"><is><t>행 " + std::to_string(i * 7919 % 1000) + "</t></is></c></row>";
+    zipio::ZipWriter::Deflated one, pieces;
+    ASSERT_TRUE(zipio::deflate_raw(content, 1, one, 1));
+    ASSERT_TRUE(zipio::deflate_raw(content, 1, pieces, 4));
+    EXPECT_EQ(pieces.size, content.size());
+    EXPECT_EQ(pieces.crc, one.crc);
+    EXPECT_LT(pieces.data.size(), one.data.size() * 11 / 10);  // primed pieces pack about as well
+    zipio::ZipReader::Packed packed{"pieces", pieces.data, false, true, pieces.crc, pieces.size};
+    std::string back;
+    ASSERT_FALSE(zipio::ZipReader::unpack(packed, back));
+    EXPECT_EQ(back, content);
 }

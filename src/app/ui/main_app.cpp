@@ -1,6 +1,7 @@
 #include "app/ui/main_app.h"
 
 #include "app/notices.h"
+#include "app/startup_steps.h"
 #include "app/ui/login_window.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/notice_window.h"
@@ -75,8 +76,14 @@ MainApp::~MainApp() {
 void MainApp::start() {
     // 5. The version decides what comes next.
     const int result = check_app_version();
+    startup_mark("version check");
     if (result < 0 || exit_requested_) return;
+    if (before_show && !before_show()) {
+        _exit_application();
+        return;
+    }
     show();
+    startup_mark("root window shown");
     if (result == 0) {
         show_version_outdated_message();
     } else if (result == 1) {
@@ -86,11 +93,12 @@ void MainApp::start() {
         // The notice does not wait: the frames are built under it, and an automatic login
         // may run while it is open.
         initialize_app();
+        startup_mark("login and main frames built");
     }
 }
 
 int MainApp::check_app_version() {
-    const app::VersionCheck check = app::check_version(settings().base_url, current_version);
+    const app::VersionCheck check = version_answer ? version_answer() : app::check_version(settings().base_url, current_version);
     if (!check.reached) {
         root_logger().error(QStringLiteral("Version check failed: %1").arg(check.failure));
         ui::show_error(this, QStringLiteral("오류"),

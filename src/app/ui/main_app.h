@@ -69,6 +69,12 @@ public:
     // Ends the process; tests replace it. The default leaves the event loop with status 0
     // (or, before the loop runs, makes start-up return).
     std::function<void()> end_process;
+    // The answer of a version check started before this window (start-up asks the server while
+    // it loads the tagger); unset: start() asks itself.
+    std::function<app::VersionCheck()> version_answer;
+    // Called once the version is known, before this window is shown: start-up finishes loading
+    // the tagger there. False ends the program (the reason was shown).
+    std::function<bool()> before_show;
 
     // The windows shown at the moment (none when closed).
     QPointer<app::NoticeWindow> notice;

@@ -1,18 +1,24 @@
 #include "app/ui/startup.h"
 
 #include "app/startup_steps.h"
+#include "app/version_check.h"
 #include "app/ui/main_app.h"
 #include "platform/memory.h"
 #include "shared/runtime.h"
+#include "shared/settings.h"
 #include "shared/ui/dialogs.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
 
 namespace sorvik {
 
@@ -29,23 +35,71 @@ QTranslator* install_qt_translation(const QLocale& locale) {
     return nullptr;
 }
 
+namespace {
+// Marks the first paint of the login frame, once it is on the screen (the event after it).
+class FirstPaintMark : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!done_ && event->type() == QEvent::Paint && watched->objectName() == QStringLiteral("login_frame")) {
+            done_ = true;
+            QTimer::singleShot(0, [] { startup_mark("login frame drawn"); });
+        }
+        return false;
+    }
+
+private:
+    bool done_ = false;
+};
+}  // namespace
+
 int run_application(int argc, char** argv) {
     platform::return_large_blocks();
+    startup_mark("main");
     QApplication app(argc, argv);
+    startup_mark("QApplication (platform)");
+    FirstPaintMark first_paint;
+    if (startup_marks_set()) app.installEventFilter(&first_paint);
     // The standard buttons and file dialogs follow the system's language, as native boxes do.
     install_qt_translation(QLocale::system());
+    startup_mark("translations");
     QString error;
-    if (!prepare_startup(&error)) {
-        std::fprintf(stderr, "Sorvik cannot start: %s\n", error.toLocal8Bit().constData());
-        ui::show_error(nullptr, QStringLiteral("Sorvik"), QStringLiteral("Sorvik cannot start:\n") + error);
+    const auto cannot_start = [](const QString& why) {
+        std::fprintf(stderr, "Sorvik cannot start: %s\n", why.toLocal8Bit().constData());
+        ui::show_error(nullptr, QStringLiteral("Sorvik"), QStringLiteral("Sorvik cannot start:\n") + why);
+    };
+    std::shared_ptr<TaggerLoad> tagger;
+    if (!begin_startup(&error, &tagger)) {
+        finish_startup(tagger, nullptr);
+        cannot_start(error);
         return 1;
     }
+    // The server is asked for the version while the tagger loads and the root window is made.
+    auto version = std::async(std::launch::async, [base_url = settings().base_url, current = app::current_version()] {
+        return app::check_version(base_url, current);
+    });
+    bool tagger_failed = false;
     int status = 0;
     {
         // The version check and everything after it; a refused version or a failed check ends
         // the program before the event loop runs.
         MainApp root;
+        startup_mark("root window made");
+        root.version_answer = [&version] { return version.get(); };
+        // The tagger is ready before the root window is shown.
+        root.before_show = [&] {
+            QString why;
+            if (finish_startup(tagger, &why)) return true;
+            tagger_failed = true;
+            cannot_start(why);
+            return false;
+        };
         root.start();
+        // Also when the version check failed, the tagger's thread is done with before the end.
+        if (!tagger_failed && !finish_startup(tagger, &error)) {
+            cannot_start(error);
+            return 1;
+        }
+        if (tagger_failed) return 1;
         if (root.exit_requested()) return 0;
         status = app.exec();
         // Closing the window while a run or a server action is under way ends the process at
