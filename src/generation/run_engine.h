@@ -66,6 +66,11 @@ public:
     void shutdown();
     // A worker thread exists and has not finished.
     bool worker_running() const { return worker_alive_.load(); }
+    // The worker has put the existing-file question to the UI thread and waits for its answer.
+    bool waiting_for_answer() const {
+        std::lock_guard lock(question_mutex_);
+        return question_waiting_;
+    }
 
     // ---- worker thread (public under the names the rest of the program knows) ----
     void process_excel_기본(const QString& excel_file, const QString& user_token, bool 수동flag);
@@ -190,8 +195,9 @@ private:
     std::unique_ptr<platform::HttpClient> speech_http_;
     std::atomic<bool> speech_cancel_{false};
     // The worker's wait for the existing-file question.
-    std::mutex question_mutex_;
+    mutable std::mutex question_mutex_;
     std::condition_variable question_cv_;
+    bool question_waiting_ = false;
     std::uint64_t question_serial_ = 0;
     std::optional<ExistingFileAnswer> question_answer_;
     bool question_cancelled_ = false;

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <functional>
 
@@ -27,6 +29,27 @@ inline bool pump_until(const std::function<bool()>& done, int ms = 60000) {
 inline void settle_deletions() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// Runs an event loop of its own, as the program's main loop runs, whose first event is `act`,
+// until `done` holds (false after `ms` milliseconds). What the user does inside a running loop
+// (a click that closes a window, a question a worker queues) meets the deferred deletions and
+// nested loops of the program as it is, which a test pumping events by hand does not.
+inline bool run_loop_until(const std::function<void()>& act, const std::function<bool()>& done, int ms = 60000) {
+    QEventLoop loop;
+    bool reached = false;
+    QElapsedTimer t;
+    t.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) reached = true;
+        if (reached || t.elapsed() > ms) loop.quit();
+    });
+    QTimer::singleShot(0, &loop, act);
+    poll.start(10);
+    loop.exec();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    return reached;
 }
 
 }  // namespace sorvik::test
