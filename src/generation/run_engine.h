@@ -14,6 +14,7 @@
 #pragma once
 
 #include "generation/memory_guard.h"
+#include "generation/mock_test.h"
 #include "generation/result_parsers.h"
 #include "generation/run_host.h"
 #include "generation/run_rules.h"
@@ -163,8 +164,10 @@ private:
     // The composition written into a new sheet: its name and number of rows; none when the
     // composition refused (its box shown).
     std::optional<std::pair<QString, int>> make_mocktest_sheet(const QString& excel_file, bool 수동flag);
-    // One row; false when the mock test ends there (no same-form sample to send).
-    bool generate_mocktest_row(const QString& excel_file, const QString& sheet, int row, bool automatic);
+    // One row, whose key it leaves in `key`; EndsTest when the mock test ends there (no
+    // same-form sample to send).
+    MockRowOutcome generate_mocktest_row(const QString& excel_file, const QString& sheet, int row, bool automatic,
+                                         QString& key);
 
     RunHost& host_;
     HttpSession& session_;
