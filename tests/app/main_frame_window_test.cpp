@@ -1,6 +1,7 @@
 // The main window as the user sees it: layout, colours, menus, buttons, start-up state,
 // New File, the Editor button, the path label and the log box.
 #include "main_frame_support.h"
+#include "support/event_pump.h"
 #include "support/modal.h"
 
 #include "app/ui/notice_window.h"
@@ -453,7 +454,8 @@ TEST_F(MainFrameWindow, PathStripLinesEndInAnEllipsisWhenTooLong) {
     test::make_workbook(path, {{QStringLiteral("대기열"), {{"1", "p"}}}});
     ASSERT_TRUE(frame->load_file(path));
     root->resize(1100, 650);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->size() == QSize(1100, 650); }, 30000));
+    ASSERT_TRUE(test::settle_windows());  // the strip laid out again at the new width
     if (const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR"); !dir.isEmpty())
         root->grab().save(dir + QStringLiteral("/main_window_path_strip.png"));
 
@@ -576,7 +578,7 @@ TEST_F(MainFrameWindow, ScreenshotOfTheRealWindow) {
     root->move(0, 0);
     app_logger().info(QStringLiteral("최근에 사용한 파일을 불러왔습니다."));
     app_logger().error(QStringLiteral("오류는 빨간색으로 표시됩니다."));
-    QTest::qWait(600);
+    ASSERT_TRUE(test::settle_windows());
     QDir().mkpath(dir);
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
     ASSERT_TRUE(screen.save(dir + "/main_frame.png"));

@@ -1,6 +1,7 @@
 // The custom prompt, model and voice windows opened from the main window and the Make
 // Questions dialog, and spoken-audio runs from the dialog against the development server.
 #include "launch_fixture.h"
+#include "support/event_pump.h"
 #include "support/audio_files.h"
 #include "support/modal.h"
 #include "support/widget_picks.h"
@@ -385,7 +386,7 @@ protected:
         QDir().mkpath(dir);
     }
     void shoot(const QString& name) {
-        QTest::qWait(400);
+        ASSERT_TRUE(settle_windows());
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
         ASSERT_TRUE(shot.save(QDir(dir).filePath(name))) << name.toStdString();
     }

@@ -7,6 +7,9 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
+#include <QApplication>
+#include <QTest>
 
 #include <functional>
 
@@ -50,6 +53,28 @@ inline bool run_loop_until(const std::function<void()>& act, const std::function
     loop.exec();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     return reached;
+}
+
+// For a check that something did not happen: runs the events until a timer of `ms` milliseconds
+// started now has fired. Qt fires due timers in the order they fall due, so every timer of the
+// code under test that was due earlier has fired by then, however slow the machine.
+inline void run_past(int ms) {
+    QObject context;
+    bool fired = false;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &context, [&] { fired = true; });
+    while (!fired) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Before a grab or a look at geometry: every visible window exposed on the screen, its
+// layouts done and its paint events delivered (each event that one of them posts too).
+inline bool settle_windows(int ms = 30000) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !QTest::qWaitForWindowExposed(w, ms)) return false;
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    return true;
 }
 
 }  // namespace sorvik::test
