@@ -9,12 +9,15 @@
 #include "devserver/generation_endpoints.h"
 #include "generation/make_questions_state.h"
 #include "generation/run_engine.h"
+#include "app/ui/main_frame_run_host.h"
 #include "generation/ui/make_questions_dialog.h"
 #include "shared/settings.h"
 #include "shared/timeouts.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
@@ -235,6 +238,29 @@ TEST_F(Launch, FailingChecksKeepTheDialogOpenAndWriteNothing) {
         QCoreApplication::processEvents();
         dialogs.clear();
     }
+}
+
+// The Make Questions dialog is hidden and on its way out once a run has started: a box the run
+// puts up then stands over the main window, not over the dialog that would take it along.
+TEST_F(Launch, ARunsBoxWhileTheDialogClosesStandsOverTheMainWindow) {
+    open_workbook({{"1", "Passage one."}});
+    open_dialog();
+    frame->popup->close_without_saving();
+    ASSERT_TRUE(frame->popup);  // deleted later, by the event loop
+    ASSERT_FALSE(frame->popup->isVisible());
+    ui::set_dialog_responder({});  // the real box
+    QWidget* parent = nullptr;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                parent = box->parentWidget();
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            }
+    });
+    poll.start(10);
+    frame->run_host->show_error(QStringLiteral("Error"), QStringLiteral("Not enough titles entered."));
+    EXPECT_EQ(parent, frame);
 }
 
 TEST_F(LaunchRun, FullRunFromTheDialog) {

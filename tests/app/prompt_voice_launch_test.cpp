@@ -296,6 +296,7 @@ protected:
             auto* d = shown_top_level<generation::FileExistsDialog>();
             if (!d || !d->isModal()) return;
             answering = true;
+            EXPECT_EQ(d->parentWidget(), frame);  // the main window, which outlives the run
             questions << d->findChild<QLabel*>("message")->text();
             answer(d);  // the window is gone after it
             answering = false;
