@@ -267,6 +267,9 @@ void ExcelToWordConverter::excel_to_word(const QString& excel_file, const QStrin
 
     // 3. Styles and the first section's margins; 4. the cover's trailing blank paragraphs.
     define_styles(doc, settings_.layout);
+    // Justified lines that end in a line break keep their spacing instead of being spread
+    // letter by letter over the line, whatever the cover template says.
+    doc.set_compatibility_option(QStringLiteral("doNotExpandShiftReturn"));
     set_booklet_margins(doc.first_section());
     if (cover_ends_in_break) doc.remove_trailing_blank_paragraphs(true);
 
