@@ -353,7 +353,7 @@ TEST_F(LaunchRun, ScreenshotOfTheLogBoxAfterAGrammarRun) {
     ASSERT_TRUE(pump_until([&] { return !frame->engine->worker_running() && !runtime().processing_flag; }));
     EXPECT_GE(logs->messages().indexOf(QStringLiteral("●어법2단계_Normal - 출제중(18)")), 0);
     root->move(0, 0);
-    QTest::qWait(400);
+    ASSERT_TRUE(settle_windows());
     QDir().mkpath(dir);
     ASSERT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/log_box_after_run.png")));
 }
