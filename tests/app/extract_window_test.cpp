@@ -1,6 +1,7 @@
 // "Export Questions": the removal of empty sheets when the window opens, the refusals, what the
 // window writes when it closes, and its buttons over the main window (the handover included).
 #include "main_frame_support.h"
+#include "support/event_pump.h"
 
 #include "export/extract_selection.h"
 #include "export/ui/extract_window.h"
@@ -462,7 +463,7 @@ TEST_F(ExtractWindowScreens, ExportFromTheWindow) {
     w->move_row(w->selection().rows().indexOf("내용일치(한)"), -1);
     w->boxes["내용일치(한)_Normal"]->setChecked(true);
     w->preset_name_entry->setText("내신 기본");
-    QTest::qWait(400);
+    ASSERT_TRUE(settle_windows());
     const QRect g = w->frameGeometry();
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height());
     ASSERT_TRUE(shot.save(QDir(dir).filePath("extract_window.png")));

@@ -2,6 +2,7 @@
 // state, "선택", "취소", Escape and Control+Return, presets, the cover strip's selection across
 // import and delete, manage mode, and screenshots for a person to look at.
 #include "cover_support.h"
+#include "support/event_pump.h"
 
 #include "export/export_settings.h"
 #include "export/ui/scrollable_image_frame.h"
@@ -361,10 +362,10 @@ TEST_F(CoverWindowTest, Screens) {
     c.installed_fonts = QFontDatabase::families();
     window = ThumbnailPopupWindow::open(c, nullptr, &error);
     ASSERT_TRUE(window);
-    QTest::qWait(300);
+    ASSERT_TRUE(settle_windows());
     window->grab().save(dir + "/cover_window.png");
     QTest::mouseClick(window->manage_button, Qt::LeftButton);
-    QTest::qWait(100);
+    ASSERT_TRUE(settle_windows());
     window->grab().save(dir + "/cover_window_manage.png");
 }
 
