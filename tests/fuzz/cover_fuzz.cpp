@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -64,7 +65,8 @@ QString workbook_path() {
                 {QStringLiteral("빈칸추론_Normal"),
                  {{"1", "p", "PASSAGE text.\nWhich of the following fits?\n① a\n② b\n③ c", "②", "해설"},
                   {"2", "p", "Another [[blank]] text.\nWhich fits?\n① x\n② y", "①", "해설 둘"}}},
-                {QStringLiteral("동반의어_Normal"), {{"1", "p", "word - 뜻\nother - 다른", " ", ""}}},
+                {QStringLiteral("동반의어_Normal"),
+                 {{"1", "p", "| 영어 | 뜻 | 동의어 | 반의어 |\n|---|---|---|---|\n| rapidly | 빠르게 | quickly | slowly |", " ", ""}}},
             };
             for (std::size_t i = 0; i < sheets.size(); ++i) {
                 if (i > 0)
@@ -98,15 +100,20 @@ bool export_with(const QString& cover, bool two_column) {
         converter.excel_to_word(workbook_path(), QStringLiteral("대기열"), output,
                                 {{QStringLiteral("빈칸추론_Normal"), true}, {QStringLiteral("동반의어_Normal"), true}},
                                 {QStringLiteral("빈칸추론"), QStringLiteral("동반의어")});
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "the export failed: %s\n", e.what());
         return false;
     }
-    if (!converter.close_export_popup()) return false;
+    if (!converter.close_export_popup()) {
+        std::fprintf(stderr, "the export saved no booklet\n");
+        return false;
+    }
     try {
         volatile std::size_t sink = docx::Document::open(output).paragraphs().size();
         (void)sink;
-    } catch (const std::exception&) {
-        return false;  // a booklet that does not open again
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "the booklet does not open again: %s\n", e.what());
+        return false;
     }
     QFile::remove(output);
     return true;
