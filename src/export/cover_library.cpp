@@ -19,13 +19,13 @@
 #include <QPainter>
 #include <QProcess>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
 #include <climits>
-#include <iterator>
 #include <memory>
 #include <poppler-qt6.h>
 
@@ -145,9 +145,15 @@ std::optional<std::vector<CoverEntry>> generate_thumbnails_for_docx(const QStrin
         return std::nullopt;
     }
     std::vector<CoverEntry> entries = cover_entries(folder);
+    // "a.docx" and "a.DOCX" share their picture (and PDF): the first makes it, as when each
+    // cover was converted on its own.
     std::vector<CoverEntry> missing;
-    std::copy_if(entries.begin(), entries.end(), std::back_inserter(missing),
-                 [](const CoverEntry& e) { return !QFileInfo::exists(e.png); });
+    QSet<QString> pictures;
+    for (const CoverEntry& e : entries)
+        if (!QFileInfo::exists(e.png) && !pictures.contains(e.png)) {
+            pictures.insert(e.png);
+            missing.push_back(e);
+        }
     if (!make_thumbnails(missing, 200, error)) return std::nullopt;
     return entries;
 }

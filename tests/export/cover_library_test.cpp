@@ -265,17 +265,20 @@ TEST(CoverLibrary, ButtonPicturesAreScaledOnceAndKeptWhileThePngIsUnchanged) {
 
 TEST(CoverLibrary, EveryMissingThumbnailIsMadeInOneConverterRun) {
     CoverFolders f;
-    for (const QString& name : QStringList{"a.docx", "b.docx", "c.docx"}) f.add_cover(name);
+    for (const QString& name : QStringList{"a.docx", "b.docx", "c.docx", "c.DOCX"}) f.add_cover(name);
     const QString fixture = f.root() + "/page.pdf";
     write_pdf(fixture, QSizeF(595.28, 841.89));
-    // Counts its starts and writes a PDF for every cover it is given, as LibreOffice does.
+    // Counts its starts and the covers given, and writes a PDF for each, as LibreOffice does.
     f.install_converter(QStringLiteral("echo run >> \"%1/runs\"\n"
-                                       "for a in \"$@\"; do case \"$a\" in *.docx) cp -- \"%2\" \"$(basename \"$a\" .docx).pdf\";; esac; done")
+                                       "for a in \"$@\"; do case \"$a\" in *.docx|*.DOCX) echo \"$a\" >> \"%1/given\";"
+                                       " cp -- \"%2\" \"$(basename \"$a\" | sed 's/[.][^.]*$//').pdf\";; esac; done")
                             .arg(f.root(), fixture));
     QString error;
     const auto entries = generate_thumbnails_for_docx(f.covers(), &error);
     ASSERT_TRUE(entries) << error.toStdString();
-    EXPECT_EQ(QString::fromUtf8(file_bytes(f.root() + "/runs")), "run\n") << "one start for the three covers";
+    EXPECT_EQ(QString::fromUtf8(file_bytes(f.root() + "/runs")), "run\n") << "one start for the covers";
+    EXPECT_EQ(QString::fromUtf8(file_bytes(f.root() + "/given")).count('\n'), 3)
+        << "c.docx and c.DOCX share one picture, which one of them makes";
     for (const QString& name : QStringList{"a", "b", "c"}) {
         const QImage png(f.cover(name + ".png"));
         EXPECT_NEAR(png.width(), 1654, 1) << name.toStdString() << ": its page, not a placeholder";
