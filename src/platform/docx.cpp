@@ -859,26 +859,6 @@ Section Document::first_section() const {
 
 Section Document::last_section() const { return Section(impl_.get(), impl_->body_sectpr(true).internal_object()); }
 
-Section Document::add_section(SectionStart start) {
-    xml_node body_sect = impl_->body_sectpr(true);
-    xml_node p = impl_->append_body_block("w:p");
-    p.append_child("w:pPr").append_copy(body_sect);
-    return continue_section(body_sect.internal_object(), start);
-}
-
-Section Document::continue_section(pugi::xml_node_struct* body_sect_node, SectionStart start) {
-    // Header and footer references are inherited from the section before when absent.
-    xml_node body_sect = N(body_sect_node);
-    for (xml_node c = body_sect.first_child(); c;) {
-        xml_node next = c.next_sibling();
-        if (named(c, "w:headerReference") || named(c, "w:footerReference")) body_sect.remove_child(c);
-        c = next;
-    }
-    Section s(impl_.get(), body_sect.internal_object());
-    s.set_start_type(start);
-    return s;
-}
-
 namespace {
 
 bool is_page_break(xml_node n) { return named(n, "w:br") && attr(n, "w:type") == "page"; }
@@ -916,11 +896,30 @@ Section Document::end_section_at_last_block(SectionStart start, bool drop_final_
     if (named(last, "w:p") && last.child("w:pPr").child("w:sectPr")) return last_section();
     if (!named(last, "w:p")) return add_section(start);
     if (drop_final_page_break) drop_final_page_breaks(last);
-    // A copy of the section's properties where the schema places them among the paragraph's.
+    // add_section closes the section with a paragraph of its own, right after `last`; its
+    // properties move into `last`, where the schema places them, and it goes.
+    Section next = add_section(start);
+    xml_node added = last.next_sibling("w:p");
     xml_node placeholder = ensure_child(ensure_first(last, "w:pPr"), "w:sectPr", kPPrOrder);
-    placeholder.parent().insert_copy_after(body_sect, placeholder);
+    placeholder.parent().insert_copy_after(added.child("w:pPr").child("w:sectPr"), placeholder);
     placeholder.parent().remove_child(placeholder);
-    return continue_section(body_sect.internal_object(), start);
+    impl_->body.remove_child(added);
+    return next;
+}
+
+Section Document::add_section(SectionStart start) {
+    xml_node body_sect = impl_->body_sectpr(true);
+    xml_node p = impl_->append_body_block("w:p");
+    p.append_child("w:pPr").append_copy(body_sect);
+    // Header and footer references are inherited from the section before when absent.
+    for (xml_node c = body_sect.first_child(); c;) {
+        xml_node next = c.next_sibling();
+        if (named(c, "w:headerReference") || named(c, "w:footerReference")) body_sect.remove_child(c);
+        c = next;
+    }
+    Section s(impl_.get(), body_sect.internal_object());
+    s.set_start_type(start);
+    return s;
 }
 
 Style Document::find_style(const QString& name) const {

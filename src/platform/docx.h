@@ -459,8 +459,6 @@ public:
 
 private:
     Document();
-    // The body's section properties become the new last section, starting as `start` says.
-    Section continue_section(pugi::xml_node_struct* body_sect, SectionStart start);
     std::unique_ptr<detail::DocImpl> impl_;
 };
 

@@ -9,6 +9,8 @@
 // The custom mutator therefore also changes the content of one part (document, styles, settings
 // or any other) and packs the archive again, so that the XML and the document model beneath the
 // export are reached too.
+#include "fuzz_support.h"
+
 #include "export/converter.h"
 #include "export/cover_document.h"
 #include "platform/docx.h"
@@ -28,7 +30,6 @@
 #include <exception>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 extern "C" size_t LLVMFuzzerMutate(std::uint8_t* data, size_t size, size_t max_size);
@@ -39,18 +40,7 @@ namespace booklet = sorvik::booklet;
 namespace docx = sorvik::platform::docx;
 namespace xlsx = sorvik::platform::xlsx;
 namespace zipio = sorvik::platform::zipio;
-
-// Files of this process, in memory-backed storage where the system has it.
-QString scratch(const char* name) {
-    static const QString dir = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    return QStringLiteral("%1/sorvik-cover-fuzz-%2-%3").arg(dir).arg(::getpid()).arg(QString::fromLatin1(name));
-}
-
-bool write_file(const QString& path, const char* data, std::size_t size) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    return f.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
-}
+using sorvik::fuzz::scratch;
 
 // The workbook every export reads: passages, a sheet set in two columns and a word list in one.
 QString workbook_path() {
@@ -58,7 +48,7 @@ QString workbook_path() {
         const QString p = scratch("book.xlsx");
         QFile::remove(p);
         auto& store = sorvik::workbook::workbook_store();
-        if (!store.create(p, QStringLiteral("대기열")).ok()) __builtin_trap();
+        if (!store.create(p, QStringLiteral("대기열")).ok()) sorvik::fuzz::finding();
         const auto written = store.modify(p, [](sorvik::workbook::WorkbookEdit& e) -> xlsx::Status {
             const std::vector<std::pair<QString, std::vector<QStringList>>> sheets = {
                 {QStringLiteral("대기열"), {{"1", "The first passage."}, {"2", "The second passage."}}},
@@ -79,7 +69,7 @@ QString workbook_path() {
             }
             return {};
         });
-        if (!written.ok()) __builtin_trap();
+        if (!written.ok()) sorvik::fuzz::finding();
         return p;
     }();
     return path;
@@ -176,10 +166,10 @@ extern "C" size_t LLVMFuzzerCustomMutator(std::uint8_t* data, size_t size, size_
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const QString cover = scratch("cover.docx");
-    if (!write_file(cover, reinterpret_cast<const char*>(data), size)) return 0;
+    if (!sorvik::fuzz::put_file(cover, data, size)) return 0;
     // What "표지 추가" asks of a file before it copies it into the library.
     if (booklet::cover_refusal(cover)) return 0;
     // A cover the import takes makes a booklet, in both column settings of its first section.
-    if (!export_with(cover, size % 2 == 0)) __builtin_trap();
+    if (!export_with(cover, size % 2 == 0)) sorvik::fuzz::finding();
     return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the seed covers of the cover fuzz target with python3-docx (the system Python's).
-The seeds are kept in tests/fuzz/corpus_cover; run this again only to remake them:
-    /usr/bin/python3 tests/fuzz/make_cover_seeds.py tests/fuzz/corpus_cover
+The seeds are kept in tests/fuzz/seeds/cover; run this again only to remake them:
+    /usr/bin/python3 tests/fuzz/make_cover_seeds.py tests/fuzz/seeds/cover
 Two seeds are copies of test files made by other programs: a one-line cover that LibreOffice
 saved as .docx, and a template made in Word (with a header and a trailing page break).
 """
