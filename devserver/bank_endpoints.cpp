@@ -2,6 +2,8 @@
 
 #include "devserver/dev_server.h"
 #include "devserver/fixture_files.h"
+#include "generation/result_parsers.h"
+#include "shared/logging.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <httplib.h>
 
 #include <filesystem>
+#include <random>
 
 namespace sorvik::dev {
 
@@ -55,25 +58,19 @@ void put_item(xlsx::SheetContent& c, int row, const std::string& id, const BankI
     put_text(c, row, 14, item.type);
 }
 
-// A result text cut at its "Answer:" and "Explanation:" lines (the whole text when it has none).
-void cut_result(const std::string& text, std::string& question, std::string& answer, std::string& explanation) {
-    question = text;
-    answer.clear();
-    explanation.clear();
-    const auto a = text.find("\nAnswer:");
-    if (a == std::string::npos) return;
-    question = text.substr(0, a);
-    std::string rest = text.substr(a + 8);
-    const auto e = rest.find("\nExplanation:");
-    answer = e == std::string::npos ? rest : rest.substr(0, e);
-    if (e != std::string::npos) explanation = rest.substr(e + 13);
-    auto trim = [](std::string& s) {
-        const auto b = s.find_first_not_of(" \n");
-        const auto l = s.find_last_not_of(" \n");
-        s = b == std::string::npos ? std::string() : s.substr(b, l - b + 1);
-    };
-    trim(answer);
-    trim(explanation);
+// The cells C, D and E of a variant question, cut from the server's answer text by the
+// program's own parsers, as a run of Make Questions would have written them.
+void put_variant_cells(xlsx::SheetContent& c, int row, const std::string& sheet_type, const BankItem& item,
+                       const std::string& id, const std::string& text) {
+    static Logger log(QStringLiteral("devserver-variants"), LogLevel::Warning, nullptr);
+    std::mt19937 rng(static_cast<unsigned>(row));
+    const QString type = q(sheet_type);
+    const generation::ParsedCells cells = generation::process_result_based_on_sheet_type(
+        generation::collapse_double_line_breaks(q(text)), type, q(item.passage), q(id), false,
+        generation::pipeline_for(type), rng, log);
+    if (cells.c) put_text(c, row, 3, cells.c->toStdString());
+    if (cells.d) put_text(c, row, 4, cells.d->toStdString());
+    if (cells.e) put_text(c, row, 5, cells.e->toStdString());
 }
 
 }  // namespace
@@ -83,6 +80,8 @@ BankEndpoints::BankEndpoints(DevServer& server)
     items_ = fixture_items();
     bank_ = json::parse(read_fixture_file(std::filesystem::path(fixtures_dir_) / "bank.json"), nullptr, false);
     if (!bank_.is_object()) bank_ = json::object();
+    variants_ = json::parse(read_fixture_file(std::filesystem::path(fixtures_dir_) / "variants.json"), nullptr, false);
+    if (!variants_.is_object()) variants_ = json::object();
 
     auto& http = server_.http();
     for (const std::string& path : {kListExcelFiles, kListExcelFilesSorvik})
@@ -177,6 +176,14 @@ std::string BankEndpoints::make_year_file(const std::string& year) {
     return workbook_bytes({{QStringLiteral("대기열"), std::move(c)}});
 }
 
+std::string BankEndpoints::variant_text(const std::string& number, const std::string& sheet_type) const {
+    const json& item = variants_.contains(number) ? variants_[number] : json::object();
+    if (item.contains(sheet_type) && item[sheet_type].is_string()) return item[sheet_type].get<std::string>();
+    // An item without a variant of this type answers as Make Questions would for any passage.
+    const std::filesystem::path results = std::filesystem::path(SORVIK_DEVSERVER_DIR) / "fixtures" / "results";
+    return read_fixture_file(results / std::filesystem::u8path(sheet_type + ".txt"));
+}
+
 std::string BankEndpoints::make_variant_file(const std::string& file_name) {
     for (const json& entry : bank_.value("variant_sets", json::array())) {
         if (variant_file_name(entry) != file_name || entry.value("absent", false)) continue;
@@ -190,21 +197,16 @@ std::string BankEndpoints::make_variant_file(const std::string& file_name) {
             put_text(waiting, row, 2, item.passage);
         }
         sheets.emplace_back(QStringLiteral("대기열"), std::move(waiting));
-        const std::filesystem::path results = std::filesystem::path(SORVIK_DEVSERVER_DIR) / "fixtures" / "results";
         for (const json& name : bank_.value("variant_sheets", json::array())) {
             const std::string sheet = name.get<std::string>();
-            const std::string text = read_fixture_file(results / std::filesystem::u8path(sheet + ".txt"));
-            std::string question, answer, explanation;
-            cut_result(text, question, answer, explanation);
             xlsx::SheetContent content;
             row = 0;
             for (const BankItem& item : items_) {
                 ++row;
-                put_text(content, row, 1, exam + "-" + item.number);
+                const std::string id = exam + "-" + item.number;
+                put_text(content, row, 1, id);
                 put_text(content, row, 2, item.passage);
-                put_text(content, row, 3, question);
-                put_text(content, row, 4, answer);
-                put_text(content, row, 5, explanation);
+                put_variant_cells(content, row, sheet, item, id, variant_text(item.number, sheet));
             }
             sheets.emplace_back(q(sheet), std::move(content));
         }

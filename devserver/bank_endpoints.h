@@ -79,11 +79,14 @@ private:
     void handle(const std::string& prefix, const httplib::Request& req, httplib::Response& res);
     std::string make_year_file(const std::string& year);
     std::string make_variant_file(const std::string& file_name);
+    // The answer text of one item's variant question (variants.json, else the type's result).
+    std::string variant_text(const std::string& number, const std::string& sheet_type) const;
 
     DevServer& server_;
     std::string fixtures_dir_;
     std::vector<BankItem> items_;
-    nlohmann::ordered_json bank_;  // bank.json
+    nlohmann::ordered_json bank_;      // bank.json
+    nlohmann::ordered_json variants_;  // variants.json: item number → sheet_type → answer text
 
     mutable std::mutex mutex_;
     std::map<std::string, std::deque<ScriptedAnswer>> scripts_;

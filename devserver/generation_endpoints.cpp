@@ -18,23 +18,40 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+// The answer for a sheet_type without a fixture of its own: a topic question in the form of
+// the "Answer:" family with an option analysis, about the passage the fixtures were made for.
+// Its question text has no passage: the booklet boxes column B above it.
 const char* kGenericResult =
-    "다음 글의 주제로 가장 적절한 것은?\n"
-    "① the importance of reading widely\n"
-    "② the way habits shape our lives\n"
-    "③ the history of public libraries\n"
-    "④ the cost of modern education\n"
-    "⑤ the role of memory in learning\n"
+    "What is the most appropriate topic of the passage?\n"
+    "① the cost of building roads in large cities\n"
+    "② how trees cool cities and why they need lasting care\n"
+    "③ the reasons people move to the countryside\n"
+    "④ the history of the study carried out in Phoenix\n"
+    "⑤ why sunlight is stronger in summer than in winter\n"
+    "\n"
     "Answer: ②\n"
-    "Explanation: 글은 작은 습관이 삶 전체를 바꾼다고 말하므로 ②가 정답이다.";
+    "\n"
+    "1. Option Analysis:\n"
+    "① the cost of building roads in large cities: 오답. 도로는 열을 저장하는 재료로만 언급된다.\n"
+    "② how trees cool cities and why they need lasting care: 정답. 나무의 냉각 효과와 심은 뒤 관리의 필요성을 함께 다룬다.\n"
+    "③ the reasons people move to the countryside: 오답. 시골은 기온을 비교하는 대상일 뿐이다.\n"
+    "④ the history of the study carried out in Phoenix: 오답. 피닉스의 연구는 나무의 효과를 보여 주는 예이다.\n"
+    "⑤ why sunlight is stronger in summer than in winter: 오답. 계절에 따른 햇빛의 세기는 다루지 않는다.\n"
+    "[해석] 나무는 도시 열섬 효과를 완화하지만, 심는 것만으로는 충분하지 않다.";
 
+// The re-explanation of a type without a fixture: an explanation as the 해설 box holds it.
 const char* k재해설Result =
-    "Explanation: 글의 마지막 문장이 필자의 주장을 요약하므로 정답은 ②이다. "
-    "①, ③, ④, ⑤는 글에서 언급되지 않았거나 일부만 다룬다.";
+    "정답 ②: 글의 마지막 문장이 심는 것뿐 아니라 관리까지 계획해야 한다는 필자의 결론을 밝히므로 ②가 정답이다. "
+    "①, ③, ④, ⑤는 글에서 언급되지 않았거나 글의 일부만 다룬다.\n"
+    "[해석] 시원한 거리를 원하는 도시는 나무를 심는 것뿐 아니라 관리까지 계획해야 한다.";
 
+// The extra choices of a type without a fixture, as the memo box shows them.
 const char* k추가선지Result =
-    "⑥ the benefits of keeping a daily journal\n"
-    "⑦ the reasons people give up on goals";
+    "[정답 선지]\n"
+    "- the need to look after city trees long after planting\n"
+    "[오답 선지]\n"
+    "- the reasons asphalt stays warm at night\n"
+    "- the history of the Phoenix study";
 
 bool ends_with(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
+#include <regex>
 
 namespace sorvik::dev {
 
@@ -20,6 +22,16 @@ const std::map<std::string, std::string>& default_pictures() {
         {"24-03-1-27.png", "notice.png"}, {"24-03-1-28.png", "notice.png"},
     };
     return table;
+}
+
+// The fixture of a name: a listed one, or the chart or notice item of any exam
+// ("24-06-2-25.png", "23-11-3-27.png"), whose pictures the bank's items describe.
+std::optional<std::string> default_picture(const std::string& name) {
+    if (const auto file = default_pictures().find(name); file != default_pictures().end()) return file->second;
+    static const std::regex exam_item(R"(\d{2}-\d{2}-[123]-(25|27)\.png)");
+    std::smatch m;
+    if (!std::regex_match(name, m, exam_item)) return std::nullopt;
+    return m[1] == "25" ? "chart.png" : "notice.png";
 }
 
 std::string lower(std::string s) {
@@ -106,8 +118,8 @@ void ImageEndpoints::handle(const httplib::Request& req, httplib::Response& res)
         const auto set = answers_.find(rec.name);
         if (set != answers_.end()) {
             answer = set->second;
-        } else if (const auto file = default_pictures().find(rec.name); file != default_pictures().end()) {
-            answer = ImageAnswer::picture(read_fixture_file(std::filesystem::path(fixtures_dir_) / file->second));
+        } else if (const auto file = default_picture(rec.name)) {
+            answer = ImageAnswer::picture(read_fixture_file(std::filesystem::path(fixtures_dir_) / *file));
         }
     }
 

@@ -1,8 +1,8 @@
 // The application server's pictures of past-exam items: "/get_image/<item>.png", where the
 // item is an exam item id without its "고" (24-03-1-25 for 24-03-고1-25).
 //
-// By default a few items answer 200 with a PNG from fixtures/images (a chart and a notice)
-// and every other name 404. Tests set the answer of one name (a status, a stall, any bytes);
+// By default the chart item (number 25) and the notice item (number 27) of every exam answer
+// 200 with a PNG from fixtures/images, as do a few names listed here; every other name 404. Tests set the answer of one name (a status, a stall, any bytes);
 // a setting stays until clear(). Every request is recorded with its raw request target, so a
 // test sees exactly what the client put on the wire.
 #pragma once

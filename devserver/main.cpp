@@ -1,6 +1,8 @@
 #include "devserver/dev_server.h"
 #include "devserver/speech_endpoints.h"
 
+#include <httplib.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,11 @@ int main(int argc, char** argv) {
     // The key that signs the speech-key requests comes from the environment, never the
     // command line (which other users of the machine can read).
     if (const char* key = std::getenv("SORVIK_SPEECH_TOKEN_KEY"); key && *key) server.speech().set_signing_key(key);
+    // The record of what came in: one line per answered request on stderr, method, path and
+    // status only (bodies carry passwords and tokens).
+    server.http().set_logger([](const httplib::Request& req, const httplib::Response& res) {
+        std::fprintf(stderr, "devserver: %s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+    });
     if (server.start(port) == 0) {
         std::fprintf(stderr, "development server: cannot listen on 127.0.0.1:%d\n", port);
         return 1;

@@ -1,16 +1,38 @@
 #!/usr/bin/env bash
-# Builds the .xlsx fuzz target (clang's libFuzzer with AddressSanitizer and UBSan) in build/fuzz,
-# runs every seed workbook of tests/fuzz/corpus once, then fuzzes from them for a fixed time.
-# Usage: scripts/fuzz.sh [seconds=60] [jobs=1]
-# Fails on any crash or sanitizer report, an input that runs longer than 5 s, or an allocation
-# above 512 MiB; the input that did it is kept in build/fuzz/findings. Prints the runs reached.
+# Builds the fuzz targets (clang's libFuzzer with AddressSanitizer and UBSan) in build/fuzz and runs
+# each in turn: every seed of its folder once, then fuzzing from the seeds for the target's time.
+# Usage: scripts/fuzz.sh [target ...]      (no target: every target of the list below)
+#   SORVIK_FUZZ_SECONDS  replaces each target's time; SORVIK_FUZZ_JOBS runs each on that many
+#   processes (default 1); SORVIK_BUILD_JOBS limits the build (default: all processors).
+# A target fails on any crash or sanitizer report, an input that runs longer than 5 s, or an
+# allocation above 512 MiB; the input that did it is kept in build/fuzz/findings/<target>. Every
+# target runs even after one failed; the script then fails. Prints the runs each target reached.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-seconds="${1:-60}"
-jobs="${2:-1}"
+
+# One line per target: "executable:seed folder under tests/fuzz/seeds:seconds". The executable is
+# made by tests/fuzz/CMakeLists.txt; adding a target there and a line here is all it takes.
+targets=(
+  "fuzz_xlsx:xlsx:60"
+  "fuzz_window_state:window_state:30"
+  "fuzz_app_settings:app_settings:30"
+  "fuzz_cover:cover:30"
+)
+
 build="$root/build/fuzz"
-seeds="$root/tests/fuzz/corpus"
-findings="$build/findings"
+jobs="${SORVIK_FUZZ_JOBS:-1}"
+
+# The targets asked for, in the list's order.
+selected=()
+for entry in "${targets[@]}"; do
+  name="${entry%%:*}"
+  if [ "$#" -eq 0 ] || printf '%s\n' "$@" | grep -qx "$name"; then selected+=("$entry"); fi
+done
+for wanted in "$@"; do
+  printf '%s\n' "${targets[@]}" | grep -q "^$wanted:" || { echo "no fuzz target named $wanted" >&2; exit 2; }
+done
+names=()
+for entry in "${selected[@]}"; do names+=("${entry%%:*}"); done
 
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
@@ -20,36 +42,61 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*cla
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVIK_FUZZ=ON \
       -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 "${launcher[@]}" >/dev/null
-ninja -C "$build" -j "${SORVIK_BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}" fuzz_xlsx
-fuzzer="$build/bin/fuzz_xlsx"
+ninja -C "$build" -j "${SORVIK_BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}" "${names[@]}"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-rm -rf "$findings"
-mkdir -p "$findings" "$work/corpus"
-export ASAN_OPTIONS="abort_on_error=0:detect_leaks=1:allocator_may_return_null=0"
+# A quarantine of 16 MiB (not 256) keeps freed memory poisoned for far longer than one input lives
+# and lets the allocator reuse warm pages: about twice the runs for the targets over the program.
+export ASAN_OPTIONS="abort_on_error=0:detect_leaks=1:allocator_may_return_null=0:quarantine_size_mb=16"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
-opts=(-timeout=5 -malloc_limit_mb=512 -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$findings/")
-
-echo "== the seed workbooks, each once"
-"$fuzzer" "${opts[@]}" "$seeds"/* >"$work/seeds.log" 2>&1 || { cat "$work/seeds.log" >&2; echo "A SEED WORKBOOK FAILED" >&2; exit 1; }
-echo "$(grep -c '^Executed' "$work/seeds.log") seeds run, no finding"
-
-echo "== fuzzing for $seconds s on $jobs process(es)"
 parallel=()
 if [ "$jobs" -gt 1 ]; then parallel=(-jobs="$jobs" -workers="$jobs"); fi
-status=0
-(cd "$work" && "$fuzzer" "${opts[@]}" -max_total_time="$seconds" -print_final_stats=1 "${parallel[@]}" \
-   "$work/corpus" "$seeds" >"$work/main.log" 2>&1) || status=$?
-logs=("$work/main.log")
-if [ "$jobs" -gt 1 ]; then logs=("$work"/fuzz-*.log); fi
-runs=$(cat "${logs[@]}" | awk '/^Done [0-9]+ runs/ {n += $2} END {print n + 0}')
-for log in "${logs[@]}"; do grep -E "^#[0-9]+.*(DONE|pulse|NEW)" "$log" | tail -n 1 || true; done
-echo "runs: $runs in $seconds s ($jobs process(es)); corpus: $(ls "$work/corpus" | wc -l) inputs"
-if [ "$status" -ne 0 ] || [ -n "$(ls -A "$findings")" ]; then
-  echo "FUZZING FOUND A PROBLEM (status $status); inputs kept in $findings:" >&2
-  ls -l "$findings" >&2
-  cat "${logs[@]}" | grep -E -A40 "^==[0-9]+==ERROR|ERROR: libFuzzer|runtime error|SUMMARY" | head -n 80 >&2 || true
-  exit 1
-fi
+
+# Runs one target; prints its summary line into $work/summary and returns non-zero on a finding.
+run_target() {
+  local name="$1" seeds="$root/tests/fuzz/seeds/$2" seconds="${SORVIK_FUZZ_SECONDS:-$3}"
+  local fuzzer="$build/bin/$name" findings="$build/findings/$name" dir="$work/$name"
+  rm -rf "$findings"
+  mkdir -p "$findings" "$dir/corpus"
+  local opts=(-timeout=5 -malloc_limit_mb=512 -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$findings/")
+
+  echo "== $name: the seeds of tests/fuzz/seeds/$2, each once"
+  if ! "$fuzzer" "${opts[@]}" "$seeds"/* >"$dir/seeds.log" 2>&1; then
+    cat "$dir/seeds.log" >&2
+    echo "$name: A SEED FAILED" >&2
+    echo "$name: a seed failed" >>"$work/summary"
+    return 1
+  fi
+  echo "$(grep -c '^Executed' "$dir/seeds.log") seeds run, no finding"
+
+  echo "== $name: fuzzing for $seconds s on $jobs process(es)"
+  local status=0
+  (cd "$dir" && "$fuzzer" "${opts[@]}" -max_total_time="$seconds" -print_final_stats=1 "${parallel[@]}" \
+     "$dir/corpus" "$seeds" >"$dir/main.log" 2>&1) || status=$?
+  local logs=("$dir/main.log")
+  if [ "$jobs" -gt 1 ]; then logs=("$dir"/fuzz-*.log); fi
+  local runs
+  runs=$(cat "${logs[@]}" | awk '/^Done [0-9]+ runs/ {n += $2} END {print n + 0}')
+  for log in "${logs[@]}"; do grep -E "^#[0-9]+.*(DONE|pulse|NEW)" "$log" | tail -n 1 || true; done
+  local line="$name: $runs runs in $seconds s ($jobs process(es)); corpus: $(ls "$dir/corpus" | wc -l) inputs"
+  if [ "$status" -ne 0 ] || [ -n "$(ls -A "$findings")" ]; then
+    echo "$name: FUZZING FOUND A PROBLEM (status $status); inputs kept in $findings:" >&2
+    ls -l "$findings" >&2
+    cat "${logs[@]}" | grep -E -A40 "^==[0-9]+==ERROR|ERROR: libFuzzer|runtime error|SUMMARY" | head -n 80 >&2 || true
+    echo "$line; FOUND A PROBLEM" >>"$work/summary"
+    return 1
+  fi
+  echo "$line"
+  echo "$line" >>"$work/summary"
+}
+
+failed=0
+for entry in "${selected[@]}"; do
+  IFS=: read -r name seeds seconds <<<"$entry"
+  run_target "$name" "$seeds" "$seconds" || failed=1
+done
+echo "== summary"
+cat "$work/summary"
+exit "$failed"

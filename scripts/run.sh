@@ -13,14 +13,19 @@ if [ -n "${SORVIK_SETTINGS:-}" ]; then
 fi
 
 log="$(mktemp)"
-# A fresh signing key for the speech-key requests, known to both sides.
-speech_key="$(LC_ALL=C tr -dc 'a-z0-9' </dev/urandom | head -c 20)"
+# A fresh signing key for the speech-key requests, known to both sides: ten random bytes as
+# twenty hex digits. od reads exactly what it needs and ends by itself, so no reader of the
+# pipe is cut off early (under pipefail a killed writer would end the script).
+speech_key="$(od -An -N10 -tx1 /dev/urandom | tr -d ' \n')"
+# The server prints its address on stdout, then one line per request on stderr.
 SORVIK_SPEECH_TOKEN_KEY="$speech_key" "$bin/sorvik-devserver" >"$log" &
 server=$!
 trap 'kill $server 2>/dev/null || true; rm -f "$log"' EXIT
-for _ in $(seq 1 100); do
+url=""
+for _ in $(seq 1 600); do
   url="$(head -n 1 "$log" 2>/dev/null || true)"
   [ -n "$url" ] && break
+  kill -0 "$server" 2>/dev/null || break
   sleep 0.05
 done
 [ -n "$url" ] || { echo "the development server did not start" >&2; exit 1; }

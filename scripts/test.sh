@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test tree (AddressSanitizer and UBSan, the benchmarks
-# included but not run) and runs every test; then runs the .xlsx fuzz target on its seed
-# workbooks and for 60 s (scripts/fuzz.sh). Benchmarks are timed in their own Release tree:
-# `bash scripts/build.sh bench`.
+# included but not run) and runs every test; then runs every fuzz target on its seeds and for its
+# fixed time, about two minutes in all (scripts/fuzz.sh); then starts the program as a new user
+# would, with scripts/run.sh as it stands, and checks that it logs in. Benchmarks are timed in
+# their own Release tree: `bash scripts/build.sh bench`.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -11,4 +12,85 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
-bash "$root/scripts/fuzz.sh" 60
+bash "$root/scripts/fuzz.sh"
+
+# ---- The front door: scripts/run.sh as it stands, headless, in a home of its own whose
+# remembered login ("auto login" ticked) signs in by itself. The development server's record
+# must show the token request and the login log; then the program is closed, and the script
+# must end with it and end the server. The script ending before the login is a failure.
+front_home="$(mktemp -d)"
+front_log="$front_home/run.log"
+front_run=""
+# Whatever happens, nothing of the run stays behind.
+trap 'if [ -n "$front_run" ]; then kill -- -"$front_run" 2>/dev/null || true; fi; rm -rf "$front_home"' EXIT
+
+# True while the process runs (a zombie has ended).
+running() {
+  local state
+  state="$(ps -o stat= -p "$1" 2>/dev/null)" || return 1
+  [[ "$state" != Z* ]]
+}
+front_fail() {
+  echo "front door: $1" >&2
+  tail -n 60 "$front_log" >&2
+  exit 1
+}
+
+# The remembered login as the login frame writes it: a Fernet key in key.key and the record
+# encrypted with it in credentials.enc.
+/usr/bin/python3 - "$front_home/.my_application_data" <<'PY'
+import json, os, sys
+from cryptography.fernet import Fernet
+folder = sys.argv[1]
+os.makedirs(folder, mode=0o700)
+key = Fernet.generate_key()
+with open(os.path.join(folder, "key.key"), "wb") as f:
+    f.write(key)
+record = {"username": "teacher", "password": "sorvik-dev", "remember": True, "auto_login": True}
+with open(os.path.join(folder, "credentials.enc"), "wb") as f:
+    f.write(Fernet(key).encrypt(json.dumps(record).encode()))
+PY
+
+# The release build inside keeps the compiler cache of the real home.
+if command -v ccache >/dev/null 2>&1; then
+  CCACHE_DIR="$(ccache -k cache_dir)"
+  export CCACHE_DIR
+fi
+# A session of its own, so that a run that hangs can be ended as a whole.
+HOME="$front_home" QT_QPA_PLATFORM=offscreen setsid bash "$root/scripts/run.sh" >"$front_log" 2>&1 &
+front_run=$!
+
+# The release build comes first; the login follows within moments of the program's start.
+deadline=$((SECONDS + 1800))
+until grep -q 'devserver: POST /log_login 200' "$front_log"; do
+  if ! running "$front_run"; then
+    status=0
+    wait "$front_run" || status=$?
+    front_run=""
+    front_fail "scripts/run.sh ended (status $status) before the program logged in"
+  fi
+  [ "$SECONDS" -lt "$deadline" ] || front_fail "no login in the development server's record"
+  sleep 0.2
+done
+grep -q 'devserver: POST /wp-json/jwt-auth/v1/token 200' "$front_log" ||
+  front_fail "the login was logged without a token request"
+
+# The program and the server are the script's children. Closing the program ends the script,
+# and the script ends the server.
+children="$(ps -o pid= -o args= --ppid "$front_run")"
+program="$(awk '$2 ~ /\/bin\/sorvik$/ {print $1}' <<<"$children")"
+server="$(awk '$2 ~ /\/bin\/sorvik-devserver$/ {print $1}' <<<"$children")"
+[ -n "$program" ] && [ -n "$server" ] || front_fail "the program or the server is not running: $children"
+kill -TERM "$program"
+status=0
+wait "$front_run" || status=$?
+front_run=""
+deadline=$((SECONDS + 60))
+while running "$server"; do
+  if [ "$SECONDS" -ge "$deadline" ]; then
+    kill -TERM "$server" 2>/dev/null || true
+    front_fail "the development server outlived scripts/run.sh"
+  fi
+  sleep 0.1
+done
+echo "front door: scripts/run.sh logged in by itself, and ended with the program (status $status)"

@@ -1,6 +1,7 @@
 #include "app/credentials.h"
 
 #include "platform/fernet.h"
+#include "platform/json_parse.h"
 #include "shared/app_data.h"
 #include "shared/app_paths.h"
 #include "shared/logging.h"
@@ -40,7 +41,7 @@ std::optional<Credentials> load_credentials() {
     f.close();
     const auto plain = cipher_suite().decrypt(token);
     nlohmann::json record;
-    if (plain) record = nlohmann::json::parse(plain->toStdString(), nullptr, false);
+    if (plain) record = platform::parse_json(*plain);
     if (!plain || record.is_discarded() || !record.is_object()) {
         // Made under another key, or damaged: it can never be read again.
         root_logger().warning(QStringLiteral("credentials.enc cannot be decrypted or read; it is deleted"));

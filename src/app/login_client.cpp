@@ -1,5 +1,6 @@
 #include "app/login_client.h"
 
+#include "platform/json_parse.h"
 #include "shared/logging.h"
 #include "shared/timeouts.h"
 
@@ -79,7 +80,7 @@ TokenAnswer login_to_wordpress(const QString& website_url, const QString& userna
         answer.failed = true;
         return answer;
     }
-    answer.body = nlohmann::json::parse(result.response.body, nullptr, false);
+    answer.body = platform::parse_json(result.response.body);
     if (answer.body.is_discarded()) {
         root_logger().warning(QStringLiteral("Token request answered with a body that is not JSON"));
         answer.failed = true;
@@ -108,7 +109,7 @@ std::optional<QString> get_block_message(const QString& base_url, const QString&
             QStringLiteral("Block message request failed: %1").arg(QString::fromStdString(describe(result))));
         return std::nullopt;
     }
-    const auto body = nlohmann::json::parse(result.response.body, nullptr, false);
+    const auto body = platform::parse_json(result.response.body);
     if (!body.is_object()) return std::nullopt;
     auto it = body.find("block_messages");
     if (it == body.end() || it->is_null()) return std::nullopt;

@@ -1,5 +1,6 @@
 #include "app/main_frame_logic.h"
 
+#include "platform/json_parse.h"
 #include "shared/app_paths.h"
 #include "shared/constants.h"
 #include "shared/logging.h"
@@ -20,7 +21,7 @@ std::optional<nlohmann::ordered_json> parse_file(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = f.readAll();
-    auto j = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    auto j = platform::parse_ordered_json(bytes);
     if (j.is_discarded()) return std::nullopt;
     return j;
 }

@@ -1,5 +1,6 @@
 #include "app/notices.h"
 
+#include "platform/json_parse.h"
 #include "shared/app_paths.h"
 #include "shared/logging.h"
 #include "workbook/file_util.h"
@@ -11,7 +12,7 @@ namespace sorvik::app {
 nlohmann::ordered_json load_record(const QString& file_name) {
     QFile f(app_data_file(file_name));
     if (!f.open(QIODevice::ReadOnly)) return nlohmann::ordered_json::object();
-    auto j = nlohmann::ordered_json::parse(f.readAll().toStdString(), nullptr, false);
+    auto j = platform::parse_ordered_json(f.readAll());
     if (j.is_discarded() || !j.is_object()) return nlohmann::ordered_json::object();
     return j;
 }

@@ -1,6 +1,7 @@
 #include "app/version_check.h"
 
 #include "app/login_client.h"
+#include "platform/json_parse.h"
 #include "shared/constants.h"
 
 namespace sorvik::app {
@@ -84,7 +85,7 @@ VersionCheck check_version(const QString& base_url, const QString& current) {
         return check;
     }
     check.reached = true;
-    check.answer = read_version_answer(nlohmann::json::parse(result.response.body, nullptr, false));
+    check.answer = read_version_answer(platform::parse_json(result.response.body));
     check.decision = decide_version(check.answer, current);
     return check;
 }

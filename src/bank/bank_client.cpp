@@ -1,5 +1,6 @@
 #include "bank/bank_client.h"
 
+#include "platform/json_parse.h"
 #include "shared/logging.h"
 #include "shared/timeouts.h"
 
@@ -11,7 +12,7 @@ namespace sorvik::bank {
 QString path_segment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
 std::optional<QStringList> parse_year_list(const QByteArray& body) {
-    const auto j = nlohmann::json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    const auto j = platform::parse_json(body);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     QStringList years;
     const auto it = j.find("years");
@@ -23,7 +24,7 @@ std::optional<QStringList> parse_year_list(const QByteArray& body) {
 
 std::vector<VariantFileEntry> parse_variant_file_list(const QByteArray& body) {
     std::vector<VariantFileEntry> out;
-    const auto j = nlohmann::json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    const auto j = platform::parse_json(body);
     if (j.is_discarded() || !j.is_object()) return out;
     const auto it = j.find("files");
     if (it == j.end() || !it->is_array()) return out;

@@ -104,4 +104,14 @@ QString macro_action(MacroKey key) {
     return {};
 }
 
+HistoryKey classify_history_key(int qt_key, Qt::KeyboardModifiers modifiers, Platform p) {
+    if (qt_key != Qt::Key_Z) return HistoryKey::None;
+    modifiers &= ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    const Qt::KeyboardModifiers m = modifier_bit(p);
+    if (modifiers == m) return HistoryKey::Undo;
+    if (modifiers == (m | Qt::ShiftModifier)) return HistoryKey::Redo;
+    if (p == Platform::MacOS && modifiers == (control_key_bit(p) | Qt::ShiftModifier)) return HistoryKey::Redo;
+    return HistoryKey::None;
+}
+
 }  // namespace sorvik::editor

@@ -44,4 +44,8 @@ MacroKey classify_macro_key(int qt_key, Qt::KeyboardModifiers modifiers, unsigne
 // The operation of each marking key, by name.
 QString macro_action(MacroKey key);
 
+// Undo and redo in a box: Modifier+Z and Modifier+Shift+Z, and on macOS Control+Shift+Z as well.
+enum class HistoryKey { None, Undo, Redo };
+HistoryKey classify_history_key(int qt_key, Qt::KeyboardModifiers modifiers, Platform p);
+
 }  // namespace sorvik::editor

@@ -157,6 +157,7 @@ void EditorLogic::검토창option_popup() {
 // ---- font size ----
 
 void EditorLogic::increase_font_size() {
+    if (font_size_ >= MAX_EDITOR_FONT_SIZE) return;
     ++font_size_;
     view_.set_box_font_size(font_size_);
     save_font_size(font_size_);
@@ -242,6 +243,9 @@ bool EditorLogic::save_edit_without_destroying() {
 }
 
 void EditorLogic::cancel_edit() {
+    // While a server action is under way Escape ends the action, not the window: a server that
+    // never answers would otherwise hold the editor for the whole time-out.
+    if (hooks_.cancel_action && hooks_.cancel_action()) return;
     if (!numbering_ok(true)) return;
     const bool changed = content_snapshot(boxes()) != content_before_saving || grid_.values().unsaved_changes_edit;
     const QSize size = view_.window_size();
@@ -261,6 +265,8 @@ void EditorLogic::cancel_edit() {
 }
 
 void EditorLogic::on_closing() {
+    // Nothing an action under way brings back has a window to go to any more.
+    if (hooks_.cancel_action) hooks_.cancel_action();
     const QSize size = view_.window_size();
     save_window_size(size.width(), size.height());
     view_.close_window();
@@ -303,6 +309,9 @@ void EditorLogic::update_text_edits(const QStringList& values) {
     옵션버튼활성화여부();
     실모유형변경flag = false;
     take_snapshot();
+    // The question box coloured itself while the answer box still held the previous row's
+    // answer; its error numbers are those of this row only now.
+    apply_bracket_highlighting();
 }
 
 bool EditorLogic::moves_refused() {

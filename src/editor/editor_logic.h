@@ -37,6 +37,9 @@ struct ActionRequest {
 struct EditorHooks {
     // Starts an action; processing_flag is already set. False when nothing started.
     std::function<bool(const ActionRequest&)> start_action;
+    // Ends the action under way at once: its request dropped, the boxes back as they were at
+    // the click, processing_flag cleared. False when no action was under way.
+    std::function<bool()> cancel_action;
     // The option dialog's launcher, by name.
     std::function<void(const QString& launcher)> call_launcher;
     // The help window with the text.

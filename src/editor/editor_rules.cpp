@@ -1,5 +1,6 @@
 #include "editor/editor_rules.h"
 
+#include "platform/json_parse.h"
 #include "shared/app_paths.h"
 #include "shared/circled_numerals.h"
 #include "shared/constants.h"
@@ -243,15 +244,16 @@ nlohmann::json read_object(const QString& name) {
     QFile f(app_data_file(name));
     if (!f.open(QIODevice::ReadOnly)) return nlohmann::json::object();
     const QByteArray bytes = f.readAll();
-    nlohmann::json j = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    nlohmann::json j = platform::parse_json(bytes);
     if (j.is_discarded() || !j.is_object()) return nlohmann::json::object();
     return j;
 }
 
-int int_value(const nlohmann::json& j, const char* key, int fallback) {
+// A whole number from 1 to `max`; anything else counts as a missing key.
+int int_value(const nlohmann::json& j, const char* key, int max, int fallback) {
     auto it = j.find(key);
-    if (it == j.end() || !it->is_number()) return fallback;
-    return static_cast<int>(it->get<double>());
+    if (it == j.end()) return fallback;
+    return platform::whole_number_in(*it, 1, max).value_or(fallback);
 }
 
 bool write_object(const QString& name, const nlohmann::json& j) {
@@ -259,13 +261,16 @@ bool write_object(const QString& name, const nlohmann::json& j) {
 }
 }  // namespace
 
-int load_font_size() { return int_value(read_object(FONT_SIZE_FILE), "font_size", DEFAULT_EDITOR_FONT_SIZE); }
+int load_font_size() {
+    return int_value(read_object(FONT_SIZE_FILE), "font_size", MAX_EDITOR_FONT_SIZE, DEFAULT_EDITOR_FONT_SIZE);
+}
 
 bool save_font_size(int size) { return write_object(FONT_SIZE_FILE, nlohmann::json{{"font_size", size}}); }
 
 QSize load_window_size() {
     const nlohmann::json j = read_object(WINDOW_SIZE_FILE);
-    return {int_value(j, "width", MIN_WINDOW_WIDTH), int_value(j, "height", MIN_WINDOW_HEIGHT)};
+    return {int_value(j, "width", MAX_STORED_WINDOW_SIDE, MIN_WINDOW_WIDTH),
+            int_value(j, "height", MAX_STORED_WINDOW_SIDE, MIN_WINDOW_HEIGHT)};
 }
 
 bool save_window_size(int width, int height) {

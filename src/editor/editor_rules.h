@@ -142,8 +142,13 @@ inline const QString WINDOW_SIZE_FILE = QStringLiteral("window_size.json");
 constexpr int DEFAULT_EDITOR_FONT_SIZE = 12;
 constexpr int MIN_WINDOW_WIDTH = 1250;
 constexpr int MIN_WINDOW_HEIGHT = 680;
+// The sizes a file may hold: font sizes from 1 to 400 pt ("Aa+" stops at the top, "Aa-" at
+// the bottom), window sides from 1 to 16384 px (twice an 8K screen).
+constexpr int MAX_EDITOR_FONT_SIZE = 400;
+constexpr int MAX_STORED_WINDOW_SIDE = 16384;
 
-// A missing or unreadable file (not JSON, not an object) or key gives the defaults.
+// A missing or unreadable file (not JSON, not an object) or key gives the defaults, and so does
+// a value that is not a whole number of its range.
 int load_font_size();
 bool save_font_size(int size);
 QSize load_window_size();                          // as stored (the window keeps its minimum)

@@ -261,6 +261,9 @@ void ExcelToWordConverter::excel_to_word(const QString& excel_file, const QStrin
 
     // 3. Styles, and the margins of the section the booklet starts in.
     define_styles(doc, settings_.layout);
+    // Justified lines that end in a line break keep their spacing instead of being spread
+    // letter by letter over the line, whatever the cover template says.
+    doc.set_compatibility_option(QStringLiteral("doNotExpandShiftReturn"));
     set_booklet_margins(doc.last_section());
 
     try {

@@ -1,5 +1,6 @@
 #include "export/export_settings.h"
 
+#include "platform/json_parse.h"
 #include "shared/logging.h"
 #include "workbook/file_util.h"
 
@@ -242,12 +243,11 @@ JsonObjectFile read_json_object_file(const QString& path) {
         out.error = error;
         return out;
     }
-    json parsed;
-    try {
-        parsed = json::parse(data.constData(), data.constData() + data.size());
-    } catch (const std::exception& e) {
+    std::string why;
+    json parsed = platform::parse_ordered_json(data, &why);
+    if (parsed.is_discarded()) {
         out.state = JsonFileState::Invalid;
-        out.error = QString::fromUtf8(e.what());
+        out.error = QString::fromStdString(why);
         return out;
     }
     if (!parsed.is_object()) {

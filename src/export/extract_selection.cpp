@@ -1,5 +1,6 @@
 #include "export/extract_selection.h"
 
+#include "platform/json_parse.h"
 #include "shared/app_paths.h"
 #include "shared/constants.h"
 #include "workbook/file_util.h"
@@ -25,7 +26,7 @@ std::optional<ojson> read_json(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray data = f.readAll();
-    ojson j = ojson::parse(data.constBegin(), data.constEnd(), nullptr, false);
+    ojson j = platform::parse_ordered_json(data);
     if (j.is_discarded()) return std::nullopt;
     return j;
 }

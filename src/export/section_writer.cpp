@@ -60,6 +60,7 @@ void summary_layout(docx::Document& doc, const ShapedQuestion& q) {
     docx::Paragraph instruction = plain_paragraph(
         doc, QStringLiteral("다음 글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?"));
     instruction.set_alignment(docx::Alignment::Left);
+    instruction.set_keep_with_next(true);
     write_summary_boxes(doc, q.passage, q.question_part);
 }
 
@@ -67,11 +68,9 @@ void composition_layout(ExcelToWordConverter& conv, docx::Document& doc, const S
                         const QRegularExpression& instruction_pattern) {
     const CompositionParts parts = split_composition(q.question_part, instruction_pattern);
     docx::Paragraph p = plain_paragraph(doc);
+    p.set_keep_with_next(true);
     테이블없는본문_영작단어수에볼드밑줄더하기(p, parts.instruction);
-    boxed(doc, parts.passage_part);
-    const QString answer_line =
-        QStringLiteral("→ ") + QString(conv.row_needs_two_column ? 48 : 92, QLatin1Char('_'));
-    question_lines(doc, parts.example_part + QStringLiteral("\n\n") + answer_line);
+    write_composition_body(doc, parts, composition_answer_line(conv.row_needs_two_column));
 }
 
 }  // namespace
@@ -107,6 +106,15 @@ CompositionParts split_composition(const QString& question_part, const QRegularE
         parts.example_part = QStringLiteral("[보기] ") + rest.mid(at + example_mark.size()).trimmed();
     }
     return parts;
+}
+
+QString composition_answer_line(bool two_column) {
+    return QStringLiteral("→ ") + QString(two_column ? 48 : 92, QLatin1Char('_'));
+}
+
+void write_composition_body(docx::Document& doc, const CompositionParts& parts, const QString& answer_line) {
+    boxed(doc, parts.passage_part);
+    question_lines(doc, parts.example_part + QStringLiteral("\n\n") + answer_line);
 }
 
 QStringList passage_number_list(ExcelToWordConverter& conv, const QString& box_text) {
@@ -233,6 +241,7 @@ void write_passage_layout(ExcelToWordConverter& conv, docx::Document& doc, const
     } else if (contains_any(key, {"밑줄의미", "함축의미"})) {
         const Split split = split_at(q.question_part, QStringLiteral("①"));
         docx::Paragraph line = plain_paragraph(doc);
+        line.set_keep_with_next(true);
         if (key.contains(QStringLiteral("밑줄의미")))
             add_formatted_text(line, split.before, {QStringLiteral("않은")});
         else
@@ -271,10 +280,13 @@ void write_passage_layout(ExcelToWordConverter& conv, docx::Document& doc, const
 void write_sheet_section(ExcelToWordConverter& conv, docx::Document& doc, const SectionPlan& plan,
                          int section_number, SectionsDict& sections_dict) {
     const QString title = section_title(conv, plan.sheet_name, section_number, plan.kind);
-    doc.add_paragraph(title, STYLE_HEADING_1);
+    // The title, the passage number and the lines between them and the box stay with the
+    // box's first lines, so none of them stands alone at the foot of a page or column.
+    doc.add_paragraph(title, STYLE_HEADING_1).set_keep_with_next(true);
 
     for (const PlannedPassage& passage : plan.passages) {
         docx::Paragraph number = doc.add_paragraph(passage.row.title, STYLE_HEADING_NUM);
+        number.set_keep_with_next(true);
         ShapingOutcome shaped = passage.shaped ? *passage.shaped
                                                : conv.process_question_part(&doc, passage.key, passage.row);
         if (shaped.status == ShapingOutcome::Status::Skipped ||

@@ -97,4 +97,12 @@ struct CompositionParts {
 };
 CompositionParts split_composition(const QString& question_part, const QRegularExpression& instruction_pattern);
 
+// The answer line under a composition question: "→ " and a line of underscores as wide as
+// the row's column holds (48 in two columns, 92 in one), so it never wraps.
+QString composition_answer_line(bool two_column);
+
+// The composition question below its instruction: the passage part boxed, then the example
+// part, an empty line and the answer line, each line a paragraph with brace italics.
+void write_composition_body(docx::Document& doc, const CompositionParts& parts, const QString& answer_line);
+
 }  // namespace sorvik::booklet

@@ -114,8 +114,7 @@ private:
         const QString type = pieces[1].trimmed();
         const QString& c = row.cells.result;
         if (c.isEmpty() || c == kTooFewSentences || c.startsWith(QStringLiteral("Error"))) {
-            conv_.logger().info(QStringLiteral("%1: 문제 조건에 맞지 않아 추출하지 않습니다.").arg(passageid));
-            conv_.leave_out(sheet_, passageid);
+            pass_over(passageid);
             return true;
         }
         ShapingInput input = row.cells;
@@ -132,13 +131,22 @@ private:
 
     // ---- common pieces
 
+    // A row that does not meet the conditions of a question: logged and left out.
+    void pass_over(const QString& passageid) {
+        conv_.logger().info(QStringLiteral("%1: 문제 조건에 맞지 않아 추출하지 않습니다.").arg(passageid));
+        conv_.leave_out(sheet_, passageid);
+    }
+
     QString title_line_text(const ShapedQuestion& q) const {
         return QStringLiteral("%1. %2").arg(q_).arg(q.question_line).trimmed();
     }
 
+    // The question's first line; it stays with the first lines of what follows it (the
+    // passage box, the chart), never alone at the foot of a page or column.
     void title_line(const QString& type, const ShapedQuestion& q) {
         const QString text = title_line_text(q);
         docx::Paragraph p = doc_.add_paragraph(QString(), STYLE_NORMAL_LEFT);
+        p.set_keep_with_next(true);
         if (type.contains(QStringLiteral("함축의미")))
             테이블없는본문_괄호에볼드밑줄더하기(p, text);
         else if (mock() && type.contains(QStringLiteral("영작2")))
@@ -184,15 +192,23 @@ private:
 
     void composition(const ShapedQuestion& q, const QRegularExpression& instruction) {
         // The title line already says the instruction.
-        const CompositionParts parts = split_composition(q.question_part, instruction);
-        boxed(doc_, parts.passage_part);
-        italic_lines(doc_, parts.example_part + QStringLiteral("\n\n → ") + QString(92, QLatin1Char('_')));
+        // The answer line is as wide as the set's column holds.
+        write_composition_body(doc_, split_composition(q.question_part, instruction),
+                               QStringLiteral(" ") + composition_answer_line(conv_.row_needs_two_column));
     }
 
     // ---- past-exam layouts
 
     bool write_past(const SetRow& row, const QString& id, const QString& type, ShapedQuestion& q) {
         q.explanation_part += QStringLiteral("\n[출처] ") + exam_source_text(id);
+        const bool long_reading = type.contains(QStringLiteral("장문독해1")) || type.contains(QStringLiteral("장문독해2"));
+        if (long_reading && split_multi_questions(row.cells.result).empty()) {
+            // Without its sub-questions the item has nothing to ask and nothing to answer: it
+            // is left out whole, passage and label included, and uses no number, so the
+            // booklet and the completion line agree.
+            pass_over(row.key);
+            return true;
+        }
         if (type.contains(QStringLiteral("장문독해1"))) {
             long_item(row, q, 2, QStringLiteral("[해설]"), QStringLiteral("[해설] 문제2) [해설]"));
             return true;
@@ -219,10 +235,11 @@ private:
     }
 
     // A long reading passage with `count` questions. Its sub-questions come from column C as
-    // stored; the numbers its label shows are used up even when column C holds fewer, so no
-    // number repeats.
+    // stored (it holds at least one); the numbers its label shows are used up even when
+    // column C holds fewer, so no number repeats.
     void long_item(const SetRow& row, const ShapedQuestion& q, int count, const QString& mark, const QString& spread) {
         docx::Paragraph label = doc_.add_paragraph(QString(), STYLE_NORMAL_MODIFIED);
+        label.set_keep_with_next(true);
         docx::RunFormat bold;
         bold.bold = true;
         label.add_run(QStringLiteral("[%1~%2] %3").arg(q_).arg(q_ + count - 1).arg(q.question_line), bold);
@@ -250,8 +267,9 @@ private:
             const int s = q_ + static_cast<int>(k);
             const qsizetype feed = text.indexOf(QLatin1Char('\n'));
             const QString first = (feed < 0 ? text : text.left(feed)).trimmed();
-            add_formatted_text(doc_.add_paragraph(QString(), STYLE_NORMAL_LEFT), QStringLiteral("%1. %2").arg(s).arg(first),
-                               sub_question_words());
+            docx::Paragraph title = doc_.add_paragraph(QString(), STYLE_NORMAL_LEFT);
+            title.set_keep_with_next(true);
+            add_formatted_text(title, QStringLiteral("%1. %2").arg(s).arg(first), sub_question_words());
             if (feed >= 0)
                 for (QString line : split_lines(text.mid(feed + 1))) {
                     line.replace(QStringLiteral("① (a) ② (b) ③ (c) ④ (d) ⑤ (e)"),
@@ -267,7 +285,6 @@ private:
                                                                                         : QStringLiteral("N/A"),
                                            explanation});
         }
-        if (pairs.empty()) conv_.leave_out(sheet_, row.key);  // nothing of it reaches the answer pages
         q_ += std::max(count, static_cast<int>(pairs.size()));
         doc_.add_paragraph(QString(), STYLE_NORMAL_MODIFIED);
     }
@@ -295,7 +312,7 @@ void write_set(ExcelToWordConverter& conv, SetKind kind, const ExportWorkbook& w
         return;
     }
     const QString title = QStringLiteral("%1. %2").arg(section_number).arg(row_key);
-    doc.add_paragraph(title, STYLE_HEADING_1);
+    doc.add_paragraph(title, STYLE_HEADING_1).set_keep_with_next(true);
     SetPages(conv, doc, kind, row_key, title, sections_dict).write(gather_rows(*sheet));
 }
 

@@ -134,24 +134,34 @@ QString inference_count_text(const QString& question) {
 
 // ---- mock-test rows
 
-ShapeResult 어휘3단계_편집_실모(const ShapingInput& row, ShapingContext&) {
+namespace {
+
+// The underlined-choice types (어휘3단계, 어법2단계): the passage before "밑줄 친 부분 중",
+// the exam's instruction as the question line, and the rest without the stored instruction
+// sentences. The line follows the question text, not the answer: a text that asks for one
+// answer keeps the single-answer line even when the answer names two numerals, and one that
+// says "모두 고르시오" asks for all of them.
+ShapedQuestion underlined_choices(const ShapingInput& row, const QString& single_line, const QString& all_line,
+                                  std::initializer_list<QString> stored_sentences) {
     const Parts parts = cut(row.result, kUnderlinedAmong);
-    return shaped(row, parts.passage,
-                  QStringLiteral("다음 글의 밑줄 친 부분 중, 문맥상 낱말의 쓰임이 적절하지 않은 것은?"),
-                  removed(parts.rest, {QStringLiteral("밑줄 친 부분 중 문맥상 적절하지 않은 것을 고르시오.")}).trimmed());
+    const QString line = row.result.contains(QStringLiteral("모두 고르시오")) ? all_line : single_line;
+    return shaped(row, parts.passage, line, removed(parts.rest, stored_sentences).trimmed());
+}
+
+}  // namespace
+
+ShapeResult 어휘3단계_편집_실모(const ShapingInput& row, ShapingContext&) {
+    return underlined_choices(row, QStringLiteral("다음 글의 밑줄 친 부분 중, 문맥상 낱말의 쓰임이 적절하지 않은 것은?"),
+                              QStringLiteral("다음 글의 밑줄 친 부분 중, 문맥상 낱말의 쓰임이 적절하지 않은 것을 모두 고르시오."),
+                              {QStringLiteral("밑줄 친 부분 중 문맥상 적절하지 않은 것을 고르시오."),
+                               QStringLiteral("밑줄 친 부분 중 문맥상 적절하지 않은 것을 모두 고르시오.")});
 }
 
 ShapeResult 어법2단계_편집_실모(const ShapingInput& row, ShapingContext&) {
-    const Parts parts = cut(row.result, kUnderlinedAmong);
-    // The line follows the question text, not the answer: a single-answer text keeps the
-    // single-answer line even when the answer names two numerals.
-    const QString line = row.result.contains(QStringLiteral("모두 고르시오"))
-                             ? QStringLiteral("다음 글의 밑줄 친 부분 중, 어법상 적절하지 않은 것을 모두 고르시오.")
-                             : QStringLiteral("다음 글의 밑줄 친 부분 중, 어법상 적절하지 않은 것은?");
-    return shaped(row, parts.passage, line,
-                  removed(parts.rest, {QStringLiteral("밑줄 친 부분 중 어법상 틀린 것을 고르시오."),
-                                       QStringLiteral("밑줄 친 부분 중 어법상 틀린 것을 모두 고르시오.")})
-                      .trimmed());
+    return underlined_choices(row, QStringLiteral("다음 글의 밑줄 친 부분 중, 어법상 적절하지 않은 것은?"),
+                              QStringLiteral("다음 글의 밑줄 친 부분 중, 어법상 적절하지 않은 것을 모두 고르시오."),
+                              {QStringLiteral("밑줄 친 부분 중 어법상 틀린 것을 고르시오."),
+                               QStringLiteral("밑줄 친 부분 중 어법상 틀린 것을 모두 고르시오.")});
 }
 
 ShapeResult 내용일치_편집_실모(const ShapingInput& row, ShapingContext&) {

@@ -1,6 +1,7 @@
 #include "generation/custom_prompt.h"
 
 #include "generation/make_questions_state.h"
+#include "platform/json_parse.h"
 #include "shared/app_paths.h"
 #include "workbook/file_util.h"
 
@@ -37,7 +38,7 @@ std::optional<ojson> read_object(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = f.readAll();
-    ojson j = ojson::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    ojson j = platform::parse_ordered_json(bytes);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     return j;
 }

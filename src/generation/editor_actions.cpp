@@ -28,6 +28,33 @@ public:
 
 BoxWrites from_cells(const ParsedCells& c) { return {c.c, c.d, c.e}; }
 
+// The first error line logged on the thread that made it, while it is installed: the client
+// logs why a request brought nothing back, and the editor's box repeats it. Only that thread
+// writes and reads the line.
+class ReasonOfThisThread : public LogHandler {
+public:
+    void emit(const LogRecord& r) override {
+        if (std::this_thread::get_id() != thread_ || static_cast<int>(r.level) < static_cast<int>(LogLevel::Error)) return;
+        if (first.isEmpty()) first = r.message;
+    }
+    QString first;
+
+private:
+    const std::thread::id thread_ = std::this_thread::get_id();
+};
+
+class ReasonWatch {
+public:
+    ReasonWatch() { app_logger().add_handler(reason_); }
+    ~ReasonWatch() { app_logger().remove_handler(reason_); }
+    ReasonWatch(const ReasonWatch&) = delete;
+    ReasonWatch& operator=(const ReasonWatch&) = delete;
+    QString first() const { return reason_->first; }
+
+private:
+    std::shared_ptr<ReasonOfThisThread> reason_ = std::make_shared<ReasonOfThisThread>();
+};
+
 }  // namespace
 
 // ---- the tables ----
@@ -94,47 +121,106 @@ ReexplainWrites reexplain_writes(const QString& raw, const QString& sheet_type, 
 
 // ---- the actions ----
 
+// One action from its click to its end. Its own client, so that ending it drops only its request.
+struct EditorActions::Run {
+    Run(HttpSession& session, OptionRecord& options, ClientHost& host) : client(session, options, host) {}
+    std::uint64_t id = 0;
+    ServerClient client;
+    EditorActionRequest click;  // the boxes as they were at the click
+    std::shared_ptr<EditorBoxes> target;
+    bool themed = false;        // the look the boxes come back in
+    QString failed_text;        // the first line of its "Error" box
+    std::atomic<bool> cancelled{false};  // the teacher ended it
+    std::atomic<bool> done{false};       // its thread has nothing more to do
+};
+
 EditorActions::EditorActions(RunHost& host, HttpSession& session, OptionRecord& options)
-    : host_(host), client_host_(*this), client_(session, options, client_host_) {}
+    : host_(host), session_(session), options_(options), client_host_(*this) {}
 
 EditorActions::~EditorActions() { shutdown(); }
 
 void EditorActions::shutdown() {
-    client_.cancel_all();
-    std::vector<std::thread> threads;
+    std::vector<Worker> workers;
     {
         std::lock_guard lock(threads_mutex_);
-        threads.swap(threads_);
+        workers.swap(workers_);
     }
-    for (std::thread& t : threads)
-        if (t.joinable()) t.join();
+    for (Worker& w : workers) w.run->client.cancel_all();
+    for (Worker& w : workers)
+        if (w.thread.joinable()) w.thread.join();
     alive_ = std::make_shared<int>(0);  // calls still queued from those threads do nothing
+    current_.reset();
+    current_id_ = 0;
 }
 
-void EditorActions::ui(std::function<void()> fn) {
+EditorActions::RunPtr EditorActions::begin(const EditorActionRequest& r, const std::shared_ptr<EditorBoxes>& t,
+                                           bool themed, const QString& failed_text) {
+    auto run = std::make_shared<Run>(session_, options_, client_host_);
+    run->id = ++last_run_id_;
+    run->click = r;
+    run->target = t;
+    run->themed = themed;
+    run->failed_text = failed_text;
+    current_ = run;
+    current_id_ = run->id;
+    return run;
+}
+
+void EditorActions::end(const Run& run) {
+    if (current_id_ != run.id) return;
+    current_.reset();
+    current_id_ = 0;
+}
+
+bool EditorActions::cancel() {
+    const RunPtr run = current_;
+    if (!run) return false;
+    end(*run);
+    run->cancelled = true;
+    run->client.cancel_all();
+    // A request started from now on takes a new connection; the dropped one stays with its thread.
+    session_.reset_session();
+    if (run->target->window_open()) {
+        put_back(run->click, *run->target, run->themed);
+        run->target->focus_question_box();
+    }
+    runtime().processing_flag = false;
+    app_logger().info(QStringLiteral("작업 중단중..."));
+    stop_progress();
+    return true;
+}
+
+void EditorActions::post(std::function<void()> fn) {
     std::weak_ptr<int> alive = alive_;
     host_.post_to_ui([alive, fn = std::move(fn)] {
         if (alive.lock()) fn();
     });
 }
 
-void EditorActions::spawn(std::function<void()> work) {
-    client_.clear_cancel();
+void EditorActions::ui(const Run& run, std::function<void()> fn) {
+    post([this, id = run.id, fn = std::move(fn)] {
+        if (current_id_ == id) fn();
+    });
+}
+
+void EditorActions::spawn(const RunPtr& run, std::function<void()> work) {
     std::lock_guard lock(threads_mutex_);
     // Threads that ended are joined here, so the list stays short.
-    for (auto it = threads_.begin(); it != threads_.end();) {
-        if (it->joinable() && running_.load() == 0) {
-            it->join();
-            it = threads_.erase(it);
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if (it->run->done) {
+            it->thread.join();
+            it = workers_.erase(it);
         } else {
             ++it;
         }
     }
     ++running_;
-    threads_.emplace_back([this, work = std::move(work)] {
-        work();
-        --running_;
-    });
+    workers_.push_back({std::thread([this, run, work = std::move(work)] {
+                            work();
+                            --running_;
+                            run->done = true;
+                        }),
+                        run});
 }
 
 void EditorActions::stop_progress() {
@@ -152,29 +238,35 @@ void EditorActions::put_back(const EditorActionRequest& r, EditorBoxes& t, bool 
     t.apply_row_load_rule();
 }
 
-void EditorActions::fail(const QString& line, const EditorActionRequest& r, const std::shared_ptr<EditorBoxes>& t,
-                         bool themed) {
+void EditorActions::show_failure(const Run& run, const QString& reason) {
+    if (!run.target->window_open()) return;
+    const QString why = reason.trimmed();
+    run.target->show_error(QStringLiteral("Error"),
+                           why.isEmpty() ? run.failed_text : run.failed_text + QStringLiteral("\n\n") + why);
+}
+
+void EditorActions::fail(const QString& line, const RunPtr& run) {
     app_logger().error(line);
-    ui([this, r, t, themed] {
-        if (t->window_open()) put_back(r, *t, themed);
+    ui(*run, [this, run, line] {
+        if (run->target->window_open()) put_back(run->click, *run->target, run->themed);
+        end(*run);
         runtime().processing_flag = false;
         host_.grid().update_run_button_state();
         stop_progress();
+        show_failure(*run, line);
     });
 }
 
-void EditorActions::run_guarded(const EditorActionRequest& r, const std::shared_ptr<EditorBoxes>& t, bool themed,
-                                const std::function<void()>& body) {
+void EditorActions::run_guarded(const RunPtr& run, const std::function<void()>& body) {
     try {
         body();
     } catch (const nlohmann::json::exception& e) {
         fail(QStringLiteral("JSON decoding error: %1 - 관리자에게 에러 내용과 엑셀파일을 보내주세요)").arg(QString::fromUtf8(e.what())),
-             r, t, themed);
+             run);
     } catch (const ActionTypeError&) {
-        fail(QStringLiteral("Error code 403 - TypeError (관리자에게 문의시 에러코드와 엑셀파일을 보내주세요)"), r, t, themed);
+        fail(QStringLiteral("Error code 403 - TypeError (관리자에게 문의시 에러코드와 엑셀파일을 보내주세요)"), run);
     } catch (const std::exception& e) {
-        fail(QStringLiteral("Error: %1 - 관리자에게 에러 내용과 엑셀파일을 보내주세요)").arg(QString::fromUtf8(e.what())), r, t,
-             themed);
+        fail(QStringLiteral("Error: %1 - 관리자에게 에러 내용과 엑셀파일을 보내주세요)").arg(QString::fromUtf8(e.what())), run);
     }
 }
 
@@ -199,6 +291,7 @@ void EditorActions::process_excel_재출제(const EditorActionRequest& req, std:
     RuntimeState& rt = runtime();
     rt.작업중단flag = false;
     rt.processing_flag = true;
+    const RunPtr run = begin(req, t, false, REISSUE_FAILED);
     EditorActionRequest r = req;
     const QString prompt = load_custom_prompt();
     if (r.sheet_type == QStringLiteral("요약_Normal")) {
@@ -216,7 +309,8 @@ void EditorActions::process_excel_재출제(const EditorActionRequest& req, std:
     log_busy_banner();
 
     // Every end: the flags, the log line, the bar, the focus and the row-load rule.
-    auto finish = [this, t](bool wrote) {
+    auto finish = [this, t, run](bool wrote) {
+        end(*run);
         RuntimeState& rt = runtime();
         rt.processing_flag = false;
         if (wrote) rt.unsaved_changes_edit = true;
@@ -233,11 +327,12 @@ void EditorActions::process_excel_재출제(const EditorActionRequest& req, std:
         finish(false);
         return;
     }
-    spawn([this, r, t, prompt, finish] {
-        run_guarded(r, t, false, [&] {
+    spawn(run, [this, r, t, prompt, finish, run] {
+        run_guarded(run, [&] {
             app_logger().info(QStringLiteral("●") + r.sheet_type + QStringLiteral(" - ") + r.passage_id +
                               QStringLiteral(" 출제중"));
             std::optional<ParsedCells> cells;
+            QString reason;  // why nothing came back, for the box
             const bool q1 = r.sheet_type.contains(QStringLiteral("동반의어문제1"));
             const bool q2 = r.sheet_type.contains(QStringLiteral("동반의어문제2"));
             const bool qd = r.sheet_type.contains(QStringLiteral("영영정의문제"));
@@ -255,10 +350,13 @@ void EditorActions::process_excel_재출제(const EditorActionRequest& req, std:
                     // A quiz without questions ends the action here, nothing written.
                     const QString line = QStringLiteral("출제 실패: ") + r.sheet_type + QStringLiteral(" - ") + r.passage_id;
                     app_logger().error(line);
-                    ui([this, r, t, line] {
-                        if (t->window_open()) put_back(r, *t, false);
-                        host_.show_error(QStringLiteral("Error"), line);
+                    ui(*run, [this, r, t, line, run] {
+                        end(*run);
                         runtime().processing_flag = false;
+                        if (t->window_open()) {
+                            put_back(r, *t, false);
+                            t->show_error(QStringLiteral("Error"), line);
+                        }
                     });
                     return;
                 }
@@ -274,7 +372,7 @@ void EditorActions::process_excel_재출제(const EditorActionRequest& req, std:
                     CopySampleUi box;
                     box.show_info = [this](const QString& a, const QString& b) { host_.show_info(a, b); };
                     box.show_error = [this](const QString& a, const QString& b) { host_.show_error(a, b); };
-                    box.post_to_ui = [this](std::function<void()> fn) { ui(std::move(fn)); };
+                    box.post_to_ui = [this, run](std::function<void()> fn) { ui(*run, std::move(fn)); };
                     if (load_last_copy_question(sample_path, sample, box)) {
                         std::lock_guard lock(sample_mutex_);
                         sample_ = sample;
@@ -282,21 +380,27 @@ void EditorActions::process_excel_재출제(const EditorActionRequest& req, std:
                     if (sample.isEmpty()) throw ActionTypeError("no same-form sample");
                     passage = sample + QStringLiteral("\n\n#Your Passage\n") + passage;
                 }
+                const ReasonWatch watch;
                 const FetchOutcome out = fetch_three_times(
-                    [&] { return client_.fetch_result(r.sheet_type, r.passage_id, passage, prompt, host_.selected_ai()); },
+                    [&] { return run->client.fetch_result(r.sheet_type, r.passage_id, passage, prompt, host_.selected_ai()); },
                     r.passage_id);
+                reason = watch.first();
                 if (out.result) {
                     const QString answer = collapse_double_line_breaks(*out.result);
                     std::lock_guard lock(rng_mutex_);
                     cells = reissue_cells(answer, r.sheet_type, out.premade, r.type_display.contains(QStringLiteral("실전모의고사")),
                                           passage, r.passage_id, rng_, app_logger());
-                    if (!cells) app_logger().info(QStringLiteral("Failed to process ") + r.passage_id);
+                    if (!cells) {
+                        reason = QStringLiteral("Failed to process ") + r.passage_id;
+                        app_logger().info(reason);
+                    }
                 }
             }
+            if (run->cancelled) return;
             if (cells && cells->cannot_cut())
                 throw std::runtime_error(cells->reason.toStdString());
             const BoxWrites w = cells ? from_cells(*cells) : BoxWrites{};
-            ui([this, r, t, w, finish] {
+            ui(*run, [this, r, t, w, finish, reason, run] {
                 if (!t->window_open()) {
                     finish(false);
                     return;
@@ -304,6 +408,7 @@ void EditorActions::process_excel_재출제(const EditorActionRequest& req, std:
                 if (!w.any()) {
                     put_back(r, *t, false);
                     finish(false);
+                    show_failure(*run, reason);
                     return;
                 }
                 t->set_restored_look(false);
@@ -324,10 +429,12 @@ void EditorActions::process_excel_재해설(const EditorActionRequest& r, std::s
     RuntimeState& rt = runtime();
     rt.작업중단flag = false;
     rt.processing_flag = true;
+    const RunPtr run = begin(r, t, true, REEXPLAIN_FAILED);
     t->set_box_text(BOX_EXPLANATION, QStringLiteral("해설 재시도 중..."));
     t->set_busy_look();
     log_busy_banner();
-    auto end = [this, callback](bool wrote) {
+    auto finish = [this, callback, run](bool wrote) {
+        end(*run);
         RuntimeState& rt = runtime();
         rt.processing_flag = false;
         if (wrote) rt.unsaved_changes_edit = true;
@@ -337,30 +444,30 @@ void EditorActions::process_excel_재해설(const EditorActionRequest& r, std::s
     };
     if (r.passage.isEmpty()) {
         put_back(r, *t, true);
-        end(false);
+        finish(false);
         return;
     }
-    spawn([this, r, t, end] {
-        run_guarded(r, t, true, [&] {
+    spawn(run, [this, r, t, finish, run] {
+        run_guarded(run, [&] {
             app_logger().info(QStringLiteral("●") + r.sheet_type + QStringLiteral(" - ") + r.passage_id +
                               QStringLiteral(" 해설 재시도 중..."));
             const std::optional<QString> answer =
-                client_.fetch_result_재해설(r.sheet_type, r.passage_id, r.passage, r.question, r.answer, r.explanation);
+                run->client.fetch_result_재해설(r.sheet_type, r.passage_id, r.passage, r.question, r.answer, r.explanation);
+            if (run->cancelled) return;
             if (!answer) {
                 app_logger().info(QStringLiteral("Failed to process ") + r.passage_id);
-                ui([this, r, t, end] {
-                    if (t->window_open()) {
-                        put_back(r, *t, true);
-                        host_.show_error(QStringLiteral("Error"), REEXPLAIN_FAILED);
-                    }
-                    end(false);
+                ui(*run, [this, r, t, finish, run] {
+                    if (t->window_open()) put_back(r, *t, true);
+                    finish(false);
+                    // The box says what to try next rather than why.
+                    show_failure(*run, {});
                 });
                 return;
             }
             const ReexplainWrites w = reexplain_writes(*answer, r.sheet_type, r.passage);
-            ui([this, r, t, w, end] {
+            ui(*run, [this, r, t, w, finish] {
                 if (!t->window_open()) {
-                    end(false);
+                    finish(false);
                     return;
                 }
                 put_back(r, *t, true);
@@ -368,7 +475,7 @@ void EditorActions::process_excel_재해설(const EditorActionRequest& r, std::s
                 if (w.boxes.answer) t->set_box_text(BOX_ANSWER, *w.boxes.answer);
                 if (w.boxes.explanation) t->set_box_text(BOX_EXPLANATION, *w.boxes.explanation);
                 t->set_explanation_red(w.red);
-                end(w.boxes.any());
+                finish(w.boxes.any());
             });
         });
     });
@@ -380,10 +487,12 @@ void EditorActions::process_excel_추가선지(const EditorActionRequest& r, std
     RuntimeState& rt = runtime();
     rt.작업중단flag = false;
     rt.processing_flag = true;
+    const RunPtr run = begin(r, t, false, EXTRA_CHOICES_FAILED);
     t->set_box_text(BOX_MEMO, QStringLiteral("추가선지 제작중..."));
     t->set_busy_look();
     log_busy_banner();
-    auto end = [this](bool wrote) {
+    auto finish = [this, run](bool wrote) {
+        end(*run);
         RuntimeState& rt = runtime();
         rt.processing_flag = false;
         if (wrote) rt.unsaved_changes_edit = true;
@@ -392,32 +501,36 @@ void EditorActions::process_excel_추가선지(const EditorActionRequest& r, std
     };
     if (r.passage.isEmpty()) {
         put_back(r, *t, false);
-        end(false);
+        finish(false);
         return;
     }
-    spawn([this, r, t, end] {
-        run_guarded(r, t, false, [&] {
+    spawn(run, [this, r, t, finish, run] {
+        run_guarded(run, [&] {
             app_logger().info(QStringLiteral("●") + r.sheet_type + QStringLiteral(" - ") + r.passage_id +
                               QStringLiteral(" 추가선지 제작중"));
+            const ReasonWatch watch;
             const FetchOutcome out = fetch_three_times(
                 [&] {
                     FetchOutcome o;
-                    o.result = client_.fetch_result_추가선지(r.sheet_type, r.passage_id, r.passage, r.question, r.answer,
-                                                         r.explanation);
+                    o.result = run->client.fetch_result_추가선지(r.sheet_type, r.passage_id, r.passage, r.question,
+                                                            r.answer, r.explanation);
                     return o;
                 },
                 r.passage_id);
+            if (run->cancelled) return;
+            const QString reason = watch.first();
             if (!out.result) app_logger().info(QStringLiteral("Failed to process ") + r.passage_id);
             const std::optional<QString> memo =
                 out.result ? std::optional<QString>(collapse_double_line_breaks(*out.result)) : std::nullopt;
-            ui([this, r, t, memo, end] {
+            ui(*run, [this, r, t, memo, finish, reason, run] {
                 if (!t->window_open()) {
-                    end(false);
+                    finish(false);
                     return;
                 }
                 put_back(r, *t, false);
                 if (memo) t->set_box_text(BOX_MEMO, *memo);
-                end(memo.has_value());
+                finish(memo.has_value());
+                if (!memo) show_failure(*run, reason);
             });
         });
     });

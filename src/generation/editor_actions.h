@@ -38,6 +38,8 @@ public:
     virtual void set_explanation_red(bool red) = 0;
     virtual void focus_question_box() = 0;
     virtual void clear_type_change_flag() = 0;
+    // A message box over the editor window, which takes the focus back afterwards.
+    virtual void show_error(const QString& title, const QString& text) = 0;
 };
 
 struct EditorActionRequest {
@@ -70,6 +72,10 @@ ReexplainWrites reexplain_writes(const QString& answer, const QString& sheet_typ
 
 inline const QString REEXPLAIN_FAILED =
     QStringLiteral("해설 재시도에 실패했습니다. '문제 재출제'를 시도해보세요.");
+// The "Error" box of a re-issue or an extra-choices request that brought nothing back; the
+// reason the client logged follows after a blank line.
+inline const QString REISSUE_FAILED = QStringLiteral("문제 재출제에 실패했습니다.");
+inline const QString EXTRA_CHOICES_FAILED = QStringLiteral("추가선지 제작에 실패했습니다.");
 
 class EditorActions {
 public:
@@ -84,6 +90,14 @@ public:
                           std::function<void()> callback = {});
     void process_excel_추가선지(const EditorActionRequest& r, std::shared_ptr<EditorBoxes> target);
 
+    // UI thread. The teacher ends the action under way: its request is dropped (its thread
+    // ends within about a second and nothing it brings back is used), the boxes come back as
+    // they were at the click in their restored look, and processing_flag is cleared. False
+    // when no action is under way.
+    bool cancel();
+    // UI thread: an action is under way.
+    bool busy() const { return current_ != nullptr; }
+
     // The program closes: requests under way end at once, then the threads are joined.
     void shutdown();
     // Threads still working (tests wait on this).
@@ -91,40 +105,59 @@ public:
 
     // Where the same-form sample is read from ("last_copy_question.txt" of app_data_dir).
     QString sample_path;
-    ServerClient& client() { return client_; }
     void seed_random(std::uint32_t seed) { rng_.seed(seed); }
 
 private:
+    struct Run;
+    using RunPtr = std::shared_ptr<Run>;
+    struct Worker {
+        std::thread thread;
+        RunPtr run;
+    };
+
     class ClientAdapter : public ClientHost {
     public:
         explicit ClientAdapter(EditorActions& a) : a_(a) {}
         QString username() const override { return a_.host_.username(); }
         QString selected_ai() const override { return a_.host_.selected_ai(); }
-        void stop_progress_and_disable_stop() override { a_.ui([this] { a_.stop_progress(); }); }
+        void stop_progress_and_disable_stop() override { a_.post([this] { a_.stop_progress(); }); }
 
     private:
         EditorActions& a_;
     };
 
-    void ui(std::function<void()> fn);
-    void spawn(std::function<void()> work);
+    // UI thread: the action starts; it is the one under way until its end or cancel().
+    RunPtr begin(const EditorActionRequest& r, const std::shared_ptr<EditorBoxes>& t, bool themed,
+                 const QString& failed_text);
+    // UI thread: the action is no longer under way (its later calls do nothing).
+    void end(const Run& run);
+    // Any thread: `fn` later on the UI thread (while this object lives), and with `run` only
+    // while it is still the action under way.
+    void post(std::function<void()> fn);
+    void ui(const Run& run, std::function<void()> fn);
+    void spawn(const RunPtr& run, std::function<void()> work);
     void stop_progress();
     void log_busy_banner();
     // Every end that wrote nothing: the boxes as they were at the click, in the restored look.
     void put_back(const EditorActionRequest& r, EditorBoxes& t, bool themed);
+    // The "Error" box of an end that brought nothing back, with the reason when there is one.
+    void show_failure(const Run& run, const QString& reason);
     // A failure inside an action (any exception): logged by kind, then the common clean-up.
-    void fail(const QString& line, const EditorActionRequest& r, const std::shared_ptr<EditorBoxes>& t, bool themed);
-    void run_guarded(const EditorActionRequest& r, const std::shared_ptr<EditorBoxes>& t, bool themed,
-                     const std::function<void()>& body);
+    void fail(const QString& line, const RunPtr& run);
+    void run_guarded(const RunPtr& run, const std::function<void()>& body);
     // Up to three answers while each is exactly "Error".
     FetchOutcome fetch_three_times(const std::function<FetchOutcome()>& call, const QString& passage_id);
 
     RunHost& host_;
+    HttpSession& session_;
+    OptionRecord& options_;
     ClientAdapter client_host_;
-    ServerClient client_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    RunPtr current_;                 // UI thread: the action under way
+    std::uint64_t last_run_id_ = 0;  // UI thread
+    std::uint64_t current_id_ = 0;   // UI thread: current_'s id, 0 for none
     std::mutex threads_mutex_;
-    std::vector<std::thread> threads_;
+    std::vector<Worker> workers_;
     std::atomic<int> running_{0};
     std::mutex rng_mutex_;
     std::mt19937 rng_{std::random_device{}()};

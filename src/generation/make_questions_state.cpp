@@ -1,5 +1,6 @@
 #include "generation/make_questions_state.h"
 
+#include "platform/json_parse.h"
 #include "shared/app_paths.h"
 #include "shared/constants.h"
 #include "shared/logging.h"
@@ -42,11 +43,8 @@ QByteArray read_file(const QString& path, bool* ok) {
 }
 
 std::optional<ojson> parse_object(const QString& text) {
-    try {
-        ojson v = ojson::parse(text.toStdString());
-        if (v.is_object()) return v;
-    } catch (const nlohmann::json::exception&) {
-    }
+    ojson v = platform::parse_ordered_json(text.toStdString());
+    if (v.is_object()) return v;
     return std::nullopt;
 }
 

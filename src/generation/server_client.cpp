@@ -1,5 +1,6 @@
 #include "generation/server_client.h"
 
+#include "platform/json_parse.h"
 #include "shared/app_paths.h"
 #include "shared/logging.h"
 #include "shared/runtime.h"
@@ -73,7 +74,7 @@ void OptionRecord::load_values_from_json(const QString& T) {
     QFile file(app_data_file(kOptionsFileName));
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
-        json doc = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+        json doc = platform::parse_ordered_json(bytes);
         if (!doc.is_discarded() && doc.is_object()) {
             const std::string prefix = T.toStdString();
             for (const char* suffix : {"normal_min_val", "normal_max_val", "hard_min_val", "hard_max_val", "mode"}) {
@@ -123,13 +124,13 @@ QString value_text(const json& v) {
 
 // The answer's body as a JSON object. `error` is set when the body is not JSON.
 std::optional<json> parse_body(const std::string& body, QString* error) {
-    try {
-        json doc = json::parse(body);
-        return doc;
-    } catch (const json::exception& e) {
-        if (error) *error = QStringLiteral("JSON decoding error: %1").arg(qs(e.what()));
+    std::string why;
+    json doc = platform::parse_ordered_json(body, &why);
+    if (doc.is_discarded()) {
+        if (error) *error = QStringLiteral("JSON decoding error: %1").arg(qs(why));
         return std::nullopt;
     }
+    return doc;
 }
 
 // Text of a field when the body is an object holding it as a non-null value.

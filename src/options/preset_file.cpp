@@ -1,5 +1,6 @@
 #include "options/preset_file.h"
 
+#include "platform/json_parse.h"
 #include "workbook/file_util.h"
 
 #include <QDir>
@@ -21,7 +22,7 @@ PresetFile::PresetFile(QString path, ComposerUi& ui, OnFailedWrite on_failed_wri
         return;
     }
     const QByteArray bytes = f.readAll();
-    ojson doc = ojson::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    ojson doc = platform::parse_ordered_json(bytes);
     if (doc.is_discarded() || !doc.is_object()) {
         ui.show({ComposerMessage::Kind::Error, QStringLiteral("Error"), QStringLiteral("프리셋 파일을 불러오는 중 오류가 발생했습니다.")});
         return;

@@ -1,5 +1,6 @@
 #include "options/question_options.h"
 
+#include "platform/json_parse.h"
 #include "shared/app_paths.h"
 #include "workbook/file_util.h"
 
@@ -23,7 +24,7 @@ std::optional<ojson> read_object(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = file.readAll();
-    ojson doc = ojson::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    ojson doc = platform::parse_ordered_json(bytes);
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     return doc;
 }
@@ -36,12 +37,13 @@ QString range_text(const ojson& v, const QString& fallback) {
     return fallback;
 }
 
+// The stored mode, 1 or 2 as a number or a text; anything else counts as missing (1).
 int mode_value(const ojson& v) {
-    if (v.is_number_integer()) return v.get<int>();
+    if (auto m = platform::whole_number_in(v, 1, 2)) return *m;
     if (v.is_string()) {
         bool ok = false;
         const int m = QString::fromStdString(v.get<std::string>()).trimmed().toInt(&ok);
-        if (ok) return m;
+        if (ok && (m == 1 || m == 2)) return m;
     }
     return 1;
 }

@@ -382,14 +382,17 @@ Treated treat_insertion(Section& s) {
     return gives(section_result(s, true, passage, notes));
 }
 
-// A word of the grammar kind: letters, digits, "_", the characters from the apostrophe to
-// U+2019, '"' and "!" (the mark ㅁ and the circled numbers are not among them).
-const QString kWord = QStringLiteral("[\\p{L}\\p{N}_\\x{0027}-\\x{2019}\"!]+");
+// The characters of a word of the grammar kind: letters, digits, "_", both apostrophes (' and
+// ’), '"' and "!". Punctuation such as ". , ( ) -" ends a word.
+const QString kWordCharacter = QStringLiteral("[\\p{L}\\p{N}_'\\x{2019}\"!]");
+// One of the three words after an answer number, with the punctuation that clings to it
+// ("colder.", "(applies)", "well-known"): the words are told apart by the white space between
+// them. Possessive, so a long run of letters is never tried in pieces.
+const QString kWord = QStringLiteral("(?:\\p{P}*+%1++)++\\p{P}*+").arg(kWordCharacter);
 
 QString replace_whole_word(QString text, const QString& old_word, const QString& new_word) {
-    const QString boundary_class = QStringLiteral("[\\p{L}\\p{N}_\\x{0027}-\\x{2019}\"!]");
     const QRegularExpression word_re(
-        QStringLiteral("(?<!%1)%2(?!%1)").arg(boundary_class, QRegularExpression::escape(old_word)), kUnicode);
+        QStringLiteral("(?<!%1)%2(?!%1)").arg(kWordCharacter, QRegularExpression::escape(old_word)), kUnicode);
     return replaced(text, word_re, new_word);
 }
 

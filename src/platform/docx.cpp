@@ -321,6 +321,7 @@ void Paragraph::set_indent_right(Length v) {
 void Paragraph::set_space_before(Length v) { set_spacing_before(PPR, v); }
 void Paragraph::set_space_after(Length v) { set_spacing_after(PPR, v); }
 void Paragraph::set_line_spacing(double multiple) { set_spacing_line(PPR, multiple); }
+void Paragraph::set_keep_with_next(bool on) { set_on_off(PPR, "w:keepNext", on, kPPrOrder); }
 
 void Paragraph::add_tab_stop(Length position, const QString& alignment) {
     xml_node tabs = ensure_child(PPR, "w:tabs", kPPrOrder);
@@ -354,6 +355,7 @@ void Paragraph::set_border_right(const Border& b) { set_pbdr(PPR, "w:right", b);
 #undef PPR
 
 std::optional<Alignment> Paragraph::alignment() const { return justification(N(node_).child("w:pPr")); }
+std::optional<bool> Paragraph::keep_with_next() const { return on_off(N(node_).child("w:pPr"), "w:keepNext"); }
 std::optional<Length> Paragraph::indent_left() const {
     xml_node ind = N(node_).child("w:pPr").child("w:ind");
     auto v = attr_int(ind, "w:left");
@@ -920,6 +922,28 @@ Section Document::add_section(SectionStart start) {
     Section s(impl_.get(), body_sect.internal_object());
     s.set_start_type(start);
     return s;
+}
+
+namespace {
+std::string compat_element(const QString& option) {
+    const std::string name = "w:" + to_utf8(option);
+    for (const char* n : kCompatOrder)
+        if (name == n && name != "w:compatSetting") return name;
+    throw DocxError(QStringLiteral("\"%1\" is no compatibility option").arg(option));
+}
+}  // namespace
+
+void Document::set_compatibility_option(const QString& option, bool on) {
+    const std::string name = compat_element(option);
+    xml_node compat = ensure_child_before_extensions(impl_->settings_root(), "w:compat", kSettingsOrder);
+    set_on_off(compat, name.c_str(), on, kCompatOrder);
+}
+
+std::optional<bool> Document::compatibility_option(const QString& option) const {
+    const std::string name = compat_element(option);
+    // A package without a settings part has no options; reading creates none.
+    if (!impl_->settings_loaded && impl_->source && impl_->settings_part.isEmpty()) return std::nullopt;
+    return on_off(impl_->settings_root().child("w:compat"), name.c_str());
 }
 
 Style Document::find_style(const QString& name) const {

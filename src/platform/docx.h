@@ -194,6 +194,8 @@ public:
     // Line spacing as a multiple of single spacing (w:line = 240 x multiple, lineRule auto).
     void set_line_spacing(double multiple);
     void add_tab_stop(Length position, const QString& alignment = QStringLiteral("left"));
+    // Keeps the paragraph on the page (or in the column) of the next one's first lines.
+    void set_keep_with_next(bool on);
 
     // Paragraph borders, each side on its own; sides not given stay as they are.
     void set_border_top(const Border& b);
@@ -203,6 +205,7 @@ public:
 
     // Read back what the paragraph itself sets.
     std::optional<Alignment> alignment() const;
+    std::optional<bool> keep_with_next() const;
     std::optional<Length> indent_left() const;
     std::optional<Length> indent_right() const;
     std::optional<Length> space_before() const;
@@ -436,6 +439,14 @@ public:
     // new section starts a page by itself. When the last block already ends a section,
     // nothing changes. Returns the last section.
     Section end_section_at_last_block(SectionStart start, bool drop_final_page_break);
+
+    // ---- settings
+    // Word's compatibility options (w:compat of the settings part), named without prefix,
+    // such as "doNotExpandShiftReturn". Setting one reads the settings part (created when the
+    // package has none) and keeps the rest of it as it was. An unknown name throws DocxError.
+    void set_compatibility_option(const QString& option, bool on = true);
+    // Nothing when the option is not written (or the package has no settings part).
+    std::optional<bool> compatibility_option(const QString& option) const;
 
     // ---- styles
     // A paragraph style by name: exact match, or case-insensitive for Word's built-in names

@@ -26,6 +26,8 @@ inline const char* const kPicNs = "http://schemas.openxmlformats.org/drawingml/2
 
 inline const char* const kRelStyles = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
 inline const char* const kRelImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+inline const char* const kRelSettings = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings";
+inline const char* const kSettingsContentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml";
 inline const char* const kStylesContentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml";
 inline const char* const kDocumentContentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
 inline const char* const kTemplateContentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
@@ -44,9 +46,14 @@ extern const Order kTcMarOrder;
 extern const Order kSectPrOrder;
 extern const Order kStyleOrder;
 extern const Order kRunOrder;  // w:rPr before the run content
+extern const Order kSettingsOrder;  // children of w:settings (extensions of later versions follow them)
+extern const Order kCompatOrder;    // children of w:compat
 
 // The child of that name, created at its schema place when missing.
 pugi::xml_node ensure_child(pugi::xml_node parent, const char* name, const Order& order);
+// The same for a part whose later versions append elements of their own namespaces (the
+// settings): an element of another prefix that the order does not name counts as later.
+pugi::xml_node ensure_child_before_extensions(pugi::xml_node parent, const char* name, const Order& order);
 // True when the element children named in `order` stand in that order.
 bool children_in_order(pugi::xml_node parent, const Order& order);
 
@@ -116,11 +123,17 @@ struct DocImpl {
     QString document_rels_part;
     bool styles_part_is_new = false;
     bool rels_part_is_new = false;
+    // The document settings: found through the main part's relationships, read when first
+    // changed (until then the part is copied as stored), created when the package lacks one.
+    QString settings_part;
+    bool settings_loaded = false;
+    bool settings_part_is_new = false;
 
     pugi::xml_document document;
     pugi::xml_document styles;
     pugi::xml_document document_rels;
     pugi::xml_document content_types;
+    pugi::xml_document settings;
     pugi::xml_node body;
     pugi::xml_node styles_root;
 
@@ -145,6 +158,8 @@ struct DocImpl {
     pugi::xml_node body_sectpr(bool create);
     pugi::xml_node append_body_block(const char* name);
     QString add_image_part(const ImageInfo& info, const QByteArray& bytes);  // → rId
+    pugi::xml_node settings_root();  // loads or creates the settings part
+    QString add_relationship(const char* type, const QString& target);  // → rId
     std::int64_t take_docpr_id();
     QByteArray read_entry(const QString& name) const;  // bounded; throws
     void parse_part(pugi::xml_document& doc, const QByteArray& bytes, const QString& name) const;

@@ -330,6 +330,9 @@ void DocImpl::load_package() {
         if (attr(r, "Type") == kRelStyles && attr(r, "TargetMode") != "External" && styles_part.isEmpty()) {
             if (auto t = resolve_target(document_part, attr(r, "Target")); t && has_part(*t)) styles_part = actual_name(*t);
         }
+        if (attr(r, "Type") == kRelSettings && attr(r, "TargetMode") != "External" && settings_part.isEmpty()) {
+            if (auto t = resolve_target(document_part, attr(r, "Target")); t && has_part(*t)) settings_part = actual_name(*t);
+        }
     }
     if (!styles_part.isEmpty()) {
         parse_part(styles, read_entry(styles_part), styles_part);
@@ -342,13 +345,7 @@ void DocImpl::load_package() {
         styles_part = document_part.left(document_part.lastIndexOf('/') + 1) + "styles.xml";
         if (has_part(styles_part)) throw DocxError(QStringLiteral("%1 exists but is not the styles part").arg(styles_part));
         styles_part_is_new = true;
-        QString id;
-        do { id = QStringLiteral("rId%1").arg(next_rel_number++); } while (rel_ids.contains(id));
-        rel_ids.insert(id);
-        pugi::xml_node r = document_rels.document_element().append_child("Relationship");
-        set_attr(r, "Id", id);
-        r.append_attribute("Type") = kRelStyles;
-        set_attr(r, "Target", styles_part.mid(styles_part.lastIndexOf('/') + 1));
+        add_relationship(kRelStyles, styles_part.mid(styles_part.lastIndexOf('/') + 1));
         pugi::xml_node o = content_types.document_element().append_child("Override");
         set_attr(o, "PartName", "/" + styles_part);
         o.append_attribute("ContentType") = kStylesContentType;
@@ -378,6 +375,7 @@ void DocImpl::load_blank() {
     document_rels_part = QStringLiteral("word/_rels/document.xml.rels");
     body = document.document_element().child("w:body");
     styles_root = styles.document_element();
+    settings_part = QStringLiteral("word/settings.xml");
     rel_ids = {QStringLiteral("rId1"), QStringLiteral("rId2")};
     next_rel_number = 3;
     for (const char* n : {"[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/styles.xml",
@@ -411,16 +409,47 @@ QString DocImpl::add_image_part(const ImageInfo& info, const QByteArray& bytes) 
         set_attr(d, "ContentType", info.content_type);
     }
 
+    const QString id = add_relationship(kRelImage, name.mid(document_part.lastIndexOf('/') + 1));
+    ensure_namespace(document.document_element(), "r", kRelNs);
+    ensure_namespace(document.document_element(), "wp", kWpNs);
+    return id;
+}
+
+QString DocImpl::add_relationship(const char* type, const QString& target) {
     QString id;
     do { id = QStringLiteral("rId%1").arg(next_rel_number++); } while (rel_ids.contains(id));
     rel_ids.insert(id);
     pugi::xml_node r = document_rels.document_element().append_child("Relationship");
     set_attr(r, "Id", id);
-    r.append_attribute("Type") = kRelImage;
-    set_attr(r, "Target", name.mid(document_part.lastIndexOf('/') + 1));
-    ensure_namespace(document.document_element(), "r", kRelNs);
-    ensure_namespace(document.document_element(), "wp", kWpNs);
+    r.append_attribute("Type") = type;
+    set_attr(r, "Target", target);
     return id;
+}
+
+pugi::xml_node DocImpl::settings_root() {
+    if (settings_loaded) return settings.document_element();
+    if (!source) {
+        if (!settings.load_string(kBlankSettings, kParseOptions)) throw DocxError(QStringLiteral("internal: blank part does not parse"));
+    } else if (!settings_part.isEmpty()) {
+        parse_part(settings, read_entry(settings_part), settings_part);
+        if (std::strcmp(settings.document_element().name(), "w:settings") != 0)
+            throw DocxError(QStringLiteral("%1 is not a settings part").arg(settings_part));
+        require_w_prefix(settings.document_element(), settings_part);
+    } else {
+        // A package without settings gets a part of its own beside the main part.
+        const QString dir = document_part.left(document_part.lastIndexOf('/') + 1);
+        settings_part = dir + "settings.xml";
+        for (int k = 1; part_names.contains(folded(settings_part)); ++k) settings_part = QStringLiteral("%1settings%2.xml").arg(dir).arg(k);
+        part_names.insert(folded(settings_part));
+        settings_part_is_new = true;
+        if (!settings.load_string(kBlankSettings, kParseOptions)) throw DocxError(QStringLiteral("internal: blank part does not parse"));
+        add_relationship(kRelSettings, settings_part.mid(dir.size()));
+        pugi::xml_node o = content_types.document_element().append_child("Override");
+        set_attr(o, "PartName", "/" + settings_part);
+        o.append_attribute("ContentType") = kSettingsContentType;
+    }
+    settings_loaded = true;
+    return settings.document_element();
 }
 
 std::int64_t DocImpl::take_docpr_id() {
@@ -486,6 +515,7 @@ QByteArray DocImpl::write_package() const {
     rewritten.insert(folded(document_part), serialise(document));
     rewritten.insert(folded(styles_part), serialise(styles));
     rewritten.insert(folded(document_rels_part), serialise(document_rels));
+    if (settings_loaded) rewritten.insert(folded(settings_part), serialise(settings));
 
     if (source) {
         for (const SourceEntry& e : entries) {
@@ -510,12 +540,13 @@ QByteArray DocImpl::write_package() const {
         // Parts that the package lacked (styles, document relationships).
         if (styles_part_is_new) add_bytes(styles_part, rewritten.take(folded(styles_part)));
         if (rels_part_is_new) add_bytes(document_rels_part, rewritten.take(folded(document_rels_part)));
+        if (settings_part_is_new) add_bytes(settings_part, rewritten.take(folded(settings_part)));
     } else {
         add_bytes("[Content_Types].xml", rewritten.take(folded("[Content_Types].xml")));
         add_bytes("_rels/.rels", single(kBlankPackageRels));
         add_bytes(document_part, rewritten.take(folded(document_part)));
         add_bytes(styles_part, rewritten.take(folded(styles_part)));
-        add_bytes("word/settings.xml", single(kBlankSettings));
+        add_bytes(settings_part, settings_loaded ? rewritten.take(folded(settings_part)) : single(kBlankSettings));
         add_bytes(document_rels_part, rewritten.take(folded(document_rels_part)));
     }
     for (const auto& [name, bytes] : added_parts) add_bytes(name, single(bytes.toStdString()));
@@ -615,9 +646,10 @@ QStringList Document::part_names() const {
         for (const auto& e : impl_->entries) out << e.name;
         if (impl_->styles_part_is_new) out << impl_->styles_part;
         if (impl_->rels_part_is_new) out << impl_->document_rels_part;
+        if (impl_->settings_part_is_new) out << impl_->settings_part;
     } else {
         out << "[Content_Types].xml" << "_rels/.rels" << impl_->document_part << impl_->styles_part
-            << "word/settings.xml" << impl_->document_rels_part;
+            << impl_->settings_part << impl_->document_rels_part;
     }
     for (const auto& p : impl_->added_parts) out << p.first;
     return out;

@@ -1,5 +1,7 @@
 #include "platform/speech.h"
 
+#include "platform/json_parse.h"
+
 #include <jwt.h>
 #include <nlohmann/json.hpp>
 
@@ -44,7 +46,7 @@ std::optional<std::string> fetch_speech_key(HttpClient& http, const std::string&
     HttpResult r = http.perform(req);
     std::optional<std::string> key;
     if (r.ok() && r.response.status == 200) {
-        const auto j = nlohmann::json::parse(r.response.body, nullptr, false);
+        const auto j = parse_json(r.response.body);
         if (j.is_object() && j.contains("api_key") && j["api_key"].is_string()) key = j["api_key"].get<std::string>();
     }
     if (result) *result = std::move(r);

@@ -256,7 +256,7 @@ enum class WrapScope { AllCells, NonEmptyCells };
 
 // What a sheet holds, as read and as written. rows[0] is row 1.
 struct SheetContent {
-    Sparse<Row> rows;                    // by row number; only rows that hold a cell element
+    Sparse<Row> rows;                    // by row number; only rows that hold a cell element or settings, and the last row
     std::vector<ColumnFormat> columns;   // sorted by `first`, ranges do not overlap
 
     // 1-based access. cell() gives nullptr outside what is held; at() makes the cell when absent.
@@ -267,7 +267,9 @@ struct SheetContent {
     // cell. Dense, so for small sheets (tests, tools); readers of whole sheets walk `rows`.
     std::vector<std::vector<QString>> texts() const;
 
-    int row_count() const { return rows.last_index(); }  // last row that holds a cell element
+    // The last row the sheet holds: a cell element, row settings, or the sheet's last row
+    // element even when empty (its extent, as a grid saved with blank rows at its end leaves it).
+    int row_count() const { return rows.last_index(); }
     int last_value_row() const;     // last row with a non-Empty cell; 0 when none
     int last_value_column() const;  // last column with a non-Empty cell in any row; 0 when none
 

@@ -313,6 +313,9 @@ public:
 
     // Decodes the shared strings the cells use, each once, and puts them into their cells.
     SheetParse finish() {
+        // The sheet holds rows up to its last row element, an empty one included: a row there
+        // keeps the sheet's extent, so blank rows saved at its end read back as rows.
+        if (content && prev_row > content->rows.last_index()) content->rows.append(prev_row, Row{});
         if (pending.empty()) return {};
         // The distinct indices in ascending order and, for each cell, its place among them, by a
         // sort whose cost follows the number of cells.
@@ -856,7 +859,8 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
         }
         if (row_open) {
             data += row_close;
-        } else if (!row.format.empty()) {
+        } else if (!row.format.empty() || rnum == content.rows.last_index()) {
+            // The last row held is written even when empty: it is the sheet's extent.
             data += '<';
             data += p;
             data += "row r=\"";

@@ -1,4 +1,5 @@
 #include "shared/settings.h"
+#include "platform/json_parse.h"
 #include "shared/timeouts.h"
 
 #include <QCoreApplication>
@@ -34,8 +35,7 @@ bool is_allowed_service_url(const QString& url) {
 }
 
 std::optional<Settings> parse_settings(const QByteArray& json, QString* error) {
-    nlohmann::json doc = nlohmann::json::parse(json.constData(), json.constData() + json.size(),
-                                               nullptr, false);
+    nlohmann::json doc = platform::parse_json(json);
     if (doc.is_discarded() || !doc.is_object()) {
         if (error) *error = QStringLiteral("the settings file is not a JSON object");
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "workbook/app_files.h"
 
+#include "platform/json_parse.h"
 #include "shared/app_paths.h"
 #include "shared/logging.h"
 #include "workbook/file_util.h"
@@ -37,13 +38,12 @@ std::optional<QString> load_recent_file_info() {
     const QString path = app_data_file(LAST_SAVED_FILE_NAME);
     std::optional<QString> result;
     if (auto data = read_all(path)) {
-        try {
-            const auto j = nlohmann::json::parse(data->toStdString());
-            if (j.is_object() && j.contains("last_saved_file") && j["last_saved_file"].is_string())
-                result = nfc(QString::fromStdString(j["last_saved_file"].get<std::string>()));
-        } catch (const std::exception& e) {
-            note(QStringLiteral("last_saved_file.json unreadable: %1").arg(QString::fromUtf8(e.what())));
-        }
+        std::string why;
+        const auto j = platform::parse_json(*data, &why);
+        if (j.is_discarded())
+            note(QStringLiteral("last_saved_file.json unreadable: %1").arg(QString::fromStdString(why)));
+        else if (j.is_object() && j.contains("last_saved_file") && j["last_saved_file"].is_string())
+            result = nfc(QString::fromStdString(j["last_saved_file"].get<std::string>()));
     }
     if (!result) delete_last_saved_file_info();
     return result;
@@ -58,15 +58,15 @@ void RecentFiles::load() {
     paths_.clear();
     auto data = read_all(app_data_file(RECENT_FILES_NAME));
     if (!data) return;
-    try {
-        const auto j = nlohmann::json::parse(data->toStdString());
-        if (!j.is_array()) return;
-        for (const auto& v : j)
-            if (v.is_string()) paths_.append(QString::fromStdString(v.get<std::string>()));
-    } catch (const std::exception& e) {
-        note(QStringLiteral("recent_files.json unreadable: %1").arg(QString::fromUtf8(e.what())));
-        paths_.clear();
+    std::string why;
+    const auto j = platform::parse_json(*data, &why);
+    if (j.is_discarded()) {
+        note(QStringLiteral("recent_files.json unreadable: %1").arg(QString::fromStdString(why)));
+        return;
     }
+    if (!j.is_array()) return;
+    for (const auto& v : j)
+        if (v.is_string()) paths_.append(QString::fromStdString(v.get<std::string>()));
 }
 
 bool RecentFiles::save(QString* error) const {

@@ -42,7 +42,7 @@ QString too_large_text(const QString& path, const xlsx::Error& e) {
 
 // The grid's save: every cell of the sheet loses its value (keeping its format), then the grid's
 // values go in from column A, trimmed; rows below the grid's last row are dropped. Runs of blank
-// rows write nothing.
+// rows write nothing but the grid's last row, which the sheet keeps as its extent even when blank.
 xlsx::SheetContent sheet_from_grid(xlsx::SheetContent content, const std::vector<GridSpan>& rows) {
     clear_values(content);
     int row = 1;
@@ -58,6 +58,7 @@ xlsx::SheetContent sheet_from_grid(xlsx::SheetContent content, const std::vector
         row += span.count;
     }
     content.rows.truncate(row - 1);
+    if (row - 1 > content.rows.last_index()) content.rows.append(row - 1, xlsx::Row{});
     return content;
 }
 
@@ -153,6 +154,9 @@ WorkbookGrid::StagedGrid WorkbookGrid::stage_grid(const QString& excel_file, con
         staged.map.add(number, grid.append_row(SheetTexts::list_of(texts, GRID_COLUMNS)));
         next = number + 1;
     }
+    // Blank rows up to the last row the sheet holds, as one run.
+    if (const int last = loaded.skeleton.row_count(); last >= next)
+        staged.map.add(next, grid.append_rows(last - next + 1, blank), last - next + 1);
     staged.base = sync_base_of(grid, WorkbookStore::key_of(excel_file), sheet_name, loaded.revision);
     grid.restripe();
     if (sheet_name == WAITING_SHEET && grid.row_count() < WAITING_SHEET_MIN_ROWS)

@@ -8,10 +8,14 @@
 #include "app/ui/notice_window.h"
 #include "editor/ui/question_editor_window.h"
 #include "options/ui/question_options_dialog.h"
+#include "generation/editor_actions.h"
 #include "generation/result_parsers.h"
 
+#include <QImage>
+#include <QTextBrowser>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace sorvik::test {
 namespace {
@@ -26,6 +30,21 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, p);
         QCoreApplication::processEvents();
+    }
+    // Waits until the editor closed and is gone.
+    bool closed(const QPointer<editor::QuestionEditorWindow>& w) {
+        if (!pump_until([&] { return w.isNull() || !w->isVisible(); }, 5000)) return false;
+        settle_deletions();
+        return w.isNull();
+    }
+    // The editor on the first row, shown and active.
+    editor::QuestionEditorWindow* open_first_row() {
+        frame->last_click_time = 0;
+        double_click_row(0);
+        editor::QuestionEditorWindow* w = frame->editor_window;
+        if (!w || !QTest::qWaitForWindowExposed(w)) return nullptr;
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w) ? w : nullptr;
     }
 };
 
@@ -71,6 +90,13 @@ TEST_F(EditorPath, DoubleClickReissueSaveAndClose) {
     QTest::mouseClick(w->검토창help_button, Qt::LeftButton);
     ASSERT_TRUE(root->notice);
     EXPECT_EQ(root->notice->shown_text(), *editor::help_text(U("빈칸추론_Normal")));
+    // A white text area, as the main menu's notice has, not the editor's colours: most of it is
+    // the white field between and beside the lines.
+    const QImage area = root->notice->text_box->viewport()->grab().toImage();
+    qint64 white = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x) white += area.pixelColor(x, y) == QColor(Qt::white);
+    EXPECT_GT(white, qint64(area.width()) * area.height() * 7 / 10);
     root->notice->close();
     QCoreApplication::processEvents();
 
@@ -105,6 +131,111 @@ TEST_F(EditorPath, RefusedWhileARunIsUnderWay) {
     ASSERT_FALSE(dialogs.empty());
     EXPECT_EQ(dialogs.back().text, U("출제중엔 내용을 수정할 수 없습니다."));
     runtime().processing_flag = false;
+}
+
+QStringList box_texts(editor::QuestionEditorWindow* w) {
+    QStringList out{w->box0()->text()};
+    for (int i = 1; i < editor::BOX_COUNT; ++i) out << w->box(i)->toPlainText();
+    return out;
+}
+
+// Against a server that never answers, Escape ends each server action at once: the request is
+// dropped, the boxes are as they were at the click and editable, and the editor is free again
+// (the next Escape closes it, and it opens again). The title-bar close ends an action as well.
+TEST_F(EditorPath, EscapeEndsAnActionAgainstAServerThatNeverAnswers) {
+    open_workbook({{"1", "First passage."}}, U("빈칸추론_Normal"));
+    log_in();
+    timeouts().generation_read_ms = 600000;  // the time-out in use: ten minutes per attempt
+    struct Case {
+        const char* name;
+        std::string path;
+        QPushButton* editor::QuestionEditorWindow::*button;
+    };
+    const Case cases[] = {{"re-issue", dev::kProcessPassage, &editor::QuestionEditorWindow::재출제_button},
+                          {"re-explanation", dev::kProcess재해설, &editor::QuestionEditorWindow::재해설_button},
+                          {"extra choices", dev::kProcess추가선지, &editor::QuestionEditorWindow::추가선지_button}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.generation().script(c.path, dev::ScriptedAnswer::stall());
+        editor::QuestionEditorWindow* w = open_first_row();
+        ASSERT_TRUE(w);
+        const QStringList before = box_texts(w);
+        const size_t sent = server.generation().requests(c.path).size();
+        QTest::mouseClick(w->*c.button, Qt::LeftButton);
+        ASSERT_TRUE(pump_until([&] { return server.generation().requests(c.path).size() == sent + 1; }, 20000));
+        ASSERT_TRUE(runtime().processing_flag);
+        ASSERT_FALSE(w->box(4)->isEnabled());
+
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_FALSE(runtime().processing_flag);
+        EXPECT_EQ(box_texts(w), before);
+        EXPECT_TRUE(w->box(2)->isEnabled() && w->box(4)->isEnabled());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(dialogs.empty()) << call_text(dialogs.front()).toStdString();
+        // The request is dropped, not waited for: no ten minutes, no second attempt.
+        EXPECT_TRUE(pump_until([this] { return frame->editor_actions->running() == 0; }, 20000));
+        EXPECT_EQ(server.generation().requests(c.path).size(), sent + 1);
+
+        QPointer<editor::QuestionEditorWindow> alive(w);
+        QTest::keyClick(w, Qt::Key_Escape);
+        ASSERT_TRUE(closed(alive));
+        EXPECT_TRUE(dialogs.empty()) << call_text(dialogs.front()).toStdString();
+    }
+
+    // The title-bar close while the re-issue waits.
+    server.generation().script(dev::ScriptedAnswer::stall());
+    editor::QuestionEditorWindow* w = open_first_row();
+    ASSERT_TRUE(w);
+    QTest::mouseClick(w->재출제_button, Qt::LeftButton);
+    ASSERT_TRUE(runtime().processing_flag);
+    QPointer<editor::QuestionEditorWindow> alive(w);
+    w->close();
+    ASSERT_TRUE(closed(alive));
+    EXPECT_FALSE(runtime().processing_flag);
+    EXPECT_TRUE(pump_until([this] { return frame->editor_actions->running() == 0; }, 20000));
+    EXPECT_TRUE(open_first_row());
+    EXPECT_TRUE(dialogs.empty()) << call_text(dialogs.front()).toStdString();
+}
+
+// A re-issue or extra choices that bring nothing back say so in an "Error" box over the editor,
+// with the reason the client logged; the boxes are as they were.
+TEST_F(EditorPath, AFailedRequestSaysWhyInTheEditor) {
+    open_workbook({{"1", "First passage."}}, U("빈칸추론_Normal"));
+    log_in();
+    struct Case {
+        const char* name;
+        std::string path;
+        int answers;  // how many failing answers the server gives
+        QPushButton* editor::QuestionEditorWindow::*button;
+        QString first_line;
+        QString reason_part;
+    };
+    const Case cases[] = {
+        {"re-issue", dev::kProcessPassage, 3, &editor::QuestionEditorWindow::재출제_button, U("문제 재출제에 실패했습니다."),
+         U("Error code: 500")},
+        {"extra choices", dev::kProcess추가선지, 1, &editor::QuestionEditorWindow::추가선지_button,
+         U("추가선지 제작에 실패했습니다."), U("code: 500")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.answers; ++i) server.generation().script(c.path, dev::ScriptedAnswer::status_code(500, "boom"));
+        editor::QuestionEditorWindow* w = open_first_row();
+        ASSERT_TRUE(w);
+        const QStringList before = box_texts(w);
+        dialogs.clear();
+        QTest::mouseClick(w->*c.button, Qt::LeftButton);
+        ASSERT_TRUE(pump_until([] { return !runtime().processing_flag; }, 20000));
+        ASSERT_TRUE(pump_until([this] { return !dialogs.empty(); }, 5000));
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].kind, ui::DialogKind::Error);
+        EXPECT_EQ(dialogs[0].title, U("Error"));
+        EXPECT_TRUE(dialogs[0].text.startsWith(c.first_line + U("\n\n"))) << dialogs[0].text.toStdString();
+        EXPECT_TRUE(dialogs[0].text.contains(c.reason_part)) << dialogs[0].text.toStdString();
+        EXPECT_EQ(box_texts(w), before);
+        QPointer<editor::QuestionEditorWindow> alive(w);
+        w->close();
+        ASSERT_TRUE(closed(alive));
+    }
 }
 
 // A grammar choice made by hand and a distractor removed, through the real window, saved.

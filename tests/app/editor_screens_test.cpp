@@ -7,6 +7,7 @@
 #include "editor/ui/question_editor_window.h"
 
 #include <QPixmap>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QScreen>
 
@@ -74,7 +75,9 @@ protected:
 TEST_F(EditorScreens, TypeSheetWaitingSheetMockRowAndHelp) {
     open_on(U("어법2단계_Hard"));
     grab("editor_type_sheet.png");
-    frame->editor_window->logic().검토창help();
+    QTest::mouseClick(frame->editor_window->검토창help_button, Qt::LeftButton);
+    ASSERT_TRUE(root->notice);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root->notice));
     QTest::qWait(500);
     grab("editor_help.png");
     if (root->notice) root->notice->close();

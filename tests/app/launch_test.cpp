@@ -14,6 +14,9 @@
 #include "shared/timeouts.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QElapsedTimer>
 #include <QFile>
@@ -304,6 +307,29 @@ TEST_F(LaunchRun, FullRunFromTheDialog) {
     EXPECT_EQ(passagenum.load_text(generation::PassageNumFile::TEXT_문제), "1\n2");
     EXPECT_TRUE(exists("checked_var_states.json"));
     EXPECT_TRUE(exists("MOCKTEST_last_state.json"));
+}
+
+// Under a display (xvfb-run, QT_QPA_PLATFORM=xcb) with SORVIK_SCREENS_DIR set: the main window's
+// log box after a grammar run, whose type name is wider than the box, saved for a person to read.
+TEST_F(LaunchRun, ScreenshotOfTheLogBoxAfterAGrammarRun) {
+    const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
+    if (dir.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "needs a display and SORVIK_SCREENS_DIR";
+    open_workbook({{"18", "Passage one."}, {"19", "Passage two."}});
+    log_in();
+    open_dialog();
+    auto* box = frame->popup->findChild<QCheckBox*>(QStringLiteral("tick:어법2단계_Normal"));
+    ASSERT_TRUE(box);
+    box->click();
+    QPushButton* start = visible_button(QStringLiteral("출제 시작"));
+    ASSERT_TRUE(start);
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_TRUE(pump_until([&] { return !frame->engine->worker_running() && !runtime().processing_flag; }));
+    EXPECT_GE(logs->messages().indexOf(QStringLiteral("●어법2단계_Normal - 출제중(18)")), 0);
+    root->move(0, 0);
+    QTest::qWait(400);
+    QDir().mkpath(dir);
+    ASSERT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/log_box_after_run.png")));
 }
 
 TEST_F(LaunchRun, MaterialsAloneRunWithAnEmptyQuestionBox) {

@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProgressBar>
 #include <QTimer>
 
 using namespace sorvik;
@@ -50,6 +53,38 @@ protected:
     std::string user() { return accounts().username; }
     std::string password() { return accounts().password; }
 };
+
+// Counts the timer events that reach objects of the UI thread, but those of one marker timer
+// whose single time-out ends the period measured: each is a wake-up of the idle process.
+class TimerEventCount : public QObject {
+public:
+    explicit TimerEventCount(const QTimer* marker) : marker_(marker) { qApp->installEventFilter(this); }
+    ~TimerEventCount() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer && watched != marker_) ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    const QTimer* marker_;
+};
+
+// Timer events per second while the program sits idle for about `ms`: the period ends with the
+// marker's time-out, and its length is what the clock says it was.
+double idle_wake_ups_per_second(int ms) {
+    QTimer marker;
+    marker.setSingleShot(true);
+    marker.setInterval(ms);
+    QEventLoop loop;
+    QObject::connect(&marker, &QTimer::timeout, &loop, &QEventLoop::quit);
+    TimerEventCount counted(&marker);
+    QElapsedTimer clock;
+    clock.start();
+    marker.start();
+    loop.exec();
+    return counted.count / (static_cast<double>(clock.elapsed()) / 1000.0);
+}
 
 TEST_F(LoginFrame, FieldRulesComeBeforeAnyRequest) {
     auto& lf = started();
@@ -340,6 +375,31 @@ TEST_F(LoginFrame, LinksOpenTheSitesPages) {
 // At 1100 x 650 with the installed fonts no text of the frame overlaps another or is cut:
 // "remember me" ends before "auto login", which ends inside its panel, and the contact line
 // shows whole inside the introduction panel.
+// The band moves while the login frame is shown and stands still behind the main window, which
+// then wakes the process only a few times a second; logging out sets it moving again.
+TEST_F(LoginFrame, TheBandMovesOnlyWhileTheLoginFrameIsShown) {
+    auto& lf = started();
+    ASSERT_TRUE(lf.isVisible());
+    EXPECT_TRUE(lf.band_running());
+    const int start = lf.progress_bar->value();
+    EXPECT_TRUE(wait_for([&] { return lf.progress_bar->value() != start; })) << "the band moves";
+
+    type(QString::fromStdString(user()), QString::fromStdString(password()));
+    press_login();
+    ASSERT_TRUE(wait_for([&] { return current_frame() == root->main_frame; }));
+    if (root->guide) root->guide->close();
+    EXPECT_FALSE(lf.band_running());
+    const int stopped = lf.progress_bar->value();
+    const double rate = idle_wake_ups_per_second(1500);
+    EXPECT_LE(rate, 4.0) << "timer events a second behind an idle main window";
+    EXPECT_EQ(lf.progress_bar->value(), stopped) << "the hidden band stood still";
+
+    root->main_frame->perform_logout();
+    ASSERT_EQ(current_frame(), root->login_frame);
+    EXPECT_TRUE(lf.band_running());
+    EXPECT_TRUE(wait_for([&] { return lf.progress_bar->value() != stopped; })) << "the band moves again";
+}
+
 TEST_F(LoginFrame, TextsFitAtTheSmallestWindow) {
     auto& lf = started();
     root->resize(1100, 650);

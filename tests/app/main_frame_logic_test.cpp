@@ -2,6 +2,7 @@
 
 #include "shared/app_paths.h"
 #include "shared/constants.h"
+#include "support/deep_json.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -154,6 +155,19 @@ TEST(StartValues, LastOptionAndPresetsFallBackToDefaults) {
     EXPECT_TRUE(j["내 프리셋"]["문제_어휘1단계_Normal"].get<bool>());
     write_file(presets, "[]");
     EXPECT_TRUE(read_json_object_file(presets).empty());
+}
+
+TEST(StartValues, DeeplyNestedFilesReadAsMissing) {
+    test::TempHome home;
+    const QString path = home.path() + "/start_values.json";
+    for (const char* key : {"내 프리셋", "two_column", "last_voice", "dont_show_again"}) {
+        write_file(path, test::object_with_nested(key));
+        EXPECT_TRUE(read_json_object_file(path).empty()) << key;
+        EXPECT_EQ(read_two_column_option(path), 0) << key;
+        EXPECT_EQ(load_last_option(path, "last_voice", "alloy"), QStringLiteral("alloy")) << key;
+    }
+    write_file(app_data_file(QStringLiteral("newfile_notice_data.json")), test::object_with_nested("dont_show_again"));
+    EXPECT_FALSE(newfile_notice_dismissed());
 }
 
 TEST(Platform, ModifierNamesAndKeyBits) {

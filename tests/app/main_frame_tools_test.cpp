@@ -10,6 +10,7 @@
 #include "support/event_pump.h"
 #include "support/widget_picks.h"
 #include "workbook/backup_mailer.h"
+#include "workbook/copy_manager.h"
 #include "workbook/sheet_tools.h"
 #include "support/python_peer.h"
 #include "workbook/ui/find_replace_windows.h"
@@ -19,6 +20,7 @@
 #include "workbook/ui/sorting_windows.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QListWidget>
@@ -290,6 +292,43 @@ TEST_F(MainFrameTools, TheMailCarriesTheWorkbookOpenWhenSending) {
 
 // A teacher's round: a new sheet typed in, renamed, stepped to with Control+Shift+Down, deleted
 // with Control+Shift+Delete, the sheets sorted, the workbook mailed.
+// A new sheet's thirty blank rows are rows of the sheet: after switching away and back the grid
+// shows them, and a row picked among them takes a paste.
+TEST_F(MainFrameTools, ANewSheetKeepsItsBlankRowsAcrossASwitchAndTakesAPaste) {
+    const QString path = workbook_at("과제.xlsx", {{"대기열", {{"1", "First."}}}, {"요지_Normal", {{"1", "First.", "Q1"}}}});
+    ASSERT_TRUE(workbook::write_last_saved_file(path));
+    build();
+    menu_action("open_excel_sheet_create_app")->trigger();
+    auto* create = window_of<workbook::ui::ExcelSheetCreateApp>();
+    ASSERT_TRUE(create);
+    test::type_text(create->entry, "단어 복습");
+    QTest::keyClick(create->entry, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(shown(), "단어 복습");
+    ASSERT_EQ(frame->treeview().row_count(), workbook::NEW_SHEET_ROWS);
+
+    frame->on_sheet_select(QStringLiteral("요지_Normal"));
+    ASSERT_EQ(frame->treeview().row_count(), 1);
+    frame->on_sheet_select(QStringLiteral("단어 복습"));
+    EXPECT_EQ(frame->treeview().row_count(), workbook::NEW_SHEET_ROWS) << "the blank rows came back";
+    expect_agree(path, "back");
+
+    const workbook::ClipRows pasted{{"7", "Trees cool a street.", "Q7", "②", "E7"}};
+    QGuiApplication::clipboard()->setText(workbook::rows_to_clipboard_text(pasted, workbook::current_clipboard_platform()));
+    auto* grid = frame->treeview_widget;
+    grid->setFocus();
+    ASSERT_GT(grid->model()->rowCount(), 2);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 1)).center());
+    ASSERT_EQ(grid->selected_ids().size(), 1u);
+    dialogs.clear();
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    for (const auto& d : dialogs) EXPECT_NE(d.text, QStringLiteral("No row selected for pasting."));
+    auto rows = workbook::workbook_store().read_texts(path, QStringLiteral("단어 복습"));
+    ASSERT_TRUE(rows.ok());
+    EXPECT_EQ(rows->row(3, 5), pasted[0]);
+    EXPECT_EQ(frame->treeview().row_count(), workbook::NEW_SHEET_ROWS);
+}
+
 TEST_F(MainFrameTools, EndToEndInTheMainWindow) {
     QTemporaryDir dir;
     test::TestCertificates certs;

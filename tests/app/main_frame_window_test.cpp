@@ -1,6 +1,7 @@
 // The main window as the user sees it: layout, colours, menus, buttons, start-up state,
 // New File, the Editor button, the path label and the log box.
 #include "main_frame_support.h"
+#include "support/event_pump.h"
 #include "support/modal.h"
 
 #include "app/ui/notice_window.h"
@@ -8,6 +9,7 @@
 #include "support/passage_editor.h"
 #include "shared/constants.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +24,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QMimeData>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextEdit>
 
 using namespace sorvik;
@@ -80,9 +86,10 @@ TEST_F(MainFrameWindow, RendersTheLayoutWithItsColoursAndSizes) {
     EXPECT_EQ(frame->progressbar->value(), 0);
     EXPECT_EQ(frame->username_label->text(), QStringLiteral("ID: "));
 
-    // The path label's strip: 40 high, #FEF9E0, at the bottom of the right area.
-    EXPECT_EQ(frame->filepath_strip->height(), 40);
-    EXPECT_EQ(frame->filepath_strip->mapTo(frame, QPoint(0, 40)).y(), frame->height());
+    // The path label's strip: at least 40 high (more while its text wraps), #FEF9E0, at the
+    // bottom of the right area.
+    EXPECT_GE(frame->filepath_strip->height(), 40);
+    EXPECT_EQ(frame->filepath_strip->mapTo(frame, QPoint(0, frame->filepath_strip->height())).y(), frame->height());
     EXPECT_EQ(pixel_at(shot, root.get(), frame->filepath_strip, {frame->filepath_strip->width() - 4, 3}), QColor("#FEF9E0"));
     EXPECT_EQ(frame->filepath_label_widget->text(), workbook::open_workbook_label_text(path));
 
@@ -355,6 +362,42 @@ TEST_F(MainFrameWindow, OneClickOnTheSelectorTextOpensItsList) {
     frame->sheet_selector_widget->hidePopup();
 }
 
+// The selector's list opens as wide as its longest sheet name, so no name is cut; the box
+// itself keeps its width. With more sheets than the list shows at once, room is left for the
+// scroll bar.
+TEST_F(MainFrameWindow, SelectorListIsAsWideAsItsLongestName) {
+    build();
+    const QStringList few = {QStringLiteral("대기열"), QStringLiteral("어휘1단계_Normal"), QStringLiteral("어법2단계_Normal"),
+                             QStringLiteral("내용일치(한)_Hard")};
+    QStringList many = few;
+    for (const char* t : {"어휘2단계_Normal", "어휘3단계_Normal", "밑줄의미_Normal", "함축의미_Normal", "무관한문장_Hard",
+                          "빈칸추론_Hard", "순서_Normal", "삽입_Normal", "실전모의고사 12회"})
+        many << QString::fromUtf8(t);
+    for (const QStringList& names : {few, many}) {
+        SCOPED_TRACE(names.size());
+        const QString path = home.path() + QStringLiteral("/시트%1.xlsx").arg(names.size());
+        std::vector<std::pair<QString, std::vector<QStringList>>> sheets;
+        for (const QString& n : names) sheets.push_back({n, {{"1", "p"}}});
+        test::make_workbook(path, sheets);
+        ASSERT_TRUE(frame->load_file(path));
+        QComboBox* box = frame->sheet_selector_widget;
+        ASSERT_EQ(box->count(), names.size());
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        if (const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR"); !dir.isEmpty() && names.size() == few.size())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/sheet_selector_list.png"));
+        EXPECT_EQ(box->size(), QSize(127, 30)) << "the box keeps its size";
+        const int room = list->viewport()->width();
+        for (int i = 0; i < box->count(); ++i) {
+            const QModelIndex index = list->model()->index(i, 0);
+            EXPECT_GE(room, list->sizeHintForIndex(index).width()) << box->itemText(i).toStdString() << " is cut";
+        }
+        EXPECT_GT(room, 127) << "the longest name is wider than the box";
+        box->hidePopup();
+    }
+}
+
 TEST_F(MainFrameWindow, EditorShowsTheWaitingSheetFirstAndIsRefusedDuringARun) {
     reopenable_workbook();
     build();
@@ -444,35 +487,64 @@ TEST_F(MainFrameWindow, FailedBrowserOrFileManagerIsALoggedError) {
     }
 }
 
-// At 1100 x 650 a line of the path strip that does not fit ends in "…" at a character
-// boundary instead of being cut at the window edge; the whole text is the tooltip, and the
-// strip keeps its height.
-TEST_F(MainFrameWindow, PathStripLinesEndInAnEllipsisWhenTooLong) {
+// At 1100 x 650 the path strip's text wraps to the label's width, at spaces where it can and
+// inside a folder name only when that name alone is longer than a line, and the strip grows to
+// show every line; the whole text is also the tooltip.
+TEST_F(MainFrameWindow, PathStripWrapsSoTheWholeTextIsShown) {
     build();
-    const QString path = home.path() + "/2025학년도 1학기 수업 자료/고등학교 2학년 영어 독해 과제.xlsx";
-    test::make_workbook(path, {{QStringLiteral("대기열"), {{"1", "p"}}}});
-    ASSERT_TRUE(frame->load_file(path));
-    root->resize(1100, 650);
-    QTest::qWait(50);
-    if (const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR"); !dir.isEmpty())
-        root->grab().save(dir + QStringLiteral("/main_window_path_strip.png"));
+    const QString long_folder = QStringLiteral("2025학년도_1학기_고등학교_2학년_영어_독해_수업_자료_모음_최종본_수정본_"
+                                               "다시_수정한_파일들_보관함_선생님_공유용_폴더");
+    const std::vector<QString> paths = {
+        home.path() + "/2025학년도 1학기 수업 자료/고등학교 2학년 영어 독해 과제.xlsx",
+        home.path() + "/" + long_folder + "/과제.xlsx",
+    };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        test::make_workbook(path, {{QStringLiteral("대기열"), {{"1", "p"}}}});
+        ASSERT_TRUE(frame->load_file(path));
+        root->resize(1100, 650);
+        WrappingLabel* label = frame->filepath_label_widget;
+        const QFontMetrics fm(label->font());
+        ASSERT_TRUE(test::pump_until(
+            [&] { return label->height() >= fm.lineSpacing() * static_cast<int>(label->shown_lines().size()); }, 5000))
+            << "the strip grows to its lines";
+        if (const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR"); !dir.isEmpty() && path == paths.front())
+            root->grab().save(dir + QStringLiteral("/main_window_path_strip.png"));
 
-    EXPECT_EQ(frame->filepath_strip->height(), 40);
-    const QString full = workbook::open_workbook_label_text(path);
-    EXPECT_EQ(frame->filepath_label_widget->text(), full);
-    EXPECT_EQ(frame->filepath_label_widget->toolTip(), full);
-    const QStringList full_lines = full.split('\n');
-    const QStringList shown = frame->filepath_label_widget->shown_lines();
-    ASSERT_EQ(shown.size(), full_lines.size());
-    const QFontMetrics fm(frame->filepath_label_widget->font());
-    const int width = frame->filepath_label_widget->contentsRect().width();
-    ASSERT_GT(fm.horizontalAdvance(full_lines[0]), width) << "the first line is too long for the window";
-    for (int i = 0; i < shown.size(); ++i) {
-        EXPECT_LE(fm.horizontalAdvance(shown[i]), width) << i;
-        if (shown[i] == full_lines[i]) continue;
-        EXPECT_TRUE(shown[i].endsWith(QChar(0x2026))) << i;
-        EXPECT_TRUE(full_lines[i].startsWith(shown[i].chopped(1))) << "cut at a character boundary";
+        const QString full = workbook::open_workbook_label_text(path);
+        EXPECT_EQ(label->text(), full);
+        EXPECT_EQ(label->toolTip(), full);
+        const QStringList lines = label->shown_lines();
+        EXPECT_EQ(lines.join(QString()), QString(full).remove('\n')) << "every character is shown";
+        EXPECT_GT(lines.size(), full.count('\n') + 1) << "the text is wider than the window and wraps";
+        const int width = label->contentsRect().width();
+        for (const QString& line : lines) {
+            EXPECT_LE(fm.horizontalAdvance(line.trimmed()), width) << line.toStdString();
+            EXPECT_FALSE(line.endsWith(QChar(0x2026))) << line.toStdString();
+        }
+        // The first sentence wraps at its spaces.
+        const QString first = full.section('\n', 0, 0);
+        int taken = 0;
+        for (const QString& line : lines) {
+            taken += line.size();
+            if (taken >= first.size()) break;
+            EXPECT_TRUE(line.endsWith(' ')) << "broken inside a word: " << line.toStdString();
+        }
+        // The strip holds every line, sits at the bottom, and the grid takes the rest.
+        QWidget* strip = frame->filepath_strip;
+        EXPECT_GE(strip->height(), 40);
+        EXPECT_EQ(strip->mapTo(frame, QPoint(0, strip->height())).y(), frame->height());
+        EXPECT_TRUE(strip->rect().contains(label->geometry()));
+        EXPECT_GE(label->height(), fm.lineSpacing() * static_cast<int>(lines.size()));
+        EXPECT_EQ(frame->treeview_widget->height() + strip->height(), frame->height());
     }
+    // Wide enough for the text's two lines, the strip is 40 high again.
+    ASSERT_TRUE(frame->load_file(paths.front()));
+    root->resize(1400, 900);
+    WrappingLabel* label = frame->filepath_label_widget;
+    ASSERT_TRUE(test::pump_until([&] { return frame->filepath_strip->height() == 40; }, 5000))
+        << frame->filepath_strip->height() << " high for " << label->shown_lines().join('|').toStdString();
+    EXPECT_EQ(label->shown_lines(), label->text().split('\n'));
 }
 
 // The grid's cell tip goes when the row menu opens over it and on Ctrl+Z, and the selector's
@@ -528,6 +600,58 @@ TEST_F(MainFrameWindow, LogBoxShowsEveryLineAndErrorsInRed) {
     root.reset();
     app_logger().info(QStringLiteral("창이 닫힌 뒤"));
     QCoreApplication::processEvents();
+}
+
+// A type name wider than the 153-pixel log box wraps between its parts: after "●" or before its
+// level, never inside a word of it; the line keeps every character, and a copy of it has no
+// invisible breaks in it.
+TEST_F(MainFrameWindow, LogBoxWrapsATypeNameOnlyBetweenItsParts) {
+    build();
+    struct Case {
+        const char* line;
+        std::vector<const char*> words;  // the words no line may split
+    };
+    const std::vector<Case> cases = {
+        {"●어법2단계_Normal - 출제중(18번)", {"어법2단계", "_Normal"}},
+        {"●동반의어문제1_Normal - 출제중(3)", {"동반의어문제1", "_Normal"}},
+        {"●무관한문장_Hard - 출제중(12)", {"무관한문장", "_Hard"}},
+        {"●실전모의고사 1회 - 3행 출제중(7)", {"실전모의고사"}},
+    };
+    QTextDocument* doc = frame->monitoring_window->document();
+    for (const Case& c : cases) {
+        const QString line = QString::fromUtf8(c.line);
+        SCOPED_TRACE(c.line);
+        app_logger().info(line);
+        QCoreApplication::processEvents();
+        QTextBlock block = doc->lastBlock();
+        while (block.isValid() && block.text().isEmpty()) block = block.previous();
+        ASSERT_TRUE(block.isValid());
+        const QString shown = block.text();
+        EXPECT_EQ(QString(shown).remove(kNameBreak), line) << "nothing lost";
+        frame->monitoring_window->document()->documentLayout()->blockBoundingRect(block);  // lays the block out
+        QTextLayout* layout = block.layout();
+        ASSERT_GT(layout->lineCount(), 1) << "the line is wider than the box";
+        for (const char* word : c.words) {
+            const QString w = QString::fromUtf8(word);
+            const int start = shown.indexOf(w);
+            ASSERT_GE(start, 0);
+            for (int i = 1; i < layout->lineCount(); ++i) {
+                const int at = layout->lineAt(i).textStart();
+                EXPECT_FALSE(at > start && at < start + w.size()) << "a line starts inside " << word;
+            }
+        }
+    }
+    if (const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR"); !dir.isEmpty())
+        frame->left_frame->grab().save(dir + QStringLiteral("/log_box_type_names.png"));
+
+    // A copy of the box's text carries the line as it was logged.
+    frame->monitoring_window->selectAll();
+    frame->monitoring_window->copy();
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(copied->text().contains(QString::fromUtf8(cases[0].line)));
+    EXPECT_FALSE(copied->text().contains(kNameBreak));
+    EXPECT_FALSE(copied->html().contains(kNameBreak));
 }
 
 TEST_F(MainFrameWindow, MenuButtonTooltipsHideAndRebind) {

@@ -1,8 +1,11 @@
-// The version rule over a table of answers, and the "/check_version" exchange over real HTTP.
+// The version rule over a table of answers, and the "/check_version" exchange over real HTTP;
+// with it the login exchanges against answers nested far deeper than any the services send.
+#include "app/login_client.h"
 #include "app/version_check.h"
 #include "devserver/account_endpoints.h"
 #include "devserver/dev_server.h"
 #include "shared/timeouts.h"
+#include "support/deep_json.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -166,6 +169,30 @@ TEST_F(VersionExchange, OkAnswerThatIsNotJsonIsOutdated) {
     const auto check = app::check_version(base, QStringLiteral("2.4.2"));
     ASSERT_TRUE(check.reached);
     EXPECT_EQ(check.decision, VersionDecision::Outdated);
+}
+
+// Each counts as an answer that is not JSON, as a damaged or hostile server could send it.
+TEST_F(VersionExchange, AnswersNestedTooDeepCountAsNotJson) {
+    auto& accounts = server.accounts();
+    auto deep = [](const char* key) { return dev::AccountReply::raw(200, test::object_with_nested(key).toStdString()); };
+    const QString user = QString::fromStdString(accounts.username);
+    const QString password = QString::fromStdString(accounts.password);
+
+    accounts.set_version_reply(deep("allowed_temp_versions"));
+    const auto check = app::check_version(base, QStringLiteral("2.4.2"));
+    ASSERT_TRUE(check.reached);
+    EXPECT_EQ(check.decision, VersionDecision::Outdated);
+
+    // The block message: none, so the login goes on as after any unreadable answer.
+    accounts.set_block_reply(deep("block_messages"));
+    EXPECT_EQ(app::get_block_message(base, user, QStringLiteral("t")), std::nullopt);
+    EXPECT_EQ(app::run_login_exchange(base, base, user, password).kind, app::LoginOutcome::Kind::LoggedIn);
+    EXPECT_EQ(accounts.count(dev::kBlockMessage), 2u);
+
+    // The token answer: a failed request.
+    accounts.set_token_reply(deep("token"));
+    EXPECT_TRUE(app::login_to_wordpress(base, user, password).failed);
+    EXPECT_EQ(app::run_login_exchange(base, base, user, password).kind, app::LoginOutcome::Kind::RequestFailed);
 }
 
 TEST_F(VersionExchange, NoServerFails) {

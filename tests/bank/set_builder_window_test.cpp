@@ -6,6 +6,8 @@
 #include "importer_fixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -74,6 +76,42 @@ TEST_F(SetBuilderWindow, OpensWithItsMenusAndFetchesOnlyTheMenus) {
         EXPECT_EQ(list->columnWidth(0), width / 2);
         EXPECT_EQ(list->columnWidth(1), static_cast<int>(width * 0.25));
         EXPECT_EQ(list->columnWidth(2), static_cast<int>(width * 0.25));
+    }
+}
+
+// A menu of the mode not chosen is disabled and looks it: a grey field and grey text, where a
+// usable menu has a white field and black text. Switching the mode swaps the looks.
+TEST_F(SetBuilderWindow, DisabledMenusLookDisabled) {
+    struct Look {
+        QColor field;
+        int darkest = 255;  // the darkest grey of the text area
+    };
+    auto look_of = [](QComboBox* menu) {
+        const QImage shot = menu->grab().toImage();
+        Look l;
+        l.field = shot.pixelColor(3, shot.height() / 2);
+        for (int y = 3; y < shot.height() - 3; ++y)
+            for (int x = 6; x < shot.width() - 26; ++x) l.darkest = std::min(l.darkest, qGray(shot.pixel(x, y)));
+        return l;
+    };
+    auto* w = open();
+    const std::vector<QComboBox*> exam = {w->exam_grade, w->exam_year, w->exam_month};
+    const std::vector<QComboBox*> type = {w->type_grade, w->type_year, w->type_menu};
+    for (bool whole_exam : {true, false}) {
+        SCOPED_TRACE(whole_exam ? "whole exam" : "by type");
+        if (!whole_exam) QTest::mouseClick(w->type_mode, Qt::LeftButton);
+        for (QComboBox* m : whole_exam ? exam : type) {
+            ASSERT_TRUE(m->isEnabled());
+            const Look l = look_of(m);
+            EXPECT_EQ(l.field, QColor(Qt::white)) << m->currentText().toStdString();
+            EXPECT_LT(l.darkest, 80) << m->currentText().toStdString();
+        }
+        for (QComboBox* m : whole_exam ? type : exam) {
+            ASSERT_FALSE(m->isEnabled());
+            const Look l = look_of(m);
+            EXPECT_NE(l.field, QColor(Qt::white)) << m->currentText().toStdString() << ": a usable field";
+            EXPECT_GT(l.darkest, 120) << m->currentText().toStdString() << ": black text";
+        }
     }
 }
 

@@ -354,5 +354,18 @@ TEST_F(EditorTest, HelpOptionAndFontSize) {
     EXPECT_EQ(logic->font_size(), 1);
 }
 
+TEST_F(EditorTest, FontSizeStopsAtTheTopOfItsRange) {
+    ASSERT_TRUE(save_font_size(MAX_EDITOR_FONT_SIZE - 1));
+    open_workbook(book(), U("빈칸추론_Normal"));
+    open_editor_at(0);
+    EXPECT_EQ(view->font_size, MAX_EDITOR_FONT_SIZE - 1);
+    for (int i = 0; i < 3; ++i) logic->increase_font_size();
+    EXPECT_EQ(logic->font_size(), MAX_EDITOR_FONT_SIZE);
+    EXPECT_EQ(view->font_size, MAX_EDITOR_FONT_SIZE);
+    EXPECT_EQ(load_font_size(), MAX_EDITOR_FONT_SIZE);  // what is stored reads back
+    logic->decrease_font_size();
+    EXPECT_EQ(load_font_size(), MAX_EDITOR_FONT_SIZE - 1);
+}
+
 }  // namespace
 }  // namespace sorvik::editor::test

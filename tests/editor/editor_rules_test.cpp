@@ -206,5 +206,35 @@ TEST(EditorRules, SizeFiles) {
     EXPECT_EQ(load_font_size(), 12);
 }
 
+// A stored size that is not a whole number of the editor's range counts as missing: font sizes
+// 1 to 400, window sides 1 to 16384 pixels.
+TEST(EditorRules, SizesOutsideTheirRangeCountAsMissing) {
+    sorvik::test::TempHome home;
+    ASSERT_TRUE(ensure_app_data_dirs());
+    auto write = [](const QString& name, const QByteArray& bytes) {
+        QFile f(app_data_file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const struct {
+        const char* value;
+        int font;
+        int side;
+    } cases[] = {
+        {"5e9", 12, 0},     {"1e10", 12, 0},     {"2147483647", 12, 0}, {"-2147483648", 12, 0},
+        {"1e300", 12, 0},   {"-8", 12, 0},       {"0", 12, 0},          {"12.5", 12, 0},
+        {"\"20\"", 12, 0}, {"null", 12, 0},     {"400", 400, 400},     {"401", 12, 401},
+        {"16384", 12, 16384}, {"16385", 12, 0}, {"14.0", 14, 14},      {"1", 1, 1},
+    };
+    for (const auto& c : cases) {
+        const QByteArray v(c.value);
+        write(FONT_SIZE_FILE, "{\"font_size\": " + v + "}");
+        EXPECT_EQ(load_font_size(), c.font) << c.value;
+        write(WINDOW_SIZE_FILE, "{\"width\": " + v + ", \"height\": " + v + "}");
+        const int side = c.side;
+        EXPECT_EQ(load_window_size(), QSize(side ? side : 1250, side ? side : 680)) << c.value;
+    }
+}
+
 }  // namespace
 }  // namespace sorvik::editor

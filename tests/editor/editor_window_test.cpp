@@ -1,6 +1,6 @@
 // The real window "문제 검토창" over a real grid and workbook: sizes, keys by synthesised
 // events (one run per press, also with Hangul text in a box), Tab, Return, Escape, the
-// title-bar close, the mock-test menus and highlighting.
+// title-bar close, the mock-test menus, highlighting and the undo of a marking key.
 #include "editor/editor_keys.h"
 #include "editor/ui/question_editor_window.h"
 #include "shared/app_paths.h"
@@ -55,7 +55,10 @@ protected:
                                         row({"8", "p8", "q8", "①", "①"})}},
                    {U("빈칸추론_Normal"), {row({"7", "p7", "q", "②", "e"})}},
                    {U("실전모의고사 1회"), {row({"7 // 어휘3단계_Hard", "p7", "mq", "①", "x"})}},
-                   {U("어휘1단계_Normal"), {row({"7", "p7", "It is a well-known fact.", "", ""})}}});
+                   {U("어휘1단계_Normal"), {row({"7", "p7", "It is a well-known fact.", "", ""})}},
+                   {U("어법2단계_Normal"), {row({"1", "p1", "It ④[shaded] the street and ⑤[cool] the air.", "④", "④"}),
+                                          row({"2", "p2", "It ④[shaded] the street and ⑤[cool] the air.", "④⑤", "④ ⑤"}),
+                                          row({"3", "p3", "It ④[shaded] the street and ⑤[cool] the air.", "④", "④"})}}});
         runtime().excel_file = path;
     }
     void TearDown() override {
@@ -112,11 +115,11 @@ TEST_F(EditorWindowTest, OpensAtTheStoredSizeNeverBelowTheMinimum) {
     EXPECT_TRUE(window->box(1)->lineWrapMode() == QPlainTextEdit::WidgetWidth);
     EXPECT_EQ(window->box0()->text(), U("7"));
     EXPECT_EQ(window->first_column_유형text->text(), U("빈칸추론_Normal"));
-    // The title-bar close keeps the size and saves nothing.
+    // The title-bar close keeps the size and saves nothing; the window is gone, not hidden.
     window->resize(1300, 720);
     window->close();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(window.isNull() || !window->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
     EXPECT_EQ(load_window_size(), QSize(1300, 720));
     EXPECT_TRUE(dialogs.empty());
 }
@@ -198,24 +201,126 @@ TEST_F(EditorWindowTest, TabCyclesTheFourBoxesAndEscapeCancels) {
     EXPECT_TRUE(window->isVisible());
 }
 
+// The coloured spans of a box as "[text]:red" or "[text]:blue", in order.
+QStringList colours(const QPlainTextEdit* box) {
+    QStringList out;
+    for (const auto& s : box->extraSelections())
+        out << s.cursor.selectedText() + (s.format.foreground().color() == Qt::red ? U(":red") : U(":blue"));
+    return out;
+}
+
 TEST_F(EditorWindowTest, HighlightingIsNoUndoStepAndFollowsTyping) {
     open(U("어법2단계_Hard"));
     QPlainTextEdit* q = window->box(2);
-    auto colours = [q] {
-        QStringList out;
-        for (const auto& s : q->extraSelections())
-            out << s.cursor.selectedText() + (s.format.foreground().color() == Qt::red ? U(":red") : U(":blue"));
-        return out;
-    };
-    EXPECT_EQ(colours(), (QStringList{U("[was]:red"), U("[were]:blue")}));
+    EXPECT_EQ(colours(q), (QStringList{U("[was]:red"), U("[were]:blue")}));
     EXPECT_FALSE(q->document()->isUndoAvailable());
     q->moveCursor(QTextCursor::End);
     q->insertPlainText(U(" ④"));
     QTest::keyClicks(q, "[is]");
-    EXPECT_EQ(colours().last(), U("[is]:red"));
+    EXPECT_EQ(colours(q).last(), U("[is]:red"));
     const int steps = q->document()->availableUndoSteps();
     window->logic().apply_bracket_highlighting();
     EXPECT_EQ(q->document()->availableUndoSteps(), steps);
+}
+
+// Every row move ends with the question box coloured by the answer of the row it shows, not
+// by the answer of the row before.
+TEST_F(EditorWindowTest, RowMoveColoursTheQuestionByTheNewAnswer) {
+    const Qt::KeyboardModifiers cs = Qt::ControlModifier | Qt::ShiftModifier;
+    struct Case {
+        const char* move;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int target;
+    };
+    // From the middle row (answer ④⑤) to a row answered ④.
+    const Case cases[] = {{"next", Qt::Key_Down, cs, 2},
+                          {"previous", Qt::Key_Up, cs, 0},
+                          {"first", Qt::Key_Up, cs | Qt::AltModifier, 0},
+                          {"last", Qt::Key_Down, cs | Qt::AltModifier, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.move);
+        open(U("어법2단계_Normal"), 1);
+        QPlainTextEdit* q = window->box(2);
+        ASSERT_EQ(colours(q), (QStringList{U("[shaded]:red"), U("[cool]:red")}));
+        q->setFocus();
+        QTest::keyClick(q, c.key, c.mods);
+        ASSERT_EQ(position(), c.target);
+        ASSERT_EQ(window->box(3)->toPlainText(), U("④"));
+        EXPECT_EQ(colours(q), (QStringList{U("[shaded]:red"), U("[cool]:blue")}));
+        EXPECT_TRUE(dialogs.empty());
+        delete window.data();
+    }
+}
+
+// One Ctrl+Z right after a marking key takes back its change in every box the key changed, and
+// Ctrl+Shift+Z puts it back; what comes after is each box's own undo again.
+TEST_F(EditorWindowTest, UndoRightAfterAMarkingKeyTakesBackEveryBoxItChanged) {
+    open(U("어법2단계_Hard"));
+    QPlainTextEdit* q = window->box(2);
+    QPlainTextEdit* a = window->box(3);
+    QPlainTextEdit* e = window->box(4);
+    using Texts = QStringList;
+    auto texts = [&] { return Texts{q->toPlainText(), a->toPlainText(), e->toPlainText()}; };
+    const QString question = U("It ④[shaded] the street and ⑤[cool] the air. They were green.");
+    auto press = [&](Qt::Key k) { return [&q, k] { QTest::keyClick(q, k); }; };
+    struct Case {
+        const char* name;
+        const char* question;          // as the key finds it; none for the common one
+        const char* at;                // the cursor goes into this phrase
+        std::function<void()> prepare;  // before the key (not part of its change)
+        std::function<void()> key;
+        int boxes_changed;
+    };
+    const Case cases[] = {
+        // F1 on a word and the wrong form typed over it; then F2 makes a new numbered choice.
+        {"F2", nullptr, "were",
+         [&] {
+             QTest::keyClick(q, Qt::Key_F1);
+             QTest::keyClicks(q, "was");
+         },
+         press(Qt::Key_F2), 3},
+        {"F3", nullptr, "shaded", [] {}, press(Qt::Key_F3), 3},
+        {"F4", nullptr, "cool", [] {}, press(Qt::Key_F4), 3},
+        // F5 rewrites the explanation only.
+        {"F5", "It ④[shaded] the street and ⑤[cooling] the air. They were green.", "cooling", [] {},
+         press(Qt::Key_F5), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        q->setPlainText(c.question ? U(c.question) : question);
+        a->setPlainText(U("④⑤"));
+        e->setPlainText(U("④ shaded > shades\n⑤ cool > cools"));
+        q->setFocus();
+        sorvik::test::put_cursor(q, q->toPlainText().indexOf(U(c.at)) + 1);
+        c.prepare();
+        const Texts before = texts();
+        c.key();
+        const Texts after = texts();
+        int changed = 0;
+        for (int i = 0; i < 3; ++i) changed += before[i] != after[i];
+        ASSERT_EQ(changed, c.boxes_changed) << after[0].toStdString();
+        ASSERT_TRUE(dialogs.empty()) << dialogs.front().text.toStdString();
+
+        QTest::keyClick(q, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(texts(), before);
+        QTest::keyClick(q, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(texts(), after);
+        // The same from the explanation box, which every one of these keys changes.
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(texts(), before);
+        QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(texts(), after);
+        // Typed afterwards: Ctrl+Z takes back the typing in that box alone, the next one the key.
+        q->setFocus();
+        q->moveCursor(QTextCursor::End);
+        QTest::keyClicks(q, "x");
+        QTest::keyClick(q, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(texts(), after);
+        QTest::keyClick(q, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(texts(), before);
+    }
 }
 
 TEST_F(EditorWindowTest, MockTestMenus) {

@@ -2,6 +2,7 @@
 // map with its buttons and presets, the settings files, the passage-number box and the checks
 // of "편집본 추출".
 #include "export/extract_selection.h"
+#include "support/deep_json.h"
 #include "support/temp_home.h"
 #include "support/workbook_files.h"
 #include "workbook/workbook_store.h"
@@ -251,21 +252,27 @@ TEST_F(ExtractFilesTest, RowOrderPresetsKeepTicksAndComeFromOtherWorkbooks) {
 }
 
 TEST_F(ExtractFilesTest, SettingsFilesReadMissingAndBrokenAsEmpty) {
-    for (const QString& path : QStringList{files.rows_order, files.row_order_presets, files.last_checkbox_state, files.box_presets,
-                                files.remember, files.applyoption})
-        write_bytes(path, "{ not json");
-    EXPECT_TRUE(load_last_rows_order(files.rows_order).isEmpty());
-    EXPECT_TRUE(load_row_order_presets_from_file(files.row_order_presets).empty());
-    EXPECT_TRUE(EXPORT_QUESTIONS_load_last_state(files.last_checkbox_state).empty());
-    EXPECT_TRUE(EXPORT_QUESTIONS_load_presets_from_file(files.box_presets).empty());
-    EXPECT_FALSE(load_extract_window_remember_state(files.remember));
-    EXPECT_EQ(load_applyoption_state(files.applyoption), "0");
-    EXPECT_EQ(load_text_input(files.text_input), "");
+    // Not JSON, and JSON nested far deeper than any of these files (a damaged or hostile file).
+    const QByteArray broken[] = {"{ not json", test::object_with_nested("내 순서"),
+                                 QByteArray::fromStdString(test::nested_arrays(100000))};
+    for (const QByteArray& content : broken) {
+        SCOPED_TRACE(content.left(20).toStdString());
+        for (const QString& path : QStringList{files.rows_order, files.row_order_presets, files.last_checkbox_state,
+                                               files.box_presets, files.remember, files.applyoption})
+            write_bytes(path, content);
+        EXPECT_TRUE(load_last_rows_order(files.rows_order).isEmpty());
+        EXPECT_TRUE(load_row_order_presets_from_file(files.row_order_presets).empty());
+        EXPECT_TRUE(EXPORT_QUESTIONS_load_last_state(files.last_checkbox_state).empty());
+        EXPECT_TRUE(EXPORT_QUESTIONS_load_presets_from_file(files.box_presets).empty());
+        EXPECT_FALSE(load_extract_window_remember_state(files.remember));
+        EXPECT_EQ(load_applyoption_state(files.applyoption), "0");
+        EXPECT_EQ(load_text_input(files.text_input), "");
 
-    // A broken saved order counts as none: the first opening saves the groups' order.
-    ExtractSelection s(files, {"대기열", "요지_Normal"}, &presets);
-    s.open();
-    EXPECT_EQ(load_last_rows_order(files.rows_order), QStringList{"요지"});
+        // A broken saved order counts as none: the first opening saves the groups' order.
+        ExtractSelection s(files, {"대기열", "요지_Normal"}, &presets);
+        s.open();
+        EXPECT_EQ(load_last_rows_order(files.rows_order), QStringList{"요지"});
+    }
 }
 
 TEST_F(ExtractFilesTest, RememberFileKeepsOtherKeysAndIndentsByFour) {

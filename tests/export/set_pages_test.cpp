@@ -11,6 +11,7 @@
 #include "shared/timeouts.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include "table_widths.h"
 
 #include <gtest/gtest.h>
@@ -205,10 +206,10 @@ TEST_F(SetPages, LongReadingItemsNumberTheirQuestions) {
                        "문제2) 밑줄 친 (a)~(e) 중에서 가리키는 대상이 나머지 넷과 다른 것은?\n① (a) ② (b) ③ (c) ④ (d) ⑤ (e)\n"
                        "문제3) 윗글에 관한 내용으로 적절하지 않은 것은?\n① x",
                        "②③④", "[해설] 문제1) 순서 해설 문제2) 대상 해설\n[해석] 번역"));
-    // Without any sub-question marker: the label's numbers are used up all the same.
+    // Without any sub-question marker the item has no question: it is left out whole.
     rows.push_back(row("24-06-고1-41~42 // 장문독해1_Normal", "다음 글을 읽고, 물음에 답하시오.\nNO-MARKER passage.\n문제1 없이",
                        "①②"));
-    // Without "문제1" the shaping fails: an empty label line, the row's own passage.
+    // Without "문제1" the shaping fails (logged), and the item is left out as well.
     rows.push_back(row("24-09-고1-41~42 // 장문독해1_Normal", "NO-PART passage.", "①②", "해설", "B-PASSAGE"));
     rows.push_back(row("24-06-고1-18 // 목적_Normal", "다음 글의 목적으로 가장 적절한 것은?\nDear Kim,\n① a"));
     const docx::Document doc = export_set(kPast, rows);
@@ -217,7 +218,7 @@ TEST_F(SetPages, LongReadingItemsNumberTheirQuestions) {
     const std::vector<AnswerRecord>& r = records("1. 기출문제세트1");
     QStringList titles;
     for (const AnswerRecord& a : r) titles << a.title;
-    EXPECT_EQ(titles, (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "14"}));
+    EXPECT_EQ(titles, (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
     // 장문독해1 at q = 5: one answer character, so the second gets N/A; "[해설]" without a
     // marker goes, with the source line, to the second sub-question.
     auto text_of = [](const AnswerRecord& a) { return QStringList{a.title, a.answer, a.explanation}; };
@@ -253,17 +254,17 @@ TEST_F(SetPages, LongReadingItemsNumberTheirQuestions) {
                                                     "Normal_right|* note: 각주"}));
     EXPECT_EQ(paragraph_with(doc, "(B)").alignment(), docx::Alignment::Center);
     EXPECT_TRUE(body.contains("Normal_left|9. 윗글에 관한 내용으로 적절하지 않은 것은?"));
-    // The items without markers: their labels, no sub-question, and the next item is 14.
-    EXPECT_TRUE(body.contains("Normal_modified|[10~11] 다음 글을 읽고, 물음에 답하시오."));
-    const int failed = static_cast<int>(body.indexOf("Normal_modified|[12~13] "));
-    ASSERT_GE(failed, 0);
-    EXPECT_EQ(body[failed + 1], "Normal_modified_box|B-PASSAGE");
-    EXPECT_TRUE(body.contains("Normal_left|14. 다음 글의 목적으로 가장 적절한 것은?"));
+    // The items without sub-questions leave nothing in the booklet - no label, no passage -
+    // and use no number: the next item is 10.
+    EXPECT_FALSE(body.join("\n").contains("[10~11]"));
+    EXPECT_FALSE(body.join("\n").contains("NO-MARKER"));
+    EXPECT_FALSE(body.join("\n").contains("B-PASSAGE"));
+    EXPECT_TRUE(body.contains("Normal_left|10. 다음 글의 목적으로 가장 적절한 것은?"));
 
     // The answer table in the layout "기출문제세트".
     const docx::Table table = doc.tables().front();
     EXPECT_EQ(table.row_count(), 11);
-    EXPECT_EQ(table.cell(10, 0).text(), "14");
+    EXPECT_EQ(table.cell(10, 0).text(), "10");
     // 0.3, 0.3 and 6.7 inches, narrowed together to the text width.
     EXPECT_EQ(table.grid_column_width(0)->to_twips(), sorvik::test::fitted_twips(table, {0.3, 0.3, 6.7}, 0.3));
     EXPECT_EQ(table.grid_column_width(2)->to_twips(), sorvik::test::fitted_twips(table, {0.3, 0.3, 6.7}, 6.7));
@@ -406,6 +407,117 @@ TEST_F(SetPages, ASetWhoseRowsAreAllPassedOverKeepsItsHeadingOnly) {
     EXPECT_FALSE(alone.run({{kMock, true}}, {kMock}));
     EXPECT_EQ(alone.nothing_to_export, 1);
     EXPECT_FALSE(QFileInfo::exists(alone.output_path()));
+}
+
+// A vocabulary item that asks for every wrong word: its title says so, the stored sentence is
+// not repeated below the box, and the key gives both numerals.
+TEST_F(SetPages, MockVocabularyWithTwoAnswersAsksForAllOfThem) {
+    const docx::Document doc = export_set(
+        kMock, {row("11 // 어휘3단계_Hard",
+                    "Streets ①<absorb> heat and rarely ②<warm up>. Trees ③<mitigate> it; their leaves ④<shade> the "
+                    "ground, and tree-lined streets are ⑤<warmer>.\n밑줄 친 부분 중 문맥상 적절하지 않은 것을 모두 고르시오.",
+                    "②⑤"),
+                row("12 // 어휘3단계_Normal",
+                    "One ①<word> only.\n밑줄 친 부분 중 문맥상 적절하지 않은 것을 고르시오.", "①")});
+    ASSERT_TRUE(saved) << h.all_messages().join("\n").toStdString();
+    const QStringList body = body_from(doc, "1. 실전모의고사 1회");
+    EXPECT_EQ(body.mid(1, 3),
+              (QStringList{"Normal_left|1. 다음 글의 밑줄 친 부분 중, 문맥상 낱말의 쓰임이 적절하지 않은 것을 모두 고르시오.",
+                           "Normal_modified_box|Streets ①absorb heat and rarely ②warm up. Trees ③mitigate it; their leaves "
+                           "④shade the ground, and tree-lined streets are ⑤warmer.",
+                           "Normal_modified|"}))
+        << "nothing below the box but the closing blank line";
+    EXPECT_TRUE(body.contains("Normal_left|2. 다음 글의 밑줄 친 부분 중, 문맥상 낱말의 쓰임이 적절하지 않은 것은?"));
+    EXPECT_EQ(body.filter("고르시오.").size(), 1) << "the stored sentences are gone";
+    EXPECT_EQ(records("1. 실전모의고사 1회").front().answer, "②⑤");
+}
+
+// In a set of two columns the composition's answer line takes the column's width, as in the
+// question sections; a line of the page's width would wrap in the column.
+TEST_F(SetPages, CompositionAnswerLineIsAsWideAsTheSetsColumn) {
+    const Rows rows = {row("11 // 영작1_Normal", "다음의 밑줄 친 우리말을 영작하시오. (7단어)\nText <우리말>.\n[보기] a, b", ""),
+                       row("12 // 영작2_Hard", "[보기]에 주어진 단어를 활용하여 영작하시오. (8단어)\nText [[a part]].\n[보기] c", "")};
+    for (const auto& [two_columns, width] : {std::pair{true, 48}, std::pair{false, 92}}) {
+        SCOPED_TRACE(width);
+        h.settings.two_column = two_columns;
+        const docx::Document doc = export_set(kMock, rows);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(doc.sections()[0].column_count(), two_columns ? 2 : 1);
+        EXPECT_EQ(body_from(doc, "1. 실전모의고사 1회").filter(QRegularExpression("→")),
+                  (QStringList{"Normal_modified| → " + QString(width, '_'), "Normal_modified| → " + QString(width, '_')}));
+    }
+}
+
+// The completion line names exactly the items the booklet leaves out: long reading items that
+// hold no sub-question (as a bank may hand them out) leave no trace in the booklet - no label,
+// no passage, no number - and an item with its sub-questions is not named.
+TEST_F(SetPages, CompletionLineNamesExactlyWhatTheBookletLeavesOut) {
+    Rows rows;
+    for (int i = 18; i <= 33; ++i)
+        rows.push_back(row(QString("24-03-고1-%1 // 목적_Normal").arg(i), "다음 글의 목적으로 가장 적절한 것은?\nDear Kim,\n① a"));
+    struct Item {
+        QString id;
+        QString type;
+        QString marker;  // a word of its passage
+        bool printed;
+    };
+    const std::vector<Item> items = {
+        {"24-03-고1-41~42", "장문독해1_Normal", "HABITS", false},
+        {"24-03-고1-43~45", "장문독해2_Normal", "JOURNEY", false},
+        {"24-06-고1-41~42", "장문독해1_Normal", "MEMORY", true},
+    };
+    for (const Item& item : items) {
+        const QString question = item.printed
+                                     ? "다음 글을 읽고, 물음에 답하시오.\n" + item.marker +
+                                           " passage.\n문제1) 윗글의 제목으로 가장 적절한 것은?\n① a\n문제2) 윗글의 요지는?\n① b"
+                                     : "윗글의 제목으로 가장 적절한 것은?\n① Make It Easy\n② Motivation";
+        rows.push_back(row(item.id + " // " + item.type, question, "②", "[해설] 해설", item.marker + " passage of the bank."));
+    }
+    const docx::Document doc = export_set(kPast, rows);
+    ASSERT_TRUE(saved) << h.all_messages().join("\n").toStdString();
+    const QString body = body_from(doc, "1. 기출문제세트1").join("\n");
+    const QString completion = h.all_messages().last();
+    ASSERT_TRUE(completion.startsWith("추출하지 않은 지문: 2개")) << completion.toStdString();
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.id.toStdString());
+        EXPECT_EQ(body.contains(item.marker), item.printed);
+        EXPECT_EQ(completion.contains(item.id), !item.printed);
+    }
+    EXPECT_FALSE(body.contains("[19~21]"));
+    EXPECT_TRUE(body.contains("[17~18] 다음 글을 읽고, 물음에 답하시오.")) << "the printed item takes the next numbers";
+    EXPECT_EQ(records("1. 기출문제세트1").size(), 16u + 2u);
+}
+
+// A question's first line (its title, a long item's label, a sub-question) keeps with the
+// first lines of what follows it, so it never stands alone at the foot of a page or column;
+// nothing else is held together, so a question may still break inside its box.
+TEST_F(SetPages, TitlesKeepWithTheFirstLinesOfWhatFollows) {
+    const Rows past = {
+        row("24-03-고1-25 // 도표_Normal", "다음 도표의 내용과 일치하지 않는 것은?\nThe graph shows rates.\n① In 2020, a"),
+        row("24-03-고1-18 // 목적_Normal", "다음 글의 목적으로 가장 적절한 것은?\nDear Kim,\nLine two.\n① a\n② b"),
+        row("24-03-고1-41~42 // 장문독해1_Normal",
+            "다음 글을 읽고, 물음에 답하시오.\nLONG passage.\n문제1) 윗글의 제목으로 가장 적절한 것은?\n① a\n문제2) 윗글의 요지는?\n① b",
+            "②③"),
+        row("24-03-고1-35 // 무관한 문장_Normal", "다음 글에서 전체 흐름과 관계 없는 문장은?\nSleep. ① a ② b"),
+    };
+    const Rows mock = {
+        row("11 // 영작1_Normal", "다음의 밑줄 친 우리말을 영작하시오. (7단어)\nText <우리말>.\n[보기] a, b", ""),
+        row("12 // 요약_Normal", "Habits are (A)____ and (B)____.\n(A) - (B)\n① built - kept", "①", "해설", "The passage."),
+        row("13 // 빈칸추론_Normal", blank_item("BLANK")),
+    };
+    make_workbook(h.workbook_path(), {{"대기열", {{"1", "지문"}}}, {kPast, past}, {kMock, mock}});
+    ASSERT_TRUE(h.run({{kPast, true}, {kMock, true}}, {kPast, kMock})) << h.all_messages().join("\n").toStdString();
+    const docx::Document doc = docx::Document::open(h.output_path());
+
+    static const QRegularExpression long_label(QStringLiteral("^\\[\\d+~\\d+\\] "));
+    int titles = 0;
+    for (const docx::Paragraph& p : doc.paragraphs()) {
+        if (p.text() == "정답 및 해설") break;
+        const bool title = p.style_name() == "Heading 1" || p.style_name() == "Normal_left" || long_label.match(p.text()).hasMatch();
+        titles += title ? 1 : 0;
+        EXPECT_EQ(p.keep_with_next().value_or(false), title) << p.style_name().toStdString() << "|" << p.text().toStdString();
+    }
+    EXPECT_EQ(titles, 2 + 3 + 1 + 2 + 3) << "headings, past titles, a label, sub-questions and the mock titles";
 }
 
 }  // namespace

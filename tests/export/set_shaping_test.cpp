@@ -53,6 +53,10 @@ const Case kCases[] = {
      "The boy ①go.", "다음 글의 밑줄 친 부분 중, 어법상 적절하지 않은 것을 모두 고르시오.", "(2개)", "②④", "해설"},
     {"어휘3단계_편집_실모", "원문.", "It was ①big.\n밑줄 친 부분 중 문맥상 적절하지 않은 것을 고르시오.", "①", "해설",
      "It was ①big.", "다음 글의 밑줄 친 부분 중, 문맥상 낱말의 쓰임이 적절하지 않은 것은?", "", "①", "해설"},
+    // Two answers asked for: the line says so and the stored sentence is gone from below the box.
+    {"어휘3단계_편집_실모", "원문.", "It was ①big and ②small.\n밑줄 친 부분 중 문맥상 적절하지 않은 것을 모두 고르시오.", "②⑤",
+     "해설", "It was ①big and ②small.",
+     "다음 글의 밑줄 친 부분 중, 문맥상 낱말의 쓰임이 적절하지 않은 것을 모두 고르시오.", "", "②⑤", "해설"},
     {"빈칸추론_편집_실모", "원문.", "The [key] is ____.\nWhich of the following best fits the blank?\n① a\n② b", "①", "해설",
      "The key is ____.", "다음 빈칸에 들어갈 말로 가장 적절한 것을 고르시오.", "① a\n② b", "①", "해설"},
     // Without the marker the whole text is the passage and the rest is empty.
@@ -101,6 +105,10 @@ const Case kCases[] = {
      "②", "해설", "Summer Camp\n- Date: July", "Summer Camp에 관한 다음 안내문의 내용과 일치하지 않는 것은?", "① a\n② b", "②", "해설"},
     {"어휘_편집_기출", "원문.", "다음 글의 밑줄 친 부분 중, 문맥상 낱말의 쓰임이 적절하지 않은 것은?\nIt was ①big.", "①", "해설",
      "It was ①big.", "다음 글의 밑줄 친 부분 중, 문맥상 낱말의 쓰임이 적절하지 않은 것은?", "", "①", "해설"},
+    // Two answers asked for: the line says so and the stored sentence is gone from below the box.
+    {"어휘3단계_편집_실모", "원문.", "It was ①big and ②small.\n밑줄 친 부분 중 문맥상 적절하지 않은 것을 모두 고르시오.", "②⑤",
+     "해설", "It was ①big and ②small.",
+     "다음 글의 밑줄 친 부분 중, 문맥상 낱말의 쓰임이 적절하지 않은 것을 모두 고르시오.", "", "②⑤", "해설"},
     {"빈칸추론_편집_기출", "원문.", "다음 빈칸에 들어갈 말로 가장 적절한 것은?\nText [blank] ____.\n① a", "①", "해설",
      "Text blank ____.", "다음 빈칸에 들어갈 말로 가장 적절한 것은?", "① a", "①", "해설"},
     {"연결어_편집_기출", "원문.",

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the seed workbooks of the .xlsx fuzz target with python3-openpyxl (the system Python's).
-The seeds are kept in tests/fuzz/corpus; run this again only to remake them:
-    /usr/bin/python3 tests/fuzz/make_seeds.py tests/fuzz/corpus
+The seeds are kept in tests/fuzz/seeds/xlsx; run this again only to remake them:
+    /usr/bin/python3 tests/fuzz/make_seeds.py tests/fuzz/seeds/xlsx
 """
 import datetime
 import os

@@ -2,25 +2,19 @@
 // (whole, and as texts only, which must agree), and when something reads, written back and read
 // again, so the writer sees what the reader made of the input. Any crash, sanitizer report, hang or oversized allocation is a finding; errors
 // are the expected outcome for nearly all inputs.
+#include "fuzz_support.h"
 #include "platform/xlsx.h"
 
-#include <QDir>
 #include <QFile>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
-#include <unistd.h>
 
 namespace xlsx = sorvik::platform::xlsx;
+using sorvik::fuzz::scratch;
 
 namespace {
-
-// Files of this process, in memory-backed storage where the system has it.
-QString scratch(const char* name) {
-    static const QString dir = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    return QStringLiteral("%1/sorvik-fuzz-%2-%3").arg(dir).arg(::getpid()).arg(QString::fromLatin1(name));
-}
 
 std::size_t touch(const xlsx::SheetContent& content) {
     std::size_t n = static_cast<std::size_t>(content.last_value_row() + content.last_value_column());
@@ -34,11 +28,7 @@ std::size_t touch(const xlsx::SheetContent& content) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const QString input = scratch("in.xlsx");
     static const QString output = scratch("out.xlsx");
-    {
-        QFile f(input);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-        f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    }
+    if (!sorvik::fuzz::put_file(input, data, size)) return 0;
     auto wb = xlsx::Workbook::open(input);
     if (!wb) return 0;
     volatile std::size_t sink = 0;

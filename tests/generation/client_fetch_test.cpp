@@ -266,7 +266,7 @@ TEST_F(ClientTest, ReviewCallsUseTheirOwnConnectionAndNoRetry) {
                                             QStringLiteral("P"), QStringLiteral("Q"), QStringLiteral("A"),
                                             QStringLiteral("E"));
     ASSERT_TRUE(re);
-    EXPECT_TRUE(re->startsWith("Explanation:"));
+    EXPECT_EQ(re->toStdString(), gen().review_result_for(dev::kProcess재해설, "내용일치_Normal"));
     const auto extra = client.fetch_result_추가선지(QStringLiteral("주제_Normal"), QStringLiteral("3"),
                                                 QStringLiteral("P"), QStringLiteral("Q"), QStringLiteral("A"),
                                                 QStringLiteral("E"));

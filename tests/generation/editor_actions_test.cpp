@@ -31,6 +31,10 @@ public:
     void set_explanation_red(bool r) override { red = r; }
     void focus_question_box() override { focused = true; }
     void clear_type_change_flag() override { type_flag_cleared = true; }
+    void show_error(const QString& title, const QString& text) override {
+        check_thread();
+        errors << title + U(": ") + text;
+    }
     void check_thread() {
         if (std::this_thread::get_id() != ui_thread) off_thread = true;
     }
@@ -41,6 +45,7 @@ public:
     QString look;
     int writes = 0;
     int row_load_rules = 0;
+    QStringList errors;  // "title: text" of each box over the editor
     bool red = false, focused = false, type_flag_cleared = false, off_thread = false;
 };
 
@@ -195,7 +200,7 @@ TEST_F(EditorActionsTest, WordQuizIsMadeWithoutTheServer) {
     runtime().unsaved_changes_edit = false;
     const EditorActionRequest r = request("동반의어문제2_Normal", "no table here");
     reissue(r);
-    EXPECT_TRUE(host->names().contains(U("error: Error: 출제 실패: 동반의어문제2_Normal - 7")));
+    EXPECT_EQ(boxes->errors, QStringList{U("Error: 출제 실패: 동반의어문제2_Normal - 7")});
     expect_put_back(r);
 }
 
@@ -216,26 +221,35 @@ TEST_F(EditorActionsTest, NumberedSameFormSheetSendsItsNameWithTheSample) {
 }
 
 TEST_F(EditorActionsTest, ReissueThatWritesNothingPutsTheBoxesBack) {
-    // Three 503s: the client gives up; the boxes come back as they were.
+    // Three 503s: the client gives up; the boxes come back as they were, and the box over the
+    // editor says why.
     for (int i = 0; i < 3; ++i) gen().script(ScriptedAnswer::status_code(503, "busy"));
     const EditorActionRequest r = request("빈칸추론_Normal", "P");
     reissue(r);
     EXPECT_EQ(gen().requests(dev::kProcessPassage).size(), 3u);
     expect_put_back(r);
     EXPECT_TRUE(logged(U("재출제 작업 완료.")));
+    ASSERT_EQ(boxes->errors.size(), 1);
+    EXPECT_TRUE(boxes->errors[0].startsWith(U("Error: ") + generation::REISSUE_FAILED + U("\n\nError code: 503.")))
+        << boxes->errors[0].toStdString();
+    EXPECT_TRUE(boxes->errors[0].contains(U("busy")));
 
     // A sheet no rule names: "Failed to process", nothing written.
+    boxes->errors.clear();
     const EditorActionRequest own = request("내 유형", "P");
     reissue(own);
     EXPECT_TRUE(logged(U("Failed to process 7")));
     expect_put_back(own);
+    EXPECT_EQ(boxes->errors, QStringList{U("Error: ") + generation::REISSUE_FAILED + U("\n\nFailed to process 7")});
 
-    // An empty passage: no request at all.
+    // An empty passage: no request at all, nothing to report.
+    boxes->errors.clear();
     gen().clear();
     const EditorActionRequest empty = request("빈칸추론_Normal", "   ");
     reissue(empty);
     EXPECT_TRUE(gen().requests().empty());
     expect_put_back(empty);
+    EXPECT_TRUE(boxes->errors.isEmpty());
 
     // A text the parser cannot cut: the error line, the boxes back.
     gen().script(ScriptedAnswer::result("no answer marker at all"));
@@ -247,6 +261,8 @@ TEST_F(EditorActionsTest, ReissueThatWritesNothingPutsTheBoxesBack) {
     reissue(bad);
     EXPECT_TRUE(logged_part(U("관리자에게 에러 내용과 엑셀파일을 보내주세요)")));
     expect_put_back(bad);
+    ASSERT_EQ(boxes->errors.size(), 1);
+    EXPECT_TRUE(boxes->errors[0].startsWith(U("Error: ") + generation::REISSUE_FAILED + U("\n\nError: ")));
 }
 
 TEST_F(EditorActionsTest, Reexplanation) {
@@ -257,7 +273,8 @@ TEST_F(EditorActionsTest, Reexplanation) {
     };
     // 주제: box 4 only.
     reexplain(request("주제_Normal", "P"));
-    EXPECT_EQ(boxes->boxes[4].toStdString(), gen().review_result_for(dev::kProcess재해설, "주제_Normal"));
+    const QString topic = QString::fromStdString(gen().review_result_for(dev::kProcess재해설, "주제_Normal"));
+    EXPECT_EQ(boxes->boxes[4], generation::reexplain_writes(topic, U("주제_Normal"), U("P")).boxes.explanation.value_or(U("-")));
     EXPECT_EQ(boxes->boxes[2], U("old q"));
     EXPECT_EQ(boxes->look, U("themed"));
     EXPECT_TRUE(runtime().unsaved_changes_edit);
@@ -292,7 +309,7 @@ TEST_F(EditorActionsTest, Reexplanation) {
     const EditorActionRequest r = request("추론_Normal", "P");
     reexplain(r);
     expect_put_back(r);
-    EXPECT_TRUE(host->names().contains(U("error: Error: ") + generation::REEXPLAIN_FAILED));
+    EXPECT_EQ(boxes->errors, QStringList{U("Error: ") + generation::REEXPLAIN_FAILED});
     EXPECT_TRUE(logged(U("Failed to process 7")));
 }
 
@@ -300,7 +317,7 @@ TEST_F(EditorActionsTest, ExtraChoicesWriteTheMemoOnly) {
     runtime().processing_flag = true;
     actions->process_excel_추가선지(request("빈칸추론_Normal", "P"), boxes);
     ASSERT_TRUE(wait());
-    EXPECT_EQ(boxes->boxes[5], U("⑥ keep the streets cool at night\n\n⑦ block the summer wind"));
+    EXPECT_EQ(boxes->boxes[5].toStdString(), gen().review_result_for(dev::kProcess추가선지, "빈칸추론_Normal"));
     EXPECT_EQ(boxes->boxes[2], U("old q"));
     EXPECT_EQ(boxes->boxes[4], U("old e"));
     const auto reqs = gen().requests(dev::kProcess추가선지);
@@ -308,6 +325,85 @@ TEST_F(EditorActionsTest, ExtraChoicesWriteTheMemoOnly) {
     EXPECT_EQ(reqs[0].field("question"), "old q");
     EXPECT_TRUE(logged(U("추가선지 제작 완료.")));
     EXPECT_TRUE(runtime().unsaved_changes_edit);
+}
+
+// Extra choices that bring nothing back: the memo as it was, and the reason in the box.
+TEST_F(EditorActionsTest, ExtraChoicesThatBringNothingBackSayWhy) {
+    struct Case {
+        const char* name;
+        ScriptedAnswer answer;
+        const char* reason_part;
+    };
+    const Case cases[] = {{"a server error", ScriptedAnswer::status_code(500, "boom"), "오류(code: 500)"},
+                          {"no answer within the time-out", ScriptedAnswer::stall(), "Unexpected error: "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->errors.clear();
+        gen().script(dev::kProcess추가선지, c.answer);
+        runtime().processing_flag = true;
+        const EditorActionRequest r = request("빈칸추론_Normal", "P");
+        actions->process_excel_추가선지(r, boxes);
+        ASSERT_TRUE(wait());
+        expect_put_back(r);
+        ASSERT_EQ(boxes->errors.size(), 1);
+        EXPECT_TRUE(boxes->errors[0].startsWith(U("Error: ") + generation::EXTRA_CHOICES_FAILED + U("\n\n") +
+                                                U(c.reason_part)))
+            << boxes->errors[0].toStdString();
+        EXPECT_FALSE(boxes->off_thread);
+    }
+}
+
+// The teacher ends an action whose server never answers: at once the boxes are as at the
+// click (the summary lines of a 요약 re-issue included), processing_flag is clear and STOP is
+// off; the request is dropped, nothing of it reaches the boxes, and the next action runs as usual.
+TEST_F(EditorActionsTest, CancelEndsAStuckActionAtOnce) {
+    timeouts().generation_read_ms = 600000;
+    EXPECT_FALSE(actions->cancel());
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* sheet_type;
+        std::function<void(const EditorActionRequest&)> start;
+    };
+    const Case cases[] = {
+        {"re-issue", dev::kProcessPassage, "요약_Normal",
+         [this](const EditorActionRequest& r) { actions->process_excel_재출제(r, boxes); }},
+        {"re-explanation", dev::kProcess재해설, "주제_Normal",
+         [this](const EditorActionRequest& r) { actions->process_excel_재해설(r, boxes); }},
+        {"extra choices", dev::kProcess추가선지, "주제_Normal",
+         [this](const EditorActionRequest& r) { actions->process_excel_추가선지(r, boxes); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gen().clear();
+        log->clear();
+        gen().script(c.path, ScriptedAnswer::stall());
+        const EditorActionRequest r = request(c.sheet_type, "Line one.\nSummary with [[word]] and [[other]].");
+        runtime().processing_flag = true;
+        c.start(r);
+        ASSERT_TRUE(actions->busy());
+        ASSERT_TRUE(pump_until([&] { return gen().requests(c.path).size() == 1; }, 20000));
+
+        EXPECT_TRUE(actions->cancel());
+        EXPECT_FALSE(actions->busy());
+        expect_put_back(r);
+        EXPECT_FALSE(host->stop_enabled);
+        EXPECT_TRUE(logged(U("작업 중단중...")));
+        const int writes = boxes->writes;
+        EXPECT_TRUE(pump_until([this] { return actions->running() == 0; }, 20000));
+        EXPECT_EQ(boxes->writes, writes);
+        EXPECT_EQ(gen().requests(c.path).size(), 1u);  // no second attempt
+        EXPECT_FALSE(logged(U("Failed to process 7")));
+        EXPECT_TRUE(boxes->errors.isEmpty());
+        EXPECT_FALSE(actions->cancel());
+
+        // The next action is answered as usual.
+        runtime().processing_flag = true;
+        c.start(request(c.sheet_type, "P"));
+        ASSERT_TRUE(wait());
+        EXPECT_TRUE(runtime().unsaved_changes_edit);
+        runtime().unsaved_changes_edit = false;
+    }
 }
 
 TEST_F(EditorActionsTest, WindowClosedMeanwhileWritesNothing) {

@@ -39,7 +39,7 @@ TEST_F(RunTest, MakesEveryItemSavesBacksUpAndKeepsTheUiOnItsThread) {
     ASSERT_EQ(topic.size(), 2u);
     EXPECT_EQ(topic[0][0], "1");
     EXPECT_EQ(topic[0][1], "Passage one.");
-    EXPECT_TRUE(topic[0][2].startsWith("다음 글의 주제로")) << topic[0][2].toStdString();
+    EXPECT_TRUE(topic[0][2].startsWith("What is the most appropriate topic")) << topic[0][2].toStdString();
     EXPECT_EQ(topic[0][3], "②");
     EXPECT_FALSE(topic[0][4].isEmpty());
     EXPECT_EQ(topic[1][0], "2");

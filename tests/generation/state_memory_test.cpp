@@ -1,6 +1,7 @@
 // The Make Questions dialog's memory: "passagenum.json" in its three encodings, the last ticks,
 // the mock-test state and the presets, read back across openings.
 #include "generation/make_questions_state.h"
+#include "support/deep_json.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -130,6 +131,31 @@ TEST(DialogMemoryTest, TicksAndMockStateSurviveAnOpeningAndKeepTheAudioFolder) {
     EXPECT_EQ(next.실모checkbox_vars.back(), (std::pair<QString, bool>{"영작2_Hard", true}));
     EXPECT_EQ(get_last_tts_folder(last_checkbox_state_file()), QStringLiteral("/tmp/음성"));
     EXPECT_EQ(load_last_state(last_checkbox_state_file()).size(), 50u);  // 49 ticks and the folder
+}
+
+// Not JSON, or JSON nested far deeper than any of these files: each reads as if it were empty.
+TEST(DialogMemoryTest, BrokenStateFilesReadAsEmpty) {
+    test::TempHome home;
+    const QByteArray broken[] = {"{ not json", test::object_with_nested("checkbox_vars"),
+                                 test::object_with_nested(PassageNumFile::KEY_문제.toUtf8().constData())};
+    for (const QByteArray& content : broken) {
+        SCOPED_TRACE(content.left(30).toStdString());
+        for (const QString& path : {last_checkbox_state_file(), mock_last_state_file(), presets_file(), passagenum_file()})
+            put(path, content);
+        EXPECT_TRUE(load_last_state(last_checkbox_state_file()).empty());
+        EXPECT_TRUE(load_last_state실모(mock_last_state_file()).empty());
+        EXPECT_TRUE(read_json_object(presets_file()).empty());
+        EXPECT_FALSE(get_last_tts_folder(last_checkbox_state_file()));
+        PassageNumFile f(passagenum_file());
+        EXPECT_FALSE(f.load_flag(PassageNumFile::KEY_문제));
+
+        MakeQuestionsState s;
+        s.reset(load_last_state(last_checkbox_state_file()), load_last_state실모(mock_last_state_file()));
+        EXPECT_FALSE(s.tick("빈칸추론_Hard"));
+        // A save merges into what the broken file read as: nothing of it survives.
+        ASSERT_TRUE(save_last_state(last_checkbox_state_file(), s.ticks_json()));
+        EXPECT_EQ(load_last_state(last_checkbox_state_file()).size(), 49u);
+    }
 }
 
 TEST(DialogMemoryTest, PresetsKeepTheirPlaceApplyAcrossTabsAndWriteKorean) {

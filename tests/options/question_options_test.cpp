@@ -97,6 +97,16 @@ TEST_F(OptionFile, LoadGivesDefaultsForMissingFileKeyOrBrokenFile) {
         EXPECT_EQ(v.ranges, k추론Defaults) << broken.toStdString();
         EXPECT_EQ(v.mode, 1) << broken.toStdString();
     }
+
+    // A mode other than 1 or 2 counts as missing, a huge number that int would wrap into 2 too.
+    for (const char* mode : {"4294967298", "-4294967294", "3", "0", "2.5", "1e300", "\"7\"", "null"}) {
+        write_bytes(path, QByteArray("{\"추론mode\": ") + mode + "}");
+        EXPECT_EQ(load_option_values(path, "추론", k추론Defaults).mode, 1) << mode;
+    }
+    for (const char* mode : {"2", "2.0", "\"2\"", "\" 2 \""}) {
+        write_bytes(path, QByteArray("{\"추론mode\": ") + mode + "}");
+        EXPECT_EQ(load_option_values(path, "추론", k추론Defaults).mode, 2) << mode;
+    }
 }
 
 TEST_F(OptionFile, SaveWritesExactlyTheDialogsKeysAsPythonWould) {

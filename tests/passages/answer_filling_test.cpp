@@ -96,6 +96,31 @@ TEST(AnswerFilling, GrammarCorrectsOnlyWithinTheThreeWordsAfterTheAnswer) {
     EXPECT_TRUE(filled(no_line).endsWith(MISSING_EXPRESSION_NOTE));
 }
 
+// Punctuation ends a word, so a correction next to it is made; the apostrophes belong to the
+// word, so a part of "it's" or "don’t" is no whole word.
+TEST(AnswerFilling, GrammarWordsEndAtPunctuationButKeepTheirApostrophes) {
+    struct Case {
+        const char* passage;
+        const char* correction;
+        const char* expected;  // the passage as filled
+        bool noted;            // the missing-expression note follows
+    };
+    const Case cases[] = {
+        {"the air grew ③ [colder]. People stayed inside.", "colder > cold", "the air grew cold. People stayed inside.", false},
+        {"as it got ③ [colder], people stayed inside.", "colder > cold", "as it got cold, people stayed inside.", false},
+        {"the rule ③ [(applies)] to all of us.", "applies -> apply", "the rule (apply) to all of us.", false},
+        {"it is a ③ [well-known] fact to all.", "known → kept", "it is a well-kept fact to all.", false},
+        {"I think ③ [it's] time to go.", "it > that", "I think it's time to go.", true},
+        {"we ③ [don’t] know it yet.", "don > do", "we don’t know it yet.", true},
+    };
+    for (const Case& c : cases) {
+        const QString q = QStringLiteral("[문제] 9\n① [Then] %1\n정답 3\n%2").arg(QString::fromUtf8(c.passage), QString::fromUtf8(c.correction));
+        const QString expected = QStringLiteral("문제 9\nThen ") + QString::fromUtf8(c.expected) +
+                                 (c.noted ? QStringLiteral("\n\n") + MISSING_EXPRESSION_NOTE : QString());
+        EXPECT_EQ(filled(q), expected) << c.passage;
+    }
+}
+
 TEST(AnswerFilling, IrrelevantFifthSentenceGoesAloneAndOtherKinds) {
     const QString q = "[문제] 10\n다음 글에서 전체 흐름과 관계 없는 문장은?\nIntro. ① One. ② Two. ③ Three. ④ Four. ⑤ Five is off. "
                       "After five.\n정답 ⑤";

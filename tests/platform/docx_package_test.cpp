@@ -14,6 +14,7 @@
 using namespace sorvik::platform::docx;
 using DocxRun = sorvik::platform::docx::Run;
 namespace du = sorvik::test::docx_util;
+using du::make_zip;
 
 namespace {
 
@@ -23,33 +24,6 @@ QByteArray template_bytes() {
     QFile f(template_path());
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
-}
-
-// A zip built from (name, bytes) pairs; `lie_about` names an entry whose stored uncompressed
-// size is rewritten to `told_size` in both headers (libzip trusts the central directory).
-QByteArray make_zip(const std::vector<std::pair<QString, QByteArray>>& parts) {
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* out_src = zip_source_buffer_create(nullptr, 0, 0, &err);
-    zip_source_keep(out_src);
-    zip_t* z = zip_open_from_source(out_src, ZIP_TRUNCATE, &err);
-    std::vector<QByteArray> keep;
-    keep.reserve(parts.size());
-    for (const auto& [name, bytes] : parts) {
-        keep.push_back(bytes);
-        zip_source_t* s = zip_source_buffer(z, keep.back().constData(), static_cast<zip_uint64_t>(keep.back().size()), 0);
-        zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
-    }
-    zip_close(z);
-    zip_source_open(out_src);
-    QByteArray result;
-    char buf[65536];
-    zip_int64_t n;
-    while ((n = zip_source_read(out_src, buf, sizeof buf)) > 0) result.append(buf, static_cast<qsizetype>(n));
-    zip_source_close(out_src);
-    zip_source_free(out_src);
-    zip_error_fini(&err);
-    return result;
 }
 
 const char* kTypes =
@@ -237,4 +211,67 @@ TEST(DocxGuards, PackageWithoutStylesGetsAStylesPart) {
     doc.add_paragraph("styled", "Normal_exp");
     const QString out = du::python_docx(doc.to_bytes(), "print(doc.paragraphs[1].style.name, doc.paragraphs[0].text)\n");
     EXPECT_EQ(out, "Normal_exp hi\n");
+}
+
+// A compatibility option goes into the settings part whatever the package brings: Word's own
+// settings (kept, the new element at its schema place before the later versions' extensions),
+// an option switched off, or no settings part at all (one is created that Word and
+// python-docx find).
+TEST(DocxSettings, CompatibilityOptionIsSetWhateverTheSettingsHold) {
+    const QByteArray settings_off =
+        R"(<?xml version="1.0"?><w:settings xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")"
+        R"( xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml"><w:defaultTabStop w:val="720"/>)"
+        R"(<w:compat><w:doNotExpandShiftReturn w:val="0"/><w:compatSetting w:name="compatibilityMode" w:uri="u" w:val="15"/></w:compat>)"
+        R"(<w15:chartTrackingRefBased/></w:settings>)";
+    const QByteArray types_with_settings = QByteArray(kTypes).replace(
+        "</Types>", R"(<Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/></Types>)");
+    const QByteArray settings_rels =
+        R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/></Relationships>)";
+    struct Case {
+        const char* what;
+        Document doc;
+        QStringList kept;  // elements of the settings that stay, in this order
+    };
+    std::vector<Case> cases;
+    cases.push_back({"blank document", Document::blank(), {"w:defaultTabStop", "w:characterSpacingControl", "w:compat"}});
+    cases.push_back({"Word's template", Document::open(template_path()),
+                     {"w:zoom", "w:bordersDoNotSurroundHeader", "w:defaultTabStop", "w:displayHorizontalDrawingGridEvery",
+                      "w:characterSpacingControl", "w:compat", "w:rsids", "w14:docId"}});
+    cases.push_back({"option switched off",
+                     Document::from_bytes(make_zip({{"[Content_Types].xml", types_with_settings}, {"_rels/.rels", kRels},
+                                                    {"word/document.xml", kDoc}, {"word/_rels/document.xml.rels", settings_rels},
+                                                    {"word/settings.xml", settings_off}})),
+                     {"w:defaultTabStop", "w:compat", "w15:chartTrackingRefBased"}});
+    cases.push_back({"no settings part",
+                     Document::from_bytes(make_zip({{"[Content_Types].xml", kTypes}, {"_rels/.rels", kRels}, {"word/document.xml", kDoc}})),
+                     {"w:defaultTabStop", "w:characterSpacingControl", "w:compat"}});
+
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.doc.set_compatibility_option("doNotExpandShiftReturn");
+        const QByteArray saved = c.doc.to_bytes();
+        EXPECT_EQ(Document::from_bytes(saved).compatibility_option("doNotExpandShiftReturn"), true);
+
+        pugi::xml_document holder;
+        const pugi::xml_node settings = du::xml(holder, du::part(saved, "word/settings.xml"));
+        QStringList children;
+        for (pugi::xml_node n : settings.children()) children << QString::fromUtf8(n.name());
+        EXPECT_EQ(children, c.kept);
+        const pugi::xml_node compat = settings.child("w:compat");
+        QStringList compat_children;
+        for (pugi::xml_node n : compat.children()) compat_children << QString::fromUtf8(n.name());
+        EXPECT_EQ(compat_children, (QStringList{"w:doNotExpandShiftReturn", "w:compatSetting"}));
+        EXPECT_FALSE(compat.child("w:doNotExpandShiftReturn").attribute("w:val")) << "on";
+
+        // python-docx reaches the part through the relationship and its content type.
+        EXPECT_EQ(du::python_docx(saved, "print(len(doc.settings.element.xpath('w:compat/w:doNotExpandShiftReturn')))\n"),
+                  "1\n");
+    }
+
+    // Reading the option of a package without settings creates nothing; an unknown name is refused.
+    Document bare = Document::from_bytes(make_zip({{"[Content_Types].xml", kTypes}, {"_rels/.rels", kRels}, {"word/document.xml", kDoc}}));
+    EXPECT_EQ(bare.compatibility_option("doNotExpandShiftReturn"), std::nullopt);
+    EXPECT_FALSE(bare.part_names().contains("word/settings.xml"));
+    EXPECT_THROW(bare.set_compatibility_option("noSuchOption"), DocxError);
 }

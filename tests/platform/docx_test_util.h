@@ -67,6 +67,32 @@ inline std::vector<std::pair<QString, StoredEntry>> entries(const QByteArray& pa
     return out;
 }
 
+// A zip package built from (name, bytes) pairs, in that order.
+inline QByteArray make_zip(const std::vector<std::pair<QString, QByteArray>>& parts) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* out_src = zip_source_buffer_create(nullptr, 0, 0, &err);
+    zip_source_keep(out_src);
+    zip_t* z = zip_open_from_source(out_src, ZIP_TRUNCATE, &err);
+    std::vector<QByteArray> keep;
+    keep.reserve(parts.size());
+    for (const auto& [name, bytes] : parts) {
+        keep.push_back(bytes);
+        zip_source_t* s = zip_source_buffer(z, keep.back().constData(), static_cast<zip_uint64_t>(keep.back().size()), 0);
+        zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
+    }
+    zip_close(z);
+    zip_source_open(out_src);
+    QByteArray result;
+    char buf[65536];
+    zip_int64_t n;
+    while ((n = zip_source_read(out_src, buf, sizeof buf)) > 0) result.append(buf, static_cast<qsizetype>(n));
+    zip_source_close(out_src);
+    zip_source_free(out_src);
+    zip_error_fini(&err);
+    return result;
+}
+
 inline QByteArray part(const QByteArray& package, const QString& name) {
     for (auto& [n, e] : entries(package))
         if (n == name) return e.data;

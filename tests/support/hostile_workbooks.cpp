@@ -47,7 +47,7 @@ struct Part {
     std::string data;
 };
 
-std::vector<Part> package(std::string sheet) {
+std::vector<Part> package(std::string sheet, const QString& sheet_name = QStringLiteral("대기열")) {
     return {
         {"[Content_Types].xml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -61,7 +61,7 @@ std::vector<Part> package(std::string sheet) {
          "<Relationship Id=\"rId1\" Type=\"" + kRel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
         {"xl/workbook.xml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRel + "\">"
-         "<sheets><sheet name=\"대기열\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+         "<sheets><sheet name=\"" + sheet_name.toHtmlEscaped().toStdString() + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
         {"xl/_rels/workbook.xml.rels",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
          "<Relationship Id=\"rId1\" Type=\"" + kRel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
@@ -125,6 +125,13 @@ std::vector<HostileCell> hostile_cells(HostileWorkbook kind) {
 
 bool write_hostile_workbook(HostileWorkbook kind, const QString& path) {
     return write_zip(path, package(sheet_xml(hostile_cells(kind))));
+}
+
+bool write_workbook_with_sheet_data(const QString& path, const QString& sheet_name, const std::string& head,
+                                    const std::string& sheet_data) {
+    return write_zip(path, package("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" +
+                                       kMain + "\">" + head + "<sheetData>" + sheet_data + "</sheetData></worksheet>",
+                                   sheet_name));
 }
 
 }  // namespace sorvik::test

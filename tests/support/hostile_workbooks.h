@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 #include <vector>
 
 namespace sorvik::test {
@@ -27,6 +28,11 @@ const char* hostile_name(HostileWorkbook kind);
 
 // Writes the workbook (one sheet, "대기열") at `path`; false when the file cannot be written.
 bool write_hostile_workbook(HostileWorkbook kind, const QString& path);
+
+// Writes a workbook of one sheet named `sheet_name` whose worksheet part holds `head` (say a
+// dimension) and then `sheet_data` as the content of its sheetData element, as given.
+bool write_workbook_with_sheet_data(const QString& path, const QString& sheet_name, const std::string& head,
+                                    const std::string& sheet_data);
 
 // The cells the workbook holds, in sheet order (rows, then columns). For MillionRows the list is
 // long (a million entries).

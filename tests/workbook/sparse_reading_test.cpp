@@ -9,6 +9,7 @@
 #include "shared/constants.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <set>
@@ -178,4 +179,68 @@ TEST_F(SparseReadingTest, ARoundTripWritesBackTheSameCells) {
         ASSERT_TRUE(content.ok()) << content.error().message.toStdString();
         EXPECT_TRUE(same_cells(cells_of(*content), sorvik::test::hostile_cells(kind)));
     }
+}
+
+// The grid shows a sheet to the last row it holds, blank rows at its end included, as one run
+// whatever their number; a declared dimension is no row. A save of the grid keeps that extent
+// in the file as one empty row, so the rows come back on the next load.
+TEST_F(SparseReadingTest, BlankRowsToTheLastRowTheSheetHoldsAreOneRun) {
+    const std::string valued = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>7</t></is></c></row>"
+                               "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>passage</t></is></c></row>";
+    struct Case {
+        const char* what;
+        std::string head, data;
+        int rows;  // what the grid shows
+    };
+    const std::vector<Case> cases = {
+        {"blank rows saved at the end", "", valued + "<row r=\"30\"/>", 30},
+        {"an empty row element at the last row", "", valued + "<row r=\"1048576\"/>", 1048576},
+        {"a tall empty row at the last row", "", valued + "<row r=\"1048576\" ht=\"30\" customHeight=\"1\"/>", 1048576},
+        {"a huge declared dimension", "<dimension ref=\"A1:XFD1048576\"/>", valued, 2},
+        {"only blank rows", "", "<row r=\"5\"/>", 5},
+    };
+    const QString sheet = QStringLiteral("단어 복습");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = file(QStringLiteral("blank.xlsx"));
+        ASSERT_TRUE(sorvik::test::write_workbook_with_sheet_data(path, sheet, c.head, c.data));
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "as written" : "after a save of the grid");
+            Cost cost;
+            grid->load_excel_into_treeview(path, sheet);
+            cost.check("the grid load");
+            const GridModel& g = grid->treeview();
+            ASSERT_FALSE(g.failed_load());
+            ASSERT_EQ(g.row_count(), c.rows);
+            EXPECT_LE(g.spans().size(), 4u) << "blank rows stay one run";
+            EXPECT_EQ(runtime().row_to_treeview_id_map.size(), static_cast<std::size_t>(c.rows));
+            const GridRow last = g.row_at(c.rows - 1);
+            if (c.rows > 2) EXPECT_EQ(last.values, QStringList(GRID_COLUMNS, QString()));
+            EXPECT_EQ(last.tag, stripe_tag(c.rows - 1));
+            EXPECT_EQ(runtime().row_to_treeview_id_map.at(c.rows), last.id);
+            if (pass == 0) {
+                Cost save;
+                ASSERT_TRUE(grid->save_treeview_to_excel(path, sheet));
+                save.check("the grid save");
+                EXPECT_LT(QFileInfo(path).size(), 8 * 1024) << "the blank rows are not written one by one";
+            }
+        }
+    }
+}
+
+// Rows removed from the end of the grid are gone from the sheet: a shorter grid saved reads back
+// as that many rows.
+TEST_F(SparseReadingTest, RowsDroppedFromTheGridsEndStayGone) {
+    const QString path = file(QStringLiteral("blank.xlsx"));
+    const QString sheet = QStringLiteral("단어 복습");
+    ASSERT_TRUE(sorvik::test::write_workbook_with_sheet_data(path, sheet, "", "<row r=\"30\"/>"));
+    grid->load_excel_into_treeview(path, sheet);
+    GridModel& g = grid->treeview();
+    ASSERT_EQ(g.row_count(), 30);
+    const std::vector<int> ids = g.ids();
+    for (int i = 29; i >= 12; --i) ASSERT_TRUE(g.remove_row(ids[i]));
+    ASSERT_EQ(g.row_count(), 12);
+    ASSERT_TRUE(grid->save_treeview_to_excel(path, sheet));
+    grid->load_excel_into_treeview(path, sheet);
+    EXPECT_EQ(grid->treeview().row_count(), 12);
 }

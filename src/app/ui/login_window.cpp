@@ -8,7 +8,7 @@
 #include "shared/runtime.h"
 #include "shared/settings.h"
 #include "shared/ui/dialogs.h"
-#include "shared/ui/eliding_label.h"
+#include "shared/ui/label_fit.h"
 #include "shared/ui/font_handler.h"
 
 #include <algorithm>
@@ -225,7 +225,8 @@ void LoginWindowApp::build() {
     connect(progress_timer_, &QTimer::timeout, this, [this] {
         progress_bar->setValue((progress_bar->value() + 4) % (progress_bar->maximum() + 1));
     });
-    progress_timer_->start();
+    // The band moves only while the frame is on screen (showEvent and hideEvent): a timer left
+    // running behind the main window would wake the process fifty times a second for nothing.
 
     // Row 2, left: the introduction.
     intro_panel_ = panel(this, QStringLiteral("intro_panel"), kGreen);
@@ -284,6 +285,16 @@ void LoginWindowApp::build() {
     grid->addWidget(form, 2, 1);
 }
 
+void LoginWindowApp::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    progress_timer_->start();
+}
+
+void LoginWindowApp::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    progress_timer_->stop();
+}
+
 void LoginWindowApp::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The contact line stays inside a short panel, and inside its width: from the Part's size
@@ -294,6 +305,8 @@ void LoginWindowApp::resizeEvent(QResizeEvent* event) {
         contact_label->move(340, std::max(0, std::min(500, intro_panel_->height() - contact_label->height() - 12)));
     }
 }
+
+bool LoginWindowApp::band_running() const { return progress_timer_->isActive(); }
 
 QString LoginWindowApp::remember_me_var() const {
     return remember_me_checkbox->isChecked() ? QStringLiteral("1") : QStringLiteral("0");

@@ -22,7 +22,9 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QHideEvent;
 class QResizeEvent;
+class QShowEvent;
 class QTimer;
 
 namespace sorvik {
@@ -52,6 +54,8 @@ public:
     QPushButton* forgot_button = nullptr;
     QProgressBar* progress_bar = nullptr;
     QLabel* contact_label = nullptr;
+    // The band's animation: runs while the frame is shown.
+    bool band_running() const;
 
     // The boxes' values: "1" ticked, "0" not.
     QString remember_me_var() const;
@@ -79,6 +83,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void build();

@@ -15,6 +15,7 @@
 #include "shared/constants.h"
 #include "shared/ui/font_handler.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -346,7 +348,7 @@ void MainFrame::build_left_column(QWidget* inner) {
     });
 
     // The log box; copy_manager, made just before it, arrives with the grid clipboard.
-    monitoring_window = new QTextEdit(left_frame);
+    monitoring_window = new LogBox(left_frame);
     monitoring_window->setObjectName(QStringLiteral("monitoring_window"));
     monitoring_window->setReadOnly(true);
     monitoring_window->setFont(QFont(default_font, 11));
@@ -465,13 +467,14 @@ void MainFrame::build_right_area(QWidget* inner) {
 
     filepath_strip = new QWidget(right);
     filepath_strip->setObjectName(QStringLiteral("filepath_strip"));
-    filepath_strip->setFixedHeight(40);
+    // At least 40 high; taller when the label's text wraps to more lines than fit in that.
+    filepath_strip->setMinimumHeight(40);
     filepath_strip->setAttribute(Qt::WA_StyledBackground, true);
     filepath_strip->setStyleSheet(QStringLiteral("QWidget#filepath_strip { background: #FEF9E0; }"));
     auto* strip = new QHBoxLayout(filepath_strip);
     strip->setContentsMargins(8, 0, 8, 0);
-    // Lines that do not fit end in "…"; the whole text is the label's tooltip.
-    filepath_label_widget = new ElidingLabel(filepath_strip);
+    // The whole text stays readable: lines too long for the window wrap.
+    filepath_label_widget = new WrappingLabel(filepath_strip);
     filepath_label_widget->setObjectName(QStringLiteral("filepath_label"));
     filepath_label_widget->setFont(QFont(default_font, 12));
     filepath_label_widget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -496,6 +499,12 @@ void MainFrame::refresh_sheet_selector_widget() {
     const int idx = m.values().indexOf(m.current());
     if (idx >= 0) sheet_selector_widget->setCurrentIndex(idx);
     sheet_selector_widget->setEditText(m.current());
+    // The box keeps its width; its list opens as wide as its longest name, so no name is cut.
+    QAbstractItemView* list = sheet_selector_widget->view();
+    int wanted = list->sizeHintForColumn(0) + 2 * list->frameWidth() + 6;
+    if (sheet_selector_widget->count() > sheet_selector_widget->maxVisibleItems())
+        wanted += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setMinimumWidth(std::max(wanted, sheet_selector_widget->width()));
 }
 
 }  // namespace sorvik

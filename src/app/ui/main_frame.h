@@ -15,7 +15,7 @@
 #include "options/manual_mocktest.h"
 #include "options/ui/question_options_dialog.h"
 #include "platform/keep_awake.h"
-#include "shared/ui/eliding_label.h"
+#include "shared/ui/label_fit.h"
 #include "shared/ui/text_handler.h"
 #include "shared/ui/tooltips.h"
 #include "workbook/grid_services.h"
@@ -160,7 +160,7 @@ public:
     // the grid services' accessors of the model behind them) ----
     workbook::ui::WorkbookGridView* treeview_widget = nullptr;
     QComboBox* sheet_selector_widget = nullptr;
-    ElidingLabel* filepath_label_widget = nullptr;
+    WrappingLabel* filepath_label_widget = nullptr;
     QWidget* filepath_strip = nullptr;
     QTextEdit* monitoring_window = nullptr;
     QProgressBar* progressbar = nullptr;

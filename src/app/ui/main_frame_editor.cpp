@@ -48,6 +48,9 @@ public:
     void clear_type_change_flag() override {
         if (w_) w_->logic().실모유형변경flag = false;
     }
+    void show_error(const QString& title, const QString& text) override {
+        if (w_) w_->show_error(title, text);
+    }
 
 private:
     QPointer<editor::QuestionEditorWindow> w_;
@@ -137,6 +140,7 @@ void MainFrame::edit_cell_main(QMouseEvent*) {
         }
         return true;
     };
+    ctx.hooks.cancel_action = [this] { return editor_actions && editor_actions->cancel(); };
     // The marking keys' state lives here, so a later editor window picks it up.
     ctx.load_macro_state = [this] {
         editor::MacroState m;

@@ -5,6 +5,7 @@
 
 #include "app/ui/main_app.h"
 #include "app/ui/notice_window.h"
+#include "platform/json_parse.h"
 #include "workbook/ui/workbook_grid_view.h"
 #include "shared/app_paths.h"
 #include "shared/constants.h"
@@ -51,7 +52,7 @@ QString waiting_delete_warning() {
 nlohmann::ordered_json load_warning_data() {
     QFile f(app_data_file(QStringLiteral("notice_data.json")));
     if (!f.open(QIODevice::ReadOnly)) return nlohmann::ordered_json::object();
-    auto j = nlohmann::ordered_json::parse(f.readAll().toStdString(), nullptr, false);
+    auto j = platform::parse_ordered_json(f.readAll());
     return j.is_object() ? j : nlohmann::ordered_json::object();
 }
 

@@ -18,8 +18,9 @@ QFont bank_font(const QString& family, int point_size, bool bold) {
 QString bank_button_style(const QString& padding) {
     return QStringLiteral("QPushButton { background: %1; color: black; border: none; border-radius: 6px; padding: %3; }"
                           " QPushButton:hover { background: %2; }"
-                          " QPushButton:pressed { background: %2; }")
-        .arg(BANK_BUTTON_FACE, BANK_BUTTON_HOVER, padding);
+                          " QPushButton:pressed { background: %2; }"
+                          " QPushButton:disabled { background: %4; color: %5; }")
+        .arg(BANK_BUTTON_FACE, BANK_BUTTON_HOVER, padding, BANK_DISABLED_FACE, BANK_DISABLED_TEXT);
 }
 
 QString bank_combo_style() {
@@ -29,8 +30,11 @@ QString bank_combo_style() {
                           " border-bottom-right-radius: 4px; }"
                           " QComboBox::drop-down:hover { background: %2; }"
                           " QComboBox::down-arrow { image: url(%3); width: 10px; height: 6px; }"
-                          " QComboBox QAbstractItemView { background: white; color: black; selection-background-color: %1; }")
-        .arg(BANK_BUTTON_HOVER, BANK_ARROW_HOVER, QDir(assets_dir()).filePath(QStringLiteral("images/combo_arrow.png")));
+                          " QComboBox QAbstractItemView { background: white; color: black; selection-background-color: %1; }"
+                          " QComboBox:disabled { background: %4; color: %5; border-color: %6; }"
+                          " QComboBox::drop-down:disabled { background: %6; }")
+        .arg(BANK_BUTTON_HOVER, BANK_ARROW_HOVER, QDir(assets_dir()).filePath(QStringLiteral("images/combo_arrow.png")),
+             BANK_DISABLED_FACE, BANK_DISABLED_TEXT, BANK_DISABLED_EDGE);
 }
 
 QString bank_check_style(int box_pixels) {
@@ -40,11 +44,14 @@ QString bank_check_style(int box_pixels) {
                           " QCheckBox::indicator { border-radius: 3px; }"
                           " QRadioButton::indicator { border-radius: %3px; }"
                           " QCheckBox::indicator:checked, QRadioButton::indicator:checked { background: %2; }"
-                          " QCheckBox::indicator:hover, QRadioButton::indicator:hover { border-color: %4; }")
+                          " QCheckBox::indicator:hover, QRadioButton::indicator:hover { border-color: %4; }"
+                          " QCheckBox:disabled, QRadioButton:disabled { color: %5; }"
+                          " QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: %6; background: %7; }"
+                          " QCheckBox::indicator:checked:disabled, QRadioButton::indicator:checked:disabled { background: %6; }")
         .arg(box_pixels - 4)
         .arg(BANK_CHECK_FILL)
         .arg(box_pixels / 2)
-        .arg(BANK_BUTTON_HOVER);
+        .arg(BANK_BUTTON_HOVER, BANK_DISABLED_TEXT, BANK_DISABLED_EDGE, BANK_DISABLED_FACE);
 }
 
 QPushButton* make_bank_button(const QString& text, const QString& family, int point_size) {

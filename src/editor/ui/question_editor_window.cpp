@@ -129,8 +129,9 @@ void QuestionEditorWindow::build() {
     outer->addWidget(build_button_bar());
 
     for (int i = BOX_PASSAGE_ID; i < BOX_COUNT; ++i) apply_box_style(i);
+    // Control+Shift+Z redoes in the boxes too, as the editor's redo key.
     if (ctx_.platform == Platform::MacOS)
-        for (QWidget* b : text_edits) new workbook::ui::TextBoxClipboard(b);
+        for (QWidget* b : text_edits) new workbook::ui::TextBoxClipboard(b, workbook::current_clipboard_platform(), true);
     for (int i = BOX_QUESTION; i <= BOX_MEMO; ++i)
         connect(box(i), &QPlainTextEdit::textChanged, this, [this, i] {
             if (logic_) logic_->highlight_bracketed_text(i);
@@ -364,6 +365,13 @@ bool QuestionEditorWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!w || (w != this && !isAncestorOf(w)) || !isActiveWindow()) return QDialog::eventFilter(watched, event);
     auto* ke = static_cast<QKeyEvent*>(event);
     const bool in_question_box = watched == text_edits[BOX_QUESTION];
+    for (int b = BOX_QUESTION; b <= BOX_EXPLANATION; ++b) {
+        if (watched != text_edits[b] || !macro_history_key(ke, b, false)) continue;
+        // Claimed on the override, so the box's own undo does not run as well.
+        ke->accept();
+        if (t == QEvent::KeyPress) macro_history_key(ke, b, true);
+        return true;
+    }
     if (in_question_box) {
         const MacroKey mk = classify_macro_key(ke->key(), ke->modifiers(), ke->nativeVirtualKey(), ctx_.platform);
         if (mk != MacroKey::None) {
@@ -396,13 +404,13 @@ void QuestionEditorWindow::cycle_focus(bool forward) {
 }
 
 void QuestionEditorWindow::closeEvent(QCloseEvent* event) {
-    if (closing_) {
+    // The title-bar close: the size is kept, nothing saved, no question. Accepted once the
+    // operation closed the window, so the close goes through and the window is deleted.
+    if (!closing_) run_action(QStringLiteral("on_closing"));
+    if (closing_)
         event->accept();
-        return;
-    }
-    // The title-bar close: the size is kept, nothing saved, no question.
-    event->ignore();
-    run_action(QStringLiteral("on_closing"));
+    else
+        event->ignore();
 }
 
 // Escape reaches the key filter first; this is only the dialog's own reject path.
@@ -416,10 +424,13 @@ QString QuestionEditorWindow::box_text(int i) const {
 }
 
 void QuestionEditorWindow::set_box_text(int i, const QString& text) {
-    if (i == BOX_PASSAGE_ID)
+    if (i == BOX_PASSAGE_ID) {
         box0()->setText(text);
-    else
-        box(i)->setPlainText(text);
+        return;
+    }
+    // A box filled anew starts a history of its own; no marking key can be taken back across it.
+    if (i >= BOX_QUESTION && i <= BOX_EXPLANATION) macro_undo_.clear();
+    box(i)->setPlainText(text);
 }
 
 void QuestionEditorWindow::apply_box_style(int i) {
@@ -678,9 +689,19 @@ void QuestionEditorWindow::apply_macro(const MacroResult& r) {
     QPlainTextEdit* q = box(BOX_QUESTION);
     const int scroll = q->verticalScrollBar()->value();
     set_macro_state(r.state);
-    if (r.answer) replace_changed_range(box(BOX_ANSWER), *r.answer);
-    if (r.explanation) replace_changed_range(box(BOX_EXPLANATION), *r.explanation);
-    if (r.question) replace_changed_range(q, *r.question);
+    // The answer first: the question box colours itself by the answer of that moment.
+    std::vector<MacroUndo::Change> changes;
+    auto write = [&changes](QPlainTextEdit* b, const std::optional<QString>& text) {
+        const QString before = b->toPlainText();
+        const int steps_before = b->document()->availableUndoSteps();
+        if (text) replace_changed_range(b, *text);
+        changes.push_back({b->document(), before, b->toPlainText(), steps_before, b->document()->availableUndoSteps(),
+                           [b] { b->undo(); }, [b] { b->redo(); }});
+    };
+    write(box(BOX_ANSWER), r.answer);
+    write(box(BOX_EXPLANATION), r.explanation);
+    write(q, r.question);
+    macro_undo_.record(std::move(changes));
     if (r.cursor) {
         const int end = static_cast<int>(q->document()->characterCount()) - 1;
         QTextCursor c = q->textCursor();
@@ -700,6 +721,27 @@ void QuestionEditorWindow::apply_macro(const MacroResult& r) {
         }
     }
     if (r.focus_question) focus_box(BOX_QUESTION);
+}
+
+bool QuestionEditorWindow::macro_history_key(const QKeyEvent* event, int b, bool act) {
+    HistoryKey k = classify_history_key(event->key(), event->modifiers(), ctx_.platform);
+    if (k == HistoryKey::None) {
+        // The box's own sequences, and presses under a Hangul layout.
+        const workbook::ClipboardKey c = workbook::ui::text_box_clipboard_key(event);
+        if (event->matches(QKeySequence::Undo) || c == workbook::ClipboardKey::Undo) k = HistoryKey::Undo;
+        else if (event->matches(QKeySequence::Redo) || c == workbook::ClipboardKey::Redo) k = HistoryKey::Redo;
+        else return false;
+    }
+    const bool redo = k == HistoryKey::Redo;
+    // From the question box, where the keys are pressed, or from a box the key changed.
+    if (b != BOX_QUESTION && !macro_undo_.touches(box(b)->document(), redo)) return false;
+    if (!act) return redo ? macro_undo_.can_redo() : macro_undo_.can_undo();
+    if (!(redo ? macro_undo_.redo() : macro_undo_.undo())) return false;
+    // The selection a key left for the arrow keys is gone.
+    MacroState s = macro_state();
+    s.macro = false;
+    set_macro_state(s);
+    return true;
 }
 
 bool QuestionEditorWindow::plain_question_key(QKeyEvent* event) {

@@ -7,6 +7,7 @@
 #include "editor/editor_keys.h"
 #include "editor/editor_logic.h"
 #include "editor/editor_view.h"
+#include "editor/macro_undo.h"
 #include "editor/marking_macros.h"
 
 #include <QDialog>
@@ -127,6 +128,9 @@ private:
     void apply_macro(const MacroResult& r);
     // A key of the question box without a binding of its own; true when it was consumed.
     bool plain_question_key(QKeyEvent* event);
+    // Undo or redo pressed in box `box`: true when it took back or put back a whole marking key
+    // (`act` false: only whether it would).
+    bool macro_history_key(const QKeyEvent* event, int box, bool act);
 
     EditorWindowContext ctx_;
     std::unique_ptr<EditorLogic> logic_;
@@ -139,6 +143,7 @@ private:
     bool explanation_red_ = false;
     int font_size_ = DEFAULT_EDITOR_FONT_SIZE;
     MacroState own_macros_;
+    MacroUndo macro_undo_;
 };
 
 }  // namespace sorvik::editor

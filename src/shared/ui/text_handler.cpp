@@ -1,6 +1,8 @@
 #include "shared/ui/text_handler.h"
 
 #include <QMetaObject>
+#include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -33,9 +35,28 @@ void append_log_line(QTextEdit* box, LogLevel level, const QString& text) {
     QTextCharFormat format;
     format.setForeground(static_cast<int>(level) >= static_cast<int>(LogLevel::Error) ? kErrorTagColor
                                                                                       : kNormalTextColor);
-    cursor.insertText(text + QLatin1Char('\n'), format);
+    cursor.insertText(with_name_breaks(text) + QLatin1Char('\n'), format);
     box->setReadOnly(true);
     box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+}
+
+QString with_name_breaks(const QString& text) {
+    static const QRegularExpression after_mark(QStringLiteral("●(?=\\S)"));
+    static const QRegularExpression before_level(QStringLiteral("(?<=\\S)(?=_(?:Normal|Hard)(?![A-Za-z0-9]))"));
+    QString out = text;
+    out.replace(after_mark, QStringLiteral("●") + kNameBreak);
+    out.replace(before_level, QString(kNameBreak));
+    return out;
+}
+
+QMimeData* LogBox::createMimeDataFromSelection() const {
+    QMimeData* data = QTextEdit::createMimeDataFromSelection();
+    if (!data) return data;
+    const QString plain = data->text();
+    const QString html = data->hasHtml() ? data->html() : QString();
+    data->setText(QString(plain).remove(kNameBreak));
+    if (!html.isEmpty()) data->setHtml(QString(html).remove(kNameBreak));
+    return data;
 }
 
 }  // namespace sorvik
