@@ -259,11 +259,8 @@ void ExcelToWordConverter::excel_to_word(const QString& excel_file, const QStrin
     docx::Document doc = use_cover ? open_cover_document(cover_path) : docx::Document::blank();
     if (!use_cover) doc.first_section().set_page_size(Length::cm(21), Length::cm(29.7));
 
-    // 3. Styles, and the margins of the section the booklet starts in.
-    define_styles(doc, settings_.layout);
-    // Justified lines that end in a line break keep their spacing instead of being spread
-    // letter by letter over the line, whatever the cover template says.
-    doc.set_compatibility_option(QStringLiteral("doNotExpandShiftReturn"));
+    // 3. Styles and settings, and the margins of the section the booklet starts in.
+    prepare_booklet_document(doc, settings_.layout);
     set_booklet_margins(doc.last_section());
 
     try {

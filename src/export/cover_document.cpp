@@ -1,7 +1,5 @@
 #include "export/cover_document.h"
 
-#include "export/document_styles.h"
-
 #include <algorithm>
 #include <exception>
 #include <vector>
@@ -32,10 +30,15 @@ docx::Document open_cover_document(const QString& path) {
     return doc;
 }
 
+void prepare_booklet_document(docx::Document& doc, const StyleLayout& layout) {
+    define_styles(doc, layout);
+    doc.set_compatibility_option(QStringLiteral("doNotExpandShiftReturn"));
+}
+
 std::optional<QString> cover_refusal(const QString& path) {
     try {
         docx::Document doc = open_cover_document(path);
-        define_styles(doc, StyleLayout{});
+        prepare_booklet_document(doc, StyleLayout{});
         docx::Document::from_bytes(doc.to_bytes());
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());

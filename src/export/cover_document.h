@@ -4,6 +4,7 @@
 // in another office suite, a booklet of this program, or a cover that is one section long.
 #pragma once
 
+#include "export/document_styles.h"
 #include "platform/docx.h"
 
 #include <QString>
@@ -23,8 +24,14 @@ namespace sorvik::booklet {
 // Throws docx::DocxError when the file is no readable Word document.
 platform::docx::Document open_cover_document(const QString& path);
 
+// What every booklet's document gets before its questions, on a cover or a blank page: the
+// booklet's styles (define_styles) and the settings that keep justified lines ending in a line
+// break from being spread letter by letter, whatever the cover template says. Throws what
+// define_styles throws, and docx::DocxError for a settings part that cannot be read.
+void prepare_booklet_document(platform::docx::Document& doc, const StyleLayout& layout);
+
 // Why the file cannot serve as a booklet's cover, or nothing when it can. It is opened as the
-// export opens it, given the booklet's styles, and what it gives must save and read back.
+// export opens it, prepared as every booklet is, and what it gives must save and read back.
 std::optional<QString> cover_refusal(const QString& path);
 
 }  // namespace sorvik::booklet

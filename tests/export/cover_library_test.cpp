@@ -302,21 +302,31 @@ TEST(CoverLibrary, ImportRefusesAtOnceAFileThatCannotServeAsACover) {
     const QString in = f.root() + "/in";
     QDir().mkpath(in);
     write_bytes(in + "/renamed text.docx", "a note saved as text, then renamed");
-    // A .docx that names a character style as the booklet names one of its paragraph styles.
+    // A .docx that names a character style as the booklet names one of its paragraph styles,
+    // and one whose settings part (which every booklet writes to) is cut off.
     bool ok = false;
     QString python_error;
     run_system_python(R"(
-import sys, docx
+import sys, zipfile, docx
 from docx.enum.style import WD_STYLE_TYPE
 doc = docx.Document()
 doc.styles.add_style('Normal_exp', WD_STYLE_TYPE.CHARACTER)
 doc.add_paragraph('cover')
 doc.save(sys.argv[1])
+doc = docx.Document()
+doc.add_paragraph('cover')
+doc.save(sys.argv[2] + '.whole')
+with zipfile.ZipFile(sys.argv[2] + '.whole') as whole, zipfile.ZipFile(sys.argv[2], 'w') as cut:
+    for item in whole.infolist():
+        data = whole.read(item)
+        cut.writestr(item, data[:len(data) // 2] if item.filename == 'word/settings.xml' else data)
 )",
-                      {in + "/character style.docx"}, &ok, &python_error);
+                      {in + "/character style.docx", in + "/cut settings.docx"}, &ok, &python_error);
     ASSERT_TRUE(ok) << python_error.toStdString();
+    QFile::remove(in + "/cut settings.docx.whole");
     const QStringList before = QDir(f.covers()).entryList(QDir::Files);
-    for (const QString& name : {QStringLiteral("renamed text.docx"), QStringLiteral("character style.docx")}) {
+    for (const QString& name : {QStringLiteral("renamed text.docx"), QStringLiteral("character style.docx"),
+                                QStringLiteral("cut settings.docx")}) {
         SCOPED_TRACE(name.toStdString());
         const auto r = import_book_cover(in + "/" + name, f.covers(), answer(true));
         ASSERT_TRUE(r.message);
