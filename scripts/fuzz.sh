@@ -17,6 +17,7 @@ targets=(
   "fuzz_xlsx:xlsx:60"
   "fuzz_window_state:window_state:30"
   "fuzz_app_settings:app_settings:30"
+  "fuzz_cover:cover:30"
 )
 
 build="$root/build/fuzz"

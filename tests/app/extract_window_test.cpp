@@ -270,13 +270,13 @@ TEST_F(ExtractWindowTest, OptionButtonsAndTheCoverWindowsEntry) {
     QTest::mouseClick(window()->edit_options_button, Qt::LeftButton);
     auto* covers = window()->findChild<booklet::ui::ThumbnailPopupWindow*>();
     ASSERT_NE(covers, nullptr);
-    QPushButton* no_cover = covers->strip->button_of(QDir(bookcovers_dir()).filePath("No Cover.docx"));
+    QPushButton* no_cover = covers->strip->button_of(QDir(bookcovers_dir()).filePath("no cover.docx"));
     ASSERT_NE(no_cover, nullptr);
     QTest::mouseClick(no_cover, Qt::LeftButton);
     covers->week_entry->setText("5주차");
     QTest::mouseClick(covers->submit_button, Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_EQ(frame->book_cover_path, QDir(bookcovers_dir()).filePath("No Cover.docx"));
+    EXPECT_EQ(frame->book_cover_path, QDir(bookcovers_dir()).filePath("no cover.docx"));
     EXPECT_EQ(frame->text_week, "5주차");
     EXPECT_TRUE(window()->applyoption_checkbox->isChecked());
     EXPECT_EQ(frame->applyoption_var, "1");
