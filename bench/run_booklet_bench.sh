@@ -70,8 +70,8 @@ if [ "${2:-}" = "--commits" ]; then
   paired_header
   paired "export: $3 / $4" ours peer
   cpu_line
-  # Where the later commit's program sets the allocator at start (blocks above 128 KiB straight
-  # from the system and back), the same export with the C runtime's own settings shows its cost.
+  # Where the later commit's program sets the allocator at start (platform::return_large_blocks),
+  # the same export with the C runtime's own settings shows its cost.
   if grep -q SORVIK_BENCH_LARGE_BLOCKS "$(dirname "$(dirname "$B")")/../src/bench/CMakeLists.txt"; then
     plain() { SORVIK_BENCH_ALLOCATOR=default export_with "$B"; }
     paired "export: $4 default allocator / $4" plain peer
