@@ -2,7 +2,9 @@
 //   bench_booklet WORKBOOK OUT.docx [N]
 // exports passages 1..N (1,000) of "빈칸추론_Normal" (bench/make_booklet_workbook.py writes such a
 // workbook) with the default settings into OUT.docx, and prints "seconds peak_kib cpu_seconds"
-// of the export. HOME should point at a scratch folder.
+// of the export. HOME should point at a scratch folder. Where the program sets the allocator at
+// start, so does this, unless SORVIK_BENCH_ALLOCATOR=default keeps the C runtime's own settings
+// (to see what that setting costs the export).
 #include "bench_measure.h"
 #include "export/converter.h"
 #include "shared/logging.h"
@@ -21,7 +23,7 @@ using namespace sorvik::bench;
 int main(int argc, char** argv) {
 #ifdef SORVIK_BENCH_LARGE_BLOCKS
     // As the program does at start (defined where it does).
-    platform::return_large_blocks();
+    if (qEnvironmentVariable("SORVIK_BENCH_ALLOCATOR") != QLatin1String("default")) platform::return_large_blocks();
 #endif
     QCoreApplication app(argc, argv);
     if (argc < 3) {

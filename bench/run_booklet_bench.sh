@@ -7,7 +7,8 @@
 # workbook ("대기열" and "빈칸추론_Normal" with 1,000 questions) comes from
 # bench/make_booklet_workbook.py. Runs go in pairs (A B A B ...): the figures are medians, and the
 # ratios medians of the pairwise ratios. The commits are built from `git archive` in
-# build/commits/SHA, with this tree's bench_booklet added.
+# build/commits/SHA, with this tree's bench_booklet added. When B's program sets the allocator at
+# start, two more rows set B's export with the C runtime's own settings beside both.
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh"
 COUNT=1000
@@ -50,6 +51,16 @@ export_with() {  # BINARY: one export in a fresh process, on a fresh copy of the
   timed "$1" "$WORK/run.xlsx" "$WORK/out.docx" "$COUNT" 2>/dev/null
 }
 
+# The processor time of the last paired row (third figure of each side): medians and the median of
+# the pairwise ratios. Other work on a busy machine adds waiting to the wall times, less to these.
+cpu_line() {
+  awk -F' [|] ' '
+    function med(x, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (x[j] < x[i]) { t = x[i]; x[i] = x[j]; x[j] = t }
+                                  return n % 2 ? x[(n + 1) / 2] : (x[n / 2] + x[n / 2 + 1]) / 2 }
+    { split($1, a, " "); split($2, b, " "); n++; o[n] = a[3]; p[n] = b[3]; r[n] = b[3] / a[3] }
+    END { printf "    processor time in the export: %.4f s / %.4f s, ratio %.2fx\n", med(o, n), med(p, n), med(r, n) }' "$PAIRS"
+}
+
 if [ "${2:-}" = "--commits" ]; then
   A=$(build_commit "$3")
   B=$(build_commit "$4")
@@ -58,6 +69,16 @@ if [ "${2:-}" = "--commits" ]; then
   echo "The booklet of $COUNT questions, built at $3 (ours) and at $4 (peer); $(load_line)"
   paired_header
   paired "export: $3 / $4" ours peer
+  cpu_line
+  # Where the later commit's program sets the allocator at start (platform::return_large_blocks),
+  # the same export with the C runtime's own settings shows its cost.
+  if grep -q SORVIK_BENCH_LARGE_BLOCKS "$(dirname "$(dirname "$B")")/../src/bench/CMakeLists.txt"; then
+    plain() { SORVIK_BENCH_ALLOCATOR=default export_with "$B"; }
+    paired "export: $4 default allocator / $4" plain peer
+    cpu_line
+    paired "export: $3 / $4 default allocator" ours plain
+    cpu_line
+  fi
   exit 0
 fi
 

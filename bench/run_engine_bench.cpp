@@ -54,7 +54,10 @@ public:
     void show_error(const QString& t, const QString& x) override { std::fprintf(stderr, "%s: %s\n", qPrintable(t), qPrintable(x)); }
     std::shared_ptr<platform::SpeechClient> openai_client() const override { return nullptr; }
     void set_openai_client(std::shared_ptr<platform::SpeechClient>) override {}
-    generation::ExistingFileAnswer custom_file_exists_dialog(const QString&) override { return {}; }
+    void custom_file_exists_dialog(const QString&,
+                                   std::function<void(const generation::ExistingFileAnswer&)> answer) override {
+        answer({});
+    }
     generation::RunSelections selections;
 
 private:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang's libFuzzer with AddressSanitizer and UBSan) in build/fuzz and runs
-# each in turn: every seed of its folder once, then fuzzing from the seeds for the target's time.
+# them side by side, one process each unless asked for more: every seed of its folder once, then
+# fuzzing from the seeds for the target's time. Their reports follow in the list's order.
 # Usage: scripts/fuzz.sh [target ...]      (no target: every target of the list below)
 #   SORVIK_FUZZ_SECONDS  replaces each target's time; SORVIK_FUZZ_JOBS runs each on that many
 #   processes (default 1); SORVIK_BUILD_JOBS limits the build (default: all processors).
@@ -16,6 +17,7 @@ targets=(
   "fuzz_xlsx:xlsx:60"
   "fuzz_window_state:window_state:30"
   "fuzz_app_settings:app_settings:30"
+  "fuzz_cover:cover:30"
 )
 
 build="$root/build/fuzz"
@@ -53,7 +55,8 @@ export QT_QPA_PLATFORM=offscreen
 parallel=()
 if [ "$jobs" -gt 1 ]; then parallel=(-jobs="$jobs" -workers="$jobs"); fi
 
-# Runs one target; prints its summary line into $work/summary and returns non-zero on a finding.
+# Runs one target; prints its summary line into $work/<target>.summary and returns non-zero on a
+# finding.
 run_target() {
   local name="$1" seeds="$root/tests/fuzz/seeds/$2" seconds="${SORVIK_FUZZ_SECONDS:-$3}"
   local fuzzer="$build/bin/$name" findings="$build/findings/$name" dir="$work/$name"
@@ -65,7 +68,7 @@ run_target() {
   if ! "$fuzzer" "${opts[@]}" "$seeds"/* >"$dir/seeds.log" 2>&1; then
     cat "$dir/seeds.log" >&2
     echo "$name: A SEED FAILED" >&2
-    echo "$name: a seed failed" >>"$work/summary"
+    echo "$name: a seed failed" >>"$work/$name.summary"
     return 1
   fi
   echo "$(grep -c '^Executed' "$dir/seeds.log") seeds run, no finding"
@@ -84,18 +87,25 @@ run_target() {
     echo "$name: FUZZING FOUND A PROBLEM (status $status); inputs kept in $findings:" >&2
     ls -l "$findings" >&2
     cat "${logs[@]}" | grep -E -A40 "^==[0-9]+==ERROR|ERROR: libFuzzer|runtime error|SUMMARY" | head -n 80 >&2 || true
-    echo "$line; FOUND A PROBLEM" >>"$work/summary"
+    echo "$line; FOUND A PROBLEM" >>"$work/$name.summary"
     return 1
   fi
   echo "$line"
-  echo "$line" >>"$work/summary"
+  echo "$line" >>"$work/$name.summary"
 }
 
-failed=0
+pids=()
 for entry in "${selected[@]}"; do
   IFS=: read -r name seeds seconds <<<"$entry"
-  run_target "$name" "$seeds" "$seconds" || failed=1
+  (run_target "$name" "$seeds" "$seconds" || exit 1) >"$work/$name.out" 2>&1 &
+  pids+=("$!")
+done
+failed=0
+for i in "${!selected[@]}"; do
+  name="${selected[$i]%%:*}"
+  wait "${pids[$i]}" || failed=1
+  cat "$work/$name.out"
 done
 echo "== summary"
-cat "$work/summary"
+for name in "${names[@]}"; do cat "$work/$name.summary"; done
 exit "$failed"

@@ -12,8 +12,10 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
-bash "$root/scripts/fuzz.sh"
 
+# The fuzz targets run on one core each, which leaves the others to the Release build that
+# scripts/run.sh makes: the front door (below) runs beside them, and both must pass.
+front_door() (
 # ---- The front door: scripts/run.sh as it stands, headless, in a home of its own whose
 # remembered login ("auto login" ticked) signs in by itself. The development server's record
 # must show the token request and the login log; then the program is closed, and the script
@@ -94,3 +96,15 @@ while running "$server"; do
   sleep 0.1
 done
 echo "front door: scripts/run.sh logged in by itself, and ended with the program (status $status)"
+)
+front_out="$(mktemp)"
+front_door >"$front_out" 2>&1 &
+front_pid=$!
+fuzz_status=0
+bash "$root/scripts/fuzz.sh" || fuzz_status=$?
+front_status=0
+wait "$front_pid" || front_status=$?
+echo "== the front door"
+cat "$front_out"
+rm -f "$front_out"
+[ "$fuzz_status" -eq 0 ] && [ "$front_status" -eq 0 ]

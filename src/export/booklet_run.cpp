@@ -7,6 +7,7 @@
 #include "export/converter.h"
 
 #include "export/answer_key.h"
+#include "export/cover_document.h"
 #include "export/formatting_primitives.h"
 #include "export/quick_answers.h"
 #include "export/section_writer.h"
@@ -134,25 +135,14 @@ void ExcelToWordConverter::excel_to_word(const QString& excel_file, const QStrin
                                    : settings_.book_cover_path;
     const bool use_cover = settings_.applyoption_var == QStringLiteral("1") &&
                            QFileInfo(cover_path).fileName().toLower() != NO_COVER_NAME;
-    docx::Document doc = use_cover ? docx::Document::open(cover_path) : docx::Document::blank();
-    bool cover_ends_in_break = false;
-    if (use_cover) {
-        const std::vector<docx::Paragraph> paragraphs = doc.paragraphs();
-        const std::size_t from = paragraphs.size() > 3 ? paragraphs.size() - 3 : 0;
-        cover_ends_in_break = std::any_of(paragraphs.begin() + static_cast<std::ptrdiff_t>(from), paragraphs.end(),
-                                          [](const docx::Paragraph& p) { return p.holds_page_break(); });
-        if (!cover_ends_in_break) doc.add_page_break();
-    } else {
-        doc.first_section().set_page_size(Length::cm(21), Length::cm(29.7));
-    }
+    // A cover ends in a one-column section of its own with its own margins (see
+    // open_cover_document); the booklet is written into the section after it.
+    docx::Document doc = use_cover ? open_cover_document(cover_path) : docx::Document::blank();
+    if (!use_cover) doc.first_section().set_page_size(Length::cm(21), Length::cm(29.7));
 
-    // 3. Styles and the first section's margins; 4. the cover's trailing blank paragraphs.
-    define_styles(doc, settings_.layout);
-    // Justified lines that end in a line break keep their spacing instead of being spread
-    // letter by letter over the line, whatever the cover template says.
-    doc.set_compatibility_option(QStringLiteral("doNotExpandShiftReturn"));
-    set_booklet_margins(doc.first_section());
-    if (cover_ends_in_break) doc.remove_trailing_blank_paragraphs(true);
+    // 3. Styles and settings, and the margins of the section the booklet starts in.
+    prepare_booklet_document(doc, settings_.layout);
+    set_booklet_margins(doc.last_section());
 
     try {
         // 5. The blocks in row order. A break goes only between two blocks that both write.
@@ -167,8 +157,9 @@ void ExcelToWordConverter::excel_to_word(const QString& excel_file, const QStrin
                     current_column_mode = b.two_column;
                 }
             } else if (b.two_column != current_column_mode) {
-                // The first block writes into the section in which the cover (or the blank
-                // page) ends, so the booklet has no empty first page.
+                // The first block writes into the booklet's first section (the blank page's
+                // only one, or the one after the cover's own), so the booklet has no empty
+                // first page.
                 docx::Section s = doc.last_section();
                 set_section_columns(s, b.two_column);
                 set_booklet_margins(s);

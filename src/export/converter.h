@@ -9,8 +9,8 @@
 //
 // One object serves one export: build it, call excel_to_word() once, read close_export_popup().
 // Failures that the run does not handle itself (a cover that is not a Word document, a style
-// name the cover already defines, a row text that cannot be laid out, cover texts that cannot
-// be written) leave excel_to_word() as exceptions (std::exception); the caller reports them
+// name the cover uses for a character or table style, a row text that cannot be laid out,
+// cover texts that cannot be written) leave excel_to_word() as exceptions (std::exception); the caller reports them
 // as an unexpected error. Nothing is saved in that case unless the booklet was saved already.
 #pragma once
 

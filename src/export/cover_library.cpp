@@ -1,5 +1,6 @@
 #include "export/cover_library.h"
 
+#include "export/cover_document.h"
 #include "platform/media_module.h"
 #include "shared/app_paths.h"
 #include "shared/timeouts.h"
@@ -19,11 +20,13 @@
 #include <QPainter>
 #include <QProcess>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace sorvik::booklet {
@@ -62,32 +65,36 @@ bool save_png(const QImage& image, const QString& png, QString* error) {
     return true;
 }
 
-// The converter writes the PDF into its working directory, the cover's folder.
-bool convert_to_pdf(const QString& docx) {
+// The converter writes each PDF into its working directory, the covers' folder. Nearly all of a
+// conversion's time is the converter's start, so one run converts every cover given (all of one
+// folder).
+bool convert_to_pdf(const QStringList& covers) {
     const QString program = cover_converter_program();
-    if (program.isEmpty() || !QFileInfo::exists(program)) return false;
-    const QFileInfo info(docx);
+    if (covers.isEmpty() || program.isEmpty() || !QFileInfo::exists(program)) return false;
+    QStringList arguments;
+    // Its own profile, so a LibreOffice the user has open cannot take the job over and two
+    // conversions with different homes never share one; the covers go as absolute paths,
+    // which the converter never reads as options.
+    arguments << QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(lo_profile_dir()).toString()
+              << QStringLiteral("--convert-to") << QStringLiteral("pdf");
+    for (const QString& docx : covers) arguments << QFileInfo(docx).absoluteFilePath();
+    arguments << QStringLiteral("--headless");
     QProcess process;
     process.setProgram(program);
-    process.setWorkingDirectory(info.absolutePath());
-    // Its own profile, so a LibreOffice the user has open cannot take the job over and two
-    // conversions with different homes never share one; the cover goes as an absolute path,
-    // which the converter never reads as an option.
-    process.setArguments({QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(lo_profile_dir()).toString(),
-                          QStringLiteral("--convert-to"), QStringLiteral("pdf"), info.absoluteFilePath(),
-                          QStringLiteral("--headless")});
+    process.setWorkingDirectory(QFileInfo(covers.front()).absolutePath());
+    process.setArguments(arguments);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start();
-    if (!process.waitForStarted(timeouts().cover_conversion_ms)) return false;
-    if (!process.waitForFinished(timeouts().cover_conversion_ms)) {
+    const int limit = timeouts().cover_conversion_ms;
+    if (!process.waitForStarted(limit)) return false;
+    if (!process.waitForFinished(static_cast<int>(std::min<qint64>(qint64{limit} * covers.size(), INT_MAX)))) {
         process.kill();
         process.waitForFinished(5000);
         return false;
     }
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
-
 
 QString placeholder_font_family() {
     static const QString family = [] {
@@ -130,21 +137,40 @@ std::optional<std::vector<CoverEntry>> generate_thumbnails_for_docx(const QStrin
         return std::nullopt;
     }
     std::vector<CoverEntry> entries = cover_entries(folder);
-    for (const CoverEntry& e : entries) {
-        if (QFileInfo::exists(e.png)) continue;
-        if (!docx_first_page_to_image(e.docx, e.png, 200, error)) return std::nullopt;
-    }
+    // "a.docx" and "a.DOCX" share their picture (and PDF): the first makes it, as when each
+    // cover was converted on its own.
+    std::vector<CoverEntry> missing;
+    QSet<QString> pictures;
+    for (const CoverEntry& e : entries)
+        if (!QFileInfo::exists(e.png) && !pictures.contains(e.png)) {
+            pictures.insert(e.png);
+            missing.push_back(e);
+        }
+    if (!make_thumbnails(missing, 200, error)) return std::nullopt;
     return entries;
 }
 
 bool docx_first_page_to_image(const QString& docx, const QString& png, int dpi, QString* error) {
-    const QString pdf = pdf_path_of(docx);
-    QFile::remove(pdf);
-    if (convert_to_pdf(docx) && QFileInfo::exists(pdf)) {
-        const QImage page = platform::pdf_first_page(pdf, dpi);
-        if (!page.isNull() && save_png(page, png, nullptr)) return true;
+    return make_thumbnails({CoverEntry{docx, png}}, dpi, error);
+}
+
+bool make_thumbnails(const std::vector<CoverEntry>& covers, int dpi, QString* error) {
+    if (covers.empty()) return true;
+    QStringList docx;
+    for (const CoverEntry& c : covers) {
+        QFile::remove(pdf_path_of(c.docx));  // a run that writes nothing cannot show an older page
+        docx << c.docx;
     }
-    return create_placeholder_image(docx, png, QSize(600, 800), error);
+    const bool converted = convert_to_pdf(docx);
+    for (const CoverEntry& c : covers) {
+        const QString pdf = pdf_path_of(c.docx);
+        if (converted && QFileInfo::exists(pdf)) {
+            const QImage page = platform::pdf_first_page(pdf, dpi);
+            if (!page.isNull() && save_png(page, c.png, nullptr)) continue;
+        }
+        if (!create_placeholder_image(c.docx, c.png, QSize(600, 800), error)) return false;
+    }
+    return true;
 }
 
 QImage placeholder_image(const QString& docx, QSize size) {
@@ -213,6 +239,11 @@ CoverStepResult import_book_cover(const QString& source, const QString& covers_d
     if (std::any_of(filename.begin(), filename.end(), [](QChar c) { return kInvalidNameCharacters.contains(c); }))
         return fail(QStringLiteral("Invalid Filename"),
                     QStringLiteral("Filename contains invalid characters: ") + kInvalidNameCharacters);
+    // A file the export could not start a booklet from is refused before anything is copied or
+    // the converter started.
+    if (const std::optional<QString> refusal = cover_refusal(source))
+        return fail(QStringLiteral("Error"),
+                    QStringLiteral("Failed to import book cover: '%1' cannot serve as a book cover (%2)").arg(filename, *refusal));
     const QString target = QDir(covers_dir).filePath(filename);
     if (QFileInfo::exists(target) &&
         !ask_replace(QStringLiteral("File Exists"),

@@ -37,8 +37,8 @@ std::vector<CoverEntry> cover_entries(const QString& folder);
 // application's path (which may not exist).
 QString cover_converter_program();
 
-// Makes the missing thumbnails of the folder and gives every cover with its PNG, in the
-// strip's order. Nothing when the folder does not exist (`error` gets "Bookcovers folder not
+// Makes the missing thumbnails of the folder (in one converter run) and gives every cover with
+// its PNG, in the strip's order. Nothing when the folder does not exist (`error` gets "Bookcovers folder not
 // found: «folder»") or a placeholder could not be saved (`error` says why).
 std::optional<std::vector<CoverEntry>> generate_thumbnails_for_docx(const QString& folder, QString* error = nullptr);
 
@@ -47,6 +47,11 @@ std::optional<std::vector<CoverEntry>> generate_thumbnails_for_docx(const QStrin
 // renders the page. Every failure draws the placeholder instead. False only when no PNG could
 // be saved.
 bool docx_first_page_to_image(const QString& docx, const QString& png, int dpi = 200, QString* error = nullptr);
+
+// The same for several covers of one folder in a single run of the converter, whose start is
+// nearly all the time a conversion takes. A run that fails or times out (the time-out grows
+// with the number of covers) gives every one of them the placeholder.
+bool make_thumbnails(const std::vector<CoverEntry>& covers, int dpi = 200, QString* error = nullptr);
 
 // White RGB picture with the cover's file stem (NFC) drawn in black, NanumGothic at pixel size
 // 70 (Qt's default font when the font file is missing), centred by its bounding box.
@@ -74,7 +79,8 @@ struct CoverStepResult {
     std::optional<CoverMessage> message;  // the box to show, if any
 };
 
-// Import of a chosen file (an empty path is a cancelled dialog). `ask_replace(title, text)`
+// Import of a chosen file (an empty path is a cancelled dialog). A file that cannot serve as a
+// cover (see cover_refusal) is refused at once, with the reason. `ask_replace(title, text)`
 // asks whether an existing cover of that name goes. An existing cover stays as it was until
 // the new one has its thumbnail.
 CoverStepResult import_book_cover(const QString& source, const QString& covers_dir,

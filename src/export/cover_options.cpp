@@ -1,7 +1,9 @@
 #include "export/cover_options.h"
 
+#include "export/document_styles.h"
 #include "export/export_settings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
@@ -18,10 +20,13 @@ const QString kDefaultColorHeading = QStringLiteral("#335581");
 const QString kDefaultColorNum = QStringLiteral("#4B76B0");
 const QString kDefaultColorBlack = QStringLiteral("#000000");
 
-std::optional<double> number_of(const QString& text) {
+using RangeCheck = bool (*)(double);
+
+// An entry's number when it is one and within the range the booklet allows.
+std::optional<double> number_of(const QString& text, RangeCheck in_range) {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
+    if (!ok || !std::isfinite(v) || !in_range(v)) return std::nullopt;
     return v;
 }
 
@@ -32,9 +37,10 @@ QString text_or(const ojson& record, const char* key, const QString& fallback) {
     return fallback;
 }
 
-QString number_or(const ojson& record, const char* key, const QString& fallback) {
+// A stored number outside the range counts as missing.
+QString number_or(const ojson& record, const char* key, RangeCheck in_range, const QString& fallback) {
     auto it = record.find(key);
-    if (it == record.end() || !it->is_number()) return fallback;
+    if (it == record.end() || !it->is_number() || !in_range(it->get<double>())) return fallback;
     return number_entry_text(*it);
 }
 
@@ -43,6 +49,18 @@ std::string utf8(const QString& s) { return s.toStdString(); }
 // Whether the name holds a character of the Hangul syllable block from `first` to `last`.
 bool has_hangul(const QString& name, char16_t first = 0xAC00, char16_t last = 0xD7AF) {
     return std::any_of(name.begin(), name.end(), [&](QChar c) { return c.unicode() >= first && c.unicode() <= last; });
+}
+
+// The path as its folder spells the file's name: a stored cover whose file now has its name in
+// another letter case (the shipped "No Cover.docx" became "no cover.docx") names that file,
+// so that its thumbnail is highlighted on every system.
+QString as_spelled_in_folder(const QString& path) {
+    const QFileInfo info(path);
+    const QStringList names = info.dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+    if (names.contains(info.fileName())) return path;
+    for (const QString& name : names)
+        if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0) return info.dir().filePath(name);
+    return path;
 }
 
 }  // namespace
@@ -62,12 +80,12 @@ CoverForm default_cover_form(const QString& ui_font) {
 }
 
 std::optional<ojson> cover_form_record(const CoverForm& f) {
-    const auto size_heading = number_of(f.title.size);
-    const auto size_num = number_of(f.num.size);
-    const auto size_text = number_of(f.text.size);
-    const auto line_text = number_of(f.line_text);
-    const auto size_exp = number_of(f.exp.size);
-    const auto line_exp = number_of(f.line_exp);
+    const auto size_heading = number_of(f.title.size, font_size_in_range);
+    const auto size_num = number_of(f.num.size, font_size_in_range);
+    const auto size_text = number_of(f.text.size, font_size_in_range);
+    const auto line_text = number_of(f.line_text, line_spacing_in_range);
+    const auto size_exp = number_of(f.exp.size, font_size_in_range);
+    const auto line_exp = number_of(f.line_exp, line_spacing_in_range);
     if (!size_heading || !size_num || !size_text || !line_text || !size_exp || !line_exp) return std::nullopt;
     ojson r = ojson::object();
     r["selected_font_for_title"] = utf8(f.title.font);
@@ -115,12 +133,12 @@ void apply_record_to_form(CoverForm& f, const ojson& record) {
     f.num.color = text_or(record, "color_num", kDefaultColorNum);
     f.text.color = text_or(record, "color_text", kDefaultColorBlack);
     f.exp.color = text_or(record, "color_exp", kDefaultColorBlack);
-    f.title.size = number_or(record, "size_heading", QStringLiteral("12"));
-    f.num.size = number_or(record, "size_num", QStringLiteral("10"));
-    f.text.size = number_or(record, "size_text", QStringLiteral("8"));
-    f.exp.size = number_or(record, "size_exp", QStringLiteral("7"));
-    f.line_text = number_or(record, "line_text", QStringLiteral("1.2"));
-    f.line_exp = number_or(record, "line_exp", QStringLiteral("1.1"));
+    f.title.size = number_or(record, "size_heading", font_size_in_range, QStringLiteral("12"));
+    f.num.size = number_or(record, "size_num", font_size_in_range, QStringLiteral("10"));
+    f.text.size = number_or(record, "size_text", font_size_in_range, QStringLiteral("8"));
+    f.exp.size = number_or(record, "size_exp", font_size_in_range, QStringLiteral("7"));
+    f.line_text = number_or(record, "line_text", line_spacing_in_range, QStringLiteral("1.2"));
+    f.line_exp = number_or(record, "line_exp", line_spacing_in_range, QStringLiteral("1.1"));
     if (auto it = record.find("tagremoval_flag"); it == record.end()) {
         f.tagremoval = false;
     } else if (it->is_boolean()) {
@@ -143,7 +161,8 @@ void apply_record_to_form(CoverForm& f, const ojson& record) {
 std::optional<QString> cover_selected_by(const ojson& record, bool fall_back_when_missing, const QString& default_cover) {
     auto it = record.find("last_clicked_button");
     if (it == record.end() || !it->is_string()) return std::nullopt;
-    const QString cover = QString::fromStdString(it->get<std::string>());
+    QString cover = QString::fromStdString(it->get<std::string>());
+    if (cover != NO_BUTTON_CLICKED) cover = as_spelled_in_folder(cover);
     if (fall_back_when_missing && cover != NO_BUTTON_CLICKED && !QFileInfo::exists(cover)) return default_cover;
     return cover;
 }

@@ -38,7 +38,7 @@ CoverForm default_cover_form(const QString& ui_font);
 
 // The form as an export settings record, keys in the record's table order, sizes and spacings
 // as decimal numbers (12.0), the tag switch as 0 or 1. Nothing when a size or spacing entry
-// holds no number.
+// holds no number or one outside the booklet's range (sizes 2-400 pt, spacing 0.5-5).
 std::optional<nlohmann::ordered_json> cover_form_record(const CoverForm& form);
 
 // The record plus "book_cover_path" after "last_clicked_button": the cover path, or null when
@@ -46,11 +46,12 @@ std::optional<nlohmann::ordered_json> cover_form_record(const CoverForm& form);
 nlohmann::ordered_json submitted_settings(const nlohmann::ordered_json& record);
 
 // Every widget value from the record, a missing key giving the table's default (fonts
-// "나눔고딕"). A tag switch other than 0, 1, false or true leaves the box as it is. The selected
+// "나눔고딕"); a size or spacing outside the booklet's range counts as missing. A tag switch other than 0, 1, false or true leaves the box as it is. The selected
 // cover is not touched (the window decides it).
 void apply_record_to_form(CoverForm& form, const nlohmann::ordered_json& record);
 
-// The cover a record selects: its "last_clicked_button", or none without that key. With
+// The cover a record selects: its "last_clicked_button", or none without that key; a path
+// whose file is in its folder under a name in another letter case gives that file. With
 // `fall_back_when_missing` (the last state, not a preset) a path that no longer exists gives
 // `default_cover`.
 std::optional<QString> cover_selected_by(const nlohmann::ordered_json& record, bool fall_back_when_missing,

@@ -2,6 +2,10 @@
 
 #include "export/formatting_primitives.h"
 
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+
 namespace sorvik::booklet {
 
 namespace {
@@ -29,37 +33,62 @@ void apply(docx::Style style, const StyleValues& v) {
     if (v.bold) style.set_bold(true);
 }
 
-docx::Style existing(docx::Document& doc, const QString& name) {
-    docx::Style s = doc.find_style(name);
-    if (!s) throw docx::DocxError(QStringLiteral("the document has no paragraph style \"%1\"").arg(name));
-    return s;
+// The styles every booklet builds on. A cover made by another office suite may lack them
+// ("Heading 1" and "Heading 2" above all): it gets those of a blank document, whose headings
+// keep with the next paragraph as a word processor's do.
+void add_missing_base_styles(docx::Document& doc) {
+    const QString names[] = {STYLE_NORMAL, STYLE_HEADING_1, STYLE_HEADING_2};
+    if (std::all_of(std::begin(names), std::end(names), [&](const QString& n) { return bool(doc.find_style(n)); })) return;
+    const docx::Document blank = docx::Document::blank();
+    for (const QString& name : names)
+        if (!doc.find_style(name)) doc.add_style_copy(blank.find_style(name));
+}
+
+// A style the booklet adds. A cover that already holds one of that name (a booklet of this
+// program used as a cover) has it replaced: the booklet's values on the right base, nothing
+// of the old definition left over.
+docx::Style booklet_style(docx::Document& doc, const QString& name, const QString& based_on) {
+    if (docx::Style s = doc.find_style(name)) {
+        s.reset(based_on);
+        return s;
+    }
+    return doc.add_paragraph_style(name, based_on);
+}
+
+std::invalid_argument out_of_range(const char* what, double value) {
+    return std::invalid_argument(QStringLiteral("%1 %2 is out of range").arg(QString::fromUtf8(what)).arg(value).toStdString());
 }
 
 }  // namespace
 
 void define_styles(docx::Document& doc, const StyleLayout& layout) {
-    // Colours first: a bad colour leaves the document as it was.
+    // Values first: a bad colour, size or spacing leaves the document as it was.
+    for (double size : {layout.size_heading, layout.size_num, layout.size_text, layout.size_exp})
+        if (!font_size_in_range(size)) throw out_of_range("font size", size);
+    for (double line : {layout.line_text, layout.line_exp})
+        if (!line_spacing_in_range(line)) throw out_of_range("line spacing", line);
     const docx::Rgb heading = hex_to_rgb(layout.color_heading);
     const docx::Rgb num = hex_to_rgb(layout.color_num);
     const docx::Rgb text = hex_to_rgb(layout.color_text);
     const docx::Rgb exp = hex_to_rgb(layout.color_exp);
+    add_missing_base_styles(doc);
 
-    apply(existing(doc, STYLE_HEADING_1),
+    apply(doc.find_style(STYLE_HEADING_1),
           {layout.selected_font_for_title, layout.size_heading, heading, true, 1.2, Alignment::Justify});
-    apply(doc.add_paragraph_style(STYLE_HEADING_ANS, STYLE_HEADING_2),
+    apply(booklet_style(doc, STYLE_HEADING_ANS, STYLE_HEADING_2),
           {layout.selected_font_for_title, layout.size_heading, heading, true, 1.2, Alignment::Justify});
-    apply(doc.add_paragraph_style(STYLE_HEADING_NUM, STYLE_HEADING_2),
+    apply(booklet_style(doc, STYLE_HEADING_NUM, STYLE_HEADING_2),
           {layout.selected_font_for_num, layout.size_num, num, true, 1.2, std::nullopt});
-    apply(existing(doc, STYLE_NORMAL), {NORMAL_FONT, NORMAL_SIZE, std::nullopt, false, 1.2, Alignment::Justify});
-    apply(doc.add_paragraph_style(STYLE_NORMAL_MODIFIED, STYLE_NORMAL),
+    apply(doc.find_style(STYLE_NORMAL), {NORMAL_FONT, NORMAL_SIZE, std::nullopt, false, 1.2, Alignment::Justify});
+    apply(booklet_style(doc, STYLE_NORMAL_MODIFIED, STYLE_NORMAL),
           {layout.selected_font_for_text, layout.size_text, text, false, layout.line_text, Alignment::Justify});
-    apply(doc.add_paragraph_style(STYLE_NORMAL_MODIFIED_BOX, STYLE_NORMAL),
+    apply(booklet_style(doc, STYLE_NORMAL_MODIFIED_BOX, STYLE_NORMAL),
           {layout.selected_font_for_text, layout.size_text, text, false, layout.line_text, Alignment::Justify});
-    apply(doc.add_paragraph_style(STYLE_NORMAL_LEFT, STYLE_NORMAL),
+    apply(booklet_style(doc, STYLE_NORMAL_LEFT, STYLE_NORMAL),
           {layout.selected_font_for_text, layout.size_text, text, false, layout.line_text, Alignment::Left});
-    apply(doc.add_paragraph_style(STYLE_NORMAL_RIGHT, STYLE_NORMAL),
+    apply(booklet_style(doc, STYLE_NORMAL_RIGHT, STYLE_NORMAL),
           {layout.selected_font_for_text, layout.size_text - 1, text, false, layout.line_text, Alignment::Right});
-    apply(doc.add_paragraph_style(STYLE_NORMAL_EXP, STYLE_NORMAL),
+    apply(booklet_style(doc, STYLE_NORMAL_EXP, STYLE_NORMAL),
           {layout.selected_font_for_exp, layout.size_exp, exp, false, layout.line_exp, Alignment::Left});
 }
 

@@ -43,6 +43,16 @@ struct StyleLayout {
     bool operator==(const StyleLayout&) const = default;
 };
 
+// The sizes and spacings a booklet may be made with: font sizes from 2 to 400 points (so that
+// "Normal_right", one point below the text, stays visible), line spacing from half to five
+// times single. The cover window refuses other values and a stored one counts as missing.
+constexpr double MIN_FONT_SIZE = 2;
+constexpr double MAX_FONT_SIZE = 400;
+constexpr double MIN_LINE_SPACING = 0.5;
+constexpr double MAX_LINE_SPACING = 5;
+constexpr bool font_size_in_range(double pt) { return pt >= MIN_FONT_SIZE && pt <= MAX_FONT_SIZE; }
+constexpr bool line_spacing_in_range(double multiple) { return multiple >= MIN_LINE_SPACING && multiple <= MAX_LINE_SPACING; }
+
 // The fixed font and size of "Normal", whatever the layout says.
 inline const QString NORMAL_FONT = QStringLiteral("나눔고딕");
 constexpr double NORMAL_SIZE = 8;
@@ -53,9 +63,13 @@ constexpr double NORMAL_SIZE = 8;
 // (based on "Normal") are added. Every font is set for Latin and East Asian text alike, with
 // the template's theme fonts and colours removed from these styles.
 //
-// Throws docx::DocxError when the document already holds one of the seven added names or
-// lacks "Heading 1", "Heading 2" or "Normal", and std::invalid_argument for a colour that is
-// not "#" and six hexadecimal digits.
+// A cover template need not be made for the booklet: one that lacks "Normal", "Heading 1" or
+// "Heading 2" gets those of a blank document, and a paragraph style of one of the seven added
+// names that it already holds is replaced by the booklet's.
+//
+// Throws docx::DocxError when one of the names is taken by a style of another kind (a
+// character or table style), and std::invalid_argument for a colour that is not "#" and six
+// hexadecimal digits or a size or spacing outside the range above.
 void define_styles(platform::docx::Document& doc, const StyleLayout& layout);
 
 }  // namespace sorvik::booklet

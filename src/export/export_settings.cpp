@@ -28,11 +28,14 @@ std::optional<QString> text_of(const json& object, const char* name) {
     return QString::fromStdString(v->get<std::string>());
 }
 
-std::optional<double> number_of(const json& object, const char* name) {
+using RangeCheck = bool (*)(double);
+
+// A number within the range the booklet allows; any other value counts as missing.
+std::optional<double> number_of(const json& object, const char* name, RangeCheck in_range) {
     const json* v = member(object, name);
     if (!v || !v->is_number()) return std::nullopt;
     const double d = v->get<double>();
-    if (!std::isfinite(d)) return std::nullopt;
+    if (!std::isfinite(d) || !in_range(d)) return std::nullopt;
     return d;
 }
 
@@ -83,8 +86,12 @@ void set_text(QString& field, const json& object, const char* name) {
     if (auto v = text_of(object, name)) field = *v;
 }
 
-void set_number(double& field, const json& object, const char* name) {
-    if (auto v = number_of(object, name)) field = *v;
+void set_size(double& field, const json& object, const char* name) {
+    if (auto v = number_of(object, name, font_size_in_range)) field = *v;
+}
+
+void set_spacing(double& field, const json& object, const char* name) {
+    if (auto v = number_of(object, name, line_spacing_in_range)) field = *v;
 }
 
 // The fonts, sizes, colours, spacings and the tag switch: present keys only.
@@ -93,16 +100,16 @@ void apply_typography(ExportLayout& l, const json& r) {
     set_text(l.selected_font_for_num, r, "selected_font_for_num");
     set_text(l.selected_font_for_text, r, "selected_font_for_text");
     set_text(l.selected_font_for_exp, r, "selected_font_for_exp");
-    set_number(l.size_heading, r, "size_heading");
-    set_number(l.size_num, r, "size_num");
-    set_number(l.size_text, r, "size_text");
-    set_number(l.size_exp, r, "size_exp");
+    set_size(l.size_heading, r, "size_heading");
+    set_size(l.size_num, r, "size_num");
+    set_size(l.size_text, r, "size_text");
+    set_size(l.size_exp, r, "size_exp");
     set_text(l.color_heading, r, "color_heading");
     set_text(l.color_num, r, "color_num");
     set_text(l.color_text, r, "color_text");
     set_text(l.color_exp, r, "color_exp");
-    set_number(l.line_text, r, "line_text");
-    set_number(l.line_exp, r, "line_exp");
+    set_spacing(l.line_text, r, "line_text");
+    set_spacing(l.line_exp, r, "line_exp");
     if (auto f = tag_flag_of(r, "tagremoval_flag")) l.tagremoval_flag = *f;
 }
 

@@ -150,7 +150,6 @@ void EditorActions::shutdown() {
         if (w.thread.joinable()) w.thread.join();
     alive_ = std::make_shared<int>(0);  // calls still queued from those threads do nothing
     current_.reset();
-    current_id_ = 0;
 }
 
 EditorActions::RunPtr EditorActions::begin(const EditorActionRequest& r, const std::shared_ptr<EditorBoxes>& t,
@@ -162,14 +161,12 @@ EditorActions::RunPtr EditorActions::begin(const EditorActionRequest& r, const s
     run->themed = themed;
     run->failed_text = failed_text;
     current_ = run;
-    current_id_ = run->id;
     return run;
 }
 
 void EditorActions::end(const Run& run) {
-    if (current_id_ != run.id) return;
+    if (current_.get() != &run) return;
     current_.reset();
-    current_id_ = 0;
 }
 
 bool EditorActions::cancel() {
@@ -199,7 +196,7 @@ void EditorActions::post(std::function<void()> fn) {
 
 void EditorActions::ui(const Run& run, std::function<void()> fn) {
     post([this, id = run.id, fn = std::move(fn)] {
-        if (current_id_ == id) fn();
+        if (current_ && current_->id == id) fn();
     });
 }
 

@@ -155,7 +155,6 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     RunPtr current_;                 // UI thread: the action under way
     std::uint64_t last_run_id_ = 0;  // UI thread
-    std::uint64_t current_id_ = 0;   // UI thread: current_'s id, 0 for none
     std::mutex threads_mutex_;
     std::vector<Worker> workers_;
     std::atomic<int> running_{0};

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "generation/memory_guard.h"
+#include "generation/mock_test.h"
 #include "generation/result_parsers.h"
 #include "generation/run_host.h"
 #include "generation/run_rules.h"
@@ -66,6 +67,11 @@ public:
     void shutdown();
     // A worker thread exists and has not finished.
     bool worker_running() const { return worker_alive_.load(); }
+    // The worker has put the existing-file question to the UI thread and waits for its answer.
+    bool waiting_for_answer() const {
+        std::lock_guard lock(question_mutex_);
+        return question_waiting_;
+    }
 
     // ---- worker thread (public under the names the rest of the program knows) ----
     void process_excel_기본(const QString& excel_file, const QString& user_token, bool 수동flag);
@@ -158,8 +164,10 @@ private:
     // The composition written into a new sheet: its name and number of rows; none when the
     // composition refused (its box shown).
     std::optional<std::pair<QString, int>> make_mocktest_sheet(const QString& excel_file, bool 수동flag);
-    // One row; false when the mock test ends there (no same-form sample to send).
-    bool generate_mocktest_row(const QString& excel_file, const QString& sheet, int row, bool automatic);
+    // One row, whose key it leaves in `key`; EndsTest when the mock test ends there (no
+    // same-form sample to send).
+    MockRowOutcome generate_mocktest_row(const QString& excel_file, const QString& sheet, int row, bool automatic,
+                                         QString& key);
 
     RunHost& host_;
     HttpSession& session_;
@@ -190,8 +198,9 @@ private:
     std::unique_ptr<platform::HttpClient> speech_http_;
     std::atomic<bool> speech_cancel_{false};
     // The worker's wait for the existing-file question.
-    std::mutex question_mutex_;
+    mutable std::mutex question_mutex_;
     std::condition_variable question_cv_;
+    bool question_waiting_ = false;
     std::uint64_t question_serial_ = 0;
     std::optional<ExistingFileAnswer> question_answer_;
     bool question_cancelled_ = false;

@@ -38,6 +38,7 @@ void RunEngine::process_excel_실모(const QString& excel_file, bool 수동flag)
         const auto made = make_mocktest_sheet(excel_file, 수동flag);
         if (!made) return;
         const auto& [sheet, rows] = *made;
+        std::vector<FailedMockRow> failed;
         for (int i = 1; i <= rows; ++i) {
             if (rt.abort_flag) {
                 app_logger().error(kStopped);
@@ -45,10 +46,16 @@ void RunEngine::process_excel_실모(const QString& excel_file, bool 수동flag)
                 stop_processing();
                 break;
             }
-            if (!generate_mocktest_row(excel_file, sheet, i, !수동flag)) return;
+            QString key;
+            const MockRowOutcome outcome = generate_mocktest_row(excel_file, sheet, i, !수동flag, key);
+            if (outcome == MockRowOutcome::EndsTest) return;
+            if (outcome == MockRowOutcome::Failed) failed.push_back({i, key});
         }
         if (!rt.작업중단flag) {
-            app_logger().info(QStringLiteral("실전모의고사 출제 완료."));
+            // Rows without their question are easy to miss before an export: the last line names them.
+            const QString end = mocktest_end_line(rows, failed);
+            if (failed.empty()) app_logger().info(end);
+            else app_logger().error(end);
             ui([this] { host_.clear_manual_edited_texts(); });
         }
     } catch (const std::exception& e) {
@@ -111,11 +118,12 @@ std::optional<std::pair<QString, int>> RunEngine::make_mocktest_sheet(const QStr
     return std::make_pair(name, static_cast<int>(c.items.size()));
 }
 
-bool RunEngine::generate_mocktest_row(const QString& excel_file, const QString& sheet, int row, bool automatic) {
+MockRowOutcome RunEngine::generate_mocktest_row(const QString& excel_file, const QString& sheet, int row, bool automatic,
+                                                QString& key) {
     location_ = QStringLiteral("process_excel_실모 (%1, %2)").arg(sheet).arg(row);
     const xlsx::SheetContent* content = sheet_now(excel_file, sheet);
     if (!content) fail(xlsx::Error{xlsx::ErrorCode::NoSuchSheet, QStringLiteral("no sheet named '%1'").arg(sheet)});
-    const QString key = cell_text(*content, row, 1).trimmed();
+    key = cell_text(*content, row, 1).trimmed();
     const std::optional<QString> marked = manual_text_for_row(sel_.manual_edited_texts, key, automatic);
     const QString passage = marked ? *marked : cell_text(*content, row, 2);
     const qsizetype at = key.indexOf(TYPED_KEY_SEPARATOR);
@@ -124,7 +132,7 @@ bool RunEngine::generate_mocktest_row(const QString& excel_file, const QString& 
             QStringLiteral("row %1 of '%2' holds no passage number and type: '%3'").arg(row).arg(sheet, key).toStdString());
     const QString passage_id = key.left(at);
     const QString sheet_type = key.mid(at + TYPED_KEY_SEPARATOR.size());
-    if (passage.isEmpty()) return true;
+    if (passage.isEmpty()) return MockRowOutcome::Failed;
 
     app_logger().info(QStringLiteral("●%1 - %2행 출제중(%3)").arg(sheet).arg(row).arg(passage_id));
 
@@ -132,7 +140,7 @@ bool RunEngine::generate_mocktest_row(const QString& excel_file, const QString& 
     if (sheet_type.contains(SAME_FORM_TYPE)) {
         std::optional<QString> sample = row_sample(sel_.collected_data, row);
         if (!sample) {
-            if (!load_last_copy_question()) return false;
+            if (!load_last_copy_question()) return MockRowOutcome::EndsTest;
             sample = 로딩된동형문제샘플();
         }
         sent = *sample + QStringLiteral("\n\n#Your Passage\n") + passage;
@@ -152,7 +160,7 @@ bool RunEngine::generate_mocktest_row(const QString& excel_file, const QString& 
     }
     if (!result || result->isEmpty()) {
         app_logger().error(QStringLiteral("Failed to process row %1").arg(row));
-        return true;
+        return MockRowOutcome::Failed;
     }
 
     const QString text = collapse_double_line_breaks(*result);
@@ -183,7 +191,8 @@ bool RunEngine::generate_mocktest_row(const QString& excel_file, const QString& 
         const QString shown = grid.get_sheetname();
         if (!shown.isEmpty()) grid.load_excel_into_treeview(excel_file, shown);
     });
-    return true;
+    // "Error" and a refusal stand where the question should be.
+    return cells.c && !is_retry_result(*cells.c) ? MockRowOutcome::Made : MockRowOutcome::Failed;
 }
 
 }  // namespace sorvik::generation

@@ -184,16 +184,22 @@ ExistingFileAnswer RunEngine::ask_file_exists(const QString& final_file_name) {
         question_answer_.reset();
     }
     ui([this, serial, final_file_name] {
-        const ExistingFileAnswer answer = host_.custom_file_exists_dialog(final_file_name);
-        {
-            std::lock_guard lock(question_mutex_);
-            if (serial != question_serial_) return;  // the worker stopped waiting for it
-            question_answer_ = answer;
-        }
-        question_cv_.notify_all();
+        // The answer comes later, from the window: the engine may be gone by then.
+        std::weak_ptr<int> alive = alive_;
+        host_.custom_file_exists_dialog(final_file_name, [this, alive, serial](const ExistingFileAnswer& answer) {
+            if (!alive.lock()) return;
+            {
+                std::lock_guard lock(question_mutex_);
+                if (serial != question_serial_) return;  // the worker stopped waiting for it
+                question_answer_ = answer;
+            }
+            question_cv_.notify_all();
+        });
     });
     std::unique_lock lock(question_mutex_);
+    question_waiting_ = true;
     question_cv_.wait(lock, [this] { return question_answer_.has_value() || question_cancelled_; });
+    question_waiting_ = false;
     if (!question_answer_) {
         ++question_serial_;
         return {};

@@ -75,9 +75,11 @@ public:
     virtual void close_make_questions_dialog() {}
     // The end of a manual mock-test run empties the hand-marked passages.
     virtual void clear_manual_edited_texts() {}
-    // The question "파일 이름 중복" for an audio file that exists, shown modally; the worker
-    // waits for its answer.
-    virtual ExistingFileAnswer custom_file_exists_dialog(const QString& final_file_name) = 0;
+    // The question "파일 이름 중복" for an audio file that exists, shown modally; returns at once
+    // and calls `answer` once on the UI thread when the user has answered (or the window went
+    // away: a skip). The worker waits for it.
+    virtual void custom_file_exists_dialog(const QString& final_file_name,
+                                           std::function<void(const ExistingFileAnswer&)> answer) = 0;
 };
 
 }  // namespace sorvik::generation

@@ -363,6 +363,12 @@ public:
     // True when its run properties still name a theme font or theme colour.
     bool uses_theme_attributes() const;
 
+    // Drops everything the style sets - its paragraph and run properties, its base, next and
+    // linked styles and the rest - but its type, id and name, then bases it on `based_on` (a
+    // name; empty for none). Paragraphs and styles that name it keep naming it. Throws
+    // DocxError for an unknown base.
+    void reset(const QString& based_on = QString());
+
 private:
     friend class Document;
     Style(detail::DocImpl* doc, pugi::xml_node_struct* node) : doc_(doc), node_(node) {}
@@ -426,6 +432,13 @@ public:
     // size, margins and columns (header and footer references are inherited, not copied).
     // Returns the new last section.
     Section add_section(SectionStart start = SectionStart::NewPage);
+    // Ends the current last section at the body's last block and starts a new one, as
+    // add_section does, but a last block that is a paragraph carries the closed section's
+    // properties itself instead of a paragraph added for them (so a full last page stays one
+    // page); with `drop_final_page_break` the page breaks at its very end go first, since the
+    // new section starts a page by itself. When the last block already ends a section,
+    // nothing changes. Returns the last section.
+    Section end_section_at_last_block(SectionStart start, bool drop_final_page_break);
 
     // ---- settings
     // Word's compatibility options (w:compat of the settings part), named without prefix,
@@ -444,6 +457,12 @@ public:
     // Adds a paragraph style with that name and base style (a name; empty for none).
     // Throws DocxError when a style of that name exists or the base is unknown.
     Style add_paragraph_style(const QString& name, const QString& based_on = QString());
+    // Adds a copy of a paragraph style of another document, with all it sets. Its base and
+    // next styles point at the styles of this document that carry their names (and are left
+    // out where this document has none); a linked character style is left out; the copy is
+    // not the default paragraph style when this document has one. Throws DocxError when a
+    // style of that name exists.
+    Style add_style_copy(const Style& source);
     std::vector<Style> paragraph_styles() const;
 
     // Names of the package's parts, in package order (for tests and diagnostics).

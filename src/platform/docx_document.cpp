@@ -255,6 +255,21 @@ std::optional<Length> Style::space_before() const { return spacing_twips(N(node_
 std::optional<Length> Style::space_after() const { return spacing_twips(N(node_).child("w:pPr"), "w:after"); }
 std::optional<Alignment> Style::alignment() const { return justification(N(node_).child("w:pPr")); }
 
+void Style::reset(const QString& based_on) {
+    xml_node self = N(node_);
+    xml_node base;
+    if (!based_on.isEmpty()) {
+        base = doc_->find_style(based_on);
+        if (!base) throw DocxError(QStringLiteral("no paragraph style named \"%1\" to base \"%2\" on").arg(based_on, name()));
+    }
+    for (xml_node c = self.first_child(); c;) {
+        xml_node next = c.next_sibling();
+        if (!named(c, "w:name")) self.remove_child(c);
+        c = next;
+    }
+    if (base && base != self) set_attr(ensure_child(self, "w:basedOn", kStyleOrder), "w:val", attr(base, "w:styleId"));
+}
+
 bool Style::uses_theme_attributes() const {
     xml_node rPr = N(node_).child("w:rPr");
     xml_node f = rPr.child("w:rFonts");
@@ -356,6 +371,54 @@ Section Document::first_section() const {
 
 Section Document::last_section() const { return Section(impl_.get(), impl_->body_sectpr(true).internal_object()); }
 
+namespace {
+
+bool is_page_break(xml_node n) { return named(n, "w:br") && attr(n, "w:type") == "page"; }
+
+// Elements that mark a place without showing anything.
+bool is_marker(xml_node n) {
+    for (const char* name : {"w:rPr", "w:lastRenderedPageBreak", "w:bookmarkStart", "w:bookmarkEnd", "w:proofErr",
+                             "w:permStart", "w:permEnd", "w:commentRangeStart", "w:commentRangeEnd"})
+        if (named(n, name)) return true;
+    return named(n, "w:t") && !*n.child_value();
+}
+
+// Removes the page breaks after the paragraph's last visible content.
+void drop_final_page_breaks(xml_node p) {
+    for (xml_node c = p.last_child(); c; c = c.previous_sibling()) {
+        if (c.type() != pugi::node_element || named(c, "w:pPr") || is_marker(c)) continue;
+        if (!named(c, "w:r")) return;
+        for (xml_node r = c.last_child(); r;) {
+            xml_node before = r.previous_sibling();
+            if (is_page_break(r))
+                c.remove_child(r);
+            else if (r.type() == pugi::node_element && !is_marker(r))
+                return;
+            r = before;
+        }
+    }
+}
+
+}  // namespace
+
+Section Document::end_section_at_last_block(SectionStart start, bool drop_final_page_break) {
+    xml_node body_sect = impl_->body_sectpr(true);
+    xml_node last = body_sect.previous_sibling();
+    while (last && last.type() != pugi::node_element) last = last.previous_sibling();
+    if (named(last, "w:p") && last.child("w:pPr").child("w:sectPr")) return last_section();
+    if (!named(last, "w:p")) return add_section(start);
+    if (drop_final_page_break) drop_final_page_breaks(last);
+    // add_section closes the section with a paragraph of its own, right after `last`; its
+    // properties move into `last`, where the schema places them, and it goes.
+    Section next = add_section(start);
+    xml_node added = last.next_sibling("w:p");
+    xml_node placeholder = ensure_child(ensure_first(last, "w:pPr"), "w:sectPr", kPPrOrder);
+    placeholder.parent().insert_copy_after(added.child("w:pPr").child("w:sectPr"), placeholder);
+    placeholder.parent().remove_child(placeholder);
+    impl_->body.remove_child(added);
+    return next;
+}
+
 Section Document::add_section(SectionStart start) {
     xml_node body_sect = impl_->body_sectpr(true);
     xml_node p = impl_->append_body_block("w:p");
@@ -399,23 +462,35 @@ Style Document::find_style(const QString& name) const {
 
 Style Document::default_paragraph_style() const { return Style(impl_.get(), impl_->default_paragraph_style); }
 
-Style Document::add_paragraph_style(const QString& raw_name, const QString& based_on) {
-    const QString name = xml_safe_text(raw_name);
-    if (name.isEmpty()) throw DocxError(QStringLiteral("a style needs a name"));
-    for (xml_node s : impl_->styles_root.children("w:style")) {
+namespace {
+
+void ensure_style_name_free(const detail::DocImpl& impl, const QString& name) {
+    for (xml_node s : impl.styles_root.children("w:style")) {
         const QString existing = attr(s.child("w:name"), "w:val");
         if (existing == name || (is_builtin_style_name(name.toCaseFolded()) && existing.toCaseFolded() == name.toCaseFolded()))
             throw DocxError(QStringLiteral("the document already has a style named \"%1\"").arg(name));
     }
+}
+
+QString unused_style_id(const detail::DocImpl& impl, QString wanted) {
+    wanted.remove(' ');
+    QString id = wanted;
+    for (int k = 1; impl.style_by_id.contains(id); ++k) id = QStringLiteral("%1%2").arg(wanted).arg(k);
+    return id;
+}
+
+}  // namespace
+
+Style Document::add_paragraph_style(const QString& raw_name, const QString& based_on) {
+    const QString name = xml_safe_text(raw_name);
+    if (name.isEmpty()) throw DocxError(QStringLiteral("a style needs a name"));
+    ensure_style_name_free(*impl_, name);
     xml_node base;
     if (!based_on.isEmpty()) {
         base = impl_->find_style(based_on);
         if (!base) throw DocxError(QStringLiteral("no paragraph style named \"%1\" to base \"%2\" on").arg(based_on, name));
     }
-    QString id_base = name;
-    id_base.remove(' ');
-    QString id = id_base;
-    for (int k = 1; impl_->style_by_id.contains(id); ++k) id = QStringLiteral("%1%2").arg(id_base).arg(k);
+    const QString id = unused_style_id(*impl_, name);
 
     // Before any latent-style or trailing element: styles come at the end of the part.
     xml_node s = impl_->styles_root.append_child("w:style");
@@ -425,6 +500,30 @@ Style Document::add_paragraph_style(const QString& raw_name, const QString& base
     set_attr(s.append_child("w:name"), "w:val", name);
     if (base) set_attr(s.append_child("w:basedOn"), "w:val", attr(base, "w:styleId"));
     s.append_child("w:qFormat");
+    impl_->index_style(s);
+    return Style(impl_.get(), s.internal_object());
+}
+
+Style Document::add_style_copy(const Style& source) {
+    const xml_node from = N(source.node_);
+    const QString name = attr(from.child("w:name"), "w:val");
+    if (name.isEmpty()) throw DocxError(QStringLiteral("a style needs a name"));
+    ensure_style_name_free(*impl_, name);
+    xml_node s = impl_->styles_root.append_copy(from);
+    set_attr(s, "w:styleId", unused_style_id(*impl_, attr(from, "w:styleId").isEmpty() ? name : attr(from, "w:styleId")));
+    if (impl_->default_paragraph_style) s.remove_attribute("w:default");
+    s.remove_child("w:link");
+    // Styles are named across documents by their names, not their ids.
+    for (const char* reference : {"w:basedOn", "w:next"}) {
+        xml_node ref = s.child(reference);
+        if (!ref) continue;
+        const xml_node named_in_source = N(source.doc_->style_by_id.value(attr(ref, "w:val")));
+        const xml_node here = named_in_source ? impl_->find_style(source.doc_->display_name(named_in_source)) : xml_node();
+        if (here)
+            set_attr(ref, "w:val", attr(here, "w:styleId"));
+        else
+            s.remove_child(ref);
+    }
     impl_->index_style(s);
     return Style(impl_.get(), s.internal_object());
 }

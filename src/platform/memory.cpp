@@ -66,7 +66,18 @@ bool heap_trim() {
 
 bool return_large_blocks() {
 #if defined(__GLIBC__)
-    return mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+    // Either setting turns glibc's own rule off for both: it raises the mmap threshold to the
+    // largest block freed so far (up to 32 MiB) and keeps twice that free at the heap's top, so
+    // each worker thread's heap stays as large as the largest sheet it ever held. A threshold of
+    // 128 KiB bounds that too, but every sheet-sized block (most are 0.1-2 MiB) is then mapped,
+    // faulted in page by page and unmapped again: five times the page faults and twice the
+    // processor time for changing every sheet, and the booklet export, which frees and grows
+    // blocks of about 1 MiB again and again, pays the same way. With 4 MiB and a trim threshold
+    // of 1 MiB, sheet-sized blocks are reused from the heap, the free top of a heap goes back
+    // once it is above 1 MiB, and only the rare larger block is mapped and unmapped.
+    const bool mapped = mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024) == 1;
+    const bool trimmed = mallopt(M_TRIM_THRESHOLD, 1024 * 1024) == 1;
+    return mapped && trimmed;
 #else
     return false;
 #endif

@@ -13,10 +13,12 @@ bool heap_trim_available();
 // Returns false when the runtime has no such call (nothing happens then).
 bool heap_trim();
 
-// Makes the C runtime take blocks above 128 KiB straight from the operating system and hand them
-// back once freed, instead of keeping them for reuse (glibc raises that limit as it sees large
-// blocks freed). A sheet's text and XML are such blocks: reading and writing several sheets at
-// once on several threads then costs the sheets in hand, not each thread's largest moment. Called
+// Makes the C runtime hand freed memory back to the operating system sooner than it would on its
+// own: blocks above 4 MiB come straight from the system and go back once freed, and the free top
+// of a heap goes back once it is above 1 MiB (glibc otherwise lets both limits grow with the
+// largest block it has seen freed). A sheet's text and XML stay below the first: reading and
+// writing several sheets at once on several threads then costs the sheets in hand, not each
+// thread's largest moment, without mapping and faulting in every sheet-sized block afresh. Called
 // once at start; false where the runtime has no such setting.
 bool return_large_blocks();
 

@@ -18,6 +18,7 @@
 
 struct zip;
 struct zip_source;
+struct zip_error;
 class QFileDevice;
 
 namespace sorvik::platform::zipio {
@@ -108,6 +109,8 @@ public:
 private:
     static ZipError open_failure(int code, const QString& what);
     ZipError index_entries(::zip* za, std::int64_t max_package_bytes);
+    // Opens the archive over `src` (which it takes) and indexes it; ends `error` either way.
+    ZipError open_source(::zip_source* src, ::zip_error* error, const QString& what, std::int64_t max_package_bytes);
 
     ::zip* za_ = nullptr;
     int fd_ = -1;  // the open file libzip reads (a copy of its descriptor)

@@ -130,16 +130,7 @@ ZipError ZipReader::open(const QString& path, std::int64_t max_package_bytes) {
         zip_error_fini(&error);
         return make(ZipFailure::TooLarge, QStringLiteral("The zip archive cannot be read"));
     }
-    zip_t* za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!za) {
-        const int code = zip_error_code_zip(&error);
-        zip_source_free(src);
-        zip_error_fini(&error);
-        ::close(fd);
-        return open_failure(code, path);
-    }
-    zip_error_fini(&error);
-    ZipError e = index_entries(za, max_package_bytes);
+    ZipError e = open_source(src, &error, path, max_package_bytes);
     if (e) ::close(fd);
     else fd_ = fd;
     return e;
@@ -169,18 +160,22 @@ ZipError ZipReader::open_buffer(const QByteArray& bytes, std::int64_t max_packag
         buffer_.clear();
         return make(ZipFailure::TooLarge, QStringLiteral("The zip archive cannot be read"));
     }
-    zip_t* za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!za) {
-        const int code = zip_error_code_zip(&error);
-        zip_source_free(src);
-        zip_error_fini(&error);
-        buffer_.clear();
-        return open_failure(code, QStringLiteral("the data"));
-    }
-    zip_error_fini(&error);
-    ZipError e = index_entries(za, max_package_bytes);
+    ZipError e = open_source(src, &error, QStringLiteral("the data"), max_package_bytes);
     if (e) buffer_.clear();
     return e;
+}
+
+ZipError ZipReader::open_source(zip_source_t* src, zip_error_t* error, const QString& what,
+                                std::int64_t max_package_bytes) {
+    zip_t* za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, error);
+    if (!za) {
+        const int code = zip_error_code_zip(error);
+        zip_source_free(src);
+        zip_error_fini(error);
+        return open_failure(code, what);
+    }
+    zip_error_fini(error);
+    return index_entries(za, max_package_bytes);
 }
 
 ZipError ZipReader::open_failure(int code, const QString& what) {

@@ -33,7 +33,7 @@ protected:
     }
     // Waits until the editor closed and is gone.
     bool closed(const QPointer<editor::QuestionEditorWindow>& w) {
-        if (!pump_until([&] { return w.isNull() || !w->isVisible(); }, 5000)) return false;
+        if (!pump_until([&] { return w.isNull() || !w->isVisible(); }, 30000)) return false;
         settle_deletions();
         return w.isNull();
     }
@@ -102,7 +102,7 @@ TEST_F(EditorPath, DoubleClickReissueSaveAndClose) {
 
     QPointer<editor::QuestionEditorWindow> alive(w);
     QTest::mouseClick(w->save_button, Qt::LeftButton);
-    ASSERT_TRUE(pump_until([&] { return alive.isNull() || !alive->isVisible(); }, 5000));
+    ASSERT_TRUE(pump_until([&] { return alive.isNull() || !alive->isVisible(); }, 30000));
     const Rows rows = sheet(U("빈칸추론_Normal"));
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0][2], expected.c->trimmed());
@@ -225,7 +225,7 @@ TEST_F(EditorPath, AFailedRequestSaysWhyInTheEditor) {
         dialogs.clear();
         QTest::mouseClick(w->*c.button, Qt::LeftButton);
         ASSERT_TRUE(pump_until([] { return !runtime().processing_flag; }, 20000));
-        ASSERT_TRUE(pump_until([this] { return !dialogs.empty(); }, 5000));
+        ASSERT_TRUE(pump_until([this] { return !dialogs.empty(); }, 30000));
         ASSERT_EQ(dialogs.size(), 1u);
         EXPECT_EQ(dialogs[0].kind, ui::DialogKind::Error);
         EXPECT_EQ(dialogs[0].title, U("Error"));
@@ -282,7 +282,7 @@ TEST_F(EditorPath, MarkingKeysReachTheWorkbook) {
 
     QPointer<editor::QuestionEditorWindow> alive(w);
     QTest::mouseClick(w->save_button, Qt::LeftButton);
-    ASSERT_TRUE(pump_until([&] { return alive.isNull() || !alive->isVisible(); }, 5000));
+    ASSERT_TRUE(pump_until([&] { return alive.isNull() || !alive->isVisible(); }, 30000));
     const Rows rows = sheet(U("어법2단계_Hard"));
     ASSERT_FALSE(rows.empty());
     EXPECT_TRUE(rows[0][2].startsWith(U("Trees do more than ①[shading] a street. Their leaves ②[release] water.")))

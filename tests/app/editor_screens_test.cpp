@@ -1,6 +1,7 @@
 // Screenshots of the question editor on a display (Xvfb): on a type sheet, on "대기열", on a
 // mock-test row, its help window, and after marks made with the function keys. Skipped without a display and SORVIK_SCREENS_DIR.
 #include "main_frame_support.h"
+#include "support/event_pump.h"
 #include "support/widget_picks.h"
 
 #include "app/ui/notice_window.h"
@@ -59,15 +60,16 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_TRUE(frame->editor_window);
         frame->editor_window->move(0, 0);
-        QTest::qWait(500);
+        ASSERT_TRUE(settle_windows());
     }
     void grab(const QString& name) {
+        ASSERT_TRUE(settle_windows());
         const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
         ASSERT_TRUE(screen.save(dir + "/" + name));
     }
     void close_editor() {
         frame->editor_window->logic().on_closing();
-        QTest::qWait(100);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->editor_window || !frame->editor_window->isVisible(); }, 30000));
     }
     QString dir;
 };
@@ -78,10 +80,8 @@ TEST_F(EditorScreens, TypeSheetWaitingSheetMockRowAndHelp) {
     QTest::mouseClick(frame->editor_window->검토창help_button, Qt::LeftButton);
     ASSERT_TRUE(root->notice);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root->notice));
-    QTest::qWait(500);
     grab("editor_help.png");
     if (root->notice) root->notice->close();
-    QTest::qWait(100);
     close_editor();
 
     open_on(U("대기열"));
@@ -99,7 +99,7 @@ TEST_F(EditorScreens, AfterMarks) {
     open_on(U("어휘1단계_Normal"));
     QPlainTextEdit* q = frame->editor_window->box(2);
     frame->editor_window->activateWindow();
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame->editor_window, 30000));
     q->setFocus();
     put_cursor(q, q->toPlainText().indexOf(U("release")) + 2);
     QTest::keyClick(q, Qt::Key_F1);
@@ -107,20 +107,18 @@ TEST_F(EditorScreens, AfterMarks) {
     put_cursor(q, q->toPlainText().indexOf(U("busy")) + 1);
     QTest::keyClick(q, Qt::Key_F2);
     QTest::keyClicks(q, "quiet streets");
-    QTest::qWait(300);
     grab("editor_marks_pairs.png");
     close_editor();
 
     open_on(U("어법2단계_Hard"));
     q = frame->editor_window->box(2);
     frame->editor_window->activateWindow();
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame->editor_window, 30000));
     q->setFocus();
     put_cursor(q, q->toPlainText().indexOf(U("report")) + 2);
     QTest::keyClick(q, Qt::Key_F1);
     QTest::keyClicks(q, "reporting");
     QTest::keyClick(q, Qt::Key_F2);
-    QTest::qWait(300);
     grab("editor_marks_choices.png");
     close_editor();
 }

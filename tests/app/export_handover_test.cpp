@@ -258,7 +258,7 @@ TEST_F(ExportHandover, UntickedWithTwoColumnsGivesDefaultFontsInTwoColumnsWithou
 
 TEST_F(ExportHandover, NoButtonClickedWithOptionsTakesTheDefaultCover) {
     open_ready();
-    frame->book_cover_path = QStringLiteral(SORVIK_SOURCE_DIR "/assets/bookcovers/No Cover.docx");
+    frame->book_cover_path = QStringLiteral(SORVIK_SOURCE_DIR "/assets/bookcovers/no cover.docx");
     frame->applyoption_var = "1";
     write_file(app_data_file("export_options_presets_last_state.json"),
                R"({"last_clicked_button": "No button clicked", "size_heading": 13.0, "tagremoval_flag": false,

@@ -1,6 +1,7 @@
 // "Export Questions": the removal of empty sheets when the window opens, the refusals, what the
 // window writes when it closes, and its buttons over the main window (the handover included).
 #include "main_frame_support.h"
+#include "support/event_pump.h"
 
 #include "export/extract_selection.h"
 #include "export/ui/extract_window.h"
@@ -269,13 +270,13 @@ TEST_F(ExtractWindowTest, OptionButtonsAndTheCoverWindowsEntry) {
     QTest::mouseClick(window()->edit_options_button, Qt::LeftButton);
     auto* covers = window()->findChild<booklet::ui::ThumbnailPopupWindow*>();
     ASSERT_NE(covers, nullptr);
-    QPushButton* no_cover = covers->strip->button_of(QDir(bookcovers_dir()).filePath("No Cover.docx"));
+    QPushButton* no_cover = covers->strip->button_of(QDir(bookcovers_dir()).filePath("no cover.docx"));
     ASSERT_NE(no_cover, nullptr);
     QTest::mouseClick(no_cover, Qt::LeftButton);
     covers->week_entry->setText("5주차");
     QTest::mouseClick(covers->submit_button, Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_EQ(frame->book_cover_path, QDir(bookcovers_dir()).filePath("No Cover.docx"));
+    EXPECT_EQ(frame->book_cover_path, QDir(bookcovers_dir()).filePath("no cover.docx"));
     EXPECT_EQ(frame->text_week, "5주차");
     EXPECT_TRUE(window()->applyoption_checkbox->isChecked());
     EXPECT_EQ(frame->applyoption_var, "1");
@@ -462,7 +463,7 @@ TEST_F(ExtractWindowScreens, ExportFromTheWindow) {
     w->move_row(w->selection().rows().indexOf("내용일치(한)"), -1);
     w->boxes["내용일치(한)_Normal"]->setChecked(true);
     w->preset_name_entry->setText("내신 기본");
-    QTest::qWait(400);
+    ASSERT_TRUE(settle_windows());
     const QRect g = w->frameGeometry();
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height());
     ASSERT_TRUE(shot.save(QDir(dir).filePath("extract_window.png")));

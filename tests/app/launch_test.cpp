@@ -9,6 +9,7 @@
 #include "devserver/generation_endpoints.h"
 #include "generation/make_questions_state.h"
 #include "generation/run_engine.h"
+#include "app/ui/main_frame_run_host.h"
 #include "generation/ui/make_questions_dialog.h"
 #include "shared/settings.h"
 #include "shared/timeouts.h"
@@ -18,6 +19,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
@@ -240,6 +243,29 @@ TEST_F(Launch, FailingChecksKeepTheDialogOpenAndWriteNothing) {
     }
 }
 
+// The Make Questions dialog is hidden and on its way out once a run has started: a box the run
+// puts up then stands over the main window, not over the dialog that would take it along.
+TEST_F(Launch, ARunsBoxWhileTheDialogClosesStandsOverTheMainWindow) {
+    open_workbook({{"1", "Passage one."}});
+    open_dialog();
+    frame->popup->close_without_saving();
+    ASSERT_TRUE(frame->popup);  // deleted later, by the event loop
+    ASSERT_FALSE(frame->popup->isVisible());
+    ui::set_dialog_responder({});  // the real box
+    QWidget* parent = nullptr;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                parent = box->parentWidget();
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            }
+    });
+    poll.start(10);
+    frame->run_host->show_error(QStringLiteral("Error"), QStringLiteral("Not enough titles entered."));
+    EXPECT_EQ(parent, frame);
+}
+
 TEST_F(LaunchRun, FullRunFromTheDialog) {
     open_workbook({{"1", "Passage one."}, {"2", "Passage two."}});
     log_in();
@@ -327,7 +353,7 @@ TEST_F(LaunchRun, ScreenshotOfTheLogBoxAfterAGrammarRun) {
     ASSERT_TRUE(pump_until([&] { return !frame->engine->worker_running() && !runtime().processing_flag; }));
     EXPECT_GE(logs->messages().indexOf(QStringLiteral("●어법2단계_Normal - 출제중(18)")), 0);
     root->move(0, 0);
-    QTest::qWait(400);
+    ASSERT_TRUE(settle_windows());
     QDir().mkpath(dir);
     ASSERT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/log_box_after_run.png")));
 }

@@ -5,6 +5,7 @@
 #include "app/ui/notice_window.h"
 #include "app/ui/usage_guide.h"
 #include "root_fixture.h"
+#include "support/event_pump.h"
 
 #include <QImage>
 #include <QLabel>
@@ -31,7 +32,7 @@ protected:
     LoginWindowApp& started() {
         start_root();
         EXPECT_TRUE(root->login_frame);
-        QTest::qWait(150);
+        test::run_past(150);  // the slot comes 100 ms after the frame is built
         return login_frame();
     }
 
@@ -282,7 +283,7 @@ TEST_F(LoginFrame, StalledBlockMessageCountsAsNone) {
     started();
     type(QString::fromStdString(user()), QString::fromStdString(password()));
     press_login();
-    ASSERT_TRUE(wait_for([&] { return current_frame() == root->main_frame; }, 6000));
+    ASSERT_TRUE(wait_for([&] { return current_frame() == root->main_frame; }));
     EXPECT_TRUE(runtime().is_logged_in);
 }
 
@@ -300,7 +301,8 @@ TEST_F(LoginFrame, LogoutReturnsToTheFilledLoginFrameWithoutLoggingIn) {
     EXPECT_EQ(login_frame().login_entry->text(), QString::fromStdString(user()));
     EXPECT_EQ(login_frame().pw_entry->text(), QString::fromStdString(password()));
     EXPECT_EQ(root->main_frame->username_label->text(), QString::fromStdString(user()));
-    QTest::qWait(300);
+    test::run_past(300);  // an automatic login of the frame would have been under way by now
+    EXPECT_FALSE(login_frame().exchange_running());
     EXPECT_EQ(accounts().count(dev::kTokenPath), 1u);
 
     // The next login runs the whole exchange again.
@@ -347,7 +349,8 @@ TEST_F(LoginFrame, LostKeyDeletesTheOldCredentialsAndStartsEmpty) {
     EXPECT_EQ(lf.pw_entry->text(), "");
     EXPECT_FALSE(lf.remember_me_checkbox->isChecked());
     EXPECT_FALSE(lf.auto_login_checkbox->isChecked());
-    QTest::qWait(200);
+    test::run_past(200);
+    EXPECT_FALSE(lf.exchange_running());
     EXPECT_EQ(accounts().count(dev::kTokenPath), 0u);  // no automatic login
 }
 
@@ -404,8 +407,7 @@ TEST_F(LoginFrame, TextsFitAtTheSmallestWindow) {
     auto& lf = started();
     root->resize(1100, 650);
     root->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settle_windows());
     const QImage shot = root->grab().toImage();
     if (const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR"); !dir.isEmpty())
         shot.save(dir + QStringLiteral("/login_frame_1100x650.png"));

@@ -1,4 +1,5 @@
 #include "main_frame_support.h"
+#include "support/event_pump.h"
 
 #include "workbook/undo_manager.h"
 
@@ -215,7 +216,7 @@ TEST_F(MainFrameRows, WaitingSheetWarningOffersCancelAndReadableBox) {
             for (auto* b : buttons) s.buttons << b->text();
             auto* box = dlg->findChild<QCheckBox*>(QStringLiteral("dont_show_again"));
             if (box) {
-                QTest::qWait(20);
+                test::settle_windows();
                 const QImage shot = dlg->grab().toImage();
                 const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
                 if (!dir.isEmpty() && seen.empty()) shot.save(dir + QStringLiteral("/waiting_delete_warning.png"));

@@ -122,7 +122,7 @@ protected:
         const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
         if (dir.isEmpty() || QGuiApplication::platformName() != "xcb") return;
         QDir().mkpath(dir);
-        QTest::qWait(350);
+        ASSERT_TRUE(sorvik::test::settle_windows());
         ASSERT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(name))) << name.toStdString();
     }
     QString workbook_at(const QString& name, const std::vector<std::pair<QString, test::Rows>>& sheets) {

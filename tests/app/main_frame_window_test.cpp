@@ -506,7 +506,7 @@ TEST_F(MainFrameWindow, PathStripWrapsSoTheWholeTextIsShown) {
         WrappingLabel* label = frame->filepath_label_widget;
         const QFontMetrics fm(label->font());
         ASSERT_TRUE(test::pump_until(
-            [&] { return label->height() >= fm.lineSpacing() * static_cast<int>(label->shown_lines().size()); }, 5000))
+            [&] { return label->height() >= fm.lineSpacing() * static_cast<int>(label->shown_lines().size()); }, 30000))
             << "the strip grows to its lines";
         if (const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR"); !dir.isEmpty() && path == paths.front())
             root->grab().save(dir + QStringLiteral("/main_window_path_strip.png"));
@@ -542,7 +542,7 @@ TEST_F(MainFrameWindow, PathStripWrapsSoTheWholeTextIsShown) {
     ASSERT_TRUE(frame->load_file(paths.front()));
     root->resize(1400, 900);
     WrappingLabel* label = frame->filepath_label_widget;
-    ASSERT_TRUE(test::pump_until([&] { return frame->filepath_strip->height() == 40; }, 5000))
+    ASSERT_TRUE(test::pump_until([&] { return frame->filepath_strip->height() == 40; }, 30000))
         << frame->filepath_strip->height() << " high for " << label->shown_lines().join('|').toStdString();
     EXPECT_EQ(label->shown_lines(), label->text().split('\n'));
 }
@@ -700,7 +700,7 @@ TEST_F(MainFrameWindow, ScreenshotOfTheRealWindow) {
     root->move(0, 0);
     app_logger().info(QStringLiteral("최근에 사용한 파일을 불러왔습니다."));
     app_logger().error(QStringLiteral("오류는 빨간색으로 표시됩니다."));
-    QTest::qWait(600);
+    ASSERT_TRUE(test::settle_windows());
     QDir().mkpath(dir);
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
     ASSERT_TRUE(screen.save(dir + "/main_frame.png"));

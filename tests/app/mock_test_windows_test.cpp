@@ -2,6 +2,7 @@
 // "실전모의", "수동출제", the count window, the composer and its start, or "출제 시작" on the tab;
 // the runs go to the development server on 127.0.0.1.
 #include "launch_fixture.h"
+#include "support/event_pump.h"
 #include "support/widget_picks.h"
 
 #include "devserver/account_endpoints.h"
@@ -79,7 +80,7 @@ protected:
         const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
         if (dir.isEmpty() || QGuiApplication::platformName() != "xcb") return;
         QDir().mkpath(dir);
-        QTest::qWait(400);
+        ASSERT_TRUE(settle_windows());
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
         EXPECT_TRUE(shot.save(QDir(dir).filePath(name))) << name.toStdString();
     }

@@ -2,6 +2,7 @@
 // the Make Questions dialog and of the composer's rows, the launchers that the question editor
 // calls, the menu's reset and the requests of runs against the development server.
 #include "launch_fixture.h"
+#include "support/event_pump.h"
 #include "support/python_peer.h"
 #include "support/widget_picks.h"
 
@@ -444,7 +445,7 @@ TEST_F(OptionLaunchers, ScreenshotOverTheMakeQuestionsDialog) {
     open_dialog();
     press_option(0, "빈칸추론");
     ASSERT_TRUE(opened());
-    QTest::qWait(400);
+    ASSERT_TRUE(settle_windows());
     QDir().mkpath(dir);
     EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath("options_over_make_questions.png")));
     close_opened();

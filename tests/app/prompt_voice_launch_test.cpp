@@ -1,8 +1,10 @@
 // The custom prompt, model and voice windows opened from the main window and the Make
 // Questions dialog, and spoken-audio runs from the dialog against the development server.
 #include "launch_fixture.h"
+#include "support/event_pump.h"
 #include "support/audio_files.h"
 #include "support/modal.h"
+#include "support/widget_picks.h"
 
 #include "app/ui/main_frame_run_host.h"
 #include "devserver/speech_endpoints.h"
@@ -20,6 +22,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QThread>
+#include <QElapsedTimer>
+#include <QLabel>
 
 namespace sorvik::test {
 namespace {
@@ -151,6 +156,31 @@ TEST_F(PromptVoiceLaunch, TheMaterialOptionButtonsTickTheirTypesAndEscapeKeepsTh
     EXPECT_FALSE(frame->make_questions_state.tick("음성파일_Normal"));
 }
 
+TEST_F(PromptVoiceLaunch, AWindowOverTheDialogGoesWithTheDialogWhenThatIsDeleted) {
+    open_workbook({{"1", "Passage one."}});
+    // The dialog goes while the window over it waits, as a queued close of a run would take it.
+    auto check = [&](auto* window_type, const char* option) {
+        using W = std::remove_pointer_t<decltype(window_type)>;
+        SCOPED_TRACE(option);
+        open_dialog();
+        frame->popup->questions_tabview->setCurrentIndex(1);
+        bool up = false;
+        on_next_modal<W>([&](W* w) {
+            up = w->parentWidget() == frame->popup.data();
+            delete frame->popup.data();
+        });
+        QTest::mouseClick(popup_button(QString::fromUtf8(option)), Qt::LeftButton);
+        EXPECT_TRUE(up);
+        EXPECT_FALSE(frame->popup);
+        EXPECT_FALSE(frame->voice_window);
+        EXPECT_FALSE(frame->custom_option_window);
+        EXPECT_EQ(frame->selected_voice, "alloy");
+        EXPECT_EQ(frame->selected_ai, "gpt-4o");
+    };
+    check(static_cast<VoiceOptionsWindow*>(nullptr), "option:1:음성파일");
+    check(static_cast<CustomOptionWindow*>(nullptr), "option:1:커스텀");
+}
+
 TEST_F(PromptVoiceLaunch, WindowsOpenedOverTheDialogKeepTheirOwnBackground) {
     open_workbook({{"1", "Passage one."}});
     open_dialog();
@@ -212,6 +242,133 @@ TEST_F(PromptVoiceLaunch, AVoicePlayedAndConfirmedMakesTheMp3sOfTheMaterialTab) 
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath("12_3_1.mp3")));
 }
 
+
+// A click delivered through the window that holds the widget, as the window system delivers
+// it: the widget receives it under the same event nesting as in the program.
+void click_through_window(QWidget* w, const QPoint& at) {
+    QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, w->mapTo(w->window(), at));
+}
+void click_through_window(QWidget* w) { click_through_window(w, w->rect().center()); }
+
+// An audio run of the material tab onto a folder that holds 1.mp3 … 4.mp3 from an earlier run.
+// The Make Questions dialog closes slowly, as on a busy display: the run's first "파일 이름 중복"
+// question is already queued when the dialog goes away.
+class AudioOntoExistingFiles : public PromptVoiceLaunch {
+protected:
+    static constexpr int kOldMs = 500;  // the earlier files; the new ones are far shorter
+
+    void SetUp() override {
+        PromptVoiceLaunch::SetUp();
+        open_workbook({{"1", "One."}, {"2", "Two."}, {"3", "Three."}, {"4", "Four."}});
+        log_in();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString& name : kOld) ASSERT_TRUE(write_tone_mp3(file(name), kOldMs));
+        old_frames = sndfile_frames(file("1.mp3"));
+        ASSERT_GT(old_frames, 0);
+        open_dialog();
+        frame->popup->questions_tabview->setCurrentIndex(1);
+        frame->make_questions_state.지문번호입력창in자료제작.set_text("1\n2\n3\n4\n");
+        ASSERT_TRUE(frame->make_questions_state.set_tick("음성파일_Normal", true));
+        frame->popup->refresh_ticks();
+    }
+
+    QString file(const QString& name) const { return QDir(folder).filePath(name); }
+
+    // "출제 시작" clicked in the running loop; each question is answered by `answer`.
+    void run(const std::function<void(generation::FileExistsDialog*)>& answer) {
+        struct SlowClose : QObject {
+            MainFrame* frame;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() != QEvent::Hide) return false;
+                QElapsedTimer t;
+                t.start();
+                while (!frame->engine->waiting_for_answer() && t.elapsed() < 30000) QThread::msleep(2);
+                return false;
+            }
+        } slow_close;
+        slow_close.frame = frame;
+        frame->popup->installEventFilter(&slow_close);
+        // Each question once, as it comes up; the watch ends with the run.
+        QTimer watch;
+        bool answering = false;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (answering) return;  // a click of the answer runs the events itself
+            auto* d = shown_top_level<generation::FileExistsDialog>();
+            if (!d || !d->isModal()) return;
+            answering = true;
+            EXPECT_EQ(d->parentWidget(), frame);  // the main window, which outlives the run
+            questions << d->findChild<QLabel*>("message")->text();
+            answer(d);  // the window is gone after it
+            answering = false;
+        });
+        watch.start(10);
+        ASSERT_TRUE(run_loop_until([&] { click_through_window(popup_button("submit:1")); },
+                                   [&] { return !frame->engine->worker_running() && !runtime().processing_flag; }));
+        EXPECT_FALSE(frame->popup);
+    }
+
+    QStringList files() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+    bool unchanged(const QString& name) const { return sndfile_frames(file(name)) == old_frames; }
+
+    const QStringList kOld{"1.mp3", "2.mp3", "3.mp3", "4.mp3"};
+    long long old_frames = 0;
+    QStringList questions;
+};
+
+struct ExistingFileCase {
+    const char* answer;  // a button of the window, or "title bar" / "Escape"
+    bool apply_to_all;
+    int questions;
+    bool renamed;         // 1_1.mp3 … 4_1.mp3 beside the earlier files
+    bool old_kept;        // 1.mp3 … 4.mp3 as the earlier run left them
+    bool made;            // the speech service read the passages
+};
+
+class AudioAnswers : public AudioOntoExistingFiles, public ::testing::WithParamInterface<ExistingFileCase> {};
+
+TEST_P(AudioAnswers, EachAnswerOfTheQuestionDoesWhatItSays) {
+    const ExistingFileCase& c = GetParam();
+    const QString answer = QString::fromLatin1(c.answer);
+    run([&](generation::FileExistsDialog* d) {
+        if (c.apply_to_all) click_through_window(d->apply_to_all, QPoint(8, d->apply_to_all->height() / 2));
+        if (answer == "title bar") d->close();
+        else if (answer == "Escape") QTest::keyClick(d, Qt::Key_Escape);
+        else click_through_window(d->findChild<QPushButton*>(answer));
+    });
+
+    ASSERT_EQ(questions.size(), c.questions);
+    EXPECT_EQ(questions[0], QStringLiteral("\n파일명 '1.mp3'이 이미 존재합니다.\n어떻게 하시겠습니까?"));
+    QStringList expected = kOld;
+    if (c.renamed) expected = {"1.mp3", "1_1.mp3", "2.mp3", "2_1.mp3", "3.mp3", "3_1.mp3", "4.mp3", "4_1.mp3"};
+    EXPECT_EQ(files(), expected);
+    for (const QString& name : kOld) EXPECT_EQ(unchanged(name), c.old_kept) << name.toStdString();
+    for (const QString& name : expected)
+        if (!kOld.contains(name)) EXPECT_GT(sndfile_frames(file(name)), 0) << name.toStdString();
+    EXPECT_EQ(server.speech().requests(dev::kAudioSpeech).size(), c.made ? 4u : 0u);
+    const QStringList lines = logs->messages();
+    for (const QString id : {"1", "2", "3", "4"}) {
+        EXPECT_EQ(lines.contains(QStringLiteral("Skipped creating speech file for %1").arg(id)), !c.made);
+        EXPECT_EQ(lines.join('\n').contains(QStringLiteral("●음성파일_Normal - %1 제작완료.").arg(id)), c.made);
+    }
+    EXPECT_EQ(lines.last(), QStringLiteral("★★★작업 완료!★★★"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, AudioAnswers,
+                         ::testing::Values(ExistingFileCase{"overwrite", false, 4, false, false, true},
+                                           ExistingFileCase{"overwrite", true, 1, false, false, true},
+                                           ExistingFileCase{"new_name", false, 4, true, true, true},
+                                           ExistingFileCase{"new_name", true, 1, true, true, true},
+                                           ExistingFileCase{"skip", false, 4, false, true, false},
+                                           ExistingFileCase{"skip", true, 1, false, true, false},
+                                           ExistingFileCase{"title bar", false, 4, false, true, false},
+                                           ExistingFileCase{"Escape", false, 4, false, true, false}),
+                         [](const ::testing::TestParamInfo<ExistingFileCase>& info) {
+                             std::string name = info.param.answer;
+                             for (char& ch : name)
+                                 if (ch == ' ') ch = '_';
+                             return name + (info.param.apply_to_all ? "_ToAll" : "");
+                         });
+
 }  // namespace
 }  // namespace sorvik::test
 
@@ -230,7 +387,7 @@ protected:
         QDir().mkpath(dir);
     }
     void shoot(const QString& name) {
-        QTest::qWait(400);
+        ASSERT_TRUE(settle_windows());
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
         ASSERT_TRUE(shot.save(QDir(dir).filePath(name))) << name.toStdString();
     }
@@ -271,12 +428,14 @@ TEST_F(PromptVoiceScreens, TheFourWindows) {
     });
     frame->open_voice_options();
 
-    on_next_modal<generation::FileExistsDialog>([&](generation::FileExistsDialog* d) {
-        d->move(300, 200);
-        shoot("file_exists_dialog.png");
-        d->reject();
-    });
-    generation::custom_file_exists_dialog(frame, QStringLiteral("2024 고1 3월 18번.mp3"));
+    bool answered = false;
+    generation::FileExistsDialog* d = generation::custom_file_exists_dialog(
+        frame, QStringLiteral("2024 고1 3월 18번.mp3"), [&](const generation::ExistingFileAnswer&) { answered = true; });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    d->move(300, 200);
+    shoot("file_exists_dialog.png");
+    d->reject();
+    EXPECT_TRUE(answered);
 }
 
 }  // namespace

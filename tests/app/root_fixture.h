@@ -91,24 +91,16 @@ protected:
         return r;
     }
 
-    // Runs the event loop until `done` holds or `ms` have passed.
-    static bool wait_for(const std::function<bool()>& done, int ms = 5000) {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > ms) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QTest::qWait(5);
-        }
-        return true;
-    }
+    // Runs the event loop until `done` holds (false after `ms` milliseconds, a deadline that only
+    // a fault reaches).
+    static bool wait_for(const std::function<bool()>& done, int ms = 60000) { return QTest::qWaitFor(done, ms); }
 
     // Starts the root window and waits for its login frame's automatic-login slot to pass.
     LoginWindowApp& login_frame() { return *root->login_frame; }
     QWidget* current_frame() const { return root->container->currentWidget(); }
 
     // Waits for the login exchange under way to be acted on.
-    bool wait_for_exchange(int ms = 5000) {
+    bool wait_for_exchange(int ms = 60000) {
         return wait_for([this] { return !root->login_frame->exchange_running(); }, ms);
     }
 

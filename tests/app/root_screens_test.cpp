@@ -2,6 +2,7 @@
 // xcb platform and SORVIK_SCREENS_DIR set (QT_QPA_PLATFORM=xcb, xvfb-run, the filter
 // "RootScreens.*"). Skipped everywhere else.
 #include "app/ui/notice_window.h"
+#include "support/event_pump.h"
 #include "app/ui/version_dialogs.h"
 #include "root_fixture.h"
 
@@ -26,7 +27,7 @@ protected:
         QDir().mkpath(dir);
     }
     void shoot(const QString& name) {
-        QTest::qWait(400);
+        ASSERT_TRUE(sorvik::test::settle_windows());
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
         ASSERT_TRUE(shot.save(QDir(dir).filePath(name))) << name.toStdString();
     }

@@ -3,6 +3,7 @@
 // python3-docx and rendered by LibreOffice; and an export that matches nothing, which opens the
 // nothing-to-export window and leaves the export window open.
 #include "main_frame_support.h"
+#include "support/event_pump.h"
 
 #include "devserver/dev_server.h"
 #include "devserver/image_endpoints.h"
@@ -86,7 +87,7 @@ protected:
         return dir;
     }
     static void grab(QWidget* w, const QString& file) {
-        QTest::qWait(400);
+        ASSERT_TRUE(settle_windows());
         const QRect g = w->frameGeometry();
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height());
         EXPECT_TRUE(shot.save(file)) << file.toStdString();

@@ -30,15 +30,21 @@ inline QByteArray bank_workbook(const QString& sheet, const std::vector<QStringL
     return QByteArray::fromStdString(dev::BankEndpoints::workbook_bytes({{sheet, c}}));
 }
 
-// The server, started with the program's time-outs made short; both undone at the end.
+// The server, with time-outs that a healthy answer meets however loaded the machine; a test
+// that makes the server stall shortens them for the stall. Both undone at the end.
 class LocalBank {
 public:
+    static constexpr int kAnswerMs = 30000;
+    static constexpr int kStallMs = 3000;
+
     LocalBank() : saved_timeouts(timeouts()) {
-        timeouts().connect_ms = 1000;
-        timeouts().read_ms = 1000;
-        timeouts().download_read_ms = 1000;
+        timeouts().connect_ms = 10000;
+        answers_in_time();
         started = server.start() != 0;
     }
+    // A stalled answer ends after `ms`; the answers around it must come within that too.
+    static void stalls_end_after(int ms = kStallMs) { timeouts().read_ms = timeouts().download_read_ms = ms; }
+    static void answers_in_time() { timeouts().read_ms = timeouts().download_read_ms = kAnswerMs; }
     ~LocalBank() {
         server.stop();
         timeouts() = saved_timeouts;

@@ -1,6 +1,7 @@
 // Screenshots of the question-bank windows for a person to look at: run test_bank under Xvfb
 // with the xcb platform and SORVIK_SCREENS_DIR set (filter "BankScreens.*"). Skipped elsewhere.
 #include "bank/exam_year_workbook.h"
+#include "support/event_pump.h"
 #include "bank/ui/drag_drop_dialog_tk.h"
 #include "bank/ui/duplicate_dialog.h"
 #include "bank/ui/list_tools.h"
@@ -47,7 +48,7 @@ protected:
         main_window->show();
     }
     void shoot(const QString& name) {
-        QTest::qWait(400);
+        ASSERT_TRUE(sorvik::test::settle_windows());
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
         ASSERT_TRUE(shot.save(QDir(dir).filePath(name))) << name.toStdString();
     }

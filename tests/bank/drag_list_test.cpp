@@ -4,6 +4,7 @@
 #include "bank/ui/bank_tooltip.h"
 #include "bank/ui/list_tools.h"
 #include "bank/ui/multi_drag_drop_treeview.h"
+#include "support/event_pump.h"
 #include "workbook/workbook_fixture.h"
 
 #include <QApplication>
@@ -81,9 +82,13 @@ protected:
         press(at(letter), mods);
         release(at(letter), mods);
     }
+    // The press is held until the list has taken it as a drag (its hold timer has fired).
+    void hold(QPoint pos) {
+        press(pos);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return right->_is_dragging; }, 30000));
+    }
     void hold_and_drag(QChar from, const QString& through) {
-        press(at(from));
-        QTest::qWait(MultiDragDropTreeview::TIME_THRESHOLD_MS + 80);
+        hold(at(from));
         QPoint last = at(from);
         for (QChar c : through) {
             last = at(c);
@@ -164,8 +169,7 @@ TEST_F(DragList, AnUnselectedRowQuickOrHeld) {
     EXPECT_EQ(selection(), "D");
 
     select("AB");
-    press(at('D'));
-    QTest::qWait(MultiDragDropTreeview::TIME_THRESHOLD_MS + 80);
+    hold(at('D'));
     EXPECT_TRUE(right->_is_dragging);
     EXPECT_EQ(selection(), "ABD");
     release(at('D'));
@@ -194,7 +198,7 @@ TEST_F(DragList, APressBelowTheLastRowNeverDrags) {
     ASSERT_EQ(right->itemAt(below), nullptr);
     press(below);
     EXPECT_FALSE(right->_drag_start_after_id.isActive());
-    QTest::qWait(MultiDragDropTreeview::TIME_THRESHOLD_MS + 80);
+    sorvik::test::run_past(MultiDragDropTreeview::TIME_THRESHOLD_MS + 80);  // a hold would have begun by now
     EXPECT_FALSE(right->_is_dragging);
     move(at('A'));
     move(at('C'));

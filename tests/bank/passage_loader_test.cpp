@@ -179,7 +179,7 @@ TEST_F(PassageLoaderTest, EveryFailureIsToldAndTheSheetStaysAsItWas) {
         EXPECT_EQ(boxes(), std::vector<QString>{QString("오류 | ") + c.text});
         EXPECT_EQ(workbook::test::sheet_texts(path(), kWaiting), before);
         EXPECT_TRUE(logged("지문 불러오기를 완료했습니다."));
-        timeouts().download_read_ms = 1000;
+        test::LocalBank::answers_in_time();
     }
 }
 

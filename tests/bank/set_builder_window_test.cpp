@@ -168,9 +168,11 @@ TEST_F(SetBuilderWindow, FetchFailuresSayWhatWentWrongAndLeaveTheListEmpty) {
     fetch_march(w);
     ASSERT_GT(w->left_list->topLevelItemCount(), 0);
     for (const Case& c : cases) {
+        if (c.answer.kind == dev::ScriptedAnswer::Kind::Stall) test::LocalBank::stalls_end_after();
         server_bank().script(kYear2024, c.answer);
         dialogs.calls.clear();
         QTest::mouseClick(w->fetch_button, Qt::LeftButton);
+        test::LocalBank::answers_in_time();
         EXPECT_EQ(all_boxes(), std::vector<QString>({c.text})) << c.name;
         EXPECT_EQ(w->left_list->topLevelItemCount(), 0) << c.name;
         EXPECT_TRUE(w->previews().empty());
@@ -303,7 +305,7 @@ TEST_F(SetBuilderWindow, RefusalsLeaveTheWindowOpen) {
     runtime().processing_flag = false;
     // A save that fails: the message, the file as it was, the window open.
     const QByteArray bytes = test::xlsx_file_bytes(path());
-    workbook::workbook_store().set_save_options({1, [] { return false; }});
+    workbook::workbook_store().set_save_options({.deflate_level = 1, .before_replace = [] { return false; }});
     dialogs.calls.clear();
     QTest::mouseClick(w->import_button, Qt::LeftButton);
     workbook::workbook_store().set_save_options({});
@@ -321,6 +323,7 @@ TEST_F(SetBuilderWindow, ImportDownloadFailuresSkipOnlyTheirRow) {
         click_row(w->left_list, id, Qt::ControlModifier);
     QTest::mouseClick(w->add_selected_button, Qt::LeftButton);
     ASSERT_EQ(w->right_list->topLevelItemCount(), 5);
+    test::LocalBank::stalls_end_after();
     server_bank().script(kYear2024, dev::ScriptedAnswer::status_code(404));
     server_bank().script(kYear2024, dev::ScriptedAnswer::stall());
     server_bank().script(kYear2024, dev::ScriptedAnswer::raw(200, "no zip at all", "application/octet-stream"));
@@ -328,6 +331,7 @@ TEST_F(SetBuilderWindow, ImportDownloadFailuresSkipOnlyTheirRow) {
                                  200, test::bank_workbook("Sheet1", {{"24-03-고1-22"}}).toStdString(), "application/octet-stream"));
     dialogs.calls.clear();
     QTest::mouseClick(w->import_button, Qt::LeftButton);
+    test::LocalBank::answers_in_time();
     EXPECT_EQ(all_boxes(), std::vector<QString>({"오류 | 2024.xlsx 파일을 서버에서 불러올 수 없습니다.",
                                                  "오류 | 2024.xlsx 파일을 서버에서 불러올 수 없습니다.",
                                                  "오류 | 2024.xlsx 파일을 읽는 중 오류가 발생했습니다.",

@@ -43,7 +43,9 @@ protected:
         const QPoint a = list->visualItemRect(item(list, from)).center();
         const QPoint b = list->visualItemRect(item(list, onto)).center();
         send(QEvent::MouseButtonPress, a, Qt::LeftButton);
-        QTest::qWait(MultiDragDropTreeview::TIME_THRESHOLD_MS + 80);
+        // Held until the list has taken the press as a drag: its hold timer fires only when
+        // the events run, later on a busy machine.
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->_is_dragging; }, 30000));
         send(QEvent::MouseMove, b, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, b, Qt::NoButton);
     }

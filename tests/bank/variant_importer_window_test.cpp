@@ -117,9 +117,11 @@ TEST_F(VariantWindow, FetchFailuresAndAnEmptySet) {
     };
     auto* w = open();
     for (const Case& c : cases) {
+        if (c.answer.kind == dev::ScriptedAnswer::Kind::Stall) test::LocalBank::stalls_end_after();
         server_bank().script(kMarch, c.answer);
         dialogs.calls.clear();
         QTest::mouseClick(w->fetch_button, Qt::LeftButton);
+        test::LocalBank::answers_in_time();
         EXPECT_EQ(all_boxes(), std::vector<QString>({c.text})) << c.name;
         EXPECT_EQ(w->left_list->topLevelItemCount(), 0) << c.name;
     }
@@ -209,8 +211,10 @@ TEST_F(VariantWindow, AFailedDownloadSkipsOnlyItsFileAndAllFailedWritesNoFile) {
     // The current file, one set stalling: the other is merged and saved.
     QTest::mouseClick(w->current_file_radio, Qt::LeftButton);
     server_bank().script(kJune, dev::ScriptedAnswer::stall());
+    test::LocalBank::stalls_end_after();
     dialogs.calls.clear();
     QTest::mouseClick(w->import_button, Qt::LeftButton);
+    test::LocalBank::answers_in_time();
     EXPECT_EQ(all_boxes(), std::vector<QString>({"오류 | 24-6-g1.xlsx 다운로드 실패."}));
     EXPECT_EQ(column_a(workbook::test::sheet_texts(path(), kWaitingSheet)), QStringList({"own", "24-03-고1-20"}));
 }
@@ -238,7 +242,7 @@ TEST_F(VariantWindow, RefusalsAndAFailedSaveLeaveTheWindowOpen) {
     // A workbook that cannot be written: the message, the file untouched.
     dialogs.paths = {path()};
     dialogs.calls.clear();
-    workbook::workbook_store().set_save_options({1, [] { return false; }});
+    workbook::workbook_store().set_save_options({.deflate_level = 1, .before_replace = [] { return false; }});
     QTest::mouseClick(w->import_button, Qt::LeftButton);  // the new-workbook step's file cannot be made either
     workbook::workbook_store().set_save_options({});
     EXPECT_TRUE(alive);
@@ -251,7 +255,7 @@ TEST_F(VariantWindow, RefusalsAndAFailedSaveLeaveTheWindowOpen) {
     add_items(w, {"24-03-고1-18"});
     QTest::mouseClick(w->current_file_radio, Qt::LeftButton);
     const QByteArray bytes = test::xlsx_file_bytes(path());
-    workbook::workbook_store().set_save_options({1, [] { return false; }});
+    workbook::workbook_store().set_save_options({.deflate_level = 1, .before_replace = [] { return false; }});
     dialogs.calls.clear();
     QTest::mouseClick(w->import_button, Qt::LeftButton);
     workbook::workbook_store().set_save_options({});

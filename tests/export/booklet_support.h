@@ -12,8 +12,11 @@
 #include "support/workbook_files.h"
 #include "workbook/workbook_store.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -92,6 +95,13 @@ public:
     std::unique_ptr<ExcelToWordConverter> converter;
 };
 
+// The smallest workbook that exports: one passage and its 빈칸추론_Normal question.
+inline void simple_workbook(ConverterHarness& h) {
+    make_workbook(h.workbook_path(), {{"대기열", {{"1", "지문"}}},
+                                      {"빈칸추론_Normal", {row("1", blank_question("QUESTION-ONE"))}}});
+    h.box = "1";
+}
+
 // The booklet body by sections: each section's paragraphs as "style|text".
 struct OutlineSection {
     QStringList paragraphs;
@@ -113,6 +123,32 @@ inline std::vector<OutlineSection> outline(const docx::Document& doc) {
     const std::vector<docx::Section> sections = doc.sections();
     for (std::size_t i = 0; i < out.size() && i < sections.size(); ++i) out[i].properties = sections[i];
     return out;
+}
+
+// A picture of one colour as PNG bytes.
+inline QByteArray solid_png(int width, int height, QColor color) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A cover of one section as a teacher types it: the three paragraphs that receive the cover
+// texts, a red picture 6 inches wide and 3 high, a page break; the blank document's A4 page
+// with 1-inch margins.
+inline QString write_picture_cover(const QString& path) {
+    docx::Document cover = docx::Document::blank();
+    for (const QString& style : {SCHOOL_STYLE, EXAMTYPE_STYLE, WEEK_STYLE}) cover.add_paragraph_style(style, "Normal");
+    cover.add_paragraph(SCHOOL_PLACEHOLDER, SCHOOL_STYLE);
+    cover.add_paragraph(EXAMTYPE_PLACEHOLDER, EXAMTYPE_STYLE);
+    cover.add_paragraph(WEEK_PLACEHOLDER, WEEK_STYLE);
+    cover.add_paragraph().add_run().add_picture(solid_png(600, 300, Qt::red), docx::Length::inches(6));
+    cover.add_page_break();
+    cover.save(path);
+    return path;
 }
 
 // A document with the booklet's styles for the writer tests.

@@ -4,6 +4,7 @@
 #include "export/formatting_primitives.h"
 
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace sorvik::test::booklet_support;
@@ -12,12 +13,6 @@ using sorvik::LogLevel;
 namespace {
 
 const QString kCoverDir = QStringLiteral(SORVIK_SOURCE_DIR "/assets/bookcovers");
-
-void simple_workbook(ConverterHarness& h) {
-    make_workbook(h.workbook_path(), {{"대기열", {{"1", "지문"}}},
-                                      {"빈칸추론_Normal", {row("1", blank_question("QUESTION-ONE"))}}});
-    h.box = "1";
-}
 
 bool run_simple(ConverterHarness& h) { return h.run({{"빈칸추론_Normal", true}}, {"빈칸추론"}); }
 
@@ -121,23 +116,19 @@ TEST(DriverCover, TrailingBlanksAfterThePageBreakAreRemoved) {
     h.settings.applyoption_var = "1";
     h.settings.book_cover_path = QStringLiteral(SORVIK_TEST_DATA_DIR "/export/data/word_template.docx");
     ASSERT_TRUE(run_simple(h)) << h.all_messages().join("\n").toStdString();
-    const Front f = front_matter(docx::Document::open(h.output_path()));
-    ASSERT_FALSE(f.texts.isEmpty());
-    EXPECT_EQ(f.page_breaks, 1);
-    EXPECT_TRUE(f.texts.last().trimmed().isEmpty());
     const docx::Document doc = docx::Document::open(h.output_path());
-    for (const docx::Paragraph& p : doc.paragraphs()) {
-        if (p.style_name() == "Heading 1") break;
-        if (p.holds_page_break()) {
-            const auto all = doc.paragraphs();
-            const auto it = std::find(all.begin(), all.end(), p);
-            ASSERT_NE(it + 1, all.end());
-            EXPECT_EQ((it + 1)->style_name(), "Heading 1") << "the blanks after the page break are gone";
-        }
-    }
+    const auto all = doc.paragraphs();
+    const auto heading = std::find_if(all.begin(), all.end(), [](const docx::Paragraph& p) { return p.style_name() == "Heading 1"; });
+    ASSERT_NE(heading, all.end());
+    ASSERT_NE(heading, all.begin());
+    const docx::Paragraph closing = *(heading - 1);
+    EXPECT_TRUE(closing.is_blank());
+    EXPECT_TRUE(closing.ends_section()) << "the blanks after the page break are gone; its paragraph closes the cover";
+    EXPECT_EQ(front_matter(doc).page_breaks, 0) << "the page break gave way to the section break";
+    EXPECT_EQ(doc.sections()[1].start_type(), docx::SectionStart::NewPage);
 }
 
-TEST(DriverCover, ACoverWithoutPageBreakGetsOne) {
+TEST(DriverCover, ACoverWithoutPageBreakEndsInASectionOfItsOwn) {
     ConverterHarness h;
     simple_workbook(h);
     docx::Document cover = docx::Document::blank();
@@ -147,10 +138,14 @@ TEST(DriverCover, ACoverWithoutPageBreakGetsOne) {
     h.settings.applyoption_var = "1";
     h.settings.book_cover_path = h.path("plain cover.docx");
     ASSERT_TRUE(run_simple(h));
-    const Front f = front_matter(docx::Document::open(h.output_path()));
-    EXPECT_EQ(f.texts.first(), "MY-COVER");
-    EXPECT_EQ(f.page_breaks, 1);
-    EXPECT_EQ(f.texts.size(), 3) << "cover text, its blank paragraph, the added page break";
+    const docx::Document doc = docx::Document::open(h.output_path());
+    const Front f = front_matter(doc);
+    EXPECT_EQ(f.texts, (QStringList{"MY-COVER", ""})) << "cover text and its blank paragraph, which closes the cover";
+    EXPECT_EQ(f.page_breaks, 0);
+    const auto sections = outline(doc);
+    ASSERT_GE(sections.size(), 2u);
+    EXPECT_EQ(sections[0].paragraphs, (QStringList{"Normal|MY-COVER", "Normal|"}));
+    EXPECT_EQ(sections[1].properties.start_type(), docx::SectionStart::NewPage) << "the questions start a page";
 }
 
 TEST(DriverCover, ACoverThatIsNoWordDocumentThrows) {

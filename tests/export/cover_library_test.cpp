@@ -4,6 +4,7 @@
 
 #include "export/cover_library.h"
 #include "shared/app_paths.h"
+#include "support/libreoffice.h"
 
 #include <QDateTime>
 #include <QUrl>
@@ -42,7 +43,9 @@ TEST(CoverLibrary, ListsDocxInAnyCaseSortedByStemAndSkipsOfficeLockFiles) {
     for (const QString& name : {"b.docx", "a10.docx", "a2.docx", "X.DOCX", "~$x.docx", "notes.txt"})
         write_bytes(f.cover(name), "x");
     const QStringList names = stems(cover_entries(f.covers()));
-    EXPECT_EQ(names, (QStringList{"No Cover.docx", "X.DOCX", "a10.docx", "a2.docx", "b.docx", "default_bookcover01.docx"}));
+    EXPECT_EQ(names, (QStringList{"X.DOCX", "a10.docx", "a2.docx", "b.docx", "default_bookcover01.docx", "no cover.docx"}));
+    // The shipped covers alone: the one that a first opening selects comes first.
+    EXPECT_EQ(stems(cover_entries(kShippedCovers)), (QStringList{"default_bookcover01.docx", "no cover.docx"}));
     EXPECT_EQ(thumbnail_path_of(f.cover("X.DOCX")), f.cover("X.png"));
     EXPECT_EQ(pdf_path_of(f.cover("a.b.docx")), f.cover("a.b.pdf"));
 }
@@ -147,7 +150,7 @@ TEST(CoverLibrary, ImportAddsAndReplacesOnlyAfterYes) {
     CoverFolders f;
     const QString source_dir = f.root() + "/in";
     QDir().mkpath(source_dir);
-    QFile::copy(kShippedCovers + "/No Cover.docx", source_dir + "/새 표지.docx");
+    QFile::copy(kShippedCovers + "/no cover.docx", source_dir + "/새 표지.docx");
     auto r = import_book_cover(source_dir + "/새 표지.docx", f.covers(), answer(true));
     ASSERT_TRUE(r.message);
     EXPECT_EQ(r.message->title, "Success");
@@ -165,7 +168,7 @@ TEST(CoverLibrary, ImportAddsAndReplacesOnlyAfterYes) {
     r = import_book_cover(source_dir + "/새 표지.docx", f.covers(), answer(false, &asked));
     EXPECT_EQ(asked, QStringList{"File Exists / '새 표지.docx' already exists. Do you want to replace it?"});
     EXPECT_FALSE(r.changed);
-    EXPECT_EQ(file_bytes(f.cover("새 표지.docx")), file_bytes(kShippedCovers + "/No Cover.docx"));
+    EXPECT_EQ(file_bytes(f.cover("새 표지.docx")), file_bytes(kShippedCovers + "/no cover.docx"));
 
     f.install_converter(QStringLiteral("cp \"%1\" \"새 표지.pdf\"").arg(f.root() + "/page.pdf"));
     write_pdf(f.root() + "/page.pdf", QSizeF(300, 400));
@@ -182,7 +185,7 @@ TEST(CoverLibrary, AFailedImportLeavesTheOldCoverWhole) {
     CoverFolders f;
     const QString source_dir = f.root() + "/in";
     QDir().mkpath(source_dir);
-    QFile::copy(kShippedCovers + "/No Cover.docx", source_dir + "/default_bookcover01.docx");
+    QFile::copy(kShippedCovers + "/no cover.docx", source_dir + "/default_bookcover01.docx");
     const QByteArray old_docx = file_bytes(f.cover("default_bookcover01.docx"));
     const QByteArray old_png = file_bytes(f.cover("default_bookcover01.png"));
     ASSERT_FALSE(old_png.isEmpty());
@@ -218,7 +221,7 @@ TEST(CoverLibrary, ResetBringsBackTheShippedCoversOnly) {
     write_bytes(f.cover("mine.png"), "png");
     write_bytes(f.cover("mine.pdf"), "pdf");
     QDir().mkpath(f.covers() + "/sub/deeper");
-    QFile::remove(f.cover("No Cover.docx"));
+    QFile::remove(f.cover("no cover.docx"));
     QStringList asked;
     EXPECT_FALSE(reset_covers(f.covers(), f.defaults(), answer(false, &asked)).changed);
     ASSERT_EQ(asked.size(), 1);
@@ -231,7 +234,7 @@ TEST(CoverLibrary, ResetBringsBackTheShippedCoversOnly) {
     EXPECT_EQ(r.message->text, "표지가 초기값으로 복원되었습니다.");
     EXPECT_EQ(QDir(f.covers()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QDir(f.defaults()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot));
-    EXPECT_EQ(file_bytes(f.cover("No Cover.docx")), file_bytes(f.defaults() + "/No Cover.docx"));
+    EXPECT_EQ(file_bytes(f.cover("no cover.docx")), file_bytes(f.defaults() + "/no cover.docx"));
 }
 
 TEST(CoverLibrary, ResetWithoutTheShippedCoversDeletesNothing) {
@@ -260,16 +263,101 @@ TEST(CoverLibrary, ButtonPicturesAreScaledOnceAndKeptWhileThePngIsUnchanged) {
     EXPECT_EQ(qGray(cover_button_image(png).pixel(70, 100)), 0);
 }
 
+TEST(CoverLibrary, EveryMissingThumbnailIsMadeInOneConverterRun) {
+    CoverFolders f;
+    for (const QString& name : QStringList{"a.docx", "b.docx", "c.docx", "c.DOCX"}) f.add_cover(name);
+    const QString fixture = f.root() + "/page.pdf";
+    write_pdf(fixture, QSizeF(595.28, 841.89));
+    // Counts its starts and the covers given, and writes a PDF for each, as LibreOffice does.
+    f.install_converter(QStringLiteral("echo run >> \"%1/runs\"\n"
+                                       "for a in \"$@\"; do case \"$a\" in *.docx|*.DOCX) echo \"$a\" >> \"%1/given\";"
+                                       " cp -- \"%2\" \"$(basename \"$a\" | sed 's/[.][^.]*$//').pdf\";; esac; done")
+                            .arg(f.root(), fixture));
+    QString error;
+    const auto entries = generate_thumbnails_for_docx(f.covers(), &error);
+    ASSERT_TRUE(entries) << error.toStdString();
+    EXPECT_EQ(QString::fromUtf8(file_bytes(f.root() + "/runs")), "run\n") << "one start for the covers";
+    EXPECT_EQ(QString::fromUtf8(file_bytes(f.root() + "/given")).count('\n'), 3)
+        << "c.docx and c.DOCX share one picture, which one of them makes";
+    for (const QString& name : QStringList{"a", "b", "c"}) {
+        const QImage png(f.cover(name + ".png"));
+        EXPECT_NEAR(png.width(), 1654, 1) << name.toStdString() << ": its page, not a placeholder";
+    }
+    EXPECT_EQ(QImage(f.cover("default_bookcover01.png")), QImage(kShippedCovers + "/default_bookcover01.png"))
+        << "a cover that has its thumbnail is left alone";
+
+    // A run that fails leaves no cover of it with a page, and later openings start no run.
+    for (const QString& name : QStringList{"d.docx", "e.docx"}) f.add_cover(name);
+    f.install_converter(QStringLiteral("echo run >> \"%1/runs\"; cp -- \"%2\" d.pdf; exit 1").arg(f.root(), fixture));
+    ASSERT_TRUE(generate_thumbnails_for_docx(f.covers()));
+    EXPECT_EQ(QImage(f.cover("d.png")).size(), QSize(600, 800));
+    EXPECT_EQ(QImage(f.cover("e.png")).size(), QSize(600, 800));
+    ASSERT_TRUE(generate_thumbnails_for_docx(f.covers()));
+    EXPECT_EQ(QString::fromUtf8(file_bytes(f.root() + "/runs")), "run\nrun\n");
+}
+
+TEST(CoverLibrary, ImportRefusesAtOnceAFileThatCannotServeAsACover) {
+    CoverFolders f;
+    f.install_converter(QStringLiteral("touch \"%1/called\"").arg(f.root()));
+    const QString in = f.root() + "/in";
+    QDir().mkpath(in);
+    write_bytes(in + "/renamed text.docx", "a note saved as text, then renamed");
+    // A .docx that names a character style as the booklet names one of its paragraph styles,
+    // and one whose settings part (which every booklet writes to) is cut off.
+    bool ok = false;
+    QString python_error;
+    run_system_python(R"(
+import sys, zipfile, docx
+from docx.enum.style import WD_STYLE_TYPE
+doc = docx.Document()
+doc.styles.add_style('Normal_exp', WD_STYLE_TYPE.CHARACTER)
+doc.add_paragraph('cover')
+doc.save(sys.argv[1])
+doc = docx.Document()
+doc.add_paragraph('cover')
+doc.save(sys.argv[2] + '.whole')
+with zipfile.ZipFile(sys.argv[2] + '.whole') as whole, zipfile.ZipFile(sys.argv[2], 'w') as cut:
+    for item in whole.infolist():
+        data = whole.read(item)
+        cut.writestr(item, data[:len(data) // 2] if item.filename == 'word/settings.xml' else data)
+)",
+                      {in + "/character style.docx", in + "/cut settings.docx"}, &ok, &python_error);
+    ASSERT_TRUE(ok) << python_error.toStdString();
+    QFile::remove(in + "/cut settings.docx.whole");
+    const QStringList before = QDir(f.covers()).entryList(QDir::Files);
+    for (const QString& name : {QStringLiteral("renamed text.docx"), QStringLiteral("character style.docx"),
+                                QStringLiteral("cut settings.docx")}) {
+        SCOPED_TRACE(name.toStdString());
+        const auto r = import_book_cover(in + "/" + name, f.covers(), answer(true));
+        ASSERT_TRUE(r.message);
+        EXPECT_EQ(r.message->kind, CoverMessageKind::Error);
+        EXPECT_EQ(r.message->title, "Error");
+        EXPECT_TRUE(r.message->text.startsWith("Failed to import book cover: '" + name + "' cannot serve as a book cover ("))
+            << r.message->text.toStdString();
+        EXPECT_FALSE(r.changed);
+    }
+    EXPECT_TRUE(QFile(in + "/character style.docx").exists());
+    EXPECT_EQ(QDir(f.covers()).entryList(QDir::Files), before) << "nothing copied";
+    EXPECT_FALSE(QFileInfo::exists(f.root() + "/called")) << "and no converter started";
+
+    // A cover saved by another office suite is taken.
+    QFile::copy(QStringLiteral(SORVIK_TEST_DATA_DIR "/export/data/office_cover.docx"), in + "/office.docx");
+    const auto r = import_book_cover(in + "/office.docx", f.covers(), answer(true));
+    ASSERT_TRUE(r.message);
+    EXPECT_EQ(r.message->title, "Success");
+}
+
 TEST(CoverLibrary, WithRealLibreOfficeTheShippedCoversGetTheirFirstPage) {
     CoverFolders f;
     f.use_system_path();
     if (cover_converter_program().isEmpty() || !QFileInfo::exists(cover_converter_program()))
         GTEST_SKIP() << "LibreOffice is not installed";
     QDir().mkpath(SORVIK_BUILD_DIR "/screens");
-    for (const QString& name : {QStringLiteral("default_bookcover01"), QStringLiteral("No Cover")}) {
+    const QStringList names = {QStringLiteral("default_bookcover01"), QStringLiteral("no cover")};
+    for (const QString& name : names) QFile::remove(f.cover(name + ".png"));
+    ASSERT_TRUE(generate_thumbnails_for_docx(f.covers())) << "both in one run of LibreOffice";
+    for (const QString& name : names) {
         const QString docx = f.cover(name + ".docx");
-        QFile::remove(thumbnail_path_of(docx));
-        ASSERT_TRUE(docx_first_page_to_image(docx, thumbnail_path_of(docx)));
         const QImage png(thumbnail_path_of(docx));
         EXPECT_EQ(png.size(), QSize(1654, 2339)) << name.toStdString();
         EXPECT_TRUE(QFileInfo::exists(pdf_path_of(docx))) << "the PDF stays beside the cover";

@@ -56,6 +56,45 @@ TEST(CoverForm, AnEntryThatIsNoNumberGivesNoRecord) {
     EXPECT_EQ((*cover_form_record(f))["size_exp"], 9.5);
 }
 
+TEST(CoverForm, SizesAndSpacingsOutsideTheirRangeGiveNoRecordAndCountAsMissingWhenStored) {
+    // Sizes from 2 to 400 points, spacings from half to five times single.
+    struct Entry {
+        QString CoverForm::*plain = nullptr;
+        QString CoverFontGroup::*in_group = nullptr;
+        CoverFontGroup CoverForm::*group = nullptr;
+        QStringList refused;
+        QStringList taken;
+    };
+    const QStringList bad_sizes = {"1e300", "-8", "0", "1.99", "400.5", "inf", "nan"};
+    const std::vector<Entry> entries = {
+        {nullptr, &CoverFontGroup::size, &CoverForm::title, bad_sizes, {"2", "400", "10.5"}},
+        {nullptr, &CoverFontGroup::size, &CoverForm::text, bad_sizes, {"2"}},
+        {&CoverForm::line_text, nullptr, nullptr, {"0", "-3.8e16", "0.49", "5.01", "1e300"}, {"0.5", "5", "1.15"}},
+        {&CoverForm::line_exp, nullptr, nullptr, {"0", "-1"}, {"0.5"}},
+    };
+    for (const Entry& e : entries) {
+        for (const QStringList* values : {&e.refused, &e.taken})
+            for (const QString& value : *values) {
+                SCOPED_TRACE(value.toStdString());
+                CoverForm f = default_cover_form("x");
+                (e.plain ? f.*e.plain : f.*e.group.*e.in_group) = value;
+                EXPECT_EQ(bool(cover_form_record(f)), values == &e.taken);
+            }
+    }
+
+    // The same values stored in a last state or a preset show as the defaults.
+    CoverForm f = default_cover_form("x");
+    apply_record_to_form(f, json::parse(R"({"size_heading": 1e300, "size_num": 0, "size_text": -8, "size_exp": 401,
+                                            "line_text": -3.8e16, "line_exp": 0.2})"));
+    EXPECT_EQ(f.title.size, "12");
+    EXPECT_EQ(f.num.size, "10");
+    EXPECT_EQ(f.text.size, "8");
+    EXPECT_EQ(f.exp.size, "7");
+    EXPECT_EQ(f.line_text, "1.2");
+    EXPECT_EQ(f.line_exp, "1.1");
+    ASSERT_TRUE(cover_form_record(f)) << "so the window can submit at once";
+}
+
 TEST(CoverForm, ARecordSetsEveryWidgetAndMissingKeysTakeTheDefaults) {
     CoverForm f = default_cover_form(QStringLiteral("UI Font"));
     f.tagremoval = true;

@@ -6,6 +6,7 @@
 
 #include "shared/app_paths.h"
 #include "support/temp_home.h"
+#include "support/workbook_files.h"  // file_bytes
 
 #include <QDir>
 #include <QFile>
@@ -22,11 +23,6 @@ inline const QString kShippedCovers = QStringLiteral(SORVIK_SOURCE_DIR "/assets/
 inline void copy_folder(const QString& from, const QString& to) {
     QDir().mkpath(to);
     for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files)) QFile::copy(f.absoluteFilePath(), QDir(to).filePath(f.fileName()));
-}
-
-inline QByteArray file_bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 inline void write_bytes(const QString& path, const QByteArray& bytes) {

@@ -2,6 +2,7 @@
 // state, "선택", "취소", Escape and Control+Return, presets, the cover strip's selection across
 // import and delete, manage mode, and screenshots for a person to look at.
 #include "cover_support.h"
+#include "support/event_pump.h"
 
 #include "export/export_settings.h"
 #include "export/ui/scrollable_image_frame.h"
@@ -102,8 +103,8 @@ TEST_F(CoverWindowTest, FirstOpeningSelectsTheFirstCoverAndShowsTheDefaults) {
     EXPECT_EQ(window->windowTitle(), "Select a Document");
     EXPECT_EQ(window->size(), QSize(925, 680));
     EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
-    EXPECT_EQ(highlighted(), "No Cover.docx;") << "first by stem: 'N' before 'd'";
-    EXPECT_EQ(window->last_clicked_button, f.cover("No Cover.docx"));
+    EXPECT_EQ(highlighted(), "default_bookcover01.docx;") << "the first of the strip is the default cover";
+    EXPECT_EQ(window->last_clicked_button, f.cover("default_bookcover01.docx"));
     for (int g = 0; g < 4; ++g) EXPECT_EQ(window->font_combos[g]->currentText(), "UI Font");
     QStringList sizes;
     for (auto* e : window->size_entries) sizes << e->text();
@@ -186,17 +187,38 @@ TEST_F(CoverWindowTest, ALastStateWithADeletedCoverSelectsTheDefaultCover) {
     EXPECT_EQ(highlighted(), "default_bookcover01.docx;");
 }
 
-TEST_F(CoverWindowTest, ASizeThatIsNoNumberStopsSubmitAndPresetSave) {
+TEST_F(CoverWindowTest, ASizeThatIsNoNumberOrOutOfRangeStopsSubmitAndPresetSave) {
     open();
-    window->size_entries[2]->setText("abc");
-    window->preset_name_entry->setText("mine");
-    QTest::mouseClick(window->save_preset_button, Qt::LeftButton);
+    // Sizes from 2 to 400 points, spacings from 0.5 to 5 times single.
+    const std::vector<std::pair<QLineEdit*, QString>> refused = {
+        {window->size_entries[2], "abc"},  {window->size_entries[0], "1e300"}, {window->size_entries[2], "-8"},
+        {window->size_entries[1], "0"},    {window->size_entries[3], "401"},   {window->size_entries[3], "1.9"},
+        {window->line_text_entry, "0"},    {window->line_text_entry, "-3.8e16"}, {window->line_exp_entry, "5.5"},
+        {window->line_exp_entry, "nan"},
+    };
+    for (const auto& [entry, value] : refused) {
+        SCOPED_TRACE(value.toStdString());
+        const QString kept = entry->text();
+        entry->clear();
+        QTest::keyClicks(entry, value);
+        window->preset_name_entry->setText("mine");
+        QTest::mouseClick(window->save_preset_button, Qt::LeftButton);
+        QTest::mouseClick(window->submit_button, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(window) << "stays open";
+        EXPECT_TRUE(submitted.empty());
+        EXPECT_FALSE(QFileInfo::exists(f.home() + "/presets.json"));
+        EXPECT_FALSE(QFileInfo::exists(f.home() + "/last.json"));
+        entry->setText(kept);
+    }
+    window->size_entries[0]->setText("400");
+    window->size_entries[2]->setText("2");
+    window->line_text_entry->setText("0.5");
+    window->line_exp_entry->setText("5");
     QTest::mouseClick(window->submit_button, Qt::LeftButton);
-    QApplication::processEvents();
-    EXPECT_TRUE(window) << "stays open";
-    EXPECT_TRUE(submitted.empty());
-    EXPECT_FALSE(QFileInfo::exists(f.home() + "/presets.json"));
-    EXPECT_FALSE(QFileInfo::exists(f.home() + "/last.json"));
+    ASSERT_EQ(submitted.size(), 1u) << "the ends of the ranges are taken";
+    EXPECT_EQ(submitted[0]["size_heading"], 400.0);
+    EXPECT_EQ(submitted[0]["line_text"], 0.5);
 }
 
 TEST_F(CoverWindowTest, PresetsSaveReplaceChooseAndDelete) {
@@ -270,7 +292,30 @@ TEST_F(CoverWindowTest, DefaultsComeBackWithTheUiFontAndTheFirstCover) {
     EXPECT_EQ(window->font_combos[2]->currentText(), "UI Font");
     EXPECT_EQ(window->size_entries[2]->text(), "8");
     EXPECT_FALSE(window->two_column_check->isChecked());
-    EXPECT_EQ(highlighted(), "No Cover.docx;");
+    EXPECT_EQ(highlighted(), "default_bookcover01.docx;");
+}
+
+TEST_F(CoverWindowTest, DefaultsSelectTheDefaultCoverOrWhenDeletedTheNextOne) {
+    write_bytes(f.home() + "/last.json",
+                QStringLiteral(R"({"last_clicked_button": "%1"})").arg(f.cover("no cover.docx")).toUtf8());
+    open();
+    EXPECT_EQ(highlighted(), "no cover.docx;");
+    QTest::mouseClick(window->default_button, Qt::LeftButton);
+    EXPECT_EQ(highlighted(), "default_bookcover01.docx;");
+    EXPECT_EQ(window->last_clicked_button, f.cover("default_bookcover01.docx"));
+
+    window->delete_book_cover(f.cover("default_bookcover01.docx"), f.cover("default_bookcover01.png"));
+    QApplication::processEvents();
+    QTest::mouseClick(window->default_button, Qt::LeftButton);
+    EXPECT_EQ(highlighted(), "no cover.docx;") << "the first cover of the strip, as ever";
+}
+
+TEST_F(CoverWindowTest, ALastStateNamingTheOldNoCoverSpellingSelectsItsFile) {
+    write_bytes(f.home() + "/last.json",
+                QStringLiteral(R"({"last_clicked_button": "%1"})").arg(f.cover("No Cover.docx")).toUtf8());
+    open();
+    EXPECT_EQ(highlighted(), "no cover.docx;");
+    EXPECT_EQ(window->last_clicked_button, f.cover("no cover.docx"));
 }
 
 TEST_F(CoverWindowTest, DeletingTheSelectedCoverSelectsTheFirstAnotherKeepsTheSelection) {
@@ -298,11 +343,11 @@ TEST_F(CoverWindowTest, DeletingTheSelectedCoverSelectsTheFirstAnotherKeepsTheSe
     QTest::mouseClick(x, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(QFileInfo::exists(f.cover("b.docx")));
-    EXPECT_EQ(highlighted(), "No Cover.docx;");
-    EXPECT_TRUE(window->strip->delete_button_of(cover_button("No Cover.docx"))) << "the new strip keeps manage mode";
+    EXPECT_EQ(highlighted(), "default_bookcover01.docx;");
+    EXPECT_TRUE(window->strip->delete_button_of(cover_button("no cover.docx"))) << "the new strip keeps manage mode";
     QTest::mouseClick(window->manage_button, Qt::LeftButton);
     EXPECT_EQ(window->manage_button->text(), "관리 모드");
-    EXPECT_FALSE(window->strip->delete_button_of(cover_button("No Cover.docx")));
+    EXPECT_FALSE(window->strip->delete_button_of(cover_button("no cover.docx")));
 }
 
 TEST_F(CoverWindowTest, AnImportKeepsTheSelectedCoverHighlighted) {
@@ -310,7 +355,7 @@ TEST_F(CoverWindowTest, AnImportKeepsTheSelectedCoverHighlighted) {
     QTest::mouseClick(cover_button("default_bookcover01.docx"), Qt::LeftButton);
     QDir().mkpath(f.root() + "/in");
     open_file = f.root() + "/in/0 first.docx";
-    QFile::copy(kShippedCovers + "/No Cover.docx", open_file);
+    QFile::copy(kShippedCovers + "/no cover.docx", open_file);
     QTest::mouseClick(window->import_button, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(texts_of(sorvik::ui::DialogKind::Info), QStringList{"Success / Book cover '0 first.docx' has been added."});
@@ -338,7 +383,7 @@ TEST_F(CoverWindowTest, ResetRestoresTheShippedCoversInTheStrip) {
     QApplication::processEvents();
     EXPECT_EQ(texts_of(sorvik::ui::DialogKind::Info), QStringList{"완료 / 표지가 초기값으로 복원되었습니다."});
     EXPECT_EQ(window->strip->buttons().size(), 2u);
-    EXPECT_EQ(highlighted(), "No Cover.docx;") << "the selected cover is gone: the first one";
+    EXPECT_EQ(highlighted(), "default_bookcover01.docx;") << "the selected cover is gone: the first one";
 }
 
 TEST_F(CoverWindowTest, AMissingCoversFolderOpensNoWindow) {
@@ -361,10 +406,10 @@ TEST_F(CoverWindowTest, Screens) {
     c.installed_fonts = QFontDatabase::families();
     window = ThumbnailPopupWindow::open(c, nullptr, &error);
     ASSERT_TRUE(window);
-    QTest::qWait(300);
+    ASSERT_TRUE(settle_windows());
     window->grab().save(dir + "/cover_window.png");
     QTest::mouseClick(window->manage_button, Qt::LeftButton);
-    QTest::qWait(100);
+    ASSERT_TRUE(settle_windows());
     window->grab().save(dir + "/cover_window_manage.png");
 }
 

@@ -168,6 +168,30 @@ TEST(ExportRecord, MissingKeysKeepTheTypographyAndFallBackForTheRest) {
     }
 }
 
+TEST_F(SettingsFiles, StoredSizesAndSpacingsOutOfRangeCountAsMissing) {
+    // Values that would reach the booklet as a heading at -4.6e18 pt, text at -8 pt and a line
+    // spacing of -3.8e16.
+    write(LAST_STATE_FILE_NAME, R"({"size_heading": 1e300, "size_num": 0, "size_text": -8, "size_exp": 400.01,
+                                    "line_text": -3.8e16, "line_exp": 5.5, "color_text": "#112233"})");
+    ExportLayout l = custom_layout();
+    ASSERT_TRUE(load_last_state(path(LAST_STATE_FILE_NAME), l, kDefaultCover, logger));
+    const ExportLayout before = custom_layout();
+    EXPECT_EQ(l.size_heading, before.size_heading);
+    EXPECT_EQ(l.size_num, before.size_num);
+    EXPECT_EQ(l.size_text, before.size_text);
+    EXPECT_EQ(l.size_exp, before.size_exp);
+    EXPECT_EQ(l.line_text, before.line_text);
+    EXPECT_EQ(l.line_exp, before.line_exp);
+    EXPECT_EQ(l.color_text, "#112233") << "the rest of the record is read";
+
+    ExportLayout defaults;
+    apply_submitted_settings(defaults, json::parse(R"({"size_text": -8, "line_exp": 0, "size_num": 400, "line_text": 0.5})"));
+    EXPECT_EQ(defaults.size_text, 8);
+    EXPECT_EQ(defaults.line_exp, 1.1);
+    EXPECT_EQ(defaults.size_num, 400) << "the ends of the ranges are taken";
+    EXPECT_EQ(defaults.line_text, 0.5);
+}
+
 TEST_F(SettingsFiles, SavedRecordIsUtf8IndentedAndReadsBackTheSameLayout) {
     const ExportLayout l = custom_layout();
     ASSERT_TRUE(save_last_state(path(LAST_STATE_FILE_NAME), export_settings_record(l), logger));

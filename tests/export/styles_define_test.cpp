@@ -4,9 +4,12 @@
 #include "platform/docx_test_util.h"
 #include "primitives_support.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
+#include <vector>
 
 using namespace sorvik::booklet;
 namespace docx = sorvik::platform::docx;
@@ -25,6 +28,19 @@ struct Expected {
     double line;
     std::optional<docx::Alignment> alignment;
 };
+
+// The document as python-docx leaves it after the script (which gets `doc` opened).
+docx::Document edited_by_python(const docx::Document& doc, const QString& body) {
+    QTemporaryDir dir;
+    const QString path = du::write_file(dir, QStringLiteral("doc.docx"), doc.to_bytes());
+    bool ok = false;
+    QString error;
+    sorvik::test::run_system_python(QStringLiteral("import sys, docx\ndoc = docx.Document(sys.argv[1])\n") + body +
+                                        QStringLiteral("\ndoc.save(sys.argv[1])\n"),
+                                    {path}, &ok, &error);
+    EXPECT_TRUE(ok) << error.toStdString();
+    return docx::Document::open(path);
+}
 
 QString template_path() { return QStringLiteral(SORVIK_TEST_DATA_DIR "/export/data/word_template.docx"); }
 
@@ -127,13 +143,94 @@ for n in ['Heading 1', 'Normal', 'Heading_num']:
                    "Heading_num ['ascii', 'eastAsia', 'hAnsi'] 나눔고딕\n");
 }
 
-TEST(BookletStyles, RefusesWhatTheBookletCannotBeMadeFrom) {
-    docx::Document twice = booklet_document();
-    EXPECT_THROW(define_styles(twice, {}), docx::DocxError) << "a template that defines an added name";
+TEST(BookletStyles, ACoverFromAnotherOfficeSuiteGetsTheBaseStylesItLacks) {
+    // A one-line cover typed in LibreOffice Writer and saved as .docx: its styles are "Normal",
+    // "Heading", "Body Text" and a few more, no "Heading 1" and no "Heading 2".
+    docx::Document doc = docx::Document::open(QStringLiteral(SORVIK_TEST_DATA_DIR "/export/data/office_cover.docx"));
+    ASSERT_FALSE(doc.find_style("Heading 1"));
+    ASSERT_FALSE(doc.find_style("Heading 2"));
+    define_styles(doc, {});
+    EXPECT_EQ(doc.find_style("Heading 1").size(), 12.0);
+    EXPECT_EQ(doc.find_style("Heading_num").based_on(), "Heading 2");
+    EXPECT_EQ(doc.find_style("Heading 2").based_on(), "Normal");
+    doc.add_paragraph("1. 빈칸추론_Normal", STYLE_HEADING_1);
+    doc.add_paragraph("1", STYLE_HEADING_NUM);
+    pugi::xml_document holder;
+    EXPECT_EQ(du::order_violations(du::xml(holder, du::part(doc.to_bytes(), "word/styles.xml"))), QStringList());
+    const QString out = du::python_docx(doc.to_bytes(), R"(
+for n in ['Heading 1', 'Heading 2']:
+    s = doc.styles[n]
+    print(n, s.base_style.name, s.paragraph_format.keep_with_next)
+print(doc.styles['Heading_num'].font.size.pt, doc.paragraphs[0].text)
+)");
+    EXPECT_EQ(out, "Heading 1 Normal True\nHeading 2 Normal True\n10.0 Sorvik 영어 표지\n")
+        << "headings keep with their next paragraph as a word processor's do; the cover's text stays";
+}
 
+TEST(BookletStyles, ABookletUsedAsCoverHasItsStylesReplacedNotAddedTwice) {
+    StyleLayout first;
+    first.size_text = 14;
+    first.selected_font_for_text = "Arial";
+    docx::Document doc = booklet_document(first);
+    doc.add_paragraph("old question", STYLE_NORMAL_MODIFIED);
+    // A teacher's own touch on one of them: italic, indented, on another base.
+    doc = edited_by_python(doc, R"(
+from docx.shared import Pt
+s = doc.styles['Normal_modified']
+s.font.italic = True
+s.paragraph_format.left_indent = Pt(20)
+s.base_style = doc.styles['Heading 1']
+)");
+
+    define_styles(doc, {});
+    expect_styles(doc, {{"Normal_modified", "Normal", "나눔고딕", 8, docx::Rgb{0, 0, 0}, std::nullopt, 1.2,
+                         docx::Alignment::Justify}});
+    const QString out = du::python_docx(doc.to_bytes(), R"(
+names = [s.name for s in doc.styles]
+print(sorted(n for n in set(names) if names.count(n) > 1))
+s = doc.styles['Normal_modified']
+print(s.font.italic, s.paragraph_format.left_indent, doc.paragraphs[0].style.name)
+)");
+    EXPECT_EQ(out, "[]\nNone None Normal_modified\n") << "no name twice, nothing of the old definition left";
+}
+
+TEST(BookletStyles, RefusesWhatTheBookletCannotBeMadeFrom) {
     StyleLayout bad;
     bad.color_text = "blue";
     docx::Document doc = docx::Document::blank();
     EXPECT_THROW(define_styles(doc, bad), std::invalid_argument);
     EXPECT_FALSE(doc.find_style("Heading_ans")) << "a bad colour leaves the document as it was";
+
+    // Sizes and spacings that no booklet can be set in: as the layout holds them they would
+    // reach the styles as huge, negative or zero values.
+    struct Bad {
+        double StyleLayout::*field;
+        double value;
+    };
+    const std::vector<Bad> out_of_range = {
+        {&StyleLayout::size_heading, 1e300}, {&StyleLayout::size_heading, 401}, {&StyleLayout::size_num, 0},
+        {&StyleLayout::size_text, -8},       {&StyleLayout::size_text, 1.5},    {&StyleLayout::size_exp, std::nan("")},
+        {&StyleLayout::line_text, -3.8e16},  {&StyleLayout::line_text, 0.4},    {&StyleLayout::line_exp, 5.01},
+    };
+    for (const Bad& b : out_of_range) {
+        SCOPED_TRACE(b.value);
+        StyleLayout layout;
+        layout.*b.field = b.value;
+        docx::Document blank = docx::Document::blank();
+        EXPECT_THROW(define_styles(blank, layout), std::invalid_argument);
+        EXPECT_FALSE(blank.find_style("Heading_ans"));
+    }
+    StyleLayout edges;
+    edges.size_heading = 400;
+    edges.size_text = 2;
+    edges.line_text = 0.5;
+    edges.line_exp = 5;
+    EXPECT_EQ(booklet_document(edges).find_style("Normal_right").size(), 1.0) << "the range's ends are allowed";
+
+    // A name the booklet needs, taken by a character style: no paragraph style can have it.
+    docx::Document taken = edited_by_python(docx::Document::blank(), R"(
+from docx.enum.style import WD_STYLE_TYPE
+doc.styles.add_style('Normal_exp', WD_STYLE_TYPE.CHARACTER)
+)");
+    EXPECT_THROW(define_styles(taken, {}), docx::DocxError);
 }

@@ -423,7 +423,7 @@ TEST_F(EditorActionsTest, ShutdownEndsARequestUnderWayAtOnce) {
     gen().script(dev::kProcess추가선지, ScriptedAnswer::stall());
     runtime().processing_flag = true;
     actions->process_excel_추가선지(request("주제_Normal", "P"), boxes);
-    ASSERT_TRUE(pump_until([this] { return !gen().requests(dev::kProcess추가선지).empty(); }, 5000));
+    ASSERT_TRUE(pump_until([this] { return !gen().requests(dev::kProcess추가선지).empty(); }, 30000));
     QElapsedTimer t;
     t.start();
     actions->shutdown();

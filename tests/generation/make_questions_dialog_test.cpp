@@ -2,6 +2,7 @@
 // openings, the presets of both stores, the select buttons, the group flags, the hint of the
 // passage-number boxes, the mock-test tab's arithmetic and the launcher names of the buttons.
 #include "generation/make_questions_opening.h"
+#include "support/event_pump.h"
 #include "generation/mocktest_tab_logic.h"
 #include "generation/ui/make_questions_dialog.h"
 #include "shared/logging.h"
@@ -516,7 +517,7 @@ protected:
         QDir().mkpath(dir);
     }
     void shoot(const QString& name) {
-        QTest::qWait(300);
+        ASSERT_TRUE(sorvik::test::settle_windows());
         ASSERT_TRUE(dialog->grab().save(QDir(dir).filePath(name))) << name.toStdString();
     }
     QString dir;

@@ -105,8 +105,11 @@ TEST_F(MockTestRun, AutomaticMockTestIsComposedIntoTheNextNumberedSheet) {
     }
     const QStringList lines = infos();
     EXPECT_TRUE(lines.contains(QStringLiteral("●실전모의고사 4회 - 1행 출제중(%1)").arg(ids[0])));
-    EXPECT_TRUE(lines.contains(kMockDone));
+    // Every row made: the mock test ends with its line as it always did.
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2], kMockDone);
     EXPECT_EQ(lines.last(), kRunDone);
+    EXPECT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
     EXPECT_TRUE(noted("clear_manual_edited_texts"));
     EXPECT_EQ(engine->completion_count, 1);
 
@@ -157,9 +160,37 @@ TEST_F(MockTestRun, ErrorsRefusalsAndMissingResultsPerRow) {
     EXPECT_FALSE(errors().filter("지문번호 2의 결과를 처리할 수 없어 'Error'로 표시합니다").isEmpty());
     EXPECT_TRUE(errors().contains("Failed to process row 4"));
     EXPECT_FALSE(host->names().join("\n").contains("An error occurred"));
-    EXPECT_TRUE(lines.contains(kMockDone));
+    // The mock test's last line names the four rows without a question.
+    EXPECT_FALSE(lines.contains(kMockDone));
+    EXPECT_EQ(errors().last(),
+              "실전모의고사 출제 완료. 단, 전체 5문항 중 4문항은 출제되지 못했습니다: 1행(1 // 빈칸추론_Hard), "
+              "2행(2 // 빈칸추론_Normal), 3행(3 // 어휘1단계_Normal), 4행(4 // 주제_Normal)\n"
+              "메인 창에서 해당 행을 더블클릭 한 후 '문제 재출제' 버튼을 클릭하세요.");
     EXPECT_EQ(lines.last(), kManualDone);
     EXPECT_TRUE(noted("clear_manual_edited_texts"));
+    EXPECT_FALSE(runtime().processing_flag);
+}
+
+TEST_F(MockTestRun, AMockTestOfWhichNoRowWasMadeIsNotCalledComplete) {
+    make_workbook({{"1", "P1"}, {"2", "P2"}, {"3", "P3"}});
+    select_automatic({"1", "2", "3"}, "3", {{"주제", "3"}});
+    engine->seed_random(5);
+    // Three "Error" results for each row, as from a server whose model keeps failing.
+    for (int i = 0; i < 9; ++i) gen().script(ScriptedAnswer::error_text());
+    run_and_wait();
+
+    const Rows rows = sheet("실전모의고사 1회");
+    ASSERT_EQ(rows.size(), 3u);
+    QStringList which;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i][2], "Error");
+        which << QStringLiteral("%1행(%2)").arg(i + 1).arg(rows[i][0]);
+    }
+    EXPECT_EQ(requests().size(), 9u);
+    for (const QString& line : infos()) EXPECT_FALSE(line.startsWith("실전모의고사 출제 완료")) << line.toStdString();
+    EXPECT_EQ(errors().last(), "실전모의고사 출제 실패: 전체 3문항 모두 출제되지 못했습니다: " + which.join(", ") +
+                                   "\n메인 창에서 해당 행을 더블클릭 한 후 '문제 재출제' 버튼을 클릭하세요.");
+    EXPECT_EQ(infos().last(), kRunDone);
     EXPECT_FALSE(runtime().processing_flag);
 }
 

@@ -88,9 +88,10 @@ public:
         speech_client = std::move(client);
     }
     // "파일 이름 중복": answered by `file_exists_answer` (a closed window without it).
-    generation::ExistingFileAnswer custom_file_exists_dialog(const QString& name) override {
+    void custom_file_exists_dialog(const QString& name,
+                                   std::function<void(const generation::ExistingFileAnswer&)> answer) override {
         note("file_exists: " + name);
-        return file_exists_answer ? file_exists_answer(name) : generation::ExistingFileAnswer{};
+        answer(file_exists_answer ? file_exists_answer(name) : generation::ExistingFileAnswer{});
     }
     std::function<generation::ExistingFileAnswer(const QString&)> file_exists_answer;
     mutable std::mutex client_mutex;

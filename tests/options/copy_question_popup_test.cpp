@@ -2,6 +2,7 @@
 // keys pressed through QTest, the boxes answered by the dialog seam, the sample file and the
 // presets file read back; in mock-test mode over a real composer.
 #include "options/same_form_sample.h"
+#include "support/event_pump.h"
 #include "options/ui/copy_question_popup.h"
 #include "options/ui/manual_mocktest_popup.h"
 
@@ -404,11 +405,11 @@ TEST_F(SampleEditorComposer, Screenshots) {
         "Persistence and practice matter more than we think.\n[Question]\n밑줄 친 부분이 의미하는 바로 가장 적절한 "
         "것은?\n① talent is enough\n② effort matters\n③ luck decides\n[Answer]\n②\n[Explanation]\n");
     CopyQuestionPopup* w = open();
-    QTest::qWait(300);
+    ASSERT_TRUE(sorvik::test::settle_windows());
     EXPECT_TRUE(w->grab().save(QDir(dir).filePath("copy_question_editor.png")));
     set_type(2, "동형문제");
     w = open_for_row(2);
-    QTest::qWait(300);
+    ASSERT_TRUE(sorvik::test::settle_windows());
     EXPECT_TRUE(w->grab().save(QDir(dir).filePath("copy_question_editor_mocktest.png")));
 }
 

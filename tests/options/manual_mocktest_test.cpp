@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -410,6 +412,44 @@ TEST_F(ComposerWindow, LayoutRowsAndTheirWidgets) {
     EXPECT_EQ(launches[0].second->manual_mocktest_popup, &p);
     EXPECT_EQ(launches[1].first, "요지_option");
     EXPECT_FALSE(launches[1].second);
+}
+
+TEST_F(ComposerWindow, TheWheelScrollsTheRowsAndTurnsOnlyTheDropDownWithTheFocus) {
+    std::vector<QStringList> queue;
+    for (int i = 1; i <= 30; ++i) queue.push_back({QString::number(i), QStringLiteral("P%1").arg(i)});
+    make_queue(queue);
+    ManualMocktestPopup& p = open(30);
+    test::choose_with_keys(type(2), "빈칸추론");  // a type whose level drop-down is enabled
+    button("add_row")->setFocus();                // no drop-down has the focus
+    auto* scroll = popup->findChild<QScrollArea*>("rows_scroll");
+    ASSERT_TRUE(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    // Over each drop-down of a row: the list scrolls and the row keeps what it holds.
+    for (QComboBox* box : {passage(2), type(2), level(2)}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        ASSERT_TRUE(box->isEnabled());
+        const int before = bar->value();
+        const QString shown = box->currentText();
+        test::turn_wheel(box, -1);
+        EXPECT_GT(bar->value(), before);
+        EXPECT_EQ(box->currentText(), shown);
+        EXPECT_FALSE(box->hasFocus());
+        bar->setValue(0);
+    }
+    EXPECT_EQ(p.row_type(2), "빈칸추론");
+    EXPECT_EQ(passage(2)->currentText(), "2");
+    EXPECT_EQ(level(2)->currentText(), "Normal");
+
+    // A drop-down that has the focus turns with the wheel, and the list stays where it is.
+    type(3)->setFocus();
+    ASSERT_TRUE(type(3)->hasFocus());
+    const QString next = type(3)->itemText(type(3)->currentIndex() + 1);
+    test::turn_wheel(type(3), -1);
+    EXPECT_EQ(type(3)->currentText(), next);
+    EXPECT_EQ(p.row_type(3), next);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(ComposerWindow, StartRefusalsAndTheHandOver) {

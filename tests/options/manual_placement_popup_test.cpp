@@ -2,6 +2,7 @@
 // and the placement window of one passage, driven with QTest over a real workbook, the boxes
 // answered by the dialog seam; in mock-test mode over a real composer.
 #include "options/manual_placement.h"
+#include "support/event_pump.h"
 #include "options/ui/manual_mocktest_popup.h"
 #include "options/ui/manual_placement_popup.h"
 
@@ -351,7 +352,7 @@ TEST_F(PlacementWindows, Screenshots) {
         GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
     QDir().mkpath(dir);
     auto shoot = [&](QWidget* w, const QString& name) {
-        QTest::qWait(300);
+        ASSERT_TRUE(sorvik::test::settle_windows());
         EXPECT_TRUE(w->grab().save(QDir(dir).filePath(name))) << name.toStdString();
     };
     frame.texts["13 // 빈칸추론"] = "Passage [[thirteen]].";

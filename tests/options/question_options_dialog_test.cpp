@@ -1,6 +1,7 @@
 // The per-type option dialogs as a teacher uses them: entries typed, buttons clicked and keys
 // pressed through QTest, the boxes answered by the dialog seam, the option file read back.
 #include "options/question_options.h"
+#include "support/event_pump.h"
 #include "options/ui/question_options_dialog.h"
 
 #include "shared/ui/dialogs.h"
@@ -380,7 +381,7 @@ protected:
     }
     void shoot(QuestionOptionsDialog* d, const QString& name) {
         open(d);
-        QTest::qWait(300);
+        ASSERT_TRUE(sorvik::test::settle_windows());
         ASSERT_TRUE(d->grab().save(QDir(dir).filePath(name))) << name.toStdString();
         delete d;
     }

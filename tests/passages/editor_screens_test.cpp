@@ -1,5 +1,6 @@
 // The editor under Xvfb, for a person to look at: both tabs, 'Edit Cell' and the six popups.
 #include "editor_fixture.h"
+#include "support/event_pump.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,7 +18,7 @@ protected:
         QDir().mkpath(dir);
     }
     void shoot(QWidget* w, const QString& name) {
-        QTest::qWait(300);
+        ASSERT_TRUE(sorvik::test::settle_windows());
         const QRect g = w->frameGeometry();
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height());
         ASSERT_TRUE(shot.save(QDir(dir).filePath(name)));

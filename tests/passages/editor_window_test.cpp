@@ -552,13 +552,72 @@ TEST_F(PassageEditorWindow, TextBoxMenu) {
     EXPECT_EQ(editor->edit_box->toPlainText(), "x\ny-z beta");
 }
 
-TEST_F(PassageEditorWindow, EscapeWhileTypingClosesAndGivesTheTooltipsBack) {
+TEST_F(PassageEditorWindow, EscapeWhileTypingAsksThenClosesAndGivesTheTooltipsBack) {
     open();
     paste("some text");
+    dialogs.answers = {true};
     QTest::keyClick(editor->edit_box, Qt::Key_Escape);
+    EXPECT_EQ(dialogs.count(DialogKind::AskYesNo), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(editor);
     EXPECT_EQ(rebinds, 1);
+}
+
+TEST_F(PassageEditorWindow, ClosingWithTextOrPreviewRowsAsksFirstAndNoKeepsThem) {
+    struct Case {
+        const char* holds;  // "nothing", "hint", "text", "rows", "both"
+        bool by_escape;     // else the window's close button
+    };
+    const Case cases[] = {{"nothing", true}, {"hint", false}, {"text", true},  {"text", false},
+                          {"rows", true},    {"rows", false}, {"both", true}, {"both", false}};
+    for (const Case& c : cases) {
+        const std::string holds = c.holds;
+        SCOPED_TRACE(holds + (c.by_escape ? " / Escape" : " / close button"));
+        open();
+        dialogs.calls.clear();
+        rebinds = 0;
+        if (holds == "hint") {
+            // Into the box and out again: the hint comes back, nothing was typed.
+            editor->edit_box->setFocus();
+            QCoreApplication::processEvents();
+            editor->find_textbox->setFocus();
+            QCoreApplication::processEvents();
+        } else if (holds == "text") {
+            paste(TWO_PASSAGES);
+        } else if (holds != "nothing") {
+            split();
+            if (holds == "rows") editor->edit_box->clear();
+        }
+        const bool asks = holds == "text" || holds == "rows" || holds == "both";
+        const QString text = editor->edit_box->toPlainText();
+        const int rows = editor->preview.row_count();
+        auto close_it = [&] {
+            if (c.by_escape) QTest::keyClick(editor->edit_box, Qt::Key_Escape);
+            else editor->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        if (asks) {
+            // "아니요": the window stays with what it holds.
+            dialogs.answers = {false};
+            close_it();
+            ASSERT_EQ(dialogs.count(DialogKind::AskYesNo), 1);
+            const auto* q = dialogs.last(DialogKind::AskYesNo);
+            EXPECT_EQ(q->title, QStringLiteral("확인"));
+            EXPECT_EQ(q->text, QStringLiteral("편집창의 내용과 '대기열 미리보기'의 행은 저장되지 않고 사라집니다.\n"
+                                              "창을 닫으시겠습니까?"));
+            EXPECT_EQ(q->icon, sorvik::ui::BoxIcon::Warning);
+            ASSERT_TRUE(editor);
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(editor->edit_box->toPlainText(), text);
+            EXPECT_EQ(editor->preview.row_count(), rows);
+            EXPECT_EQ(rebinds, 0);
+            dialogs.answers = {true};
+        }
+        close_it();
+        EXPECT_EQ(dialogs.count(DialogKind::AskYesNo), asks ? 2 : 0);
+        EXPECT_FALSE(editor);
+        EXPECT_EQ(rebinds, 1);
+    }
 }
 
 TEST_F(PassageEditorWindow, MacGridCopyAndSelectAll) {

@@ -73,6 +73,8 @@ TEST_F(HandOff, BlankRowsGoAndTheRowsFollowTheLastFilledOne) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(editor);
     EXPECT_EQ(rebinds, 1);
+    // The close that ends the hand-off asks nothing, though the text and the rows were there.
+    EXPECT_EQ(dialogs.count(DialogKind::AskYesNo), 0);
     // The main grid shows the sheet as written, and its next save has nothing to merge.
     EXPECT_EQ(grid->treeview().rows()[2].values.mid(0, 2), FIRST);
     logs->clear();

@@ -1,4 +1,5 @@
 #include "shared/ui/tooltips.h"
+#include "support/event_pump.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -46,15 +47,14 @@ TEST(ToolTip유형설명, ShowsAfterTheDelayAndNotWhenThePointerLeavesFirst) {
     send_enter(w, QPoint(50, 60));
     EXPECT_TRUE(tip.is_scheduled());
     EXPECT_FALSE(tip.tip_window);
-    QTest::qWait(80);
-    ASSERT_TRUE(tip.tip_window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(tip.tip_window); }, 30000));
     EXPECT_EQ(tip.tip_window->pos(), QPoint(70, 80));
     send_leave(w);
     EXPECT_FALSE(tip.tip_window);
 
     send_enter(w, QPoint(5, 5));
     send_leave(w);  // before the delay has passed
-    QTest::qWait(80);
+    sorvik::test::run_past(80);  // the 30 ms showing would have come by now
     EXPECT_FALSE(tip.tip_window);
     EXPECT_FALSE(tip.is_scheduled());
 }
@@ -64,15 +64,14 @@ TEST(ToolTip유형설명, UnboundWidgetShowsNothingUntilBoundAgain) {
     ToolTip유형설명 tip(&w, "설명", "Arial", 10);
     send_enter(w, QPoint(5, 5));
     tip.unbind();  // also cancels the pending showing
-    QTest::qWait(40);
+    sorvik::test::run_past(40);  // past the 10 ms delay
     EXPECT_FALSE(tip.tip_window);
     send_enter(w, QPoint(5, 5));
-    QTest::qWait(40);
+    sorvik::test::run_past(40);
     EXPECT_FALSE(tip.tip_window);
     tip.bind();
     send_enter(w, QPoint(5, 5));
-    QTest::qWait(40);
-    EXPECT_TRUE(tip.tip_window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(tip.tip_window); }, 30000));
 }
 
 TEST(ToolTip유형설명, ExplicitShowAtExactPositionAndNoEmptyTip) {
@@ -136,7 +135,7 @@ TEST(ToolTip, ClosesForMenusKeysAndThePointerLeaving) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(hover.is_scheduled()) << "no tip comes up under an open menu";
     menu.close();
-    QTest::qWait(60);
+    sorvik::test::run_past(60);  // past the 30 ms delay of the cancelled tip
     EXPECT_FALSE(hover.tip_window);
 
     hover.show_tip(QStringLiteral("설명"), 200, 20);

@@ -3,6 +3,8 @@
 // shows here as text the colour of its background.
 #pragma once
 
+#include "support/event_pump.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -34,8 +36,7 @@ inline int message_box_text_contrast(QWidget* parent, QMessageBox::Icon icon, QM
     QMessageBox box(icon, QStringLiteral("경고"), QStringLiteral("지문번호를 입력해 주세요. Please enter the numbers."),
                     buttons, parent);
     box.show();
-    if (!QTest::qWaitForWindowExposed(&box)) return -1;
-    QTest::qWait(20);
+    if (!settle_windows()) return -1;
     const QImage shot = box.grab().toImage();
     if (!save_as.isEmpty()) shot.save(save_as);
     const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));

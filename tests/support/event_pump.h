@@ -5,6 +5,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+#include <QApplication>
+#include <QTest>
 
 #include <functional>
 
@@ -27,6 +32,49 @@ inline bool pump_until(const std::function<bool()>& done, int ms = 60000) {
 inline void settle_deletions() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// Runs an event loop of its own, as the program's main loop runs, whose first event is `act`,
+// until `done` holds (false after `ms` milliseconds). What the user does inside a running loop
+// (a click that closes a window, a question a worker queues) meets the deferred deletions and
+// nested loops of the program as it is, which a test pumping events by hand does not.
+inline bool run_loop_until(const std::function<void()>& act, const std::function<bool()>& done, int ms = 60000) {
+    QEventLoop loop;
+    bool reached = false;
+    QElapsedTimer t;
+    t.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) reached = true;
+        if (reached || t.elapsed() > ms) loop.quit();
+    });
+    QTimer::singleShot(0, &loop, act);
+    poll.start(10);
+    loop.exec();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    return reached;
+}
+
+// For a check that something did not happen: runs the events until a timer of `ms` milliseconds
+// started now has fired. Qt fires due timers in the order they fall due, so every timer of the
+// code under test that was due earlier has fired by then, however slow the machine.
+inline void run_past(int ms) {
+    QObject context;
+    bool fired = false;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &context, [&] { fired = true; });
+    while (!fired) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Before a grab or a look at geometry: every visible window exposed on the screen, its
+// layouts done and its paint events delivered (each event that one of them posts too).
+inline bool settle_windows(int ms = 30000) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !QTest::qWaitForWindowExposed(w, ms)) return false;
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    return true;
 }
 
 }  // namespace sorvik::test

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QTextCursor>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +43,18 @@ W* shown_top_level() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* p = dynamic_cast<W*>(w); p && p->isVisible()) return p;
     return nullptr;
+}
+
+// Turns the mouse wheel by `notches` over `w` at `at` (its centre when not given; positive turns
+// away from the user) as the window system delivers it: a spontaneous event, which the
+// application hands on to the parents when the widget leaves it.
+inline void turn_wheel(QWidget* w, int notches, QPoint at = QPoint(-1, -1)) {
+    if (at == QPoint(-1, -1)) at = w->rect().center();
+    QWheelEvent e(QPointF(at), QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QApplication::instance()->notify(w, &e);
+    QCoreApplication::processEvents();
 }
 
 // Picks an entry of a drop-down with Home and Down, as a user without the mouse would.

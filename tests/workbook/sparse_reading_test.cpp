@@ -8,8 +8,9 @@
 
 #include "shared/constants.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <set>
@@ -29,21 +30,30 @@ constexpr double kSlowdown = 1;
 #else
 constexpr double kSlowdown = 10;  // unoptimised code under the sanitizers
 #endif
-// What the sparse files may cost above what the process held before (Release figures).
+// What the sparse files may cost above what the process held before (Release figures). The time is
+// the processor time of the whole process (every thread), not the clock: a loaded machine
+// stretches the clock several times over, while work that made every blank cell would cost
+// seconds of processor time however quiet the machine.
 constexpr double kSeconds = 0.1 * kSlowdown;
 constexpr double kMiB = 30;
 
 const std::vector<HostileWorkbook> kFar = {HostileWorkbook::FarCorner, HostileWorkbook::FarColumn,
                                            HostileWorkbook::FarRow};
 
-// Time and growth of the resident memory from construction to check(); the caller keeps what it
+// Processor time and growth of the resident memory from construction to check(); the caller keeps what it
 // read alive until then, so the growth counts it.
+double process_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct Cost {
-    QElapsedTimer timer;
+    double start_cpu = process_cpu_seconds();
     double start_mib = sorvik::platform::resident_memory_mib();
-    Cost() { timer.start(); }
     void check(const char* what) const {
-        const double seconds = timer.nsecsElapsed() / 1e9;
+        const double seconds = process_cpu_seconds() - start_cpu;
         const double mib = sorvik::platform::resident_memory_mib() - start_mib;
         EXPECT_LT(seconds, kSeconds) << what;
         EXPECT_LT(mib, kMiB) << what;

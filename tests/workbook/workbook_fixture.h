@@ -83,6 +83,13 @@ public:
                 a.paths = {paths.front()};
                 paths.pop_front();
             }
+            const bool question = call.kind == sorvik::ui::DialogKind::AskYesNo ||
+                                  call.kind == sorvik::ui::DialogKind::AskOkCancel ||
+                                  call.kind == sorvik::ui::DialogKind::AskYesNoCancel;
+            if (question && !answers.empty()) {
+                a.choice = answers.front();
+                answers.pop_front();
+            }
             return a;
         });
     }
@@ -106,6 +113,7 @@ public:
     }
     std::vector<sorvik::ui::DialogCall> calls;
     std::deque<QString> paths;  // answers of open/save dialogs; none left means Cancel
+    std::deque<bool> answers;   // answers of the question boxes (Yes / OK); none left means No
 };
 
 class WorkbookTest : public ::testing::Test {

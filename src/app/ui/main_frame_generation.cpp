@@ -15,6 +15,7 @@
 #include "shared/logging.h"
 #include "shared/runtime.h"
 #include "shared/ui/dialogs.h"
+#include "shared/ui/modal_dialog.h"
 #include "workbook/file_util.h"
 #include "workbook/workbook_grid.h"
 
@@ -194,12 +195,12 @@ void MainFrame::update_prompt() {
 }
 
 void MainFrame::run_custom_option_window(std::function<void(bool)> set_checkbox_func) {
-    generation::CustomOptionWindow window(box_parent(*this), std::move(set_checkbox_func));
-    custom_option_window = &window;
-    window.exec();
-    custom_option_window = nullptr;
-    if (window.selected_ai) {
-        selected_ai = *window.selected_ai;
+    // Over the Make Questions dialog, which a run's queued call may close while this waits.
+    auto* window = new generation::CustomOptionWindow(box_parent(*this), std::move(set_checkbox_func));
+    custom_option_window = window;
+    const auto closed = ui::exec_dialog(window);
+    if (closed && closed->selected_ai) {
+        selected_ai = *closed->selected_ai;
         if (run_host) run_host->sync_values();
     }
 }
@@ -211,11 +212,10 @@ void MainFrame::open_custom_options() {
 void MainFrame::open_custom_options_from_menu() { run_custom_option_window({}); }
 
 void MainFrame::open_voice_options() {
-    generation::VoiceOptionsWindow window(box_parent(*this), [this](bool state) { set_tts_checkbox_state(state); });
-    voice_window = &window;
-    window.exec();
-    voice_window = nullptr;
-    if (window.selected_voice) selected_voice = *window.selected_voice;
+    auto* window = new generation::VoiceOptionsWindow(box_parent(*this), [this](bool state) { set_tts_checkbox_state(state); });
+    voice_window = window;
+    const auto closed = ui::exec_dialog(window);
+    if (closed && closed->selected_voice) selected_voice = *closed->selected_voice;
 }
 
 // ---- STOP ----

@@ -91,15 +91,14 @@ void MainFrameRunHost::set_stop_enabled(bool enabled) {
     if (frame_.abort_button) frame_.abort_button->setEnabled(enabled);
 }
 
-void MainFrameRunHost::show_info(const QString& title, const QString& text) {
-    QWidget* parent = frame_.popup ? static_cast<QWidget*>(frame_.popup.data()) : &frame_;
-    ui::show_info(parent, title, text);
+QWidget* MainFrameRunHost::box_parent() const {
+    if (frame_.popup && frame_.popup->isVisible()) return frame_.popup.data();
+    return &frame_;
 }
 
-void MainFrameRunHost::show_error(const QString& title, const QString& text) {
-    QWidget* parent = frame_.popup ? static_cast<QWidget*>(frame_.popup.data()) : &frame_;
-    ui::show_error(parent, title, text);
-}
+void MainFrameRunHost::show_info(const QString& title, const QString& text) { ui::show_info(box_parent(), title, text); }
+
+void MainFrameRunHost::show_error(const QString& title, const QString& text) { ui::show_error(box_parent(), title, text); }
 
 void MainFrameRunHost::save_dialog_state() { generation::save_ticks_mock_and_flags(frame_.make_questions_state); }
 
@@ -119,9 +118,10 @@ void MainFrameRunHost::set_openai_client(std::shared_ptr<platform::SpeechClient>
     frame_.openai_client = std::move(client);
 }
 
-generation::ExistingFileAnswer MainFrameRunHost::custom_file_exists_dialog(const QString& final_file_name) {
-    QWidget* parent = frame_.popup ? static_cast<QWidget*>(frame_.popup.data()) : &frame_;
-    return generation::custom_file_exists_dialog(parent, final_file_name);
+void MainFrameRunHost::custom_file_exists_dialog(const QString& final_file_name,
+                                                 std::function<void(const generation::ExistingFileAnswer&)> answer) {
+    // Over the main window, which outlives every run, never over the closing dialog.
+    generation::custom_file_exists_dialog(&frame_, final_file_name, std::move(answer));
 }
 
 }  // namespace sorvik::app

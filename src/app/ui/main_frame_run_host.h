@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,9 +48,14 @@ public:
     void clear_manual_edited_texts() override;
     std::shared_ptr<platform::SpeechClient> openai_client() const override;
     void set_openai_client(std::shared_ptr<platform::SpeechClient> client) override;
-    generation::ExistingFileAnswer custom_file_exists_dialog(const QString& final_file_name) override;
+    void custom_file_exists_dialog(const QString& final_file_name,
+                                   std::function<void(const generation::ExistingFileAnswer&)> answer) override;
 
 private:
+    // Boxes of a run stand over the Make Questions dialog only while it is still on screen: once
+    // the run has started it is closing, and a box over it would go with it.
+    QWidget* box_parent() const;
+
     MainFrame& frame_;
     mutable std::mutex mutex_;
     // Shared with every queued call, so one that runs after detach() sees it.

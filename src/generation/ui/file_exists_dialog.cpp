@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace sorvik::generation {
 
 FileExistsDialog::FileExistsDialog(const QString& final_file_name, QWidget* parent) : QDialog(parent) {
@@ -51,10 +53,26 @@ void FileExistsDialog::dialog_choice(const QString& choice) {
     accept();
 }
 
-ExistingFileAnswer custom_file_exists_dialog(QWidget* parent, const QString& final_file_name) {
-    FileExistsDialog dialog(final_file_name, parent);
-    dialog.exec();
-    return ExistingFileAnswer{dialog.result, dialog.apply_to_all->isChecked()};
+FileExistsDialog* custom_file_exists_dialog(QWidget* parent, const QString& final_file_name,
+                                            std::function<void(const ExistingFileAnswer&)> answer) {
+    auto* dialog = new FileExistsDialog(final_file_name, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Exactly one answer, whichever comes first: the window's end or its deletion.
+    auto pending = std::make_shared<std::function<void(const ExistingFileAnswer&)>>(std::move(answer));
+    auto give = [pending](const ExistingFileAnswer& a) {
+        if (!*pending) return;
+        auto reply = std::move(*pending);
+        *pending = nullptr;
+        reply(a);
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, give] { give(ExistingFileAnswer{dialog->result, dialog->apply_to_all->isChecked()}); });
+    QObject::connect(dialog, &QObject::destroyed, [give] { give(ExistingFileAnswer{}); });
+    dialog->setModal(true);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
 }
 
 }  // namespace sorvik::generation

@@ -1,10 +1,15 @@
 // "파일 이름 중복": what to do with an audio file that already exists. Built and run on the
-// UI thread while the run's worker waits for the answer.
+// UI thread while the run's worker waits for the answer. The window runs without an event loop
+// of its own and hands its answer to a callback: a run's question arrives while the Make
+// Questions dialog is going away, and a window waiting inside a nested loop would be taken
+// down with whatever it stands on.
 #pragma once
 
 #include "generation/tts_rules.h"
 
 #include <QDialog>
+
+#include <functional>
 
 class QCheckBox;
 
@@ -21,7 +26,10 @@ public:
     QString result;
 };
 
-// Shows the window modally; the answer and whether "전체 적용" was ticked.
-ExistingFileAnswer custom_file_exists_dialog(QWidget* parent, const QString& final_file_name);
+// Shows the window modally over `parent` and returns at once. `answer` is called once with the
+// choice and whether "전체 적용" was ticked when the window closes, and with a skip when the
+// window goes unanswered together with its parent. The window deletes itself.
+FileExistsDialog* custom_file_exists_dialog(QWidget* parent, const QString& final_file_name,
+                                            std::function<void(const ExistingFileAnswer&)> answer);
 
 }  // namespace sorvik::generation

@@ -3,6 +3,7 @@
 #include "shared/app_paths.h"
 #include "options/ui/seam_boxes.h"
 #include "shared/ui/dialogs.h"
+#include "shared/ui/wheel_focus.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -250,6 +251,8 @@ void ManualMocktestPopup::make_row_widgets(int index) {
     w.level->setObjectName(QStringLiteral("level"));
     w.level->setFixedWidth(kColumnWidths[3] - 6);
     w.level->setStyleSheet(combo_style);
+    // The wheel over the list scrolls it; a row changes only by a drop-down that has the focus.
+    for (QComboBox* box : {w.passage, w.type, w.level}) ui::wheel_only_with_focus(box);
     w.status = new QLabel;
     w.status->setObjectName(QStringLiteral("status"));
     w.status->setAlignment(Qt::AlignCenter);

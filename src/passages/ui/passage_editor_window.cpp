@@ -586,6 +586,7 @@ void NewWindowApp::append_content_to_main_treeview() {
         break;
     case HandOffOutcome::Delivered: break;
     }
+    handed_off_ = true;
     on_popup_close();
 }
 
@@ -929,7 +930,16 @@ bool NewWindowApp::handle_grid_clipboard(QKeyEvent* key) {
 
 void NewWindowApp::on_popup_close() { close(); }
 
+bool NewWindowApp::holds_work() const {
+    return !edit_box_hint->typed_text().trimmed().isEmpty() || preview.row_count() > 0;
+}
+
 void NewWindowApp::closeEvent(QCloseEvent* event) {
+    if (!closed_ && !handed_off_ && holds_work() &&
+        !sorvik::ui::ask_yes_no(this, CLOSE_QUESTION_TITLE, CLOSE_QUESTION, sorvik::ui::BoxIcon::Warning)) {
+        event->ignore();
+        return;
+    }
     if (!closed_) {
         closed_ = true;
         tree_view_tooltip->hide_tip();

@@ -63,6 +63,10 @@ inline const QString MANUAL_PREFIX_HINT = QStringLiteral("대소문자 구분, �
 inline const QString EXCEPTION_HINT = QStringLiteral("여러개 입력시 엔터로 구분");
 inline const QString STRINGS_HINT = QStringLiteral("여러 항목은 엔터로 구분");
 inline const QString DELETE_EXCEPTION_HINT = QStringLiteral("이 문자로 시작시 삭제 예외\n(여러 항목은 엔터로 구분)");
+// Asked before Escape or the close button drops what the window holds.
+inline const QString CLOSE_QUESTION_TITLE = QStringLiteral("확인");
+inline const QString CLOSE_QUESTION =
+    QStringLiteral("편집창의 내용과 '대기열 미리보기'의 행은 저장되지 않고 사라집니다.\n창을 닫으시겠습니까?");
 
 class NewWindowApp : public QWidget {
 public:
@@ -115,7 +119,11 @@ public:
     void on_한영교차();
 
     // ---- closing ----
+    // Escape and the close button: with text in the box or rows in the preview the user is asked
+    // first, and "아니요" keeps the window.
     void on_popup_close();
+    // Text typed or pasted into the box, or rows in the preview: what a close would drop.
+    bool holds_work() const;
 
     // ---- fields ----
     workbook::GridServices* main_frame = nullptr;
@@ -221,6 +229,8 @@ private:
 
     PassageEditorContext context_;
     bool closed_ = false;
+    // The rows went to "대기열": the close that ends the hand-off asks nothing.
+    bool handed_off_ = false;
     // The key press last seen and where: a press that a widget ignores travels on to its parent
     // and is still one press.
     const QEvent* last_key_ = nullptr;

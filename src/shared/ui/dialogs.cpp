@@ -1,5 +1,7 @@
 #include "shared/ui/dialogs.h"
 
+#include "shared/ui/modal_dialog.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -18,42 +20,46 @@ std::optional<DialogAnswer> ask_responder(DialogKind kind, const QString& title,
     if (!responder()) return std::nullopt;
     return responder()(DialogCall{kind, title, text, dir, filter, {}, icon});
 }
+// The box's answer; none when its parent was deleted while it waited (the box went with it).
+QMessageBox::StandardButton run_box(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
+                                    QMessageBox::StandardButtons buttons) {
+    const auto box = exec_dialog(new QMessageBox(icon, title, text, buttons, parent));
+    return box ? box->standardButton(box->clickedButton()) : QMessageBox::NoButton;
+}
 }  // namespace
 
 void set_dialog_responder(DialogResponder r) { responder() = std::move(r); }
 
 void show_info(QWidget* parent, const QString& title, const QString& text) {
     if (ask_responder(DialogKind::Info, title, text)) return;
-    QMessageBox::information(parent, title, text);
+    run_box(QMessageBox::Information, parent, title, text, QMessageBox::Ok);
 }
 
 void show_warning(QWidget* parent, const QString& title, const QString& text) {
     if (ask_responder(DialogKind::Warning, title, text)) return;
-    QMessageBox::warning(parent, title, text);
+    run_box(QMessageBox::Warning, parent, title, text, QMessageBox::Ok);
 }
 
 void show_error(QWidget* parent, const QString& title, const QString& text) {
     if (ask_responder(DialogKind::Error, title, text)) return;
-    QMessageBox::critical(parent, title, text);
+    run_box(QMessageBox::Critical, parent, title, text, QMessageBox::Ok);
 }
 
 bool ask_yes_no(QWidget* parent, const QString& title, const QString& text, BoxIcon icon) {
     if (auto a = ask_responder(DialogKind::AskYesNo, title, text, {}, {}, icon)) return a->choice.value_or(false);
-    if (icon == BoxIcon::Warning)
-        return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    const QMessageBox::Icon shown = icon == BoxIcon::Warning ? QMessageBox::Warning : QMessageBox::Question;
+    return run_box(shown, parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool ask_ok_cancel(QWidget* parent, const QString& title, const QString& text) {
     if (auto a = ask_responder(DialogKind::AskOkCancel, title, text)) return a->choice.value_or(false);
-    return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    return run_box(QMessageBox::Question, parent, title, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 std::optional<bool> ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text) {
     if (auto a = ask_responder(DialogKind::AskYesNoCancel, title, text)) return a->choice;
-    const auto b = QMessageBox::question(parent, title, text,
-                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto b = run_box(QMessageBox::Question, parent, title, text,
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (b == QMessageBox::Yes) return true;
     if (b == QMessageBox::No) return false;
     return std::nullopt;

@@ -10,8 +10,10 @@ cover section, and the section after it starts continuously on the new page. So 
 first question section can change the column setting without setting the cover in two
 columns, and no blank page stands between the cover and the questions.
 
-"No Cover.docx": the library entry that makes the export leave the cover out; its page only
-names it, for the thumbnail.
+"no cover.docx": the library entry that makes the export leave the cover out (any letter case
+of that name does); its page only names it, for the thumbnail. Its name is in lower case so
+that the strip, sorted by code point, shows default_bookcover01 first: the cover that a first
+opening and "서식 초기화" select.
 
 The templates define "Heading 1", "Heading 2" and "Normal" and none of the styles the export
 adds. Run with the system Python (python3-docx) from anywhere:
@@ -173,7 +175,7 @@ def main():
     out = Path(sys.argv[1]) if len(sys.argv) > 1 else root / "assets" / "bookcovers"
     out.mkdir(parents=True, exist_ok=True)
     default_cover(out / "default_bookcover01.docx")
-    no_cover(out / "No Cover.docx")
+    no_cover(out / "no cover.docx")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,37 @@
+// A cover template as the start of a booklet. The booklet's first question section may be set
+// in two columns and gets the booklet's margins; none of that may reach the cover page, so the
+// cover always ends in a section of its own, whatever the template holds: one made in Word or
+// in another office suite, a booklet of this program, or a cover that is one section long.
+#pragma once
+
+#include "export/document_styles.h"
+#include "platform/docx.h"
+
+#include <QString>
+#include <optional>
+
+namespace sorvik::booklet {
+
+// Opens the cover template as the booklet's base document:
+// - When a run of its last three paragraphs holds a page break, the blank paragraphs after it
+//   are removed (a paragraph holding a page break stays).
+// - The cover ends in a one-column section that keeps the template's page size and margins.
+// - The booklet goes on in the document's last section, empty, one column, the template's page
+//   size, starting on the next page. The cover's last paragraph closes the cover's section (a
+//   page break at its very end is dropped: the section break starts the page); a cover that
+//   already closes a section of its own is kept as it is, only a booklet section that would
+//   start on the cover's page being moved to the next one.
+// Throws docx::DocxError when the file is no readable Word document.
+platform::docx::Document open_cover_document(const QString& path);
+
+// What every booklet's document gets before its questions, on a cover or a blank page: the
+// booklet's styles (define_styles) and the settings that keep justified lines ending in a line
+// break from being spread letter by letter, whatever the cover template says. Throws what
+// define_styles throws, and docx::DocxError for a settings part that cannot be read.
+void prepare_booklet_document(platform::docx::Document& doc, const StyleLayout& layout);
+
+// Why the file cannot serve as a booklet's cover, or nothing when it can. It is opened as the
+// export opens it, prepared as every booklet is, and what it gives must save and read back.
+std::optional<QString> cover_refusal(const QString& path);
+
+}  // namespace sorvik::booklet

@@ -1,0 +1,120 @@
+// Covers that were not made for the booklet, exported with two columns: a one-section cover
+// with a picture, a cover saved by LibreOffice, a booklet of this program, a cover set in two
+// columns itself. Each ends in a one-column section of its own with the template's margins and
+// page size; the questions start in the next section, on a new page, with the booklet's.
+#include "booklet_support.h"
+#include "export/cover_document.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace sorvik::test::booklet_support;
+namespace du = sorvik::test::docx_util;
+
+namespace {
+
+bool run_two_columns(ConverterHarness& h, const QString& cover) {
+    h.settings.applyoption_var = "1";
+    h.settings.two_column = true;
+    h.settings.book_cover_path = cover;
+    h.settings.text_school_grade = "2025 소르빅고 1학년 1학기";
+    return h.run({{"빈칸추론_Normal", true}}, {"빈칸추론"});
+}
+
+}  // namespace
+
+TEST(DriverCoverSection, EveryCoverEndsInAOneColumnSectionOfItsOwn) {
+    struct Case {
+        const char* name;
+        std::function<QString(ConverterHarness&)> make;  // writes the cover, gives its path
+    };
+    const std::vector<Case> cases = {
+        {"one section with a picture", [](ConverterHarness& h) { return write_picture_cover(h.path("picture.docx")); }},
+        {"saved by LibreOffice", [](ConverterHarness&) { return QStringLiteral(SORVIK_TEST_DATA_DIR "/export/data/office_cover.docx"); }},
+        {"a booklet of this program",
+         [](ConverterHarness& h) {
+             ConverterHarness first;
+             simple_workbook(first);
+             EXPECT_TRUE(first.run({{"빈칸추론_Normal", true}}, {"빈칸추론"}));
+             QFile::copy(first.output_path(), h.path("booklet as cover.docx"));
+             return h.path("booklet as cover.docx");
+         }},
+        {"set in two columns itself",
+         [](ConverterHarness& h) {
+             docx::Document cover = docx::Document::blank();
+             cover.first_section().set_columns(2, true);
+             cover.add_paragraph("TWO-COLUMN COVER");
+             cover.save(h.path("two columns.docx"));
+             return h.path("two columns.docx");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConverterHarness h;
+        simple_workbook(h);
+        const QString cover = c.make(h);
+        const docx::Document original = docx::Document::open(cover);
+        const docx::PageMargins own = original.sections().back().margins();
+        // Every section of the cover stays the cover's; the questions come in the next one.
+        const std::size_t cover_sections = original.sections().size();
+        ASSERT_TRUE(run_two_columns(h, cover)) << h.all_messages().join("\n").toStdString();
+        EXPECT_TRUE(h.errors.empty());
+
+        const docx::Document doc = docx::Document::open(h.output_path());
+        const auto sections = outline(doc);
+        ASSERT_GT(sections.size(), cover_sections);
+        const OutlineSection& cover_end = sections[cover_sections - 1];
+        const OutlineSection& questions = sections[cover_sections];
+        EXPECT_EQ(questions.in_style("Heading 1"), QStringList{"1. 빈칸추론_Normal"}) << "the questions follow the cover";
+        EXPECT_EQ(cover_end.properties.column_count(), 1);
+        EXPECT_EQ(cover_end.properties.margins().left.to_twips(), own.left.to_twips()) << "the cover keeps its margins";
+        EXPECT_EQ(cover_end.properties.margins().top.to_twips(), own.top.to_twips());
+        EXPECT_EQ(questions.properties.column_count(), 2);
+        EXPECT_TRUE(questions.properties.column_separator());
+        EXPECT_EQ(questions.properties.margins().left.to_twips(), docx::Length::cm(1.9).to_twips());
+        EXPECT_EQ(questions.properties.margins().top.to_twips(), docx::Length::cm(1.5).to_twips());
+        EXPECT_EQ(questions.properties.start_type(), docx::SectionStart::NewPage);
+        EXPECT_EQ(questions.properties.page_width(), original.sections().back().page_width()) << "the cover's paper";
+    }
+}
+
+TEST(DriverCoverSection, ThePictureAndTextsOfAOneSectionCoverStayAsTheTeacherMadeThem) {
+    ConverterHarness h;
+    simple_workbook(h);
+    ASSERT_TRUE(run_two_columns(h, write_picture_cover(h.path("picture.docx"))));
+    QFile booklet(h.output_path());
+    ASSERT_TRUE(booklet.open(QIODevice::ReadOnly));
+    const QString out = du::python_docx(booklet.readAll(), R"(
+from docx.oxml.ns import qn
+shape = doc.inline_shapes[0]
+print(round(shape.width.inches, 3), round(shape.height.inches, 3))
+first = doc.sections[0]
+cols = first._sectPr.find(qn('w:cols'))
+print(cols.get(qn('w:num')), round(first.left_margin.inches, 2), round(first.right_margin.inches, 2))
+print([p.text for p in doc.paragraphs if p.style.name in ('School', 'Examtype', 'Week')])
+)");
+    EXPECT_EQ(out, "6.0 3.0\n1 1.0 1.0\n['2025 소르빅고 1학년 1학기', 'ㅇㅇ고사 내신대비', 'ㅇ주차 숙제']\n")
+        << "the picture 6 x 3 in, in one column between the blank document's 1-inch margins";
+}
+
+TEST(CoverRefusal, WhatCannotStartABookletIsNamedEverythingElsePasses) {
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return dir.filePath(name);
+    };
+    EXPECT_FALSE(cover_refusal(QStringLiteral(SORVIK_TEST_DATA_DIR "/export/data/office_cover.docx")));
+    EXPECT_FALSE(cover_refusal(QStringLiteral(SORVIK_SOURCE_DIR "/assets/bookcovers/default_bookcover01.docx")));
+    EXPECT_FALSE(cover_refusal(write_picture_cover(dir.filePath("picture.docx"))));
+
+    const std::optional<QString> not_zip = cover_refusal(write("text.docx", "just some text, renamed"));
+    ASSERT_TRUE(not_zip);
+    EXPECT_FALSE(not_zip->isEmpty());
+    const std::optional<QString> missing = cover_refusal(dir.filePath("nowhere.docx"));
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->isEmpty());
+}
