@@ -4,14 +4,14 @@
 // loading them and the libraries they bring along.
 #pragma once
 
-#include "platform/audio.h"
-
 #include <QImage>
 #include <QString>
 #include <string>
 #include <vector>
 
 namespace sorvik::platform {
+
+struct SoundInfo;  // platform/audio.h
 
 inline constexpr int kMediaApiVersion = 1;
 
