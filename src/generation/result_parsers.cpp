@@ -3,7 +3,6 @@
 #include "shared/app_data.h"
 
 #include "generation/parser_blocks.h"
-#include "generation/word_quizzes.h"
 #include "platform/nlp.h"
 #include "shared/logging.h"
 #include "shared/text_case.h"
@@ -212,6 +211,19 @@ QString order_answer(const QString& result) {
     if (const auto m = four_re.match(result); m.hasMatch()) return m.captured(1);
     if (const auto m = three_re.match(result); m.hasMatch()) return m.captured(1);
     return {};
+}
+
+// The word quizzes' layout: C before "Answers:", D up to "Explanations:", E after it.
+ParsedCells cut_quiz(const QString& result) {
+    if (result == kErrorText) return error_row();
+    static const QString answers = QStringLiteral("Answers:");
+    static const QString explanations = QStringLiteral("Explanations:");
+    const QStringList parts = result.split(answers);
+    if (parts.size() < 2) return ParsedCells::failure(QStringLiteral("no \"Answers:\" in the quiz"));
+    const QStringList tail = parts.at(1).split(explanations);
+    if (tail.size() < 2)
+        return ParsedCells::failure(QStringLiteral("no \"Explanations:\" after \"Answers:\" in the quiz"));
+    return ParsedCells::three(parts.at(0).trimmed(), tail.at(0).trimmed(), tail.at(1).trimmed());
 }
 
 }  // namespace
@@ -433,6 +445,10 @@ ParsedCells result가공_영작2(const QString& result) {
     c.replace(breaks_re, QStringLiteral("\n"));
     return ParsedCells::three(c, QStringLiteral("해설참조"), comp.answer);
 }
+
+ParsedCells result가공_동반의어문제(const QString& result) { return cut_quiz(result); }
+
+ParsedCells result가공_영영정의문제(const QString& result) { return cut_quiz(result); }
 
 ParsedCells result가공_동형문제(const QString& result) {
     if (result == kErrorText) return error_row();

@@ -99,6 +99,10 @@ ParsedCells result가공_영작1(const QString& result, const platform::NlpPipel
                              std::mt19937& rng);
 ParsedCells result가공_영작2(const QString& result);
 ParsedCells result가공_동형문제(const QString& result);  // can fail
+// The word quizzes (word_quizzes.h): C before "Answers:", D up to "Explanations:", E after
+// it. A text without "Answers:" or without "Explanations:" after it cannot be cut.
+ParsedCells result가공_동반의어문제(const QString& result);
+ParsedCells result가공_영영정의문제(const QString& result);
 ParsedCells result가공_어휘종합(const QString& passage, const QString& result);
 ParsedCells result가공_내용종합(const QString& passage, const QString& result);
 ParsedCells result가공_커스텀(const QString& result);

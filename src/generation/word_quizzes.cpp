@@ -70,17 +70,6 @@ QStringList pick_distinct(const QStringList& list, int count, std::mt19937& rng)
     return picked;
 }
 
-ParsedCells cut_quiz(const QString& result) {
-    if (result == blocks::kErrorText) return ParsedCells::three(result, QString(), QString());
-    static const QString answers = QStringLiteral("Answers:");
-    static const QString explanations = QStringLiteral("Explanations:");
-    const QStringList parts = result.split(answers);
-    if (parts.size() < 2) return ParsedCells::failure(QStringLiteral("no \"Answers:\" in the quiz"));
-    const QStringList tail = parts.at(1).split(explanations);
-    if (tail.size() < 2)
-        return ParsedCells::failure(QStringLiteral("no \"Explanations:\" after \"Answers:\" in the quiz"));
-    return ParsedCells::three(parts.at(0).trimmed(), tail.at(0).trimmed(), tail.at(1).trimmed());
-}
 
 }  // namespace
 
@@ -149,9 +138,5 @@ QString 영영정의문제출제(const QString& table, std::mt19937& rng) {
         text += QStringLiteral("(%1) %2\n").arg(QString::number(i + 1), entries[i].korean);
     return text;
 }
-
-ParsedCells result가공_동반의어문제(const QString& result) { return cut_quiz(result); }
-
-ParsedCells result가공_영영정의문제(const QString& result) { return cut_quiz(result); }
 
 }  // namespace sorvik::generation

@@ -5,10 +5,8 @@
 //
 // A builder returns a text in the quiz layout; the run engine collapses its double line
 // breaks like a ResultText and hands it to process_result_based_on_sheet_type, whose quiz
-// rows cut it with the parsers below. Words and options are drawn from `rng`.
+// rows cut it with the quiz parsers of result_parsers.h. Words and options are drawn from `rng`.
 #pragma once
-
-#include "generation/result_parsers.h"
 
 #include <QString>
 #include <random>
@@ -26,10 +24,5 @@ QString 동반의어문제출제(const QString& table, const QString& question_t
 
 // The definition quiz from a definition table (column C of a "영영정의_Normal" row).
 QString 영영정의문제출제(const QString& table, std::mt19937& rng);
-
-// The quiz parsers: C before "Answers:", D up to "Explanations:", E after it. A text
-// without "Answers:" or without "Explanations:" after it cannot be cut.
-ParsedCells result가공_동반의어문제(const QString& result);
-ParsedCells result가공_영영정의문제(const QString& result);
 
 }  // namespace sorvik::generation
