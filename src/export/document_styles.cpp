@@ -1,12 +1,12 @@
 #include "export/document_styles.h"
 
-#include "export/formatting_primitives.h"
-
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
 
 namespace sorvik::booklet {
+
+namespace docx = platform::docx;
 
 namespace {
 
@@ -60,6 +60,21 @@ std::invalid_argument out_of_range(const char* what, double value) {
 }
 
 }  // namespace
+
+docx::Rgb hex_to_rgb(const QString& color) {
+    QString digits = color;
+    while (digits.startsWith(QLatin1Char('#'))) digits.remove(0, 1);
+    const qsizetype part = digits.size() / 3;
+    if (digits.isEmpty() || digits.size() % 3 != 0)
+        throw std::invalid_argument(("not a colour: \"" + color + "\"").toStdString());
+    int v[3];
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        v[i] = digits.mid(i * part, part).toInt(&ok, 16);
+        if (!ok || v[i] < 0 || v[i] > 255) throw std::invalid_argument(("not a colour: \"" + color + "\"").toStdString());
+    }
+    return {v[0], v[1], v[2]};
+}
 
 void define_styles(docx::Document& doc, const StyleLayout& layout) {
     // Values first: a bad colour, size or spacing leaves the document as it was.

@@ -57,6 +57,11 @@ constexpr bool line_spacing_in_range(double multiple) { return multiple >= MIN_L
 inline const QString NORMAL_FONT = QStringLiteral("나눔고딕");
 constexpr double NORMAL_SIZE = 8;
 
+// "#335581" → {51, 85, 129}: leading "#" signs stripped, the rest cut into three equal parts,
+// each read as a hexadecimal number. Throws std::invalid_argument when the rest is empty,
+// cannot be cut in three, is not hexadecimal or gives a component above 255.
+platform::docx::Rgb hex_to_rgb(const QString& color);
+
 // Prepares the nine styles once per document, before any paragraph names them:
 // "Heading 1" and "Normal" are changed, "Heading_ans", "Heading_num" (based on "Heading 2"),
 // "Normal_modified", "Normal_modified_box", "Normal_left", "Normal_right" and "Normal_exp"

@@ -269,23 +269,6 @@ void 테이블없는본문_영작단어수에볼드밑줄더하기(docx::Paragra
     plain(paragraph, text.mid(pos));
 }
 
-// ---- colours
-
-docx::Rgb hex_to_rgb(const QString& color) {
-    QString digits = color;
-    while (digits.startsWith(QLatin1Char('#'))) digits.remove(0, 1);
-    const qsizetype part = digits.size() / 3;
-    if (digits.isEmpty() || digits.size() % 3 != 0)
-        throw std::invalid_argument(("not a colour: \"" + color + "\"").toStdString());
-    int v[3];
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        v[i] = digits.mid(i * part, part).toInt(&ok, 16);
-        if (!ok || v[i] < 0 || v[i] > 255) throw std::invalid_argument(("not a colour: \"" + color + "\"").toStdString());
-    }
-    return {v[0], v[1], v[2]};
-}
-
 // ---- table cells
 
 void set_cell_border(docx::Cell cell, const std::vector<CellBorderEdge>& edges) {

@@ -83,13 +83,6 @@ void 테이블없는본문_괄호에볼드밑줄더하기(docx::Paragraph paragr
 // 23단어 emphasised).
 void 테이블없는본문_영작단어수에볼드밑줄더하기(docx::Paragraph paragraph, const QString& text);
 
-// ---- colours
-
-// "#335581" → {51, 85, 129}: leading "#" signs stripped, the rest cut into three equal parts,
-// each read as a hexadecimal number. Throws std::invalid_argument when the rest is empty,
-// cannot be cut in three, is not hexadecimal or gives a component above 255.
-docx::Rgb hex_to_rgb(const QString& color);
-
 // ---- table cells
 
 // A cell border edge: "top", "bottom", "left", "right", "insideH" or "insideV".

@@ -1,4 +1,5 @@
 // Emphasis of question lines, brace italics, colours and the pipe-table parser.
+#include "export/document_styles.h"
 #include "export/formatting_primitives.h"
 #include "platform/docx_test_util.h"
 #include "primitives_support.h"
