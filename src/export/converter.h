@@ -15,7 +15,7 @@
 #pragma once
 
 #include "export/document_styles.h"
-#include "export/question_shaping.h"
+#include "export/shaping_table.h"
 #include "platform/docx.h"
 #include "platform/xlsx.h"
 

@@ -7,8 +7,7 @@
 // the answer lines of the answer pages. A few layouts (blank memorisation, connectives, the
 // synonym quizzes) are written into the document by their shaping function itself.
 //
-// Every function is found through FUNCTION_MAP by a text key; shape_question() is the calling
-// contract the page writers share (lookup, call, failure path).
+// Every function is found through FUNCTION_MAP by a text key (shaping_table.h).
 #pragma once
 
 #include <QString>
@@ -82,38 +81,10 @@ struct ShapingEntry {
     bool takes_two_column = false;  // reads ShapingContext::two_column
 };
 
-// The table from shaping key to function. Built on first use, so it is safe to reach from
-// anywhere after start-up; the set pages' keys ("…_편집_실모", "…_편집_기출") join it in
-// build_function_map() of question_shaping.cpp.
-class ShapingTable {
-public:
-    const ShapingEntry* find(const QString& key) const;
-    bool contains(const QString& key) const { return find(key) != nullptr; }
-    const std::map<QString, ShapingEntry>& entries() const;
-};
-
-inline constexpr ShapingTable FUNCTION_MAP{};
-
 // The key of a regular type sheet or a same-form sheet: "빈칸추론_Hard" → "빈칸추론_편집",
 // "내용일치(한)_Normal" → "내용일치한_편집", "무관한 문장_Normal" → "무관한문장_편집",
 // "동형문제" and "동형문제 3회" → "동형문제_편집".
 QString shaping_key_for_sheet(const QString& sheet_name);
-
-// One shaping call as the page writers make it.
-struct ShapingOutcome {
-    enum class Status {
-        Shaped,    // question holds the function's result
-        Failed,    // the function threw; error logged; question holds the row's passage
-                   // number, passage, answer and explanation with an empty line and body
-        Skipped,   // the function refused the row (logged); write nothing for it
-        NotFound,  // no such key (logged); leave the row out
-    };
-    Status status = Status::NotFound;
-    ShapedQuestion question;
-};
-
-ShapingOutcome shape_question(const QString& function_name, const ShapingInput& row,
-                              ShapingContext& context);
 
 // A random source for one export, seeded from the system's entropy so that every export
 // draws anew.

@@ -2,7 +2,7 @@
 // source and a context over them.
 #pragma once
 
-#include "export/question_shaping.h"
+#include "export/shaping_table.h"
 #include "shared/logging.h"
 
 #include <QStringList>
