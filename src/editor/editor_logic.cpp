@@ -389,7 +389,9 @@ void EditorLogic::show_sheet(const QString& sheet, workbook::WorkbookReader& wb)
     grid_.sheet_selector().set_current(sheet);
     view_.set_type_display(sheet);
     grid_.values().sheet_name = sheet;
-    grid_.load_excel_into_treeview_with_wb(excel_file(), sheet, wb);
+    // A sheet that cannot be loaded leaves the grid marked as failed and says so in the log;
+    // the move goes on to the next sheet.
+    static_cast<void>(grid_.load_excel_into_treeview_with_wb(excel_file(), sheet, wb));
 }
 
 EditorLogic::Step EditorLogic::step(workbook::WorkbookReader& wb, int direction) {
@@ -428,7 +430,7 @@ void EditorLogic::type_move(TypeMove move) {
     const QString start = sheet_shown();
     pending_error_.clear();
     try {
-        grid_.store().read(excel_file(), [&](workbook::WorkbookReader& wb) -> workbook::xlsx::Status {
+        const workbook::xlsx::Status read = grid_.store().read(excel_file(), [&](workbook::WorkbookReader& wb) -> workbook::xlsx::Status {
             bool found = false;
             if (move == TypeMove::First || move == TypeMove::Last) {
                 QStringList names = wb.sheet_names();
@@ -457,7 +459,7 @@ void EditorLogic::type_move(TypeMove move) {
                 // Back to the starting sheet; a key found nowhere takes the remembered position.
                 grid_.sheet_selector().set_current(start);
                 rt.sheet_name = start;
-                grid_.load_excel_into_treeview_with_wb(excel_file(), start, wb);
+                static_cast<void>(grid_.load_excel_into_treeview_with_wb(excel_file(), start, wb));
                 if (!restore_selection(key)) {
                     const workbook::GridModel& g = grid_.treeview();
                     if (position >= 0 && position < g.row_count()) {
@@ -470,6 +472,9 @@ void EditorLogic::type_move(TypeMove move) {
             }
             return {};
         });
+        // A workbook that cannot be opened (moved, damaged) ends the move where it began, said.
+        if (!read && pending_error_.isEmpty())
+            pending_error_ = QStringLiteral("파일을 읽지 못했습니다: ") + read.error().message;
     } catch (const std::exception&) {
         // The scan's failure leaves the editor where it is; the common end still runs.
     }

@@ -296,6 +296,24 @@ TEST_F(EditorTest, TypeMoveFallBacks) {
     logic->next_유형();
     EXPECT_EQ(view->texts(), QStringList{U("선택된 유형이 없습니다.")});
     EXPECT_EQ(selected_position(), 1);
+
+    // The workbook damaged behind the editor: each move says it could not read the file and
+    // leaves the editor on its row.
+    grid->sheet_selector().set_current(U("빈칸추론_Normal"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("not a workbook");
+    }
+    for (void (EditorLogic::*move)() : {&EditorLogic::next_유형, &EditorLogic::previous_유형, &EditorLogic::처음유형,
+                                         &EditorLogic::끝유형}) {
+        view->shown.clear();
+        (logic.get()->*move)();
+        ASSERT_EQ(view->texts("error").size(), 1);
+        EXPECT_TRUE(view->texts("error").front().startsWith(U("파일을 읽지 못했습니다: "))) << view->texts("error").front().toStdString();
+        EXPECT_EQ(grid->get_sheetname(), U("빈칸추론_Normal"));
+        EXPECT_EQ(selected_position(), 1);
+    }
 }
 
 TEST_F(EditorTest, LaunchersAndTheirRefusals) {
