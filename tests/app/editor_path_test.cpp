@@ -90,6 +90,9 @@ TEST_F(EditorPath, DoubleClickReissueSaveAndClose) {
     QTest::mouseClick(w->검토창help_button, Qt::LeftButton);
     ASSERT_TRUE(root->notice);
     EXPECT_EQ(root->notice->shown_text(), *editor::help_text(U("빈칸추론_Normal")));
+    // It stands over the editor: a root window minimised or behind cannot hide it.
+    EXPECT_EQ(root->notice->parentWidget(), w);
+    EXPECT_TRUE(root->notice->isVisible());
     // A white text area, as the main menu's notice has, not the editor's colours: most of it is
     // the white field between and beside the lines.
     const QImage area = root->notice->text_box->viewport()->grab().toImage();

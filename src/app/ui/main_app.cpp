@@ -171,8 +171,8 @@ void MainApp::show_frame(QWidget* frame) {
     frame->setFocus(Qt::OtherFocusReason);
 }
 
-app::NoticeWindow* MainApp::notice_window(const QString& message, bool show_checkbox) {
-    auto* window = new app::NoticeWindow(this, message, show_checkbox, default_font,
+app::NoticeWindow* MainApp::notice_window(const QString& message, bool show_checkbox, QWidget* over) {
+    auto* window = new app::NoticeWindow(over ? over : this, message, show_checkbox, default_font,
                                          [this](const QString& link) { open_webpage(link); });
     notice = window;
     window->on_confirm = [this, message](bool dont_show_again) {

@@ -97,7 +97,10 @@ public:
     void show_frame(QWidget* frame);
 
     // The notice window, shown without waiting for it to close.
-    app::NoticeWindow* notice_window(const QString& notice_message, bool show_checkbox = true);
+    // `over` is the window it stands over (the root window when none is given): the editor's help
+    // opens over the editor, so that a root window minimised or hidden behind it cannot hide a
+    // window that holds the whole program modal.
+    app::NoticeWindow* notice_window(const QString& notice_message, bool show_checkbox = true, QWidget* over = nullptr);
     void check_notice_and_show_if_needed(const QString& notice_message);
     void save_notice_preferences(const QString& notice_message);
     nlohmann::ordered_json load_notice_data();

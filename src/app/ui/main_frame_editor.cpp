@@ -114,7 +114,7 @@ void MainFrame::edit_cell_main(QMouseEvent*) {
     };
     ctx.hooks.call_launcher = [this](const QString& launcher) { call_launcher(launcher, false); };
     ctx.hooks.show_help = [this](const QString& text) {
-        if (controller) controller->notice_window(text, false);
+        if (controller) controller->notice_window(text, false, editor_window.data());
     };
     ctx.hooks.ensure_workbook = [this] {
         return save_new_workbook_first(
