@@ -12,6 +12,8 @@
 
 #include <map>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace sorvik::platform::xlsx {
@@ -39,7 +41,8 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
 
     // The formats that the sheets written anew need are settled first (the styles part may come
     // before them in the archive); then the sheets are written and deflated on one thread per core,
-    // each sheet's XML let go once deflated, and the archive takes the streams in order.
+    // each sheet's XML let go once deflated, while this thread puts the rest of the new file
+    // together and copies the unchanged parts into it; the archive takes the streams after those.
     std::vector<SheetJob> jobs;
     std::vector<std::optional<SheetShell>> used_shells(sheets.size());
     std::vector<const SheetEntry*> packed_before;  // by pack_changed_sheets
@@ -57,12 +60,32 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
         prepare_styles(*content, new_styles);
         jobs.push_back({e.part, content, &*used_shells[i]});
     }
-    QElapsedTimer step;
-    step.start();
     std::vector<zipio::ZipWriter::Deflated> packed(jobs.size());
-    if (!write_sheets(jobs, new_styles, options.deflate_level, packed))
+    bool sheets_written = true;
+    double sheets_seconds = 0;
+    const auto write_changed_sheets = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        sheets_written = write_sheets(jobs, new_styles, options.deflate_level, packed);
+        sheets_seconds = seconds_of(timer);
+    };
+    // Declared after everything the sheets' thread uses, so that it is joined before they go.
+    std::jthread sheet_writer;
+    if (!jobs.empty()) {
+        try {
+            sheet_writer = std::jthread(write_changed_sheets);
+        } catch (const std::system_error&) {
+            write_changed_sheets();  // no thread to be had
+        }
+    }
+    const auto sheets_done = [&] {
+        if (sheet_writer.joinable()) sheet_writer.join();
+        if (options.steps) options.steps->sheets = sheets_seconds;
+        return sheets_written;
+    };
+    const auto sheets_failed = [] {
         return err(ErrorCode::WriteFailed, QStringLiteral("Not enough memory to write the changed sheets"));
-    if (options.steps) options.steps->sheets = seconds_of(step);
+    };
 
     std::set<std::string> dropped;  // folded part names
     for (const std::string& p : removed_parts) dropped.insert(fold(p));
@@ -200,7 +223,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     struct NewPart {
         std::string name{};
         std::string data{};
-        std::optional<zipio::ZipWriter::Deflated> deflated{};  // when set, compressed already
+        std::optional<std::size_t> job{};    // when set, the stream of that changed sheet
         const SheetEntry* packed = nullptr;  // when set, its stream is taken as the archive comes to it
     };
     std::vector<NewPart> parts;
@@ -212,7 +235,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     if (new_styles.dirty()) whole(new_styles_part, new_styles.serialize());
     if (app) whole(app_part, document_to_string(*app));
     for (const SheetEntry* e : packed_before) parts.push_back({.name = e->part, .packed = e});
-    for (std::size_t i = 0; i < jobs.size(); ++i) parts.push_back({.name = jobs[i].part, .deflated = std::move(packed[i])});
+    for (std::size_t i = 0; i < jobs.size(); ++i) parts.push_back({.name = jobs[i].part, .job = i});
 
     std::unordered_map<std::string, std::size_t> by_name;
     for (std::size_t i = 0; i < parts.size(); ++i) by_name[fold(parts[i].name)] = i;
@@ -220,7 +243,8 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
 
     const QString absolute = QFileInfo(target).absoluteFilePath();
     AtomicFile out;
-    step.restart();
+    QElapsedTimer step;
+    step.start();
     if (Status s = out.open(absolute); !s) return s;
     {
         zipio::ZipWriter writer(out.device());
@@ -238,8 +262,16 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
                         return false;
                     },
                     bytes, e->packed->size, e->packed->crc);
-            } else if (part.deflated) writer.add_deflated(part.name, std::move(*part.deflated));
-            else writer.add(part.name, std::move(part.data), options.deflate_level);
+            } else if (part.job) {
+                writer.add_deflated(part.name, [&, k = *part.job](zipio::ZipWriter::Deflated& stream, QString& why) {
+                    if (!sheets_done()) {
+                        why = QStringLiteral("not enough memory to write the changed sheets");
+                        return false;
+                    }
+                    stream = std::move(packed[k]);
+                    return true;
+                });
+            } else writer.add(part.name, std::move(part.data), options.deflate_level);
         };
         if (zip.is_open()) {
             const auto& entries = zip.entries();
@@ -258,7 +290,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
         }
         for (std::size_t i = 0; i < parts.size(); ++i)
             if (!placed[i]) add(parts[i]);
-        if (!writer.finish()) return from_zip(writer.error());
+        if (!writer.finish()) return sheets_done() ? from_zip(writer.error()) : sheets_failed();
         if (options.steps) {
             options.steps->archive = seconds_of(step);
             options.steps->copy = writer.copy_seconds();

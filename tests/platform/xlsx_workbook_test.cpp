@@ -1,6 +1,7 @@
 // The workbook layer on its own: values and types through a save, sheet operations, what a save
 // rewrites and what it copies, formats, and atomic replacement.
 #include "platform/xlsx.h"
+#include "platform/zip_archive.h"
 #include "xlsx_test_util.h"
 
 #include <QDir>
@@ -9,10 +10,12 @@
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace sorvik::platform::xlsx;
 using namespace sorvik::test::xlsx;
+namespace zipio = sorvik::platform::zipio;
 
 namespace {
 
@@ -253,6 +256,58 @@ TEST(XlsxSave, ChangingOneSheetCopiesEveryOtherPartAsItsCompressedBytes) {
             EXPECT_EQ(after_rename.at(name), bytes) << name;
         }
     }
+}
+
+// The parts a save copies lie first in the new file, in one run where they lay one after another
+// in the old one, and the rewritten ones after them; readers list the parts in the old order.
+TEST(XlsxSave, CopiedPartsComeFirstAndThePartsKeepTheirListedOrder) {
+    QTemporaryDir dir;
+    const QString path = make_workbook(dir.path(), {"A", "B", "C", "D"});
+    const auto names_of = [](const QString& p) {
+        zipio::ZipReader r;
+        EXPECT_FALSE(r.open(p, std::int64_t(1) << 30));
+        std::vector<std::string> names;
+        for (const auto& e : r.entries()) names.push_back(e.name);
+        return names;
+    };
+    const std::vector<std::string> listed = names_of(path);
+    struct Step {
+        const char* sheet;
+        std::string part;
+    };
+    // B is rewritten twice, then A: each time the part of another sheet moves to the end.
+    const std::vector<Step> steps = {{"B", "xl/worksheets/sheet2.xml"}, {"B", "xl/worksheets/sheet2.xml"}, {"A", "xl/worksheets/sheet1.xml"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.sheet);
+        const auto before = read_zip(path, true);
+        {
+            Workbook wb = open_ok(path);
+            ASSERT_TRUE(wb.replace_sheet(step.sheet, one_cell(QStringLiteral("changed %1").arg(step.sheet))).ok());
+            ASSERT_TRUE(wb.save().ok());
+        }
+        EXPECT_EQ(names_of(path), listed);
+        const auto after = read_zip(path, true);
+        for (const auto& [name, bytes] : before)
+            if (name != step.part) EXPECT_EQ(after.at(name), bytes) << name;
+
+        zipio::ZipReader r;
+        ASSERT_FALSE(r.open(path, std::int64_t(1) << 30));
+        const auto& raw = r.raw_entries();
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> copied;  // (start, end) in the file
+        std::uint64_t rewritten = 0;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            ASSERT_TRUE(raw[i].copyable) << r.entries()[i].name;
+            if (r.entries()[i].name == step.part) rewritten = raw[i].start;
+            else copied.emplace_back(raw[i].start, raw[i].end);
+        }
+        std::sort(copied.begin(), copied.end());
+        EXPECT_EQ(copied.front().first, 0u);
+        for (std::size_t k = 1; k < copied.size(); ++k) EXPECT_EQ(copied[k].first, copied[k - 1].second);
+        EXPECT_EQ(rewritten, copied.back().second);
+    }
+    Workbook wb = open_ok(path);
+    for (const char* sheet : {"A", "B"}) EXPECT_EQ(text_at(read_ok(wb, sheet), 1, 1), QStringLiteral("changed %1").arg(sheet));
+    for (const char* sheet : {"C", "D"}) EXPECT_EQ(text_at(read_ok(wb, sheet), 1, 1), sheet);
 }
 
 TEST(XlsxSave, WorkbookLevelPartsFollowSheetChanges) {
