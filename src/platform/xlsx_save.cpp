@@ -354,6 +354,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
         return err(ErrorCode::WriteFailed,
                    QStringLiteral("The workbook was saved but cannot be read back: %1").arg(reopen_error.message));
     }
+    zipio::ZipReader::close_later(std::move(zip));  // the replaced file
     zip = std::move(reopened);
     keep_shared_after_save();
     for (const SheetEntry& e : sheets) remember_shell(e);

@@ -53,6 +53,9 @@ public:
     // The same for an archive held in memory (a download): nothing touches the disk.
     ZipError open_buffer(const QByteArray& bytes, std::int64_t max_package_bytes);
     void close();
+    // Closes `reader` on a thread of its own, soon. The last close of a file that a save has
+    // replaced is when the kernel frees its pages and blocks, which the save need not wait for.
+    static void close_later(ZipReader&& reader);
     bool is_open() const { return za_ != nullptr; }
     ::zip* handle() const { return za_; }
 

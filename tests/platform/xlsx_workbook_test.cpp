@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <thread>
 
 using namespace sorvik::platform::xlsx;
@@ -309,6 +311,36 @@ TEST(XlsxSave, CopiedPartsComeFirstAndThePartsKeepTheirListedOrder) {
     for (const char* sheet : {"A", "B"}) EXPECT_EQ(text_at(read_ok(wb, sheet), 1, 1), QStringLiteral("changed %1").arg(sheet));
     for (const char* sheet : {"C", "D"}) EXPECT_EQ(text_at(read_ok(wb, sheet), 1, 1), sheet);
 }
+
+#ifdef Q_OS_LINUX
+// Each save lets go of the file it replaced (off the save's way, but soon): a descriptor kept on
+// it would hold the old workbook's disk space for as long as the object lives.
+TEST(XlsxSave, TheFilesASaveReplacedAreLetGo) {
+    QTemporaryDir dir;
+    const QString path = make_workbook(dir.path(), {"A", "B"});
+    const std::string folder = QDir(dir.path()).canonicalPath().toStdString();
+    const auto replaced_files_held = [&] {
+        int held = 0;
+        std::error_code ec;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+            if (!ec && target.rfind(folder, 0) == 0 && target.find("(deleted)") != std::string::npos) ++held;
+        }
+        return held;
+    };
+    Workbook wb = open_ok(path);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(wb.replace_sheet("B", one_cell(QStringLiteral("save %1").arg(i))).ok());
+        ASSERT_TRUE(wb.save().ok());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (replaced_files_held() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(replaced_files_held(), 0);
+    EXPECT_EQ(text_at(read_ok(wb, "B"), 1, 1), "save 2");
+    EXPECT_EQ(text_at(read_ok(wb, "A"), 1, 1), "A");
+}
+#endif
 
 TEST(XlsxSave, WorkbookLevelPartsFollowSheetChanges) {
     QTemporaryDir dir;
