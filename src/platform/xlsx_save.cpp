@@ -10,7 +10,9 @@
 
 #include <QFileInfo>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -41,8 +43,8 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
 
     // The formats that the sheets written anew need are settled first (the styles part may come
     // before them in the archive); then the sheets are written and deflated on one thread per core,
-    // each sheet's XML let go once deflated, while this thread puts the rest of the new file
-    // together and copies the unchanged parts into it; the archive takes the streams after those.
+    // each sheet's XML let go once deflated, while the archive is written on a thread of its own:
+    // the unchanged parts first, then the sheets' streams once they are there.
     std::vector<SheetJob> jobs;
     std::vector<std::optional<SheetShell>> used_shells(sheets.size());
     std::vector<const SheetEntry*> packed_before;  // by pack_changed_sheets
@@ -61,31 +63,6 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
         jobs.push_back({e.part, content, &*used_shells[i]});
     }
     std::vector<zipio::ZipWriter::Deflated> packed(jobs.size());
-    bool sheets_written = true;
-    double sheets_seconds = 0;
-    const auto write_changed_sheets = [&] {
-        QElapsedTimer timer;
-        timer.start();
-        sheets_written = write_sheets(jobs, new_styles, options.deflate_level, packed);
-        sheets_seconds = seconds_of(timer);
-    };
-    // Declared after everything the sheets' thread uses, so that it is joined before they go.
-    std::jthread sheet_writer;
-    if (!jobs.empty()) {
-        try {
-            sheet_writer = std::jthread(write_changed_sheets);
-        } catch (const std::system_error&) {
-            write_changed_sheets();  // no thread to be had
-        }
-    }
-    const auto sheets_done = [&] {
-        if (sheet_writer.joinable()) sheet_writer.join();
-        if (options.steps) options.steps->sheets = sheets_seconds;
-        return sheets_written;
-    };
-    const auto sheets_failed = [] {
-        return err(ErrorCode::WriteFailed, QStringLiteral("Not enough memory to write the changed sheets"));
-    };
 
     std::set<std::string> dropped;  // folded part names
     for (const std::string& p : removed_parts) dropped.insert(fold(p));
@@ -248,6 +225,9 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     if (Status s = out.open(absolute); !s) return s;
     {
         zipio::ZipWriter writer(out.device());
+        std::mutex sheets_mutex;
+        std::condition_variable sheets_ready;
+        bool sheets_over = false, sheets_written = false;
         auto add = [&](NewPart& part) {
             if (part.packed) {
                 // Copied from memory or the spill file one part at a time, so that the save holds no
@@ -264,7 +244,9 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
                     bytes, e->packed->size, e->packed->crc);
             } else if (part.job) {
                 writer.add_deflated(part.name, [&, k = *part.job](zipio::ZipWriter::Deflated& stream, QString& why) {
-                    if (!sheets_done()) {
+                    std::unique_lock lock(sheets_mutex);
+                    sheets_ready.wait(lock, [&] { return sheets_over; });
+                    if (!sheets_written) {
                         why = QStringLiteral("not enough memory to write the changed sheets");
                         return false;
                     }
@@ -290,7 +272,46 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
         }
         for (std::size_t i = 0; i < parts.size(); ++i)
             if (!placed[i]) add(parts[i]);
-        if (!writer.finish()) return sheets_done() ? from_zip(writer.error()) : sheets_failed();
+        // The archive's thread copies the unchanged parts (in the kernel) and has the disk start
+        // on them while this thread writes the changed sheets, whose content is in its caches.
+        bool finished = false, out_of_memory = false;
+        const auto write_archive = [&] {
+            try {
+                finished = writer.finish();
+            } catch (const std::bad_alloc&) {
+                out_of_memory = true;
+            }
+        };
+        {
+            std::jthread archive_writer;
+            try {
+                archive_writer = std::jthread(write_archive);
+            } catch (const std::system_error&) {
+                // No thread to be had: the archive after the sheets.
+            }
+            const auto announce = [&](bool written) {
+                {
+                    std::lock_guard lock(sheets_mutex);
+                    sheets_over = true;
+                    sheets_written = written;
+                }
+                sheets_ready.notify_all();
+            };
+            try {
+                QElapsedTimer timer;
+                timer.start();
+                announce(write_sheets(jobs, new_styles, options.deflate_level, packed));
+                if (options.steps) options.steps->sheets = seconds_of(timer);
+            } catch (...) {
+                announce(false);  // the archive's thread ends before this goes on
+                throw;
+            }
+            if (!archive_writer.joinable()) write_archive();
+        }
+        if (out_of_memory) throw std::bad_alloc();
+        if (!finished)
+            return sheets_written ? from_zip(writer.error())
+                                  : err(ErrorCode::WriteFailed, QStringLiteral("Not enough memory to write the changed sheets"));
         if (options.steps) {
             options.steps->archive = seconds_of(step);
             options.steps->copy = writer.copy_seconds();
