@@ -41,13 +41,15 @@ summarise() {
 repeat() { for _ in $(seq "$REPEATS"); do "$@"; done | summarise; }
 
 # timed COMMAND...: runs the command (one whole process) and prints its first line of output with
-# the wall time of the process (start to exit, in seconds) added at the end.
+# the wall time of the process (start to exit, in seconds) added at the end. The clock is the
+# shell's own and the output goes to a file, so that the time holds the one process started,
+# and not the start of a clock program, of a subshell or of a pipe's reader beside it.
 timed() {
-  local s e out
-  s=$(date +%s%N)
-  out=$("$@" | head -1)
-  e=$(date +%s%N)
-  awk -v o="$out" -v ns="$((e - s))" 'BEGIN { printf "%s %.4f\n", o, ns / 1e9 }'
+  local s e
+  s=$EPOCHREALTIME
+  "$@" > "$WORK/timed.out"
+  e=$EPOCHREALTIME
+  awk -v o="$(head -1 "$WORK/timed.out")" -v s="$s" -v e="$e" 'BEGIN { printf "%s %.4f\n", o, e - s }'
 }
 
 # paired LABEL OURS PEER: runs the functions OURS and PEER in turns, REPEATS times each (ours, peer,

@@ -10,10 +10,11 @@
 //   bench_workbook merge OUT FILE...     the merger of the files into OUT
 // Prints "seconds peak_kib cpu_seconds" of the operation. change-one adds the time the grid took to
 // load the sheet first, then the steps of the save: the open of the file, the grid's edit, writing
-// the changed sheet, writing the new file (of which the copy of the unchanged parts), its fsync, the
-// rename with the folder's fsync, the open of the saved file, and the backup copy (timed once more
-// alone after the save). save-parts prints "backup fsync copy": the backup copy alone, an fsync of as
-// many bytes as the file, and a save that changes nothing (open, copy every part, fsync, rename).
+// the changed sheet (on threads of its own, while the new file takes the unchanged parts), writing
+// the new file (of which the copy of the unchanged parts), its fsync, the rename with the folder's
+// fsync and the open of the saved file; it does nothing more, so that its process is the save's.
+// save-parts prints "backup fsync copy": the backup copy alone, an fsync of as many bytes as the
+// file, and a save that changes nothing (open, copy every part, fsync, rename).
 // switch gives the median of the switches; it adds the first load and the median of the switches
 // after the grid saved a sheet.
 // HOME should point at a scratch folder: the backups go to its app-data folder.
@@ -144,14 +145,10 @@ int main(int argc, char** argv) {
         if (!grid.save_treeview_to_excel(path, sheet)) return 1;
         const double total = seconds_since(t0);
         const double cpu = cpu_seconds() - c0;
-        // The same backup copy once more, alone.
-        const auto t_backup = std::chrono::steady_clock::now();
-        create_backup(path);
-        const double backup_seconds = seconds_since(t_backup);
         const WorkbookStore::ChangeCost c = store.last_change_cost();
-        std::printf("%.4f %ld %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", total, peak_kib(), cpu, load_seconds,
+        std::printf("%.4f %ld %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", total, peak_kib(), cpu, load_seconds,
                     c.open, c.edit, c.save.sheets, c.save.archive, c.save.copy, c.save.fsync, c.save.replace,
-                    c.save.reopen, backup_seconds);
+                    c.save.reopen);
         return 0;
     }
     if (mode == "save-parts") {

@@ -10,8 +10,12 @@
 
 #include <QFileInfo>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace sorvik::platform::xlsx {
@@ -39,7 +43,8 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
 
     // The formats that the sheets written anew need are settled first (the styles part may come
     // before them in the archive); then the sheets are written and deflated on one thread per core,
-    // each sheet's XML let go once deflated, and the archive takes the streams in order.
+    // each sheet's XML let go once deflated, while the archive is written on a thread of its own:
+    // the unchanged parts first, then the sheets' streams once they are there.
     std::vector<SheetJob> jobs;
     std::vector<std::optional<SheetShell>> used_shells(sheets.size());
     std::vector<const SheetEntry*> packed_before;  // by pack_changed_sheets
@@ -57,12 +62,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
         prepare_styles(*content, new_styles);
         jobs.push_back({e.part, content, &*used_shells[i]});
     }
-    QElapsedTimer step;
-    step.start();
     std::vector<zipio::ZipWriter::Deflated> packed(jobs.size());
-    if (!write_sheets(jobs, new_styles, options.deflate_level, packed))
-        return err(ErrorCode::WriteFailed, QStringLiteral("Not enough memory to write the changed sheets"));
-    if (options.steps) options.steps->sheets = seconds_of(step);
 
     std::set<std::string> dropped;  // folded part names
     for (const std::string& p : removed_parts) dropped.insert(fold(p));
@@ -200,7 +200,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     struct NewPart {
         std::string name{};
         std::string data{};
-        std::optional<zipio::ZipWriter::Deflated> deflated{};  // when set, compressed already
+        std::optional<std::size_t> job{};    // when set, the stream of that changed sheet
         const SheetEntry* packed = nullptr;  // when set, its stream is taken as the archive comes to it
     };
     std::vector<NewPart> parts;
@@ -212,7 +212,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     if (new_styles.dirty()) whole(new_styles_part, new_styles.serialize());
     if (app) whole(app_part, document_to_string(*app));
     for (const SheetEntry* e : packed_before) parts.push_back({.name = e->part, .packed = e});
-    for (std::size_t i = 0; i < jobs.size(); ++i) parts.push_back({.name = jobs[i].part, .deflated = std::move(packed[i])});
+    for (std::size_t i = 0; i < jobs.size(); ++i) parts.push_back({.name = jobs[i].part, .job = i});
 
     std::unordered_map<std::string, std::size_t> by_name;
     for (std::size_t i = 0; i < parts.size(); ++i) by_name[fold(parts[i].name)] = i;
@@ -220,10 +220,14 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
 
     const QString absolute = QFileInfo(target).absoluteFilePath();
     AtomicFile out;
-    step.restart();
+    QElapsedTimer step;
+    step.start();
     if (Status s = out.open(absolute); !s) return s;
     {
         zipio::ZipWriter writer(out.device());
+        std::mutex sheets_mutex;
+        std::condition_variable sheets_ready;
+        bool sheets_over = false, sheets_written = false;
         auto add = [&](NewPart& part) {
             if (part.packed) {
                 // Copied from memory or the spill file one part at a time, so that the save holds no
@@ -238,8 +242,18 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
                         return false;
                     },
                     bytes, e->packed->size, e->packed->crc);
-            } else if (part.deflated) writer.add_deflated(part.name, std::move(*part.deflated));
-            else writer.add(part.name, std::move(part.data), options.deflate_level);
+            } else if (part.job) {
+                writer.add_deflated(part.name, [&, k = *part.job](zipio::ZipWriter::Deflated& stream, QString& why) {
+                    std::unique_lock lock(sheets_mutex);
+                    sheets_ready.wait(lock, [&] { return sheets_over; });
+                    if (!sheets_written) {
+                        why = QStringLiteral("not enough memory to write the changed sheets");
+                        return false;
+                    }
+                    stream = std::move(packed[k]);
+                    return true;
+                });
+            } else writer.add(part.name, std::move(part.data), options.deflate_level);
         };
         if (zip.is_open()) {
             const auto& entries = zip.entries();
@@ -258,7 +272,46 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
         }
         for (std::size_t i = 0; i < parts.size(); ++i)
             if (!placed[i]) add(parts[i]);
-        if (!writer.finish()) return from_zip(writer.error());
+        // The archive's thread copies the unchanged parts (in the kernel) and has the disk start
+        // on them while this thread writes the changed sheets, whose content is in its caches.
+        bool finished = false, out_of_memory = false;
+        const auto write_archive = [&] {
+            try {
+                finished = writer.finish();
+            } catch (const std::bad_alloc&) {
+                out_of_memory = true;
+            }
+        };
+        {
+            std::jthread archive_writer;
+            try {
+                archive_writer = std::jthread(write_archive);
+            } catch (const std::system_error&) {
+                // No thread to be had: the archive after the sheets.
+            }
+            const auto announce = [&](bool written) {
+                {
+                    std::lock_guard lock(sheets_mutex);
+                    sheets_over = true;
+                    sheets_written = written;
+                }
+                sheets_ready.notify_all();
+            };
+            try {
+                QElapsedTimer timer;
+                timer.start();
+                announce(write_sheets(jobs, new_styles, options.deflate_level, packed));
+                if (options.steps) options.steps->sheets = seconds_of(timer);
+            } catch (...) {
+                announce(false);  // the archive's thread ends before this goes on
+                throw;
+            }
+            if (!archive_writer.joinable()) write_archive();
+        }
+        if (out_of_memory) throw std::bad_alloc();
+        if (!finished)
+            return sheets_written ? from_zip(writer.error())
+                                  : err(ErrorCode::WriteFailed, QStringLiteral("Not enough memory to write the changed sheets"));
         if (options.steps) {
             options.steps->archive = seconds_of(step);
             options.steps->copy = writer.copy_seconds();
@@ -322,6 +375,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
         return err(ErrorCode::WriteFailed,
                    QStringLiteral("The workbook was saved but cannot be read back: %1").arg(reopen_error.message));
     }
+    zipio::ZipReader::close_later(std::move(zip));  // the replaced file
     zip = std::move(reopened);
     keep_shared_after_save();
     for (const SheetEntry& e : sheets) remember_shell(e);

@@ -53,6 +53,9 @@ public:
     // The same for an archive held in memory (a download): nothing touches the disk.
     ZipError open_buffer(const QByteArray& bytes, std::int64_t max_package_bytes);
     void close();
+    // Closes `reader` on a thread of its own, soon. The last close of a file that a save has
+    // replaced is when the kernel frees its pages and blocks, which the save need not wait for.
+    static void close_later(ZipReader&& reader);
     bool is_open() const { return za_ != nullptr; }
     ::zip* handle() const { return za_; }
 
@@ -157,8 +160,14 @@ public:
     void add_deflated(const std::string& name, Producer produce, std::uint64_t compressed, std::uint64_t size,
                       std::uint32_t crc);
     void add(const std::string& name, Producer produce, int level);
-    // Writes the archive into the file. On failure the file's content is undefined (the caller
-    // throws it away).
+    // A deflated stream that `later` gives when the archive comes to it, after the copied entries
+    // (which are written first): it may still be being made meanwhile. Returns false (with a
+    // message) when it cannot.
+    using Later = std::function<bool(Deflated& out, QString& error)>;
+    void add_deflated(const std::string& name, Later later);
+    // Writes the archive into the file: the copied entries first, then the others, each in the
+    // order added; the central directory lists them all in the order added. On failure the
+    // file's content is undefined (the caller throws it away).
     bool finish();
 
     // What finish() spent on copying the entries of other archives (seconds), and how many bytes.
@@ -172,8 +181,11 @@ private:
     bool put(const char* data, std::size_t size);
     bool put(const std::string& bytes) { return put(bytes.data(), bytes.size()); }
     bool copy_range(const ZipReader& from, std::uint64_t offset, std::uint64_t size);
-    bool write_new(const std::string& name, const Deflated& stream, bool deflated);
-    bool copy_through_libzip(const Item& item);
+    bool write_new(const std::string& name, const Deflated& stream, bool deflated, std::string& record);
+    bool copy_through_libzip(const Item& item, std::string& record);
+    bool copyable(const Item& item) const;
+    bool write_copies(std::vector<std::string>& records);
+    void start_writeback();
     QFileDevice& file_;
     std::vector<Item> items_;
     std::string central_;

@@ -24,7 +24,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <ctime>
 #include <limits>
 #include <string_view>
@@ -85,6 +88,64 @@ void ZipReader::close() {
     entries_.clear();
     exact_.clear();
     folded_.clear();
+}
+
+namespace {
+
+// The thread of close_later: it closes the readers handed to it in turn, and at exit closes what
+// is left before it ends.
+class Closer {
+public:
+    ~Closer() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+    void add(ZipReader&& reader) {
+        std::unique_lock lock(mutex_);
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::thread([this] { run(); });
+            } catch (const std::system_error&) {
+                lock.unlock();
+                reader.close();  // no thread to be had: here and now
+                return;
+            }
+        }
+        waiting_.push_back(std::move(reader));
+        lock.unlock();
+        wake_.notify_one();
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
+            if (waiting_.empty()) return;
+            ZipReader reader = std::move(waiting_.front());
+            waiting_.pop_front();
+            lock.unlock();
+            reader.close();
+            lock.lock();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<ZipReader> waiting_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
+void ZipReader::close_later(ZipReader&& reader) {
+    if (!reader.is_open() && reader.fd_ < 0) return;
+    static Closer closer;
+    closer.add(std::move(reader));
 }
 
 ZipError ZipReader::open(const QString& path, std::int64_t max_package_bytes) {

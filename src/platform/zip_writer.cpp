@@ -1,6 +1,9 @@
 // Writing a zip archive straight into a file: entries copied from another archive as the ranges of
 // its file that hold them (runs of them in one copy by the kernel), new entries deflated here, in
 // pieces on several threads for a large one, and the central directory. Reading is zip_reader.cpp's.
+// The copied entries come first in the file, in the order of their source, and the disk starts
+// writing them at once; the new entries follow. The central directory lists every entry in the
+// order it was added, which is the order readers see.
 #include "platform/zip_archive.h"
 
 #include "platform/zip_format.h"
@@ -14,6 +17,7 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 #endif
 
@@ -39,7 +43,7 @@ using namespace detail;
 // Writing
 
 struct ZipWriter::Item {
-    enum class Kind { Copy, Data, Deflated, MadeDeflated, Made };
+    enum class Kind { Copy, Data, Deflated, MadeDeflated, Made, LaterDeflated };
     Kind kind = Kind::Data;
     std::string name;
     const ZipReader* from = nullptr;
@@ -47,6 +51,7 @@ struct ZipWriter::Item {
     std::string data;
     Deflated stream;
     Producer produce;
+    Later later;
     std::uint64_t compressed = 0;
     int level = 1;
 };
@@ -94,6 +99,14 @@ void ZipWriter::add_deflated(const std::string& name, Producer produce, std::uin
     item.compressed = compressed;
     item.stream.size = size;
     item.stream.crc = crc;
+    items_.push_back(std::move(item));
+}
+
+void ZipWriter::add_deflated(const std::string& name, Later later) {
+    Item item;
+    item.kind = Item::Kind::LaterDeflated;
+    item.name = name;
+    item.later = std::move(later);
     items_.push_back(std::move(item));
 }
 
@@ -195,7 +208,7 @@ std::string common_fields(unsigned version_needed, const std::string& name, std:
 
 }  // namespace
 
-bool ZipWriter::write_new(const std::string& name, const Deflated& stream, bool deflated) {
+bool ZipWriter::write_new(const std::string& name, const Deflated& stream, bool deflated, std::string& record) {
     const std::uint16_t method = deflated ? 8 : 0;
     const unsigned version = deflated ? 20 : 10;
     const auto time = dos_now();
@@ -211,21 +224,22 @@ bool ZipWriter::write_new(const std::string& name, const Deflated& stream, bool 
     put16(local, 0);  // extra field
     local += name;
     if (!put(local) || !put(stream.data)) return false;
-    put32(central_, kCentralSig);
-    put16(central_, (3u << 8) | 30u);  // made on Unix by a zip 3.0 writer
-    central_ += fields;
-    put16(central_, 0);  // extra field
-    put16(central_, 0);  // comment
-    put16(central_, 0);  // disk
-    put16(central_, 0);  // internal attributes
-    put32(central_, 0100644u << 16);  // a regular file, rw-r--r--
-    put32(central_, static_cast<std::uint32_t>(offset));
-    central_ += name;
+    record.clear();
+    put32(record, kCentralSig);
+    put16(record, (3u << 8) | 30u);  // made on Unix by a zip 3.0 writer
+    record += fields;
+    put16(record, 0);  // extra field
+    put16(record, 0);  // comment
+    put16(record, 0);  // disk
+    put16(record, 0);  // internal attributes
+    put32(record, 0100644u << 16);  // a regular file, rw-r--r--
+    put32(record, static_cast<std::uint32_t>(offset));
+    record += name;
     ++count_;
     return true;
 }
 
-bool ZipWriter::copy_through_libzip(const Item& item) {
+bool ZipWriter::copy_through_libzip(const Item& item, std::string& record) {
     // The stored bytes as libzip reads them (an entry of another method comes inflated, and is
     // deflated anew).
     ZipReader::Packed packed;
@@ -241,56 +255,83 @@ bool ZipWriter::copy_through_libzip(const Item& item) {
             fail(QStringLiteral("Not enough memory to copy the part %1").arg(QString::fromStdString(item.name)));
             return false;
         }
-        return write_new(item.name, stream, true);
+        return write_new(item.name, stream, true, record);
     }
     stream.size = packed.size;
     stream.crc = packed.crc;
     stream.data = std::move(packed.data);
-    return write_new(item.name, stream, packed.deflated);
+    return write_new(item.name, stream, packed.deflated, record);
+}
+
+bool ZipWriter::copyable(const Item& item) const {
+    if (item.kind != Item::Kind::Copy) return false;
+    const auto& raw = item.from->raw_entries();
+    const auto at = static_cast<std::size_t>(item.index);
+    return at < raw.size() && raw[at].copyable && item.name == item.from->entries()[at].name;
+}
+
+bool ZipWriter::write_copies(std::vector<std::string>& records) {
+    // In the order of the source file, so that entries lying one after the other there go in one
+    // copy, whatever the order they were added in.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (copyable(items_[i])) order.push_back(i);
+    const auto start_of = [this](std::size_t i) {
+        return items_[i].from->raw_entries()[static_cast<std::size_t>(items_[i].index)].start;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (items_[a].from != items_[b].from) return std::less<const ZipReader*>()(items_[a].from, items_[b].from);
+        return start_of(a) < start_of(b);
+    });
+    for (std::size_t k = 0; k < order.size();) {
+        const Item& item = items_[order[k]];
+        const auto& raw = item.from->raw_entries();
+        std::size_t last = k;
+        while (last + 1 < order.size() && items_[order[last + 1]].from == item.from &&
+               start_of(order[last + 1]) == raw[static_cast<std::size_t>(items_[order[last]].index)].end)
+            ++last;
+        const std::uint64_t from = raw[static_cast<std::size_t>(item.index)].start;
+        const std::uint64_t to = raw[static_cast<std::size_t>(items_[order[last]].index)].end;
+        const std::uint64_t base = pos_;
+        if (!copy_range(*item.from, from, to - from)) return false;
+        for (std::size_t j = k; j <= last; ++j) {
+            const std::size_t i = order[j];
+            const ZipReader::RawEntry& e = raw[static_cast<std::size_t>(items_[i].index)];
+            const std::uint64_t offset = base + (e.start - from);
+            if (offset > 0xfffffffeu) {
+                fail(QStringLiteral("The archive would be larger than 4 GiB"));
+                return false;
+            }
+            records[i] = e.central;
+            set32(records[i], 42, static_cast<std::uint32_t>(offset));
+            ++count_;
+        }
+        k = last + 1;
+    }
+    start_writeback();
+    return true;
+}
+
+void ZipWriter::start_writeback() {
+#ifdef Q_OS_LINUX
+    // Only a start: the caller's fsync still waits for every byte. What the disk writes now, while
+    // the new entries are still being made, the fsync need not wait for later.
+    if (pos_ > 0 && file_.flush() && file_.handle() >= 0)
+        ::sync_file_range(file_.handle(), 0, static_cast<off64_t>(pos_), SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 bool ZipWriter::finish() {
     if (!ok()) return false;
+    std::vector<std::string> records(items_.size());  // the central record of each item
+    if (!write_copies(records)) return false;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         Item& item = items_[i];
+        std::string& record = records[i];
         switch (item.kind) {
-        case Item::Kind::Copy: {
-            const auto& raw = item.from->raw_entries();
-            const auto at = static_cast<std::size_t>(item.index);
-            if (at >= raw.size() || !raw[at].copyable || item.name != item.from->entries()[at].name) {
-                if (!copy_through_libzip(item)) return false;
-                break;
-            }
-            // The entries that follow it in the source file as they follow it here go in one copy.
-            std::size_t last = i;
-            while (last + 1 < items_.size()) {
-                const Item& next = items_[last + 1];
-                const auto next_at = static_cast<std::size_t>(next.index);
-                if (next.kind != Item::Kind::Copy || next.from != item.from || next_at >= raw.size() ||
-                    !raw[next_at].copyable || next.name != item.from->entries()[next_at].name ||
-                    raw[next_at].start != raw[static_cast<std::size_t>(items_[last].index)].end)
-                    break;
-                ++last;
-            }
-            const std::uint64_t from = raw[at].start;
-            const std::uint64_t to = raw[static_cast<std::size_t>(items_[last].index)].end;
-            const std::uint64_t base = pos_;
-            if (!copy_range(*item.from, from, to - from)) return false;
-            for (std::size_t k = i; k <= last; ++k) {
-                const ZipReader::RawEntry& e = raw[static_cast<std::size_t>(items_[k].index)];
-                const std::uint64_t offset = base + (e.start - from);
-                if (offset > 0xfffffffeu) {
-                    fail(QStringLiteral("The archive would be larger than 4 GiB"));
-                    return false;
-                }
-                std::string record = e.central;
-                set32(record, 42, static_cast<std::uint32_t>(offset));
-                central_ += record;
-                ++count_;
-            }
-            i = last;
+        case Item::Kind::Copy:
+            if (!copyable(item) && !copy_through_libzip(item, record)) return false;
             break;
-        }
         case Item::Kind::Data: {
             Deflated stream;
             if (!deflate_raw(item.data, item.level, stream)) {
@@ -298,13 +339,23 @@ bool ZipWriter::finish() {
                 return false;
             }
             std::string().swap(item.data);
-            if (!write_new(item.name, stream, true)) return false;
+            if (!write_new(item.name, stream, true, record)) return false;
             break;
         }
         case Item::Kind::Deflated:
-            if (!write_new(item.name, item.stream, true)) return false;
+            if (!write_new(item.name, item.stream, true, record)) return false;
             std::string().swap(item.stream.data);
             break;
+        case Item::Kind::LaterDeflated: {
+            QString why;
+            Deflated stream;
+            if (!item.later(stream, why)) {
+                fail(QStringLiteral("Cannot write the archive: %1").arg(why.isEmpty() ? QStringLiteral("a part cannot be made") : why));
+                return false;
+            }
+            if (!write_new(item.name, stream, true, record)) return false;
+            break;
+        }
         case Item::Kind::MadeDeflated:
         case Item::Kind::Made: {
             QString why;
@@ -333,10 +384,14 @@ bool ZipWriter::finish() {
                 fail(QStringLiteral("Not enough memory to write the part %1").arg(QString::fromStdString(item.name)));
                 return false;
             }
-            if (!write_new(item.name, stream, true)) return false;
+            if (!write_new(item.name, stream, true, record)) return false;
             break;
         }
         }
+    }
+    for (std::string& r : records) {
+        central_ += r;
+        std::string().swap(r);
     }
     if (count_ > 0xfffe || pos_ > 0xfffffffeu || central_.size() > 0xfffffffeu) {
         fail(QStringLiteral("The archive would be larger than the zip format allows without zip64"));

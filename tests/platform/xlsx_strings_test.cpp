@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <map>
 #include <thread>
 #include <zlib.h>
@@ -454,6 +455,122 @@ TEST(XlsxZipWriter, CopiesEntriesAsTheRangesOfTheSourceFileWhateverTheirLayout) 
             EXPECT_EQ(b, big);
         }
     }
+}
+
+TEST(XlsxZipWriter, CopiedEntriesComeFirstInTheFileWhileTheDirectoryKeepsTheOrderAdded) {
+    QTemporaryDir dir;
+    const std::string big(300000, 'x');
+    const QString source = dir.filePath("source.zip");
+    const Parts source_parts = {{"a.xml", "<a>one</a>"}, {"b/b.xml", big}, {"c.bin", "three"}, {"d.xml", "<d/>"}};
+    write_zip(source, source_parts);
+    const auto ranges = entry_ranges(source);
+    ASSERT_EQ(ranges.size(), 4u);
+
+    // An entry to add: a copy of the source's entry at that index, new content, or a stream
+    // given only when the writer comes to it.
+    struct Add {
+        enum { Copy, New, Later } kind;
+        int index = -1;
+        std::string name{};
+    };
+    struct Case {
+        const char* what;
+        std::vector<Add> adds;
+    };
+    const std::vector<Case> cases = {
+        {"new entries between copies in the source's order",
+         {{Add::Copy, 0}, {Add::New, -1, "x.xml"}, {Add::Copy, 1}, {Add::Later, -1, "y.xml"}, {Add::Copy, 2}, {Add::Copy, 3}}},
+        {"copies added against the source's order",
+         {{Add::Copy, 3}, {Add::Copy, 2}, {Add::New, -1, "x.xml"}, {Add::Copy, 1}, {Add::Copy, 0}}},
+        {"a source entry left out between copies", {{Add::Later, -1, "y.xml"}, {Add::Copy, 0}, {Add::Copy, 2}, {Add::Copy, 3}}},
+        {"no copies", {{Add::New, -1, "x.xml"}, {Add::Later, -1, "y.xml"}}},
+    };
+    const std::map<std::string, std::string> made = {{"x.xml", "<x>new</x>"}, {"y.xml", std::string(100000, 'y')}};
+    const auto in_source = [&](const std::string& name) {
+        return static_cast<std::size_t>(
+            std::find_if(source_parts.begin(), source_parts.end(), [&](const auto& p) { return p.first == name; }) -
+            source_parts.begin());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zipio::ZipReader reader;
+        ASSERT_FALSE(reader.open(source, std::int64_t(1) << 30));
+        const QString target = dir.filePath("out.zip");
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        std::vector<std::string> names;
+        {
+            zipio::ZipWriter writer(file);
+            for (const Add& a : c.adds) {
+                if (a.kind == Add::Copy) {
+                    names.push_back(source_parts[static_cast<std::size_t>(a.index)].first);
+                    writer.copy_entry(reader, a.index, names.back());
+                    continue;
+                }
+                names.push_back(a.name);
+                const std::string content = made.at(a.name);
+                if (a.kind == Add::New) {
+                    writer.add(a.name, content, 1);
+                    continue;
+                }
+                writer.add_deflated(a.name, [content](zipio::ZipWriter::Deflated& out, QString&) {
+                    return zipio::deflate_raw(content, 6, out);
+                });
+            }
+            ASSERT_TRUE(writer.finish()) << writer.error().message.toStdString();
+        }
+        file.close();
+
+        zipio::ZipReader back;
+        ASSERT_FALSE(back.open(target, std::int64_t(1) << 30));
+        std::vector<std::string> listed;
+        for (const auto& e : back.entries()) listed.push_back(e.name);
+        EXPECT_EQ(listed, names);  // the order readers see
+        const auto contents = read_zip(target);
+        for (const std::string& n : names) {
+            const std::size_t at = in_source(n);
+            EXPECT_EQ(contents.at(n), at < source_parts.size() ? source_parts[at].second : made.at(n)) << n;
+        }
+
+        // Where each entry lies in the new file: the copies (their bytes unchanged) before every
+        // new entry, in the source's order and one after the other where the source has them so.
+        const auto copied = entry_ranges(target);
+        const auto& raw = back.raw_entries();
+        std::vector<std::pair<std::uint64_t, std::string>> copies;  // (start in the new file, name)
+        std::uint64_t first_new = std::numeric_limits<std::uint64_t>::max();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            ASSERT_TRUE(raw[i].copyable) << names[i];
+            if (c.adds[i].kind == Add::Copy) {
+                copies.emplace_back(raw[i].start, names[i]);
+                EXPECT_EQ(copied.at(names[i]), ranges.at(names[i])) << names[i];
+            } else {
+                first_new = std::min(first_new, raw[i].start);
+            }
+        }
+        std::sort(copies.begin(), copies.end());
+        std::uint64_t expected_start = 0;
+        for (const auto& [start, name] : copies) {
+            EXPECT_LT(start, first_new) << name;
+            EXPECT_EQ(start, expected_start) << name;  // no gap: one run after another
+            expected_start = start + ranges.at(name).size();
+        }
+        for (std::size_t k = 1; k < copies.size(); ++k)
+            EXPECT_LT(in_source(copies[k - 1].second), in_source(copies[k].second)) << copies[k].second;
+    }
+
+    // A stream that cannot be given fails the archive with the reason.
+    zipio::ZipReader reader;
+    ASSERT_FALSE(reader.open(source, std::int64_t(1) << 30));
+    QFile file(dir.filePath("failed.zip"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    zipio::ZipWriter writer(file);
+    writer.copy_entry(reader, 0, "a.xml");
+    writer.add_deflated("y.xml", [](zipio::ZipWriter::Deflated&, QString& why) {
+        why = QStringLiteral("the sheet could not be written");
+        return false;
+    });
+    EXPECT_FALSE(writer.finish());
+    EXPECT_TRUE(writer.error().message.contains("the sheet could not be written")) << writer.error().message.toStdString();
 }
 
 TEST(XlsxZipWriter, ADeflateInPiecesIsOneStreamOfTheWholeContent) {

@@ -1,6 +1,7 @@
 // The workbook layer on its own: values and types through a save, sheet operations, what a save
 // rewrites and what it copies, formats, and atomic replacement.
 #include "platform/xlsx.h"
+#include "platform/zip_archive.h"
 #include "xlsx_test_util.h"
 
 #include <QDir>
@@ -9,10 +10,14 @@
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <thread>
 
 using namespace sorvik::platform::xlsx;
 using namespace sorvik::test::xlsx;
+namespace zipio = sorvik::platform::zipio;
 
 namespace {
 
@@ -254,6 +259,88 @@ TEST(XlsxSave, ChangingOneSheetCopiesEveryOtherPartAsItsCompressedBytes) {
         }
     }
 }
+
+// The parts a save copies lie first in the new file, in one run where they lay one after another
+// in the old one, and the rewritten ones after them; readers list the parts in the old order.
+TEST(XlsxSave, CopiedPartsComeFirstAndThePartsKeepTheirListedOrder) {
+    QTemporaryDir dir;
+    const QString path = make_workbook(dir.path(), {"A", "B", "C", "D"});
+    const auto names_of = [](const QString& p) {
+        zipio::ZipReader r;
+        EXPECT_FALSE(r.open(p, std::int64_t(1) << 30));
+        std::vector<std::string> names;
+        for (const auto& e : r.entries()) names.push_back(e.name);
+        return names;
+    };
+    const std::vector<std::string> listed = names_of(path);
+    struct Step {
+        const char* sheet;
+        std::string part;
+    };
+    // B is rewritten twice, then A: each time the part of another sheet moves to the end.
+    const std::vector<Step> steps = {{"B", "xl/worksheets/sheet2.xml"}, {"B", "xl/worksheets/sheet2.xml"}, {"A", "xl/worksheets/sheet1.xml"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.sheet);
+        const auto before = read_zip(path, true);
+        {
+            Workbook wb = open_ok(path);
+            ASSERT_TRUE(wb.replace_sheet(step.sheet, one_cell(QStringLiteral("changed %1").arg(step.sheet))).ok());
+            ASSERT_TRUE(wb.save().ok());
+        }
+        EXPECT_EQ(names_of(path), listed);
+        const auto after = read_zip(path, true);
+        for (const auto& [name, bytes] : before)
+            if (name != step.part) EXPECT_EQ(after.at(name), bytes) << name;
+
+        zipio::ZipReader r;
+        ASSERT_FALSE(r.open(path, std::int64_t(1) << 30));
+        const auto& raw = r.raw_entries();
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> copied;  // (start, end) in the file
+        std::uint64_t rewritten = 0;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            ASSERT_TRUE(raw[i].copyable) << r.entries()[i].name;
+            if (r.entries()[i].name == step.part) rewritten = raw[i].start;
+            else copied.emplace_back(raw[i].start, raw[i].end);
+        }
+        std::sort(copied.begin(), copied.end());
+        EXPECT_EQ(copied.front().first, 0u);
+        for (std::size_t k = 1; k < copied.size(); ++k) EXPECT_EQ(copied[k].first, copied[k - 1].second);
+        EXPECT_EQ(rewritten, copied.back().second);
+    }
+    Workbook wb = open_ok(path);
+    for (const char* sheet : {"A", "B"}) EXPECT_EQ(text_at(read_ok(wb, sheet), 1, 1), QStringLiteral("changed %1").arg(sheet));
+    for (const char* sheet : {"C", "D"}) EXPECT_EQ(text_at(read_ok(wb, sheet), 1, 1), sheet);
+}
+
+#ifdef Q_OS_LINUX
+// Each save lets go of the file it replaced (off the save's way, but soon): a descriptor kept on
+// it would hold the old workbook's disk space for as long as the object lives.
+TEST(XlsxSave, TheFilesASaveReplacedAreLetGo) {
+    QTemporaryDir dir;
+    const QString path = make_workbook(dir.path(), {"A", "B"});
+    const std::string folder = QDir(dir.path()).canonicalPath().toStdString();
+    const auto replaced_files_held = [&] {
+        int held = 0;
+        std::error_code ec;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+            if (!ec && target.rfind(folder, 0) == 0 && target.find("(deleted)") != std::string::npos) ++held;
+        }
+        return held;
+    };
+    Workbook wb = open_ok(path);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(wb.replace_sheet("B", one_cell(QStringLiteral("save %1").arg(i))).ok());
+        ASSERT_TRUE(wb.save().ok());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (replaced_files_held() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(replaced_files_held(), 0);
+    EXPECT_EQ(text_at(read_ok(wb, "B"), 1, 1), "save 2");
+    EXPECT_EQ(text_at(read_ok(wb, "A"), 1, 1), "A");
+}
+#endif
 
 TEST(XlsxSave, WorkbookLevelPartsFollowSheetChanges) {
     QTemporaryDir dir;
