@@ -289,8 +289,10 @@ TEST(XlsxSave, CopiedPartsComeFirstAndThePartsKeepTheirListedOrder) {
         }
         EXPECT_EQ(names_of(path), listed);
         const auto after = read_zip(path, true);
-        for (const auto& [name, bytes] : before)
-            if (name != step.part) EXPECT_EQ(after.at(name), bytes) << name;
+        for (const auto& [name, bytes] : before) {
+            if (name == step.part) continue;
+            EXPECT_EQ(after.at(name), bytes) << name;
+        }
 
         zipio::ZipReader r;
         ASSERT_FALSE(r.open(path, std::int64_t(1) << 30));
