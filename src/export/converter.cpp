@@ -126,6 +126,9 @@ bool ExcelToWordConverter::fill_cover_texts(docx::Document& doc, bool apply) con
     bool any = false;
     for (docx::Paragraph p : doc.paragraphs()) {
         const QString style = p.style_name();
+        // Only a paragraph of one of the three styles can take a text: the others' text (every
+        // question of a booklet) is not read.
+        if (style != SCHOOL_STYLE && style != EXAMTYPE_STYLE && style != WEEK_STYLE) continue;
         QString text = p.text();
         QString filled;
         if (style == SCHOOL_STYLE && text.contains(SCHOOL_PLACEHOLDER) && !school.isEmpty())
