@@ -1,6 +1,7 @@
 // The package side of the .docx layer: reading a .docx under limits, the blank document,
 // and writing a package in which untouched parts keep their stored bytes.
 #include "platform/docx_internal.h"
+#include "platform/xml_pages.h"
 
 #include <zip.h>
 
@@ -191,6 +192,9 @@ void ensure_namespace(pugi::xml_node root, const char* prefix, const char* ns) {
 }
 
 }  // namespace
+
+// A booklet's body is a tree of tens of MiB: its pages come in huge pages.
+DocImpl::DocImpl() { use_xml_page_pool(); }
 
 DocImpl::~DocImpl() {
     if (source) zip_discard(source);
