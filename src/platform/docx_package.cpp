@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace sorvik::platform::docx::detail {
@@ -88,6 +89,61 @@ Chunks serialise(const pugi::xml_document& doc) {
     ChunkWriter w;
     doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
     return std::move(w.out);
+}
+
+// The main part with a large body: the body's elements are written in runs on several threads at
+// once (writing only reads the tree), between the text before and after them. That text is the
+// part written with the body's elements replaced by a mark: the same bytes as one whole save.
+Chunks serialise_document(const pugi::xml_document& doc, pugi::xml_node body) {
+    constexpr std::size_t kPerThread = 500;  // body elements below which a thread is not worth it
+    std::vector<pugi::xml_node> items;
+    for (pugi::xml_node c = body.first_child(); c; c = c.next_sibling()) items.push_back(c);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t runs = std::min<std::size_t>({cores, 8, items.size() / kPerThread});
+    if (runs < 2 || body.root() != doc.root() || body.parent().parent() != doc.root()) return serialise(doc);
+
+    static const char kMark[] = "#body-elements#";
+    pugi::xml_document frame;
+    for (pugi::xml_node top = doc.first_child(); top; top = top.next_sibling()) {
+        if (top != body.parent()) {
+            frame.append_copy(top);
+            continue;
+        }
+        pugi::xml_node root = frame.append_child(top.name());
+        for (pugi::xml_attribute a = top.first_attribute(); a; a = a.next_attribute()) root.append_copy(a);
+        for (pugi::xml_node c = top.first_child(); c; c = c.next_sibling()) {
+            if (c != body) {
+                root.append_copy(c);
+                continue;
+            }
+            pugi::xml_node b = root.append_child(c.name());
+            for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) b.append_copy(a);
+            b.append_child(pugi::node_pcdata).set_value(kMark);
+        }
+    }
+    std::string outline;
+    {
+        ChunkWriter w;
+        frame.save(w, "", pugi::format_raw, pugi::encoding_utf8);
+        for (const std::string& part : w.out.parts) outline += part;
+    }
+    const std::size_t at = outline.find(kMark);
+    if (at == std::string::npos || outline.find(kMark, at + 1) != std::string::npos) return serialise(doc);
+
+    std::vector<ChunkWriter> writers(runs);
+    std::vector<std::thread> threads;
+    for (std::size_t r = 0; r < runs; ++r)
+        threads.emplace_back([&, r] {
+            const std::size_t from = items.size() * r / runs, to = items.size() * (r + 1) / runs;
+            for (std::size_t i = from; i < to; ++i) items[i].print(writers[r], "", pugi::format_raw, pugi::encoding_utf8);
+        });
+    for (std::thread& t : threads) t.join();
+    Chunks out;
+    out.take(outline.substr(0, at));
+    for (ChunkWriter& w : writers)
+        for (std::string& part : w.out.parts) out.take(std::move(part));
+    out.take(outline.substr(at + std::strlen(kMark)));
+    return out;
 }
 
 Chunks single(std::string s) {
@@ -524,7 +580,7 @@ QByteArray DocImpl::write_package() const {
     // Moved in and out, never copied: the body can be megabytes.
     std::map<QString, Chunks> rewritten;
     rewritten.emplace(folded("[Content_Types].xml"), serialise(content_types));
-    rewritten.emplace(folded(document_part), serialise(document));
+    rewritten.emplace(folded(document_part), body ? serialise_document(document, body) : serialise(document));
     rewritten.emplace(folded(styles_part), serialise(styles));
     rewritten.emplace(folded(document_rels_part), serialise(document_rels));
     if (settings_loaded) rewritten.emplace(folded(settings_part), serialise(settings));
