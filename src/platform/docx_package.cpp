@@ -129,7 +129,7 @@ public:
     std::uint64_t size() const { return size_; }
 
 private:
-    static constexpr std::size_t kBuffer = 256 * 1024;
+    static constexpr std::size_t kBuffer = 64 * 1024;
 
     void push(int flush) {
         crc_ = static_cast<std::uint32_t>(crc32_z(crc_, reinterpret_cast<const Bytef*>(pending_.data()), pending_.size()));
