@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -205,11 +206,15 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
     std::vector<char> done(runs, 0);
     auto run = [&](std::size_t r) {
         DeflatingWriter& w = *writers[r];
-        if (r == 0) w.write(outline.data(), at);
-        const std::size_t from = items.size() * r / runs, to = items.size() * (r + 1) / runs;
-        for (std::size_t i = from; i < to; ++i) items[i].print(w, "", pugi::format_raw, pugi::encoding_utf8);
-        if (r + 1 == runs) w.write(outline.data() + at + std::strlen(kMark), outline.size() - at - std::strlen(kMark));
-        done[r] = w.finish(r + 1 == runs);
+        try {
+            if (r == 0) w.write(outline.data(), at);
+            const std::size_t from = items.size() * r / runs, to = items.size() * (r + 1) / runs;
+            for (std::size_t i = from; i < to; ++i) items[i].print(w, "", pugi::format_raw, pugi::encoding_utf8);
+            if (r + 1 == runs) w.write(outline.data() + at + std::strlen(kMark), outline.size() - at - std::strlen(kMark));
+            done[r] = w.finish(r + 1 == runs);
+        } catch (const std::bad_alloc&) {
+            done[r] = 0;  // the part is then written in one plain save, which reports the failure
+        }
     };
     std::vector<std::thread> threads;
     try {

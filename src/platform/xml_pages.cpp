@@ -146,8 +146,7 @@ void deallocate_page(void* p) { pool().deallocate(p); }
 
 void use_xml_page_pool() {
 #if defined(SORVIK_XML_PAGES)
-    // Once, before the first tree of the caller: a tree made earlier gave malloc's memory, which
-    // deallocate_page hands back to free.
+    // Once. A tree made earlier took malloc's memory, which deallocate_page hands back to free.
     static const bool installed = [] {
         pool();
         pugi::set_memory_management_functions(allocate_page, deallocate_page);
@@ -156,5 +155,11 @@ void use_xml_page_pool() {
     (void)installed;
 #endif
 }
+
+namespace {
+// Set before main, while no other thread can be taking or giving back a page: pugixml's two
+// functions are plain globals, and a page must never go from the pool to free().
+const bool g_set_at_start = (use_xml_page_pool(), true);
+}  // namespace
 
 }  // namespace sorvik::platform

@@ -3,8 +3,9 @@
 
 namespace sorvik::platform {
 
-// Makes pugixml take its pages from blocks in huge pages from now on (once per process; later
-// calls do nothing). Trees made before keep their memory and give it back as before.
+// Makes pugixml take its pages from blocks in huge pages (once per process; later calls do
+// nothing). Done before main in every program that writes documents; trees made before keep
+// their memory and give it back as before.
 void use_xml_page_pool();
 
 }  // namespace sorvik::platform
