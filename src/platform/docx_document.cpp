@@ -553,6 +553,12 @@ Style Document::add_style_copy(const Style& source) {
     return Style(impl_.get(), s.internal_object());
 }
 
+bool Document::has_style_named(const QString& name) const {
+    for (xml_node s : impl_->styles_root.children("w:style"))
+        if (impl_->display_name(s) == name) return true;
+    return false;
+}
+
 std::vector<Style> Document::paragraph_styles() const {
     std::vector<Style> out;
     for (xml_node s : impl_->styles_root.children("w:style")) {
