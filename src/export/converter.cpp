@@ -123,9 +123,16 @@ bool ExcelToWordConverter::fill_cover_texts(docx::Document& doc, bool apply) con
     const QString& exam = settings_.text_exam_type;
     const QString& week = settings_.text_week;
     if (school.isEmpty() && exam.isEmpty() && week.isEmpty()) return false;
+    // A paragraph takes a text only in one of the three styles: without them in the styles part
+    // (the booklet without a cover), its paragraphs are not gone through.
+    if (!doc.has_style_named(SCHOOL_STYLE) && !doc.has_style_named(EXAMTYPE_STYLE) && !doc.has_style_named(WEEK_STYLE))
+        return false;
     bool any = false;
     for (docx::Paragraph p : doc.paragraphs()) {
         const QString style = p.style_name();
+        // Only a paragraph of one of the three styles can take a text: the others' text (every
+        // question of a booklet) is not read.
+        if (style != SCHOOL_STYLE && style != EXAMTYPE_STYLE && style != WEEK_STYLE) continue;
         QString text = p.text();
         QString filled;
         if (style == SCHOOL_STYLE && text.contains(SCHOOL_PLACEHOLDER) && !school.isEmpty())

@@ -464,6 +464,8 @@ public:
     // style of that name exists.
     Style add_style_copy(const Style& source);
     std::vector<Style> paragraph_styles() const;
+    // True when a style of any type has this name as Paragraph::style_name() gives it.
+    bool has_style_named(const QString& name) const;
 
     // Names of the package's parts, in package order (for tests and diagnostics).
     QStringList part_names() const;

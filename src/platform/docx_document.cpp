@@ -29,7 +29,32 @@ std::int64_t text_width_twips(DocImpl* d) {
 
 // ---------------------------------------------------------------- text filter
 
+namespace {
+
+// True when xml_safe_text would keep every unit of the text (it usually does).
+bool all_xml_safe(const QString& text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x20 && c < 0xD800) continue;
+        if (c < 0x20) {
+            if (c == u'\t' || c == u'\n' || c == u'\r') continue;
+            return false;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 QString xml_safe_text(const QString& text) {
+    // The text itself (shared, not copied) when nothing is to go.
+    if (!text.isEmpty() && all_xml_safe(text)) return text;
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
@@ -526,6 +551,12 @@ Style Document::add_style_copy(const Style& source) {
     }
     impl_->index_style(s);
     return Style(impl_.get(), s.internal_object());
+}
+
+bool Document::has_style_named(const QString& name) const {
+    for (xml_node s : impl_->styles_root.children("w:style"))
+        if (impl_->display_name(s) == name) return true;
+    return false;
 }
 
 std::vector<Style> Document::paragraph_styles() const {

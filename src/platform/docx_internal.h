@@ -123,6 +123,7 @@ struct SourceEntry {
 };
 
 struct DocImpl {
+    DocImpl();
     ~DocImpl();
 
     // The package as it was opened (empty for a blank document).

@@ -1,8 +1,10 @@
 // The package side of the .docx layer: reading a .docx under limits, the blank document,
 // and writing a package in which untouched parts keep their stored bytes.
 #include "platform/docx_internal.h"
+#include "platform/xml_pages.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace sorvik::platform::docx::detail {
@@ -58,6 +64,10 @@ QString rels_part_of(const QString& part) {
 // (whose every doubling copies it and touches fresh memory).
 struct Chunks {
     std::vector<std::string> parts;
+    // The parts are a raw deflate stream of `size` bytes of XML with checksum `crc`.
+    bool deflated = false;
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
     std::string& take(std::string s) {
         parts.push_back(std::move(s));
         return parts.back();
@@ -87,6 +97,225 @@ Chunks serialise(const pugi::xml_document& doc) {
     ChunkWriter w;
     doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
     return std::move(w.out);
+}
+
+// The deflate level of the rewritten parts: a booklet body is megabytes of repetitive XML, which
+// the fastest level still packs about tenfold, in a third of the time of the default level.
+constexpr int kDeflateLevel = 1;
+
+// Serialised XML deflated as it comes, through one buffer used again and again, so the text is
+// never held whole: one piece of a raw deflate stream that ends on a byte boundary, or the
+// stream's end.
+class DeflatingWriter : public pugi::xml_writer {
+public:
+    DeflatingWriter() {
+        ok_ = deflateInit2(&zs_, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        pending_.reserve(kBuffer);
+    }
+    ~DeflatingWriter() override { deflateEnd(&zs_); }
+    DeflatingWriter(const DeflatingWriter&) = delete;
+    DeflatingWriter& operator=(const DeflatingWriter&) = delete;
+
+    void write(const void* data, size_t size) override {
+        pending_.append(static_cast<const char*>(data), size);
+        if (pending_.size() >= kBuffer) push(Z_NO_FLUSH);
+    }
+    // Ends the piece; false when deflate failed on the way.
+    bool finish(bool last) {
+        push(last ? Z_FINISH : Z_SYNC_FLUSH);
+        return ok_ && (!last || ended_);
+    }
+    std::string& stream() { return out_; }
+    std::uint32_t crc() const { return crc_; }
+    std::uint64_t size() const { return size_; }
+
+private:
+    static constexpr std::size_t kBuffer = 64 * 1024;
+
+    void push(int flush) {
+        crc_ = static_cast<std::uint32_t>(crc32_z(crc_, reinterpret_cast<const Bytef*>(pending_.data()), pending_.size()));
+        size_ += pending_.size();
+        zs_.next_in = reinterpret_cast<Bytef*>(pending_.data());
+        zs_.avail_in = static_cast<uInt>(pending_.size());
+        while (ok_) {
+            const std::size_t had = out_.size();
+            out_.resize(had + 64 * 1024);
+            zs_.next_out = reinterpret_cast<Bytef*>(out_.data() + had);
+            zs_.avail_out = 64 * 1024;
+            const int rc = deflate(&zs_, flush);
+            out_.resize(out_.size() - zs_.avail_out);
+            if (rc == Z_STREAM_ERROR) ok_ = false;
+            if (rc == Z_STREAM_END) ended_ = true;
+            if (zs_.avail_out != 0) break;
+        }
+        pending_.clear();
+    }
+
+    z_stream zs_{};
+    bool ok_ = false;
+    bool ended_ = false;
+    std::string pending_;
+    std::string out_;
+    std::uint32_t crc_ = 0;
+    std::uint64_t size_ = 0;
+};
+
+// The main part with a large body, deflated: the body's elements are written in runs on several
+// threads at once (writing only reads the tree), each run deflated as it is written into a piece
+// of one stream, the text before the body's elements in the first run and the text after them in
+// the last. That text is the part written with the body's elements replaced by a mark: the
+// content is the same bytes as one whole save. Nothing when the body is too small for threads.
+std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_node body) {
+    constexpr std::size_t kPerThread = 500;  // body elements below which a thread is not worth it
+    std::vector<pugi::xml_node> items;
+    for (pugi::xml_node c = body.first_child(); c; c = c.next_sibling()) items.push_back(c);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t runs = std::min<std::size_t>({cores, 8, items.size() / kPerThread});
+    if (runs < 2 || body.root() != doc.root() || body.parent().parent() != doc.root()) return std::nullopt;
+
+    static const char kMark[] = "#body-elements#";
+    pugi::xml_document frame;
+    for (pugi::xml_node top = doc.first_child(); top; top = top.next_sibling()) {
+        if (top != body.parent()) {
+            frame.append_copy(top);
+            continue;
+        }
+        pugi::xml_node root = frame.append_child(top.name());
+        for (pugi::xml_attribute a = top.first_attribute(); a; a = a.next_attribute()) root.append_copy(a);
+        for (pugi::xml_node c = top.first_child(); c; c = c.next_sibling()) {
+            if (c != body) {
+                root.append_copy(c);
+                continue;
+            }
+            pugi::xml_node b = root.append_child(c.name());
+            for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) b.append_copy(a);
+            b.append_child(pugi::node_pcdata).set_value(kMark);
+        }
+    }
+    std::string outline;
+    {
+        ChunkWriter w;
+        frame.save(w, "", pugi::format_raw, pugi::encoding_utf8);
+        for (const std::string& part : w.out.parts) outline += part;
+    }
+    const std::size_t at = outline.find(kMark);
+    if (at == std::string::npos || outline.find(kMark, at + 1) != std::string::npos) return std::nullopt;
+
+    std::vector<std::unique_ptr<DeflatingWriter>> writers;
+    for (std::size_t r = 0; r < runs; ++r) writers.push_back(std::make_unique<DeflatingWriter>());
+    std::vector<char> done(runs, 0);
+    auto run = [&](std::size_t r) {
+        DeflatingWriter& w = *writers[r];
+        try {
+            if (r == 0) w.write(outline.data(), at);
+            const std::size_t from = items.size() * r / runs, to = items.size() * (r + 1) / runs;
+            for (std::size_t i = from; i < to; ++i) items[i].print(w, "", pugi::format_raw, pugi::encoding_utf8);
+            if (r + 1 == runs) w.write(outline.data() + at + std::strlen(kMark), outline.size() - at - std::strlen(kMark));
+            done[r] = w.finish(r + 1 == runs);
+        } catch (const std::bad_alloc&) {
+            done[r] = 0;  // the part is then written in one plain save, which reports the failure
+        }
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (std::size_t r = 1; r < runs; ++r) threads.emplace_back(run, r);
+    } catch (const std::system_error&) {
+        for (std::thread& t : threads) t.join();
+        return std::nullopt;  // no thread to be had: one plain save
+    }
+    run(0);
+    for (std::thread& t : threads) t.join();
+    if (std::find(done.begin(), done.end(), 0) != done.end()) return std::nullopt;
+
+    Chunks out;
+    out.deflated = true;
+    out.crc = writers[0]->crc();
+    out.size = writers[0]->size();
+    for (std::size_t r = 1; r < runs; ++r) {
+        out.crc = static_cast<std::uint32_t>(crc32_combine(out.crc, writers[r]->crc(), static_cast<z_off_t>(writers[r]->size())));
+        out.size += writers[r]->size();
+    }
+    for (auto& w : writers) out.take(std::move(w->stream()));
+    return out;
+}
+
+// A libzip source of a stream deflated beforehand: its state tells libzip the method, both sizes
+// and the checksum, so the bytes are written as they are, neither inflated nor deflated again.
+struct DeflatedSource {
+    const Chunks* chunks = nullptr;
+    std::size_t part = 0;
+    std::size_t offset = 0;
+    zip_error_t error{};
+};
+
+zip_int64_t deflated_source_call(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* s = static_cast<DeflatedSource*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        s->part = 0;
+        s->offset = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        zip_uint64_t given = 0;
+        auto* to = static_cast<char*>(data);
+        while (given < length && s->part < s->chunks->parts.size()) {
+            const std::string& p = s->chunks->parts[s->part];
+            const std::size_t n = std::min<std::size_t>(p.size() - s->offset, length - given);
+            std::memcpy(to + given, p.data() + s->offset, n);
+            given += n;
+            s->offset += n;
+            if (s->offset == p.size()) {
+                ++s->part;
+                s->offset = 0;
+            }
+        }
+        return static_cast<zip_int64_t>(given);
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        if (length < sizeof(zip_stat_t)) {
+            zip_error_set(&s->error, ZIP_ER_INVAL, 0);
+            return -1;
+        }
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        std::uint64_t stored = 0;
+        for (const std::string& p : s->chunks->parts) stored += p.size();
+        st->size = s->chunks->size;
+        st->comp_size = stored;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = s->chunks->crc;
+        st->encryption_method = ZIP_EM_NONE;
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&s->error);
+        delete s;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+// The chunks must live until the archive is closed.
+zip_source_t* deflated_source(zip_t* archive, const Chunks& chunks) {
+    auto* state = new DeflatedSource;
+    state->chunks = &chunks;
+    zip_error_init(&state->error);
+    zip_source_t* s = zip_source_function(archive, deflated_source_call, state);
+    if (!s) {
+        zip_error_fini(&state->error);
+        delete state;
+    }
+    return s;
 }
 
 Chunks single(std::string s) {
@@ -191,6 +420,9 @@ void ensure_namespace(pugi::xml_node root, const char* prefix, const char* ns) {
 }
 
 }  // namespace
+
+// A booklet's body is a tree of tens of MiB: its pages come in huge pages.
+DocImpl::DocImpl() { use_xml_page_pool(); }
 
 DocImpl::~DocImpl() {
     if (source) zip_discard(source);
@@ -501,26 +733,30 @@ QByteArray DocImpl::write_package() const {
     // The rewritten parts live until the archive is closed.
     std::vector<std::unique_ptr<Chunks>> keep;
     auto add_bytes = [&](const QString& name, Chunks data) {
+        const bool deflated = data.deflated;
         keep.push_back(std::make_unique<Chunks>(std::move(data)));
-        std::vector<zip_buffer_fragment_t> fragments;
-        for (std::string& part : keep.back()->parts)
-            fragments.push_back({reinterpret_cast<zip_uint8_t*>(part.data()), part.size()});
-        zip_source_t* s = zip_source_buffer_fragment(out, fragments.data(), fragments.size(), 0);
+        zip_source_t* s = deflated ? deflated_source(out, *keep.back()) : nullptr;
+        if (!deflated) {
+            std::vector<zip_buffer_fragment_t> fragments;
+            for (std::string& part : keep.back()->parts)
+                fragments.push_back({reinterpret_cast<zip_uint8_t*>(part.data()), part.size()});
+            s = zip_source_buffer_fragment(out, fragments.data(), fragments.size(), 0);
+        }
         if (!s) fail("cannot add " + name);
         const zip_int64_t idx = zip_file_add(out, to_utf8(name).c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (idx < 0) {
             zip_source_free(s);
             fail("cannot add " + name);
         }
-        // The fastest level: a booklet body is megabytes of repetitive XML, which level 1 still packs
-        // about tenfold, in a third of the time of the default level.
-        zip_set_file_compression(out, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 1);
+        // A stream deflated beforehand is stored as it is; the rest is deflated here.
+        if (!deflated) zip_set_file_compression(out, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, kDeflateLevel);
     };
 
     // Moved in and out, never copied: the body can be megabytes.
     std::map<QString, Chunks> rewritten;
     rewritten.emplace(folded("[Content_Types].xml"), serialise(content_types));
-    rewritten.emplace(folded(document_part), serialise(document));
+    std::optional<Chunks> main_part = body ? deflate_document(document, body) : std::nullopt;
+    rewritten.emplace(folded(document_part), main_part ? std::move(*main_part) : serialise(document));
     rewritten.emplace(folded(styles_part), serialise(styles));
     rewritten.emplace(folded(document_rels_part), serialise(document_rels));
     if (settings_loaded) rewritten.emplace(folded(settings_part), serialise(settings));

@@ -164,7 +164,18 @@ bool children_in_order(pugi::xml_node parent, const Order& order) {
 }
 
 QString from_utf8(const char* s) { return QString::fromUtf8(s); }
-std::string to_utf8(const QString& s) { return s.toUtf8().toStdString(); }
+std::string to_utf8(const QString& s) {
+    // Most of a document's strings (attribute values, English text) are ASCII: their bytes are
+    // their UTF-16 units, copied without going through a QByteArray.
+    const qsizetype n = s.size();
+    const ushort* u = s.utf16();
+    std::string out(static_cast<std::size_t>(n), '\0');
+    for (qsizetype i = 0; i < n; ++i) {
+        if (u[i] >= 0x80) return s.toUtf8().toStdString();
+        out[static_cast<std::size_t>(i)] = static_cast<char>(u[i]);
+    }
+    return out;
+}
 
 void set_attr(pugi::xml_node node, const char* name, const QString& value) {
     pugi::xml_attribute a = node.attribute(name);

@@ -3,7 +3,7 @@
 #include <QSaveFile>
 #include <QString>
 
-#include <curl/curl.h>
+#include "platform/curl_library.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,14 +16,7 @@ namespace sorvik::platform {
 
 namespace {
 
-std::once_flag g_curl_init;
-
-void ensure_curl() {
-    std::call_once(g_curl_init, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw std::runtime_error("libcurl could not be initialised");
-    });
-}
+void ensure_curl() { curl_api(); }
 
 std::atomic<std::uint64_t> g_next_id{1};
 
@@ -89,7 +82,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     if (!t->body_decided) {
         t->body_decided = true;
         long status = 0;
-        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        curl_api().easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
         // Only a successful answer is streamed; an error page is kept for the caller.
         t->body_to_sink = t->sink && status >= 200 && status < 300;
     }
@@ -118,7 +111,7 @@ int on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t
     }
     // The connect time-out governs until the connection (and its TLS handshake) stands.
     curl_off_t pretransfer = 0;
-    curl_easy_getinfo(t->easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+    curl_api().easy_getinfo(t->easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
     if (pretransfer == 0) {
         t->last_activity = now;
         return 0;
@@ -178,22 +171,22 @@ std::string HttpResponse::header(const std::string& name) const {
 
 bool is_permitted_url(const std::string& url) {
     ensure_curl();
-    CURLU* u = curl_url();
+    CURLU* u = curl_api().url();
     if (!u) return false;
     bool permitted = false;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    if (curl_api().url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
         char* scheme = nullptr;
         char* host = nullptr;
-        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+        if (curl_api().url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_api().url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
             const std::string s = lower(scheme);
             if (s == "https") permitted = true;
             else if (s == "http") permitted = is_loopback_host(host);
         }
-        curl_free(scheme);
-        curl_free(host);
+        curl_api().free(scheme);
+        curl_api().free(host);
     }
-    curl_url_cleanup(u);
+    curl_api().url_cleanup(u);
     return permitted;
 }
 
@@ -230,12 +223,12 @@ struct HttpClient::Impl {
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()), id_(g_next_id++) {
     ensure_curl();
-    impl_->easy = curl_easy_init();
+    impl_->easy = curl_api().easy_init();
     if (!impl_->easy) throw std::runtime_error("libcurl could not make a handle");
 }
 
 HttpClient::~HttpClient() {
-    if (impl_->easy) curl_easy_cleanup(impl_->easy);
+    if (impl_->easy) curl_api().easy_cleanup(impl_->easy);
 }
 
 long HttpClient::connections_opened() const { return impl_->connects; }
@@ -252,7 +245,7 @@ HttpResult HttpClient::perform(const HttpRequest& request, const HttpSink& sink)
     }
     CURL* easy = impl_->easy;
     // Resetting the options keeps the handle's live connection for the next request.
-    curl_easy_reset(easy);
+    curl_api().easy_reset(easy);
     impl_->errbuf[0] = '\0';
 
     Transfer t;
@@ -261,52 +254,52 @@ HttpResult HttpClient::perform(const HttpRequest& request, const HttpSink& sink)
     t.sink = sink ? &sink : nullptr;
     t.response = &result.response;
 
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, 1L);
-    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, impl_->errbuf);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, request.timeouts.connect_ms)));
+    curl_api().easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_api().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_api().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_api().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
+    curl_api().easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl_api().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_api().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_api().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_api().easy_setopt(easy, CURLOPT_MAXCONNECTS, 1L);
+    curl_api().easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_api().easy_setopt(easy, CURLOPT_ERRORBUFFER, impl_->errbuf);
+    curl_api().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, request.timeouts.connect_ms)));
     if (request.timeouts.total_ms > 0)
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeouts.total_ms));
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &on_progress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+        curl_api().easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeouts.total_ms));
+    curl_api().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_api().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &on_progress);
+    curl_api().easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+    curl_api().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
+    curl_api().easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_api().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
+    curl_api().easy_setopt(easy, CURLOPT_WRITEDATA, &t);
 
     if (request.method == "POST") {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+        curl_api().easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_api().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_api().easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
     } else if (request.method == "GET") {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl_api().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        curl_api().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
 
     curl_slist* headers = nullptr;
     for (const auto& [name, value] : request.headers)
-        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+        headers = curl_api().slist_append(headers, (name + ": " + value).c_str());
     // No "Expect: 100-continue" round trip before large bodies.
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    headers = curl_api().slist_append(headers, "Expect:");
+    curl_api().easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
 
-    const CURLcode code = curl_easy_perform(easy);
-    curl_slist_free_all(headers);
+    const CURLcode code = curl_api().easy_perform(easy);
+    curl_api().slist_free_all(headers);
 
     long connects = 0;
-    curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+    curl_api().easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
     impl_->connects += connects;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.response.status);
+    curl_api().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.response.status);
 
     if (code == CURLE_OK) return result;
 
@@ -321,7 +314,7 @@ HttpResult HttpClient::perform(const HttpRequest& request, const HttpSink& sink)
         result.error_message = "The download could not be stored: " + request.url;
     } else {
         result.error = classify(code);
-        const std::string detail = impl_->errbuf[0] ? std::string(impl_->errbuf) : curl_easy_strerror(code);
+        const std::string detail = impl_->errbuf[0] ? std::string(impl_->errbuf) : curl_api().easy_strerror(code);
         const std::string prefix = kind_text(result.error);
         result.error_message = (prefix.empty() ? std::string() : prefix + ": ") + detail;
     }

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 
-#include <curl/curl.h>
+#include "platform/curl_library.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,13 +15,7 @@ namespace sorvik::platform {
 
 namespace {
 
-std::once_flag g_curl_init;
-bool g_curl_ok = false;
-
-bool ensure_curl() {
-    std::call_once(g_curl_init, [] { g_curl_ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-    return g_curl_ok;
-}
+bool ensure_curl() { return curl_functions() != nullptr; }
 
 // Base64 in lines of 76 characters, each ended by CRLF.
 QByteArray base64_lines(const QByteArray& data) {
@@ -128,7 +122,7 @@ SmtpResult send_mail(const SmtpAccount& account, const MailMessage& message) {
         result.error = QStringLiteral("libcurl could not be initialised");
         return result;
     }
-    CURL* easy = curl_easy_init();
+    CURL* easy = curl_api().easy_init();
     if (!easy) {
         result.error = QStringLiteral("libcurl could not make a handle");
         return result;
@@ -147,38 +141,38 @@ SmtpResult send_mail(const SmtpAccount& account, const MailMessage& message) {
     const std::string from = "<" + message.from.toStdString() + ">";
     const std::string ca = account.ca_file.toStdString();
     curl_slist* rcpt = nullptr;
-    for (const QString& to : message.to) rcpt = curl_slist_append(rcpt, ("<" + to.toStdString() + ">").c_str());
+    for (const QString& to : message.to) rcpt = curl_api().slist_append(rcpt, ("<" + to.toStdString() + ">").c_str());
 
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_api().easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_api().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp");
     // Nothing but the greeting before TLS, and no mail at all without it.
-    curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!ca.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
+    curl_api().easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_api().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_api().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!ca.empty()) curl_api().easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
     if (!user.empty()) {
-        curl_easy_setopt(easy, CURLOPT_USERNAME, user.c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, password.c_str());
+        curl_api().easy_setopt(easy, CURLOPT_USERNAME, user.c_str());
+        curl_api().easy_setopt(easy, CURLOPT_PASSWORD, password.c_str());
     }
-    curl_easy_setopt(easy, CURLOPT_MAIL_FROM, from.c_str());
-    curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, rcpt);
-    curl_easy_setopt(easy, CURLOPT_READFUNCTION, read_upload);
-    curl_easy_setopt(easy, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(mime.size()));
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(account.connect_timeout_ms));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(account.total_timeout_ms));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
+    curl_api().easy_setopt(easy, CURLOPT_MAIL_FROM, from.c_str());
+    curl_api().easy_setopt(easy, CURLOPT_MAIL_RCPT, rcpt);
+    curl_api().easy_setopt(easy, CURLOPT_READFUNCTION, read_upload);
+    curl_api().easy_setopt(easy, CURLOPT_READDATA, &upload);
+    curl_api().easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+    curl_api().easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(mime.size()));
+    curl_api().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(account.connect_timeout_ms));
+    curl_api().easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(account.total_timeout_ms));
+    curl_api().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_api().easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
 
-    const CURLcode code = curl_easy_perform(easy);
-    curl_slist_free_all(rcpt);
-    curl_easy_cleanup(easy);
+    const CURLcode code = curl_api().easy_perform(easy);
+    curl_api().slist_free_all(rcpt);
+    curl_api().easy_cleanup(easy);
     if (code == CURLE_OK) {
         result.ok = true;
         return result;
     }
-    QString why = QString::fromUtf8(curl_easy_strerror(code));
+    QString why = QString::fromUtf8(curl_api().easy_strerror(code));
     if (errbuf[0]) why += QStringLiteral(": ") + QString::fromUtf8(errbuf).trimmed();
     // Whatever the server echoed, the password never reaches a failure text.
     if (!account.password.isEmpty()) why.replace(account.password, QStringLiteral("****"));

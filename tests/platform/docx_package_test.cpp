@@ -4,6 +4,7 @@
 #include "platform/docx_test_util.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 #include <zip.h>
 
 #include <QDir>
@@ -274,4 +275,19 @@ TEST(DocxSettings, CompatibilityOptionIsSetWhateverTheSettingsHold) {
     EXPECT_EQ(bare.compatibility_option("doNotExpandShiftReturn"), std::nullopt);
     EXPECT_FALSE(bare.part_names().contains("word/settings.xml"));
     EXPECT_THROW(bare.set_compatibility_option("noSuchOption"), DocxError);
+}
+
+TEST(DocxTemplate, AStyleIsFoundByTheNameItsParagraphsShow) {
+    Document blank = Document::blank();
+    Document cover = Document::open(template_path());
+    for (const auto& [doc, name, found] : {std::tuple{&blank, "Heading 1", true},  // Word's "heading 1", displayed
+                                           std::tuple{&blank, "heading 1", false},
+                                           std::tuple{&blank, "School", false},
+                                           std::tuple{&cover, "School", true},
+                                           std::tuple{&cover, "Examtype", true},
+                                           std::tuple{&cover, "Week", true}})
+        EXPECT_EQ(doc->has_style_named(QString::fromUtf8(name)), found) << name;
+    blank.add_paragraph_style("School");
+    EXPECT_TRUE(blank.has_style_named("School"));
+    for (const Paragraph& p : cover.paragraphs()) EXPECT_TRUE(cover.has_style_named(p.style_name())) << p.style_name().toStdString();
 }

@@ -1,0 +1,165 @@
+// The memory pages of the XML trees. pugixml takes its nodes, attributes and strings from pages of
+// 32 KiB that it asks for one at a time, and a large document (a booklet's body holds some
+// hundred thousand elements) touches tens of MiB of fresh pages: one page fault every 4 KiB, which
+// cost more than building the tree. Here those pages come from blocks of 32 MiB that ask the
+// kernel for transparent huge pages, so a block is faulted in 2 MiB at a time. A page given back
+// is reused; a block whose pages are all back is returned to the system, so the memory still
+// follows the trees alive (the last block stays mapped with at most its first 4 MiB in memory, so
+// that a run of small documents does not map and fault in a block each). Everything else pugixml
+// asks for (small pieces, the larger strings, the buffer of a parsed document) and every request
+// when the system gives no block goes to malloc.
+#include "platform/xml_pages.h"
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#define SORVIK_XML_PAGES 1
+#endif
+
+namespace sorvik::platform {
+
+#if defined(SORVIK_XML_PAGES)
+namespace {
+
+// pugixml's page: its header and 32 KiB of data. A request up to this size takes a slot.
+constexpr std::size_t kSlot = 32768 + 256;
+constexpr std::size_t kHuge = 2u << 20;
+constexpr std::size_t kBlock = 16 * kHuge;
+constexpr std::size_t kSlots = kBlock / kSlot;
+constexpr std::size_t kKept = 2 * kHuge;  // what an empty last block may keep in memory
+
+struct FreeSlot {
+    FreeSlot* next;
+};
+
+struct Block {
+    char* base = nullptr;
+    FreeSlot* free = nullptr;  // slots given back
+    std::size_t fresh = 0;     // slots never handed out start here
+    std::size_t live = 0;
+    bool contains(const void* p) const {
+        const char* c = static_cast<const char*>(p);
+        return c >= base && c < base + kSlots * kSlot;
+    }
+};
+
+class Pool {
+public:
+    void* allocate(std::size_t size) {
+        if (size > kSlot / 2 && size <= kSlot) {
+            std::lock_guard lock(mutex_);
+            if (void* p = take_slot()) return p;
+        }
+        return std::malloc(size);
+    }
+
+    void deallocate(void* p) {
+        if (!p) return;
+        {
+            std::lock_guard lock(mutex_);
+            for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
+                if (!it->contains(p)) continue;
+                auto* slot = static_cast<FreeSlot*>(p);
+                slot->next = it->free;
+                it->free = slot;
+                if (--it->live == 0) release(it);
+                return;
+            }
+        }
+        std::free(p);
+    }
+
+private:
+    void release(std::vector<Block>::iterator it) {
+        if (blocks_.size() > 1) {
+            munmap(it->base, kBlock);
+            blocks_.erase(it);
+            return;
+        }
+        if (it->fresh * kSlot > kKept) {
+            madvise(it->base, kBlock, MADV_DONTNEED);
+            it->fresh = 0;
+            it->free = nullptr;
+        }
+    }
+
+    void* take_slot() {
+        for (Block& b : blocks_) {
+            if (b.free) {
+                FreeSlot* s = b.free;
+                b.free = s->next;
+                ++b.live;
+                return s;
+            }
+            if (b.fresh < kSlots) {
+                ++b.live;
+                return b.base + kSlot * b.fresh++;
+            }
+        }
+        char* base = map_block();
+        if (!base) return nullptr;
+        Block b;
+        b.base = base;
+        b.fresh = 1;
+        b.live = 1;
+        blocks_.push_back(b);
+        return base;
+    }
+
+    // A block aligned to the huge page size, so that each of its 2 MiB pieces can be one.
+    static char* map_block() {
+        void* raw = mmap(nullptr, kBlock + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (raw == MAP_FAILED) return nullptr;
+        const auto start = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t aligned = (start + kHuge - 1) & ~(kHuge - 1);
+        if (aligned > start) munmap(raw, aligned - start);
+        const std::uintptr_t end = start + kBlock + kHuge;
+        if (end > aligned + kBlock) munmap(reinterpret_cast<void*>(aligned + kBlock), end - (aligned + kBlock));
+        char* base = reinterpret_cast<char*>(aligned);
+#if defined(MADV_HUGEPAGE)
+        madvise(base, kBlock, MADV_HUGEPAGE);  // a hint: without it the block works in small pages
+#endif
+        return base;
+    }
+
+    std::mutex mutex_;
+    std::vector<Block> blocks_;
+};
+
+// Never destroyed: trees of static objects may give their pages back after the exit handlers ran.
+Pool& pool() {
+    static Pool* const p = new Pool;
+    return *p;
+}
+
+void* allocate_page(std::size_t size) { return pool().allocate(size); }
+void deallocate_page(void* p) { pool().deallocate(p); }
+
+}  // namespace
+#endif
+
+void use_xml_page_pool() {
+#if defined(SORVIK_XML_PAGES)
+    // Once. A tree made earlier took malloc's memory, which deallocate_page hands back to free.
+    static const bool installed = [] {
+        pool();
+        pugi::set_memory_management_functions(allocate_page, deallocate_page);
+        return true;
+    }();
+    (void)installed;
+#endif
+}
+
+namespace {
+// Set before main, while no other thread can be taking or giving back a page: pugixml's two
+// functions are plain globals, and a page must never go from the pool to free().
+const bool g_set_at_start = (use_xml_page_pool(), true);
+}  // namespace
+
+}  // namespace sorvik::platform

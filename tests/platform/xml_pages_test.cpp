@@ -1,0 +1,71 @@
+// The pages of the XML trees in huge-page blocks: trees that live, die and are made again in any
+// order keep their content, also when they need more than one block.
+#include "platform/xml_pages.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <map>
+#include <memory>
+#include <string>
+
+using sorvik::platform::use_xml_page_pool;
+
+namespace {
+
+// The value of element i of tree `tag`: the two apart, and now and then a string above
+// pugixml's threshold for a page of its own.
+std::string value_of(int tag, int i) {
+    return std::to_string(tag) + ":" + std::to_string(i) + (i % 997 == 0 ? std::string(20000, 'x') : "");
+}
+
+void append_items(pugi::xml_node root, int tag, int from, int to) {
+    for (int i = from; i < to; ++i) {
+        pugi::xml_node e = root.append_child("item");
+        e.append_attribute("n") = i;
+        e.text().set(value_of(tag, i).c_str());
+    }
+}
+
+std::unique_ptr<pugi::xml_document> make_tree(int tag, int count) {
+    auto doc = std::make_unique<pugi::xml_document>();
+    append_items(doc->append_child("root"), tag, 0, count);
+    return doc;
+}
+
+void expect_tree(const pugi::xml_document& doc, int tag, int count) {
+    int i = 0;
+    for (pugi::xml_node e = doc.child("root").first_child(); e; e = e.next_sibling(), ++i) {
+        ASSERT_EQ(e.attribute("n").as_int(-1), i) << "tree " << tag;
+        ASSERT_EQ(std::string(e.text().get()), value_of(tag, i)) << "tree " << tag << " element " << i;
+    }
+    EXPECT_EQ(i, count) << "tree " << tag;
+}
+
+}  // namespace
+
+TEST(XmlPages, TreesKeepTheirContentWhateverTheOrderOfTheirLives) {
+    use_xml_page_pool();
+    use_xml_page_pool();  // a second call changes nothing
+    std::map<int, std::pair<std::unique_ptr<pugi::xml_document>, int>> trees;
+    // A large one needs more than one block of 32 MiB; small ones share a block.
+    const int sizes[] = {300000, 40, 2500, 1, 60000, 700};
+    for (int t = 0; t < 6; ++t) trees[t] = {make_tree(t, sizes[t]), sizes[t]};
+    for (const auto& [tag, tree] : trees) expect_tree(*tree.first, tag, tree.second);
+
+    // Every other one goes; new ones take the pages given back; the rest is untouched.
+    for (int t : {0, 2, 4}) trees.erase(t);
+    for (int t = 6; t < 10; ++t) trees[t] = {make_tree(t, 5000 * t), 5000 * t};
+    for (const auto& [tag, tree] : trees) expect_tree(*tree.first, tag, tree.second);
+
+    // A tree that grows after others were made and freed around it.
+    append_items(trees[1].first->child("root"), 1, trees[1].second, 90000);
+    trees[1].second = 90000;
+    trees.erase(9);
+    for (const auto& [tag, tree] : trees) expect_tree(*tree.first, tag, tree.second);
+
+    // All gone, then a tree again (the last block was emptied, the others given back).
+    trees.clear();
+    auto last = make_tree(42, 20000);
+    expect_tree(*last, 42, 20000);
+}
