@@ -17,7 +17,18 @@
 #include <mutex>
 #include <vector>
 
-#if defined(__linux__)
+// Under AddressSanitizer the pages stay malloc's, so that a node used after its tree is gone is
+// still caught.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SORVIK_XML_PAGES_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SORVIK_XML_PAGES_SANITIZED 1
+#endif
+
+#if defined(__linux__) && !defined(SORVIK_XML_PAGES_SANITIZED)
 #include <sys/mman.h>
 #define SORVIK_XML_PAGES 1
 #endif
