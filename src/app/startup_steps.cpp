@@ -1,5 +1,6 @@
 #include "app/startup_steps.h"
 
+#include "platform/program_dir.h"
 #include "shared/app_data.h"
 #include "shared/app_paths.h"
 #include "shared/logging.h"
@@ -32,6 +33,21 @@ public:
     QString why;
 };
 
+namespace {
+std::shared_ptr<TaggerLoad> tagger_load_from(const QString& lexicon) {
+    auto load = std::make_shared<TaggerLoad>();
+    load->pipeline = std::async(std::launch::async, [lexicon, why = &load->why] {
+        return platform::NlpPipeline::load(lexicon, why);
+    });
+    return load;
+}
+}  // namespace
+
+std::shared_ptr<TaggerLoad> start_tagger_load() {
+    if (nlp_loaded() || platform::program_dir().isEmpty()) return nullptr;
+    return tagger_load_from(nlp_lexicon_path());
+}
+
 bool begin_startup(QString* error, std::shared_ptr<TaggerLoad>* tagger) {
     // Settings first: without the service addresses nothing below is of use.
     auto s = load_settings_file(settings_file_path(), error);
@@ -43,14 +59,8 @@ bool begin_startup(QString* error, std::shared_ptr<TaggerLoad>* tagger) {
     //    connection; there is no switch to turn that off.
     // 2. The NLP pipeline, read on a thread of its own while the steps below and the root
     //    window go on; finish_startup() waits for it.
-    if (!nlp_loaded()) {
-        auto load = std::make_shared<TaggerLoad>();
-        const QString lexicon = nlp_lexicon_path();
-        load->pipeline = std::async(std::launch::async, [lexicon, why = &load->why] {
-            return platform::NlpPipeline::load(lexicon, why);
-        });
-        *tagger = std::move(load);
-    }
+    //    It may have started before (start_tagger_load).
+    if (!*tagger && !nlp_loaded()) *tagger = tagger_load_from(nlp_lexicon_path());
     // 3. Loggers.
     setup_loggers();
     // 4. Run-time values take their start values.

@@ -19,6 +19,13 @@ class TaggerLoad;
 bool begin_startup(QString* error, std::shared_ptr<TaggerLoad>* tagger);
 bool finish_startup(const std::shared_ptr<TaggerLoad>& tagger, QString* error);
 
+// Starts reading the tagger on its thread before anything else, while the platform starts; null
+// when it is loaded already or the program's folder is not known before the application object
+// exists (begin_startup() starts it then). Handed to begin_startup(), which starts no second one.
+// The load's thread uses the toolkit (its files): the calling thread must have used it first, as
+// the toolkit takes the first thread that does for its main thread.
+std::shared_ptr<TaggerLoad> start_tagger_load();
+
 // Marks of the start-up's steps, for measuring where its time goes: when set, `marks` is called
 // with each step's name as the step ends, on the thread that runs the start-up.
 using StartupMarks = std::function<void(const char* step)>;

@@ -1,8 +1,8 @@
 #include "platform/media_module.h"
 
-#include <QCoreApplication>
+#include "platform/program_dir.h"
+
 #include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
 #include <mutex>
 
@@ -15,16 +15,8 @@ struct Loaded {
     std::string why;
 };
 
-// Beside the program: its folder (the running executable's, also before the application object
-// exists).
-QString module_path() {
-    QString dir;
-    if (QCoreApplication::instance()) dir = QCoreApplication::applicationDirPath();
-#ifdef Q_OS_LINUX
-    if (dir.isEmpty()) dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-#endif
-    return QDir(dir).filePath(QStringLiteral(SORVIK_MEDIA_MODULE));
-}
+// Beside the program (also before the application object exists).
+QString module_path() { return QDir(program_dir()).filePath(QStringLiteral(SORVIK_MEDIA_MODULE)); }
 
 const Loaded& loaded() {
     static Loaded result;

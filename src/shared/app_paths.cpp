@@ -1,6 +1,7 @@
 #include "shared/app_paths.h"
 
-#include <QCoreApplication>
+#include "platform/program_dir.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -21,8 +22,8 @@ QString OPTIONS_FILE() { return app_data_file("app_options.json"); }
 QString base_path() {
     if (!base_path_override().isEmpty()) return base_path_override();
     // The build and the installed layout both put the program in bin/ beside assets/.
-    QString exe_dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                   : QDir::currentPath();
+    QString exe_dir = platform::program_dir();
+    if (exe_dir.isEmpty()) exe_dir = QDir::currentPath();
     QDir dir(exe_dir);
     for (int i = 0; i < 3; ++i) {
         if (QFileInfo(dir.filePath("assets")).isDir()) return dir.absolutePath();

@@ -7,12 +7,14 @@
 #include "shared/runtime.h"
 #include "shared/settings.h"
 #include "shared/ui/dialogs.h"
+#include "shared/ui/font_handler.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
@@ -55,7 +57,14 @@ private:
 int run_application(int argc, char** argv) {
     platform::return_large_blocks();
     startup_mark("main");
+    // The toolkit takes the first thread that uses it for its main thread: this one, before the
+    // threads below do.
+    QThread::currentThread();
+    // Read while the platform starts: the tagger and the font system's configuration.
+    std::shared_ptr<TaggerLoad> tagger = start_tagger_load();
+    std::future<void> fonts = FontHandler::read_font_system_ahead();
     QApplication app(argc, argv);
+    fonts.wait();  // before the first text is laid out
     startup_mark("QApplication (platform)");
     FirstPaintMark first_paint;
     if (startup_marks_set()) app.installEventFilter(&first_paint);
@@ -67,7 +76,6 @@ int run_application(int argc, char** argv) {
         std::fprintf(stderr, "Sorvik cannot start: %s\n", why.toLocal8Bit().constData());
         ui::show_error(nullptr, QStringLiteral("Sorvik"), QStringLiteral("Sorvik cannot start:\n") + why);
     };
-    std::shared_ptr<TaggerLoad> tagger;
     if (!begin_startup(&error, &tagger)) {
         finish_startup(tagger, nullptr);
         cannot_start(error);

@@ -39,6 +39,18 @@ bool FontHandler::font_system_knows(const QString& family) {
 #endif
 }
 
+std::future<void> FontHandler::read_font_system_ahead() {
+#if defined(Q_OS_LINUX)
+    // The same default configuration that the toolkit's font database reads when it first
+    // needs it: read once, it is kept for the whole process.
+    return std::async(std::launch::async, [] { FcInit(); });
+#else
+    std::promise<void> done;
+    done.set_value();
+    return done.get_future();
+#endif
+}
+
 void FontHandler::set_default_font() {
     default_font = choose(QFontDatabase::families(), &FontHandler::font_system_knows);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <future>
 #include <optional>
 
 namespace sorvik {
@@ -27,6 +28,11 @@ public:
     // Whether the platform's font system knows `family` under that exact name (fontconfig
     // also lists localised names, such as "나눔고딕" for NanumGothic).
     static bool font_system_knows(const QString& family);
+
+    // Reads the font system's configuration and font lists (fontconfig) on a thread of its own,
+    // so that the first font lookup finds them read; ready at once where there is nothing to
+    // read ahead. Wait for it before the first font is looked up.
+    static std::future<void> read_font_system_ahead();
 };
 
 FontHandler& font_handler();
