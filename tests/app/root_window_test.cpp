@@ -2,9 +2,12 @@
 // version dialogs, the notice, and the frames built exactly once in one cell.
 #include "app/notices.h"
 #include "app/ui/notice_window.h"
+#include "app/ui/usage_guide.h"
 #include "app/ui/version_dialogs.h"
 #include "root_fixture.h"
 
+#include <QAction>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,7 +22,61 @@ namespace {
 class RootWindow : public test::RootFixture {
 protected:
     int frames_in_cell() const { return root->container->count(); }
+
+    // The root window started as start-up starts it: the rest of the main window after the
+    // login frame is drawn. No event has been handled yet when it returns.
+    MainApp& start_root_main_frame_later() {
+        MainApp& r = make_root();
+        r.main_frame_after_login_drawn = true;
+        r.start();
+        return r;
+    }
 };
+
+// What the login frame's first drawing found: its place, the root window's menu bar and whether
+// the main window was complete by then.
+class FirstLoginPaint : public QObject {
+public:
+    explicit FirstLoginPaint(std::unique_ptr<MainApp>& root) : root_(root) { qApp->installEventFilter(this); }
+    ~FirstLoginPaint() override { qApp->removeEventFilter(this); }
+    bool seen = false;
+    QRect geometry;
+    bool menu_bar_on_root = false;
+    bool main_frame_completed = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!seen && event->type() == QEvent::Paint && root_ && watched == root_->login_frame) {
+            seen = true;
+            geometry = root_->login_frame->geometry();
+            menu_bar_on_root = root_->main_frame && root_->menuBar() == root_->main_frame->menubar.data();
+            main_frame_completed = root_->main_frame && root_->main_frame->completed();
+        }
+        return false;
+    }
+
+private:
+    std::unique_ptr<MainApp>& root_;
+};
+
+QStringList menu_entry_names(QMenuBar* bar) {
+    QStringList names;
+    for (QAction* a : bar->findChildren<QAction*>())
+        if (!a->objectName().isEmpty()) names << a->objectName();
+    names.sort();
+    return names;
+}
+
+struct BuiltMainFrame {
+    QRect login_geometry;
+    QStringList menu_entries;
+    std::size_t root_keys = 0;
+    bool grid_shown = false;
+};
+
+BuiltMainFrame built(const MainApp& r) {
+    return {r.login_frame->geometry(), menu_entry_names(r.main_frame->menubar), r.main_frame->root_shortcuts.size(),
+            r.main_frame->treeview_widget != nullptr};
+}
 
 TEST_F(RootWindow, MayRunBuildsBothFramesAndRaisesTheLogin) {
     MainApp& r = start_root();
@@ -166,6 +223,71 @@ TEST_F(RootWindow, ClosingBeforeTheFramesExistEnds) {
     MainApp& r = start_root();
     r.close();
     EXPECT_EQ(ended, 1);
+}
+
+TEST_F(RootWindow, MainWindowRestFollowsTheLoginFramesFirstDrawingWhichAlreadyHasTheMenuBar) {
+    MainApp& whole = start_root();
+    ASSERT_TRUE(wait_for([&] { return whole.login_frame->isVisible(); }));
+    const BuiltMainFrame at_once = built(whole);
+    ASSERT_TRUE(at_once.grid_shown);
+
+    FirstLoginPaint paint(root);
+    MainApp& r = start_root_main_frame_later();
+    ASSERT_TRUE(r.login_frame && r.main_frame);
+    EXPECT_EQ(frames_in_cell(), 2);
+    EXPECT_EQ(current_frame(), r.login_frame);
+    EXPECT_EQ(r.menuBar(), r.main_frame->menubar.data());
+    EXPECT_FALSE(r.main_frame->completed());
+    EXPECT_EQ(r.main_frame->treeview_widget, nullptr);
+
+    ASSERT_TRUE(wait_for([&] { return r.main_frame->completed(); }));
+    ASSERT_TRUE(paint.seen);
+    EXPECT_FALSE(paint.main_frame_completed);
+    // Drawn first where the whole build puts it: the menu bar was there already.
+    EXPECT_TRUE(paint.menu_bar_on_root);
+    EXPECT_EQ(paint.geometry, at_once.login_geometry);
+    // Completed, the frame is the one built at once.
+    const BuiltMainFrame later = built(r);
+    EXPECT_EQ(later.login_geometry, at_once.login_geometry);
+    EXPECT_EQ(later.menu_entries, at_once.menu_entries);
+    EXPECT_EQ(later.root_keys, at_once.root_keys);
+    EXPECT_TRUE(later.grid_shown);
+    EXPECT_EQ(current_frame(), r.login_frame);
+}
+
+TEST_F(RootWindow, WhatNeedsTheMainWindowBeforeTheLoginFrameIsDrawnFindsItComplete) {
+    // A login that ends at once, and menu entries chosen at once (one of them works on the grid
+    // and its selector).
+    const std::vector<std::pair<QString, std::function<void(MainApp&)>>> needs = {
+        {"login", [](MainApp& r) { enter_main_window(r, QStringLiteral("kim")); }},
+        {"undo", [](MainApp& r) { r.main_frame->menubar->findChild<QAction*>(QStringLiteral("undo"))->trigger(); }},
+        {"manual_window",
+         [](MainApp& r) { r.main_frame->menubar->findChild<QAction*>(QStringLiteral("manual_window"))->trigger(); }},
+    };
+    for (const auto& [name, need] : needs) {
+        SCOPED_TRACE(name.toStdString());
+        FirstLoginPaint paint(root);
+        MainApp& r = start_root_main_frame_later();
+        ASSERT_FALSE(r.main_frame->completed());
+        need(r);
+        EXPECT_TRUE(r.main_frame->completed());
+        ASSERT_NE(r.main_frame->treeview_widget, nullptr);
+        if (name == "login") {
+            EXPECT_EQ(current_frame(), r.main_frame);
+            EXPECT_EQ(r.main_frame->username_label->text(), "kim");
+        } else {
+            if (name == "manual_window") {
+                EXPECT_FALSE(r.guide.isNull());
+            }
+            // Built once: the login frame's drawing that follows adds nothing.
+            const std::size_t keys = r.main_frame->root_shortcuts.size();
+            ASSERT_TRUE(wait_for([&] { return paint.seen; }));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(r.main_frame->root_shortcuts.size(), keys);
+        }
+        root.reset();
+        runtime().reset();
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <QIcon>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 
 namespace sorvik {
 
@@ -93,7 +94,7 @@ void MainApp::start() {
         // The notice does not wait: the frames are built under it, and an automatic login
         // may run while it is open.
         initialize_app();
-        startup_mark("login and main frames built");
+        startup_mark("login frame and menu bar built");
     }
 }
 
@@ -157,10 +158,21 @@ void MainApp::initialize_app() {
     login_frame = new LoginWindowApp(this, container);
     frames[QStringLiteral("LoginWindowApp")] = login_frame;
     container->addWidget(login_frame);
-    main_frame = new MainFrame(this, container);
+    main_frame = new MainFrame(this, container,
+                               main_frame_after_login_drawn ? MainFrame::Completion::Later : MainFrame::Completion::AtOnce);
     frames[QStringLiteral("MainFrame")] = main_frame;
     container->addWidget(main_frame);
     show_frame(login_frame);
+    if (!main_frame->completed()) login_frame->installEventFilter(this);
+}
+
+bool MainApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == login_frame && event->type() == QEvent::Paint) {
+        login_frame->removeEventFilter(this);
+        // After this drawing has reached the screen.
+        QTimer::singleShot(0, main_frame, [frame = main_frame] { frame->complete(); });
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainApp::show_frame(QWidget* frame) {

@@ -75,6 +75,10 @@ public:
     // Called once the version is known, before this window is shown: start-up finishes loading
     // the tagger there. False ends the program (the reason was shown).
     std::function<bool()> before_show;
+    // Set by start-up: initialize_app() builds of the main window only its menu bar, and the rest
+    // once the login frame has been drawn (or sooner, when a login or a menu entry needs it), so
+    // that the login frame is on the screen sooner.
+    bool main_frame_after_login_drawn = false;
 
     // The windows shown at the moment (none when closed).
     QPointer<app::NoticeWindow> notice;
@@ -120,6 +124,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The login frame's first drawing, with main_frame_after_login_drawn.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool exit_requested_ = false;

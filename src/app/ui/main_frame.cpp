@@ -102,9 +102,10 @@ QString button_style(const QString& background) {
 
 }  // namespace
 
-MainFrame::MainFrame(MainApp* controller_, QWidget* parent) : MainFrame(root_window_of(controller_), controller_, parent) {}
+MainFrame::MainFrame(MainApp* controller_, QWidget* parent, Completion completion)
+    : MainFrame(root_window_of(controller_), controller_, parent, completion) {}
 
-MainFrame::MainFrame(QMainWindow* root_window, MainApp* controller_, QWidget* parent)
+MainFrame::MainFrame(QMainWindow* root_window, MainApp* controller_, QWidget* parent, Completion completion)
     : QWidget(parent), controller(controller_), root(root_window) {
     // 1. The callback-error filter.
     install_callback_error_filter();
@@ -112,14 +113,21 @@ MainFrame::MainFrame(QMainWindow* root_window, MainApp* controller_, QWidget* pa
     // 2. Attributes, the preset and option files, the recent files.
     set_attributes();
     set_option_windows();
-    // 3. The widgets, the log handler, the tooltip setting, the start-up reopen, the path
-    //    label, the grid's and the root window's keys.
-    build_widgets();
-    // 4. Undo and redo on the root window.
-    bind_root_keys(true);
-    // 5. The menu bar, attached to the root window so it works while the login frame is up.
+    // 3. The menu bar, attached to the root window so it works while the login frame is up; it is
+    //    there from the root window's first drawing on, whenever the rest is built.
     build_menu_bar();
     grid_->set_recent_files_menu_built();
+    if (completion == Completion::AtOnce) complete();
+}
+
+void MainFrame::complete() {
+    if (completed_) return;
+    completed_ = true;
+    // 4. The widgets, the log handler, the tooltip setting, the start-up reopen, the path
+    //    label, the grid's and the root window's keys.
+    build_widgets();
+    // 5. Undo and redo on the root window.
+    bind_root_keys(true);
     // 6. The grid's cell tooltip, the backups cleanup, pointer motion.
     tooltip = std::make_unique<ToolTip>(treeview_widget);
     grid_->cleanup_old_backups();
@@ -165,7 +173,8 @@ MainFrame::~MainFrame() {
     delete treeview_widget;
     treeview_widget = nullptr;
     grid_->sheet_selector().set_on_changed({});
-    tooltip_setting_at_exit() = tooltip_enabled_var;
+    // A frame that was never completed never read the setting.
+    if (completed_) tooltip_setting_at_exit() = tooltip_enabled_var;
 }
 
 void MainFrame::set_attributes() {

@@ -89,13 +89,24 @@ class MainFrame : public QWidget,
                   public workbook::GridHost,
                   public options::OptionsMainFrame {
 public:
+    // When the frame is built: all of it at once, or (Later) first only what the root window
+    // shows of it while the login frame is raised - the menu bar, with the attributes and files
+    // it needs - and the rest by complete().
+    enum class Completion { AtOnce, Later };
     // Builds the frame inside the root window `controller` (menu bar and key bindings go on it).
-    MainFrame(MainApp* controller, QWidget* parent);
+    MainFrame(MainApp* controller, QWidget* parent, Completion completion = Completion::AtOnce);
     // The same with the root window given directly; `controller` may be null (tests).
-    MainFrame(QMainWindow* root_window, MainApp* controller, QWidget* parent);
+    MainFrame(QMainWindow* root_window, MainApp* controller, QWidget* parent,
+              Completion completion = Completion::AtOnce);
     ~MainFrame() override;
     MainFrame(const MainFrame&) = delete;
     MainFrame& operator=(const MainFrame&) = delete;
+
+    // Builds the rest of a frame made with Later: the widgets (which reopen the last workbook),
+    // the key bindings, the cell tooltip, the backups cleanup and the run engine. Once only; any
+    // action of the frame (trigger) completes it first.
+    void complete();
+    bool completed() const { return completed_; }
 
     MainApp* controller = nullptr;
     QMainWindow* root = nullptr;
@@ -479,6 +490,7 @@ private:
     std::map<QString, std::function<void()>> actions_;
     std::vector<app::KeyBinding> grid_bindings_;
     std::map<QString, bool> reported_once_;
+    bool completed_ = false;
 };
 
 }  // namespace sorvik

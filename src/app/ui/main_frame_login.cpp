@@ -37,6 +37,7 @@ void MainFrame::perform_logout() {
 void enter_main_window(MainApp& root, const QString& username) {
     runtime().is_logged_in = true;
     if (root.main_frame) {
+        root.main_frame->complete();
         root.main_frame->set_username(username);
         root.show_frame(root.main_frame);
     }

@@ -76,6 +76,8 @@ void MainFrame::register_actions() {
 }
 
 void MainFrame::trigger(const QString& action) {
+    // A menu entry chosen before the rest of the frame was built finds it built.
+    complete();
     auto it = actions_.find(action);
     if (it == actions_.end()) {
         root_logger().warning(QStringLiteral("main window: no action named %1").arg(action));
@@ -148,6 +150,7 @@ void MainFrame::recent_files_menu_changed() {
             QAction* a = recent_files_menu->addAction(e.label);
             const QString path = e.path;
             QObject::connect(a, &QAction::triggered, this, [this, path] {
+                complete();
                 if (action_trace) action_trace(QStringLiteral("load_file"));
                 load_file(path);
             });

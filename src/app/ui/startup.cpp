@@ -91,6 +91,7 @@ int run_application(int argc, char** argv) {
         // The version check and everything after it; a refused version or a failed check ends
         // the program before the event loop runs.
         MainApp root;
+        root.main_frame_after_login_drawn = true;
         startup_mark("root window made");
         root.version_answer = [&version] { return version.get(); };
         // The tagger is ready before the root window is shown.
