@@ -23,9 +23,11 @@ bool resolve(QLibrary& library, const char* name, F& out) {
 const Loaded& loaded() {
     static Loaded result;
     static std::once_flag once;
+    // Kept loaded until the process ends (handles of it may live until then), and held here so
+    // that it stays reachable.
+    static QLibrary* library = nullptr;
     std::call_once(once, [] {
-        // Kept loaded until the process ends: handles of it may live until then.
-        auto* library = new QLibrary;
+        library = new QLibrary;
         bool found = false;
         for (const char* name : {"curl", "libcurl"}) {
             // The versioned name first (libcurl.so.4): a system without the development files lacks the plain one.
