@@ -101,6 +101,15 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
 
     int min_row = 0, max_row = 0, min_col = 0, max_col = 0;
     std::string ref;
+    // A row's start tag up to its format; the caller ends it as an open or an empty element.
+    const auto open_row_tag = [&](auto rnum, const RowFormat& format) {
+        data += '<';
+        data += p;
+        data += "row r=\"";
+        append_int(data, rnum);
+        data += '"';
+        append_row_format(data, format, styles);
+    };
     for (const auto& [rnum, row] : content.rows) {
         if (rnum < 1) continue;
         if (rnum > kMaxRows) break;
@@ -147,12 +156,7 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
             if (kind == Kind::Skip) continue;
 
             if (!row_open) {
-                data += '<';
-                data += p;
-                data += "row r=\"";
-                append_int(data, rnum);
-                data += '"';
-                append_row_format(data, row.format, styles);
+                open_row_tag(rnum, row.format);
                 data += '>';
                 row_open = true;
             }
@@ -245,12 +249,7 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
             data += row_close;
         } else if (!row.format.empty() || rnum == content.rows.last_index()) {
             // The last row held is written even when empty: it is the sheet's extent.
-            data += '<';
-            data += p;
-            data += "row r=\"";
-            append_int(data, rnum);
-            data += '"';
-            append_row_format(data, row.format, styles);
+            open_row_tag(rnum, row.format);
             data += "/>";
         }
     }

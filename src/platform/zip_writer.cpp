@@ -56,6 +56,17 @@ struct ZipWriter::Item {
     int level = 1;
 };
 
+namespace {
+
+ZipWriter::Item& push_item(std::vector<ZipWriter::Item>& items, ZipWriter::Item::Kind kind, const std::string& name) {
+    ZipWriter::Item& item = items.emplace_back();
+    item.kind = kind;
+    item.name = name;
+    return item;
+}
+
+}  // namespace
+
 ZipWriter::ZipWriter(QFileDevice& file) : file_(file) {}
 
 ZipWriter::~ZipWriter() = default;
@@ -65,58 +76,40 @@ void ZipWriter::fail(const QString& message) {
 }
 
 void ZipWriter::copy_entry(const ZipReader& from, std::int64_t index, const std::string& name) {
-    Item item;
-    item.kind = Item::Kind::Copy;
-    item.name = name;
+    Item& item = push_item(items_, Item::Kind::Copy, name);
     item.from = &from;
     item.index = index;
-    items_.push_back(std::move(item));
 }
 
 void ZipWriter::add(const std::string& name, std::string data, int level) {
-    Item item;
-    item.kind = Item::Kind::Data;
-    item.name = name;
+    Item& item = push_item(items_, Item::Kind::Data, name);
     item.data = std::move(data);
     item.level = level;
-    items_.push_back(std::move(item));
 }
 
 void ZipWriter::add_deflated(const std::string& name, Deflated deflated) {
-    Item item;
-    item.kind = Item::Kind::Deflated;
-    item.name = name;
+    Item& item = push_item(items_, Item::Kind::Deflated, name);
     item.stream = std::move(deflated);
-    items_.push_back(std::move(item));
 }
 
 void ZipWriter::add_deflated(const std::string& name, Producer produce, std::uint64_t compressed, std::uint64_t size,
                              std::uint32_t crc) {
-    Item item;
-    item.kind = Item::Kind::MadeDeflated;
-    item.name = name;
+    Item& item = push_item(items_, Item::Kind::MadeDeflated, name);
     item.produce = std::move(produce);
     item.compressed = compressed;
     item.stream.size = size;
     item.stream.crc = crc;
-    items_.push_back(std::move(item));
 }
 
 void ZipWriter::add_deflated(const std::string& name, Later later) {
-    Item item;
-    item.kind = Item::Kind::LaterDeflated;
-    item.name = name;
+    Item& item = push_item(items_, Item::Kind::LaterDeflated, name);
     item.later = std::move(later);
-    items_.push_back(std::move(item));
 }
 
 void ZipWriter::add(const std::string& name, Producer produce, int level) {
-    Item item;
-    item.kind = Item::Kind::Made;
-    item.name = name;
+    Item& item = push_item(items_, Item::Kind::Made, name);
     item.produce = std::move(produce);
     item.level = level;
-    items_.push_back(std::move(item));
 }
 
 bool ZipWriter::put(const char* data, std::size_t size) {
