@@ -421,7 +421,8 @@ void ensure_namespace(pugi::xml_node root, const char* prefix, const char* ns) {
 
 }  // namespace
 
-// A booklet's body is a tree of tens of MiB: its pages come in huge pages.
+// The page pool is set before main (xml_pages.cpp); this call only keeps that file in every
+// program that makes documents, where a static library would otherwise leave it out.
 DocImpl::DocImpl() { use_xml_page_pool(); }
 
 DocImpl::~DocImpl() {
