@@ -4,7 +4,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/paused_child.h"
+
 int main(int argc, char** argv) {
+    // Started by a test as the process of one of its jobs: that job, and no tests.
+    if (const int code = sorvik::test::run_child_job_if_asked(argc, argv); code >= 0) return code;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The voice clips play into SDL's dummy driver: test machines have no sound card. (Set
     // here: gtest_discover_tests passes only the first variable of an ENVIRONMENT list.)

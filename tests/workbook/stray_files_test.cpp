@@ -4,66 +4,45 @@
 // leftovers, and never a file a live save still holds.
 #include "shared/app_paths.h"
 #include "workbook/backups.h"
+#include "support/paused_child.h"
 #include "support/small_files.h"
 #include "workbook/file_util.h"
 #include "workbook_fixture.h"
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <functional>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace sorvik::workbook::test {
 namespace {
 
 namespace xlsx = platform::xlsx;
 
-// A child process that runs `job` and stops where `job` calls the pause it is handed; it stays
-// stopped until killed.
-class PausedChild {
-public:
-    using Job = std::function<void(const std::function<bool()>& pause)>;
-
-    // False when the child did not reach its pause within a few seconds.
-    bool start(const Job& job) {
-        int fds[2];
-        if (::pipe(fds) != 0) return false;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const int out = fds[1];
-            job([out] {
-                const char ready = 'r';
-                (void)!::write(out, &ready, 1);
-                for (;;) ::pause();
-                return true;
-            });
-            ::_exit(3);  // the job ended without reaching its pause
-        }
-        ::close(fds[1]);
-        pollfd p{fds[0], POLLIN, 0};
-        char got = 0;
-        const bool ready = pid_ > 0 && ::poll(&p, 1, 20000) == 1 && ::read(fds[0], &got, 1) == 1 && got == 'r';
-        ::close(fds[0]);
-        return ready;
-    }
-
-    // SIGKILL, as a crash or a killed program ends it: nothing of the save runs after this.
-    void kill() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-    ~PausedChild() { kill(); }
-
-private:
-    pid_t pid_ = -1;
-};
+// The two jobs killed half-way: the save of a grid change, stopped before its rename, and a
+// backup copy, stopped once its temporary file is complete.
+[[maybe_unused]] const bool save_job = sorvik::test::register_child_job(
+    "stray-files-save", [](const QStringList& args, const std::function<void()>& pause) {
+        WorkbookStore store;
+        xlsx::SaveOptions options;
+        options.before_replace = [pause] {
+            pause();
+            return true;
+        };
+        store.set_save_options(options);
+        (void)store.modify(args.at(0), [](WorkbookEdit& e) -> xlsx::Status {
+            auto content = e.read_sheet(QStringLiteral("대기열"));
+            if (!content) return content.error();
+            content->at(1, 2) = xlsx::Cell::make_text(QStringLiteral("changed"));
+            return e.replace_sheet(QStringLiteral("대기열"), std::move(content).value());
+        });
+    });
+[[maybe_unused]] const bool copy_job = sorvik::test::register_child_job(
+    "stray-files-copy", [](const QStringList& args, const std::function<void()>& pause) {
+        (void)copy_file_keeping_times(args.at(0), args.at(1), true, nullptr, [pause] {
+            pause();
+            return true;
+        });
+    });
 
 void age(const QString& path, std::chrono::seconds by) {
     const std::filesystem::path p(QFile::encodeName(path).toStdString());
@@ -92,19 +71,8 @@ TEST_F(WorkbookTest, OpeningRemovesWhatAKilledSaveLeftBesideTheWorkbook) {
     const QString path = QDir(folder).filePath(QStringLiteral("wb.xlsx"));
     make_workbook(path, {{QStringLiteral("대기열"), {cells({"1", "passage"})}}});
 
-    PausedChild child;
-    ASSERT_TRUE(child.start([&](const std::function<bool()>& pause) {
-        WorkbookStore store;  // the save path of every grid change, stopped before the rename
-        xlsx::SaveOptions options;
-        options.before_replace = pause;
-        store.set_save_options(options);
-        (void)store.modify(path, [](WorkbookEdit& e) -> xlsx::Status {
-            auto content = e.read_sheet(QStringLiteral("대기열"));
-            if (!content) return content.error();
-            content->at(1, 2) = xlsx::Cell::make_text(QStringLiteral("changed"));
-            return e.replace_sheet(QStringLiteral("대기열"), std::move(content).value());
-        });
-    }));
+    sorvik::test::PausedChild child;
+    ASSERT_TRUE(child.start("stray-files-save", {path}));
     const QStringList left = matching(hidden_files(folder), QStringLiteral("\\.wb\\.xlsx\\.[A-Za-z0-9]{6}\\.tmp"));
     ASSERT_EQ(left.size(), 1) << hidden_files(folder).join(' ').toStdString();
     const QString leftover = QDir(folder).filePath(left.front());
@@ -160,10 +128,8 @@ TEST_F(WorkbookTest, BackupCleanUpRemovesWhatAKilledCopyLeft) {
     age(path, std::chrono::hours(24));
     const QString backups = backup_data_dir();
 
-    PausedChild child;
-    ASSERT_TRUE(child.start([&](const std::function<bool()>& pause) {
-        (void)copy_file_keeping_times(path, backup_slot_path(path, 1), true, nullptr, pause);
-    }));
+    sorvik::test::PausedChild child;
+    ASSERT_TRUE(child.start("stray-files-copy", {path, backup_slot_path(path, 1)}));
     const QStringList left = matching(hidden_files(backups), QStringLiteral("\\.copy\\.[A-Za-z0-9]{6}"));
     ASSERT_EQ(left.size(), 1) << hidden_files(backups).join(' ').toStdString();
     const QString leftover = QDir(backups).filePath(left.front());

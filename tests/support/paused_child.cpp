@@ -1,0 +1,102 @@
+#include "support/paused_child.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace sorvik::test {
+namespace {
+
+constexpr const char* kJobVar = "SORVIK_TEST_CHILD_JOB";
+constexpr const char* kFdVar = "SORVIK_TEST_CHILD_FD";
+constexpr const char* kArgsVar = "SORVIK_TEST_CHILD_ARGS";
+constexpr char kArgSeparator = '\x1f';
+
+std::map<std::string, ChildJob>& jobs() {
+    static std::map<std::string, ChildJob> all;
+    return all;
+}
+
+}  // namespace
+
+bool register_child_job(const char* name, ChildJob job) {
+    jobs()[name] = std::move(job);
+    return true;
+}
+
+int run_child_job_if_asked(int argc, char** argv) {
+    const char* name = std::getenv(kJobVar);
+    if (!name) return -1;
+    const auto found = jobs().find(name);
+    if (found == jobs().end()) return 4;
+    const int fd = std::atoi(std::getenv(kFdVar) ? std::getenv(kFdVar) : "-1");
+    const QString joined = QString::fromUtf8(std::getenv(kArgsVar) ? std::getenv(kArgsVar) : "");
+    const QStringList args = joined.isEmpty() ? QStringList() : joined.split(QChar(kArgSeparator));
+    QCoreApplication app(argc, argv);
+    found->second(args, [fd] {
+        const char ready = 'r';
+        (void)!::write(fd, &ready, 1);
+        for (;;) ::pause();
+    });
+    return 3;  // the job ended without reaching its pause
+}
+
+bool PausedChild::start(const char* job, const QStringList& args) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    // The write end alone goes to the child.
+    if (::fcntl(fds[1], F_SETFD, 0) != 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind(kJobVar, 0) != 0 && entry.rfind(kFdVar, 0) != 0 && entry.rfind(kArgsVar, 0) != 0)
+            env_strings.push_back(entry);
+    }
+    env_strings.push_back(std::string(kJobVar) + "=" + job);
+    env_strings.push_back(std::string(kFdVar) + "=" + std::to_string(fds[1]));
+    env_strings.push_back(std::string(kArgsVar) + "=" + args.join(QChar(kArgSeparator)).toStdString());
+    std::vector<char*> envp;
+    for (std::string& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    const int spawned = ::posix_spawn(&pid_, self, nullptr, nullptr, argv, envp.data());
+    ::close(fds[1]);
+    if (spawned != 0) {
+        pid_ = -1;
+        ::close(fds[0]);
+        return false;
+    }
+    pollfd p{fds[0], POLLIN, 0};
+    char got = 0;
+    const bool ready = ::poll(&p, 1, 20000) == 1 && ::read(fds[0], &got, 1) == 1 && got == 'r';
+    ::close(fds[0]);
+    return ready;
+}
+
+void PausedChild::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+}  // namespace sorvik::test

@@ -1,0 +1,36 @@
+// A job run in a process of its own and stopped where it calls the pause it is handed, so a test
+// can kill it there as a crash would. The child is the test program itself started afresh, not a
+// fork of it: a fork of a process with running threads can inherit a lock one of them held (the
+// sanitizer's allocator, a closer thread's queue) and hang at its first allocation.
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+#include <sys/types.h>
+
+namespace sorvik::test {
+
+// A child's work: it gets the arguments the test passed and the pause to stop at.
+using ChildJob = std::function<void(const QStringList& args, const std::function<void()>& pause)>;
+
+// Registers a job under a name, at static initialisation: `static const bool x = register_child_job(...)`.
+bool register_child_job(const char* name, ChildJob job);
+
+// Called first thing by the test program: when it was started as a child, runs the job and
+// returns the exit code; otherwise returns -1.
+int run_child_job_if_asked(int argc, char** argv);
+
+class PausedChild {
+public:
+    // Starts the named job; false when it did not reach its pause within 20 seconds.
+    bool start(const char* job, const QStringList& args);
+    // SIGKILL: nothing of the job runs after this.
+    void kill();
+    ~PausedChild() { kill(); }
+
+private:
+    pid_t pid_ = -1;
+};
+
+}  // namespace sorvik::test
