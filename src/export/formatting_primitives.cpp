@@ -276,10 +276,7 @@ void set_cell_border(docx::Cell cell, const std::vector<CellBorderEdge>& edges) 
 }
 
 void set_cell_box_border(docx::Cell cell, int width) {
-    set_cell_border(cell, {{QStringLiteral("top"), QStringLiteral("single"), width},
-                           {QStringLiteral("bottom"), QStringLiteral("single"), width},
-                           {QStringLiteral("left"), QStringLiteral("single"), width},
-                           {QStringLiteral("right"), QStringLiteral("single"), width}});
+    cell.set_box_border(docx::Border{QStringLiteral("single"), width, 0, QStringLiteral("auto")});
 }
 
 void set_cell_margins(docx::Cell cell, double top, double bottom, double left, double right) {

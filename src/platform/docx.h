@@ -252,6 +252,8 @@ public:
     void set_width(Length width);
     // Cell borders by edge: "top", "left", "bottom", "right", "insideH", "insideV".
     void set_border(const QString& edge, const Border& b);
+    // The top, left, bottom and right edges set to one border.
+    void set_box_border(const Border& b);
     // Margins in twentieths of a point.
     void set_margins(int top, int bottom, int left, int right);
     void set_shading(const QString& fill_hex);

@@ -55,6 +55,13 @@ pugi::xml_node ensure_child(pugi::xml_node parent, const char* name, const Order
 // The same for a part whose later versions append elements of their own namespaces (the
 // settings): an element of another prefix that the order does not name counts as later.
 pugi::xml_node ensure_child_before_extensions(pugi::xml_node parent, const char* name, const Order& order);
+// Puts an element given as XML text (`xml`, one element named `name`) at its schema place among
+// the children, and returns it. Its names and values stay in the parsed copy of the text, kept
+// with the document, instead of one allocation each: for the many small property elements
+// written afresh (cell borders and margins), which would otherwise take most of the tree's memory.
+pugi::xml_node insert_parsed(pugi::xml_node parent, const char* name, const Order& order, const std::string& xml);
+// True when the text is ASCII letters and digits only (nothing to escape in XML).
+bool is_plain_token(const QString& s);
 // True when the element children named in `order` stand in that order.
 bool children_in_order(pugi::xml_node parent, const Order& order);
 
@@ -82,6 +89,7 @@ void add_table_row(pugi::xml_node tbl, const std::vector<std::int64_t>& widths);
 
 QString from_utf8(const char* s);
 std::string to_utf8(const QString& s);
+std::string to_utf8(QStringView s);
 
 // Writes run content for text: w:t pieces, w:tab for "\t", w:br for line ends.
 void append_run_text(pugi::xml_node run, const QString& text);

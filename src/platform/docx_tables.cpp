@@ -67,9 +67,34 @@ void Cell::set_border(const QString& edge, const Border& b) {
     set_border_element(ensure_child(borders, name, kTcBordersOrder), b);
 }
 
+void Cell::set_box_border(const Border& b) {
+    xml_node tcPr = TCPR;
+    if (tcPr.child("w:tcBorders") || !is_plain_token(b.style) || !is_plain_token(b.color)) {
+        for (const char* edge : {"top", "left", "bottom", "right"}) set_border(QLatin1String(edge), b);
+        return;
+    }
+    // A cell without borders yet (each answer and word-list cell): the set is written whole, as
+    // the edges one by one would leave it.
+    const std::string attrs = " w:val=\"" + to_utf8(b.style) + "\" w:sz=\"" + std::to_string(b.size) + "\" w:space=\"" +
+                              std::to_string(b.space) + "\" w:color=\"" + to_utf8(b.color) + "\"/>";
+    std::string xml = "<w:tcBorders>";
+    for (const char* edge : {"<w:top", "<w:left", "<w:bottom", "<w:right"}) xml += edge + attrs;
+    xml += "</w:tcBorders>";
+    insert_parsed(tcPr, "w:tcBorders", kTcPrOrder, xml);
+}
+
 void Cell::set_margins(int top, int bottom, int left, int right) {
-    xml_node mar = ensure_child(TCPR, "w:tcMar", kTcPrOrder);
     const std::pair<const char*, int> sides[] = {{"w:top", top}, {"w:left", left}, {"w:bottom", bottom}, {"w:right", right}};
+    xml_node tcPr = TCPR;
+    if (!tcPr.child("w:tcMar")) {
+        // Written whole, in the order the sides one by one would leave.
+        std::string xml = "<w:tcMar>";
+        for (const auto& [name, v] : sides) xml += std::string("<") + name + " w:w=\"" + std::to_string(v) + "\" w:type=\"dxa\"/>";
+        xml += "</w:tcMar>";
+        insert_parsed(tcPr, "w:tcMar", kTcPrOrder, xml);
+        return;
+    }
+    xml_node mar = ensure_child(tcPr, "w:tcMar", kTcPrOrder);
     for (const auto& [name, v] : sides) {
         xml_node m = ensure_child(mar, name, kTcMarOrder);
         set_attr(m, "w:w", std::int64_t{v});

@@ -137,6 +137,26 @@ pugi::xml_node ensure_child(pugi::xml_node parent, const char* name, const Order
     return before ? parent.insert_child_before(name, before) : parent.append_child(name);
 }
 
+pugi::xml_node insert_parsed(pugi::xml_node parent, const char* name, const Order& order, const std::string& xml) {
+    const int want = order_index(order, name);
+    pugi::xml_node before;
+    for (pugi::xml_node c = parent.first_child(); c && !before; c = c.next_sibling())
+        if (c.type() == pugi::node_element && order_index(order, c.name()) > want) before = c;
+    if (!parent.append_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8))
+        throw DocxError(QStringLiteral("cannot write the element %1").arg(QString::fromUtf8(name)));
+    pugi::xml_node added = parent.last_child();
+    if (before) parent.insert_move_before(added, before);
+    return added;
+}
+
+bool is_plain_token(const QString& s) {
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'))) return false;
+    }
+    return true;
+}
+
 pugi::xml_node ensure_child_before_extensions(pugi::xml_node parent, const char* name, const Order& order) {
     const int want = order_index(order, name);
     const char* colon = std::strchr(name, ':');
@@ -164,11 +184,12 @@ bool children_in_order(pugi::xml_node parent, const Order& order) {
 }
 
 QString from_utf8(const char* s) { return QString::fromUtf8(s); }
-std::string to_utf8(const QString& s) {
+std::string to_utf8(const QString& s) { return to_utf8(QStringView(s)); }
+std::string to_utf8(QStringView s) {
     // Most of a document's strings (attribute values, English text) are ASCII: their bytes are
     // their UTF-16 units, copied without going through a QByteArray.
     const qsizetype n = s.size();
-    const ushort* u = s.utf16();
+    const char16_t* u = s.utf16();
     std::string out(static_cast<std::size_t>(n), '\0');
     for (qsizetype i = 0; i < n; ++i) {
         if (u[i] >= 0x80) return s.toUtf8().toStdString();
@@ -218,28 +239,31 @@ void set_on_off(pugi::xml_node parent, const char* name, bool on, const Order& o
 
 void append_run_text(pugi::xml_node run, const QString& raw) {
     const QString text = xml_safe_text(raw);
-    QString buf;
-    auto flush = [&] {
-        if (buf.isEmpty()) return;
+    const qsizetype n = text.size();
+    // Each piece between tabs and line ends goes into the tree in one conversion.
+    auto piece = [&](qsizetype from, qsizetype to) {
+        if (from == to) return;
         pugi::xml_node t = run.append_child("w:t");
-        if (buf.front().isSpace() || buf.back().isSpace()) t.append_attribute("xml:space") = "preserve";
-        t.append_child(pugi::node_pcdata).set_value(to_utf8(buf).c_str());
-        buf.clear();
+        if (text.at(from).isSpace() || text.at(to - 1).isSpace()) t.append_attribute("xml:space") = "preserve";
+        const std::string bytes = to_utf8(QStringView(text).sliced(from, to - from));
+        t.append_child(pugi::node_pcdata).set_value(bytes.data(), bytes.size());
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         if (c == u'\t') {
-            flush();
+            piece(start, i);
             run.append_child("w:tab");
         } else if (c == u'\n' || c == u'\r') {
-            flush();
+            piece(start, i);
             run.append_child("w:br");
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ++i;
         } else {
-            buf.append(c);
+            continue;
         }
+        start = i + 1;
     }
-    flush();
+    piece(start, n);
 }
 
 QString run_text(pugi::xml_node run) {
