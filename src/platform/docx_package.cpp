@@ -160,11 +160,69 @@ private:
     std::uint64_t size_ = 0;
 };
 
+// The text of an element without its children: its start tag and its end tag, printed as a
+// whole save prints them. Nothing when the mark turns up anywhere but where it was put.
+std::optional<std::pair<std::string, std::string>> element_frame(pugi::xml_node element, const char* mark) {
+    pugi::xml_document frame;
+    pugi::xml_node copy = frame.append_child(element.name());
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) copy.append_copy(a);
+    copy.append_child(pugi::node_pcdata).set_value(mark);
+    struct : pugi::xml_writer {
+        std::string text;
+        void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+    } w;
+    copy.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+    const std::string& text = w.text;
+    const std::size_t at = text.find(mark);
+    if (at == std::string::npos || text.find(mark, at + 1) != std::string::npos) return std::nullopt;
+    return std::pair{text.substr(0, at), text.substr(at + std::strlen(mark))};
+}
+
+// About how many bytes the subtree prints to: enough to share the printing out evenly.
+std::size_t printed_weight(pugi::xml_node node) {
+    std::size_t w = 0;
+    for (pugi::xml_node n = node; n;) {
+        if (n.type() == pugi::node_pcdata) {
+            w += std::strlen(n.value());
+        } else {
+            w += 16;
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) w += 16;
+        }
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != node && !n.next_sibling()) n = n.parent();
+        if (n == node) break;
+        n = n.next_sibling();
+    }
+    return w;
+}
+
+// Runs fn(0) ... fn(count - 1) on the calling thread and count - 1 others; false when no thread
+// could be started (then nothing ran).
+template <typename Fn>
+bool on_threads(std::size_t count, Fn fn) {
+    std::vector<std::thread> threads;
+    try {
+        for (std::size_t r = 1; r < count; ++r) threads.emplace_back(fn, r);
+    } catch (const std::system_error&) {
+        for (std::thread& t : threads) t.join();
+        return false;
+    }
+    fn(0);
+    for (std::thread& t : threads) t.join();
+    return true;
+}
+
 // The main part with a large body, deflated: the body's elements are written in runs on several
 // threads at once (writing only reads the tree), each run deflated as it is written into a piece
 // of one stream, the text before the body's elements in the first run and the text after them in
 // the last. That text is the part written with the body's elements replaced by a mark: the
-// content is the same bytes as one whole save. Nothing when the body is too small for threads.
+// content is the same bytes as one whole save. The runs are cut by about the size of what they
+// print (weighed on the threads too), and an element of many children (an answer table of a
+// thousand rows) is written as its start tag, its children and its end tag, so that no run keeps
+// its thread busy long after the others are done. Nothing when the body is too small for threads.
 std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_node body) {
     constexpr std::size_t kPerThread = 500;  // body elements below which a thread is not worth it
     std::vector<pugi::xml_node> items;
@@ -201,31 +259,68 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
     const std::size_t at = outline.find(kMark);
     if (at == std::string::npos || outline.find(kMark, at + 1) != std::string::npos) return std::nullopt;
 
+    // What the pieces print, in order: whole elements, or the tags of an element split up.
+    struct Item {
+        pugi::xml_node node;  // null for a tag
+        std::string tag;
+    };
+    constexpr std::size_t kSplitChildren = 64;
+    std::vector<Item> order;
+    order.reserve(items.size());
+    for (pugi::xml_node item : items) {
+        std::size_t children = 0;
+        for (pugi::xml_node c = item.first_child(); c && children <= kSplitChildren; c = c.next_sibling()) ++children;
+        std::optional<std::pair<std::string, std::string>> tags;
+        if (children > kSplitChildren && item.type() == pugi::node_element) tags = element_frame(item, kMark);
+        if (!tags) {
+            order.push_back({item, {}});
+            continue;
+        }
+        order.push_back({{}, std::move(tags->first)});
+        for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) order.push_back({c, {}});
+        order.push_back({{}, std::move(tags->second)});
+    }
+    // A piece's deflated bytes, checksum and length.
+    struct Piece {
+        std::string stream;
+        std::uint32_t crc = 0;
+        std::uint64_t size = 0;
+        bool done = false;
+    };
+    // Weighed a slice a thread; run r then prints the items that start in its share of the total.
+    std::vector<std::size_t> weights(order.size(), 0);
+    const bool weighed = on_threads(runs, [&](std::size_t r) {
+        for (std::size_t i = order.size() * r / runs, to = order.size() * (r + 1) / runs; i < to; ++i)
+            if (order[i].node) weights[i] = printed_weight(order[i].node);
+    });
+    if (!weighed) return std::nullopt;  // no thread to be had: one plain save
+    std::size_t total = 0;
+    for (std::size_t w : weights) total += w;
+    std::vector<std::size_t> bounds(runs + 1, order.size());
+    bounds[0] = 0;
+    for (std::size_t i = 0, sum = 0, r = 1; i < order.size() && r < runs; sum += weights[i++])
+        while (r < runs && sum >= total * r / runs) bounds[r++] = i;
+
     std::vector<std::unique_ptr<DeflatingWriter>> writers;
     for (std::size_t r = 0; r < runs; ++r) writers.push_back(std::make_unique<DeflatingWriter>());
     std::vector<char> done(runs, 0);
-    auto run = [&](std::size_t r) {
+    const bool printed = on_threads(runs, [&](std::size_t r) {
         DeflatingWriter& w = *writers[r];
         try {
             if (r == 0) w.write(outline.data(), at);
-            const std::size_t from = items.size() * r / runs, to = items.size() * (r + 1) / runs;
-            for (std::size_t i = from; i < to; ++i) items[i].print(w, "", pugi::format_raw, pugi::encoding_utf8);
+            for (std::size_t i = bounds[r]; i < bounds[r + 1]; ++i) {
+                if (order[i].node)
+                    order[i].node.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+                else
+                    w.write(order[i].tag.data(), order[i].tag.size());
+            }
             if (r + 1 == runs) w.write(outline.data() + at + std::strlen(kMark), outline.size() - at - std::strlen(kMark));
             done[r] = w.finish(r + 1 == runs);
         } catch (const std::bad_alloc&) {
             done[r] = 0;  // the part is then written in one plain save, which reports the failure
         }
-    };
-    std::vector<std::thread> threads;
-    try {
-        for (std::size_t r = 1; r < runs; ++r) threads.emplace_back(run, r);
-    } catch (const std::system_error&) {
-        for (std::thread& t : threads) t.join();
-        return std::nullopt;  // no thread to be had: one plain save
-    }
-    run(0);
-    for (std::thread& t : threads) t.join();
-    if (std::find(done.begin(), done.end(), 0) != done.end()) return std::nullopt;
+    });
+    if (!printed || std::find(done.begin(), done.end(), 0) != done.end()) return std::nullopt;
 
     Chunks out;
     out.deflated = true;
