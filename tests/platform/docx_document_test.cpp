@@ -4,6 +4,10 @@
 #include "platform/docx_test_util.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <functional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -261,4 +265,79 @@ TEST(DocxTables, CellsAreFoundInAnyOrderOfAsking) {
     EXPECT_EQ(a.add_row(), 6);
     EXPECT_EQ(a.cell(6, 1).text(), "");
     EXPECT_EQ(a.cell(0, 1).text(), "a01");
+}
+
+namespace {
+
+// The cell's properties as written, one cell a row in a one-column table.
+std::string cell_properties(const Document& doc, int row) {
+    pugi::xml_document holder;
+    pugi::xml_node root = du::xml(holder, du::part(doc.to_bytes(), "word/document.xml"));
+    pugi::xml_node tr = root.child("w:body").child("w:tbl").child("w:tr");
+    for (int i = 0; i < row; ++i) tr = tr.next_sibling("w:tr");
+    struct : pugi::xml_writer {
+        std::string out;
+        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+    } w;
+    tr.child("w:tc").child("w:tcPr").print(w, "", pugi::format_raw);
+    return w.out;
+}
+
+}  // namespace
+
+TEST(DocxTables, BoxBorderIsTheFourEdgesSetOneByOne) {
+    // What the cell holds before, and the border: a fresh cell; elements that come after the
+    // borders already there; an edge already set, which the others join; text to escape.
+    const std::vector<std::tuple<const char*, std::function<void(Cell)>, Border>> cases = {
+        {"fresh", [](Cell) {}, Border{"single", 8, 0, "auto"}},
+        {"later elements first",
+         [](Cell c) {
+             c.set_vertical_alignment(VerticalAlignment::Top);
+             c.set_margins(1, 2, 3, 4);
+             c.set_shading("D9D9D9");
+         },
+         Border{"double", 5, 2, "00FF00"}},
+        {"an edge set before", [](Cell c) { c.set_border("insideV", Border{"dotted", 3, 1, "123456"}); }, Border{}},
+        {"the same edges set before", [](Cell c) { for (const char* e : {"right", "top"}) c.set_border(e, Border{"dotted", 3, 1, "123456"}); },
+         Border{"single", 12, 0, "auto"}},
+        {"text to escape", [](Cell) {}, Border{"a&b<c", 4, 0, "\"x\" 'y'"}},
+        {"empty texts", [](Cell) {}, Border{"", 0, 0, ""}},
+    };
+    for (const auto& [what, before, border] : cases) {
+        SCOPED_TRACE(what);
+        Document doc = Document::blank();
+        Table t = doc.add_table(2, 1);
+        for (int r = 0; r < 2; ++r) before(t.cell(r, 0));
+        t.cell(0, 0).set_box_border(border);
+        for (const char* e : {"top", "left", "bottom", "right"}) t.cell(1, 0).set_border(e, border);
+        EXPECT_EQ(cell_properties(doc, 0), cell_properties(doc, 1));
+        EXPECT_EQ(t.cell(0, 0).border("bottom")->style, border.style);
+        EXPECT_EQ(t.cell(0, 0).border("left")->color, border.color);
+    }
+}
+
+TEST(DocxTables, MarginsWrittenWholeAtTheirPlace) {
+    const std::string margins = R"(<w:tcMar><w:top w:w="20" w:type="dxa"/><w:left w:w="60" w:type="dxa"/>)"
+                                R"(<w:bottom w:w="40" w:type="dxa"/><w:right w:w="80" w:type="dxa"/></w:tcMar>)";
+    const std::string width = R"(<w:tcW w:w="9026" w:type="dxa"/>)";
+    const std::vector<std::tuple<const char*, std::function<void(Cell)>, std::string>> cases = {
+        {"fresh", [](Cell) {}, "<w:tcPr>" + width + margins + "</w:tcPr>"},
+        {"between elements before and after",
+         [](Cell c) {
+             c.set_vertical_alignment(VerticalAlignment::Center);
+             c.set_shading("D9D9D9");
+         },
+         "<w:tcPr>" + width + R"(<w:shd w:val="clear" w:color="auto" w:fill="D9D9D9"/>)" + margins +
+             R"(<w:vAlign w:val="center"/></w:tcPr>)"},
+        {"margins set before", [](Cell c) { c.set_margins(7, 7, 7, 7); }, "<w:tcPr>" + width + margins + "</w:tcPr>"},
+    };
+    for (const auto& [what, before, want] : cases) {
+        SCOPED_TRACE(what);
+        Document doc = Document::blank();
+        Table t = doc.add_table(1, 1);
+        before(t.cell(0, 0));
+        t.cell(0, 0).set_margins(20, 40, 60, 80);
+        EXPECT_EQ(cell_properties(doc, 0), want);
+        EXPECT_EQ(t.cell(0, 0).margin("bottom"), 40);
+    }
 }

@@ -27,8 +27,11 @@ TEST(DocxLargeBody, TheMainPartIsOneSaveOfTheTreeInBodyOrder) {
         Document doc = Document::blank();
         for (int i = 0; i < count; ++i) {
             if (i % 250 == 7) {
-                Table t = doc.add_table(1, 2);
+                // Now and then a table of many rows, which the threads share out row by row.
+                const int rows = i % 1000 == 257 ? 300 : 1;
+                Table t = doc.add_table(rows, 2);
                 t.cell(0, 0).set_text(QStringLiteral("cell %1").arg(i));
+                for (int r = 1; r < rows; ++r) t.cell(r, 1).set_text(QStringLiteral("row %1 & <%2>").arg(r).arg(i));
                 continue;
             }
             // Text that the writer escapes, Korean and a character outside the BMP.
@@ -54,6 +57,14 @@ TEST(DocxLargeBody, TheMainPartIsOneSaveOfTheTreeInBodyOrder) {
             const std::string text = c.select_node(".//w:t").node().text().get();
             const std::string want = seen % 250 == 7 ? "cell " + std::to_string(seen) : "p" + std::to_string(seen) + " ";
             ASSERT_EQ(text.substr(0, want.size()), want) << "element " << seen;
+            if (seen % 1000 == 257) {
+                int row = 0;
+                for (pugi::xml_node tr = c.child("w:tr"); tr; tr = tr.next_sibling("w:tr"), ++row)
+                    if (row > 0)
+                        ASSERT_EQ(std::string(tr.select_node(".//w:t").node().text().get()),
+                                  "row " + std::to_string(row) + " & <" + std::to_string(seen) + ">");
+                EXPECT_EQ(row, 300);
+            }
             ++seen;
         }
         EXPECT_EQ(seen, count);
