@@ -280,13 +280,6 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
         for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) order.push_back({c, {}});
         order.push_back({{}, std::move(tags->second)});
     }
-    // A piece's deflated bytes, checksum and length.
-    struct Piece {
-        std::string stream;
-        std::uint32_t crc = 0;
-        std::uint64_t size = 0;
-        bool done = false;
-    };
     // Weighed a slice a thread; run r then prints the items that start in its share of the total.
     std::vector<std::size_t> weights(order.size(), 0);
     const bool weighed = on_threads(runs, [&](std::size_t r) {
