@@ -40,7 +40,7 @@ int dark_pixels(const QImage& image) {
 
 TEST(CoverLibrary, ListsDocxInAnyCaseSortedByStemAndSkipsOfficeLockFiles) {
     CoverFolders f;
-    for (const QString& name : {"b.docx", "a10.docx", "a2.docx", "X.DOCX", "~$x.docx", "notes.txt"})
+    for (const char* name : {"b.docx", "a10.docx", "a2.docx", "X.DOCX", "~$x.docx", "notes.txt"})
         write_bytes(f.cover(name), "x");
     const QStringList names = stems(cover_entries(f.covers()));
     EXPECT_EQ(names, (QStringList{"X.DOCX", "a10.docx", "a2.docx", "b.docx", "default_bookcover01.docx", "no cover.docx"}));
@@ -212,7 +212,7 @@ TEST(CoverLibrary, DeleteAsksThenRemovesCoverPictureAndPdf) {
     r = delete_book_cover(docx, f.cover("old.png"), answer(true));
     ASSERT_TRUE(r.message);
     EXPECT_EQ(r.message->text, "Book cover 'old.docx' has been deleted.");
-    for (const QString& name : {"old.docx", "old.png", "old.pdf"}) EXPECT_FALSE(QFileInfo::exists(f.cover(name))) << name.toStdString();
+    for (const char* name : {"old.docx", "old.png", "old.pdf"}) EXPECT_FALSE(QFileInfo::exists(f.cover(name))) << name;
 }
 
 TEST(CoverLibrary, ResetBringsBackTheShippedCoversOnly) {

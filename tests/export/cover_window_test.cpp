@@ -399,7 +399,7 @@ TEST_F(CoverWindowTest, Screens) {
     const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
     if (QGuiApplication::platformName() != "xcb" || dir.isEmpty())
         GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
-    for (const QString& name : {"a.docx", "b.docx", "c.docx", "d.docx", "e.docx"}) f.add_cover(name);
+    for (const char* name : {"a.docx", "b.docx", "c.docx", "d.docx", "e.docx"}) f.add_cover(name);
     QString error;
     auto c = context();
     c.ui_font = QStringLiteral("NanumGothic");

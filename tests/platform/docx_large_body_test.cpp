@@ -59,10 +59,12 @@ TEST(DocxLargeBody, TheMainPartIsOneSaveOfTheTreeInBodyOrder) {
             ASSERT_EQ(text.substr(0, want.size()), want) << "element " << seen;
             if (seen % 1000 == 257) {
                 int row = 0;
-                for (pugi::xml_node tr = c.child("w:tr"); tr; tr = tr.next_sibling("w:tr"), ++row)
-                    if (row > 0)
+                for (pugi::xml_node tr = c.child("w:tr"); tr; tr = tr.next_sibling("w:tr"), ++row) {
+                    if (row > 0) {
                         ASSERT_EQ(std::string(tr.select_node(".//w:t").node().text().get()),
                                   "row " + std::to_string(row) + " & <" + std::to_string(seen) + ">");
+                    }
+                }
                 EXPECT_EQ(row, 300);
             }
             ++seen;
