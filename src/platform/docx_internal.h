@@ -65,6 +65,7 @@ bool is_plain_token(const QString& s);
 // True when the element children named in `order` stand in that order.
 bool children_in_order(pugi::xml_node parent, const Order& order);
 
+void set_attr(pugi::xml_node node, const char* name, const char* value);
 void set_attr(pugi::xml_node node, const char* name, const QString& value);
 void set_attr(pugi::xml_node node, const char* name, std::int64_t value);
 QString attr(pugi::xml_node node, const char* name);

@@ -1,6 +1,7 @@
 // The package side of the .docx layer: reading a .docx under limits, the blank document,
 // and writing a package in which untouched parts keep their stored bytes.
 #include "platform/docx_internal.h"
+#include "platform/thread_share.h"
 #include "platform/xml_pages.h"
 
 #include <zip.h>
@@ -18,7 +19,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -199,22 +199,6 @@ std::size_t printed_weight(pugi::xml_node node) {
     return w;
 }
 
-// Runs fn(0) ... fn(count - 1) on the calling thread and count - 1 others; false when no thread
-// could be started (then nothing ran).
-template <typename Fn>
-bool on_threads(std::size_t count, Fn fn) {
-    std::vector<std::thread> threads;
-    try {
-        for (std::size_t r = 1; r < count; ++r) threads.emplace_back(fn, r);
-    } catch (const std::system_error&) {
-        for (std::thread& t : threads) t.join();
-        return false;
-    }
-    fn(0);
-    for (std::thread& t : threads) t.join();
-    return true;
-}
-
 // The main part with a large body, deflated: the body's elements are written in runs on several
 // threads at once (writing only reads the tree), each run deflated as it is written into a piece
 // of one stream, the text before the body's elements in the first run and the text after them in
@@ -282,7 +266,7 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
     }
     // Weighed a slice a thread; run r then prints the items that start in its share of the total.
     std::vector<std::size_t> weights(order.size(), 0);
-    const bool weighed = on_threads(runs, [&](std::size_t r) {
+    const bool weighed = run_on_threads(runs, [&](std::size_t r) {
         for (std::size_t i = order.size() * r / runs, to = order.size() * (r + 1) / runs; i < to; ++i)
             if (order[i].node) weights[i] = printed_weight(order[i].node);
     });
@@ -297,7 +281,7 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
     std::vector<std::unique_ptr<DeflatingWriter>> writers;
     for (std::size_t r = 0; r < runs; ++r) writers.push_back(std::make_unique<DeflatingWriter>());
     std::vector<char> done(runs, 0);
-    const bool printed = on_threads(runs, [&](std::size_t r) {
+    const bool printed = run_on_threads(runs, [&](std::size_t r) {
         DeflatingWriter& w = *writers[r];
         try {
             if (r == 0) w.write(outline.data(), at);

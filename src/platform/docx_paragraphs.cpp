@@ -140,19 +140,8 @@ void Paragraph::set_style(const QString& style_name) {
     xml_node s = doc_->find_style(style_name);
     if (!s) throw DocxError(QStringLiteral("no paragraph style named \"%1\"").arg(style_name));
     xml_node pPr = ensure_first(N(node_), "w:pPr");
-    xml_node pStyle = ensure_child(pPr, "w:pStyle", kPPrOrder);
-    // An ASCII id (every id the program writes) is copied as it stands; any other goes through
-    // the text conversion, as every attribute does.
-    const char* id = s.attribute("w:styleId").value();
-    bool ascii = true;
-    for (const char* c = id; *c && ascii; ++c) ascii = static_cast<unsigned char>(*c) < 0x80;
-    if (!ascii) {
-        set_attr(pStyle, "w:val", attr(s, "w:styleId"));
-        return;
-    }
-    pugi::xml_attribute val = pStyle.attribute("w:val");
-    if (!val) val = pStyle.append_attribute("w:val");
-    val.set_value(id);
+    // The style's id as its bytes stand.
+    set_attr(ensure_child(pPr, "w:pStyle", kPPrOrder), "w:val", s.attribute("w:styleId").value());
 }
 
 Run Paragraph::add_run(const QString& text, const RunFormat& format) {

@@ -198,11 +198,13 @@ std::string to_utf8(QStringView s) {
     return out;
 }
 
-void set_attr(pugi::xml_node node, const char* name, const QString& value) {
+void set_attr(pugi::xml_node node, const char* name, const char* value) {
     pugi::xml_attribute a = node.attribute(name);
     if (!a) a = node.append_attribute(name);
-    a.set_value(to_utf8(value).c_str());
+    a.set_value(value);
 }
+
+void set_attr(pugi::xml_node node, const char* name, const QString& value) { set_attr(node, name, to_utf8(value).c_str()); }
 
 void set_attr(pugi::xml_node node, const char* name, std::int64_t value) {
     pugi::xml_attribute a = node.attribute(name);

@@ -6,6 +6,7 @@
 // order it was added, which is the order readers see.
 #include "platform/zip_archive.h"
 
+#include "platform/thread_share.h"
 #include "platform/zip_format.h"
 
 #include <QFile>
@@ -31,8 +32,6 @@
 #include <ctime>
 #include <limits>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace sorvik::platform::zipio {
@@ -486,16 +485,7 @@ bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out, int t
             failed = true;
         }
     };
-    std::vector<std::thread> pool;
-    bool started = true;
-    try {
-        for (std::size_t k = 1; k < pieces; ++k) pool.emplace_back(work, k);
-    } catch (const std::system_error&) {
-        started = false;  // no thread to be had
-    }
-    if (started) work(0);
-    for (std::thread& t : pool) t.join();
-    if (!started) return deflate_raw(in, level, out, 1);  // one piece after another
+    if (!run_on_threads(pieces, work)) return deflate_raw(in, level, out, 1);  // no thread to be had: one piece
     if (failed) return false;
     std::size_t total = 0;
     for (const std::string& m : made) total += m.size();
