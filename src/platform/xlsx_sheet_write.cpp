@@ -5,8 +5,10 @@
 
 #include "platform/xlsx_xml.h"
 #include "platform/xlsx_package.h"
+#include "platform/thread_share.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 
 namespace sorvik::platform::xlsx::detail {
@@ -76,7 +78,33 @@ bool styles_ready(const SheetContent& content, const StyleTable& styles) {
     return true;
 }
 
-std::string write_sheet(const SheetContent& content, const SheetShell& shell, StyleTable& styles) {
+namespace {
+
+// What comes before a sheet's cells and after them, once they are written.
+struct SheetEnds {
+    std::string head;
+    std::string tail;
+};
+
+// The cells a run of rows wrote: the first and last row and column (0 when none) and whether
+// anything was written.
+struct Extent {
+    int min_row = 0, max_row = 0, min_col = 0, max_col = 0;
+    bool written = false;
+    void take(const Extent& e) {
+        if (e.min_row && (!min_row || e.min_row < min_row)) min_row = e.min_row;
+        max_row = std::max(max_row, e.max_row);
+        if (e.min_col && (!min_col || e.min_col < min_col)) min_col = e.min_col;
+        max_col = std::max(max_col, e.max_col);
+        written = written || e.written;
+    }
+};
+
+using RowIt = Sparse<Row>::const_iterator;
+
+// Writes the rows [from, to) of `content` into `data`.
+Extent write_cells(const SheetContent& content, RowIt from, RowIt to, const SheetShell& shell, StyleTable& styles,
+                   std::string& data) {
     const std::string& p = shell.prefix;
     const std::string c_open = "<" + p + "c r=\"";
     const std::string c_close = "</" + p + "c>";
@@ -88,19 +116,8 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
     const std::string is_close = "</" + p + "t></" + p + "is>";
     const std::string row_close = "</" + p + "row>";
 
-    std::string data;
-    // The cells are written into the buffer that becomes the part; what comes before them is put in
-    // front at the end, so the part is never copied whole. Room is reserved for the worst case of
-    // UTF-8 (three bytes a unit): pages never written cost no memory.
-    std::size_t estimate = 1024 + shell.root_open.size() + shell.before_dimension.size() + shell.before_cols.size() +
-                           shell.after_data.size() + shell.root_close.size() + content.columns.size() * 96;
-    for (const auto& r : content.rows)
-        for (const auto& c : r.value)
-            estimate += 64 + static_cast<std::size_t>(c.value.text.size() + c.value.formula.size()) * 3;
-    data.reserve(estimate);
-
     int min_row = 0, max_row = 0, min_col = 0, max_col = 0;
-    std::string ref;
+    const std::size_t size_before = data.size();
     // A row's start tag up to its format; the caller ends it as an open or an empty element.
     const auto open_row_tag = [&](auto rnum, const RowFormat& format) {
         data += '<';
@@ -110,7 +127,9 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
         data += '"';
         append_row_format(data, format, styles);
     };
-    for (const auto& [rnum, row] : content.rows) {
+    for (RowIt it = from; it != to; ++it) {
+        const int rnum = it->index;
+        const Row& row = it->value;
         if (rnum < 1) continue;
         if (rnum > kMaxRows) break;
         bool row_open = false;
@@ -253,7 +272,13 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
             data += "/>";
         }
     }
+    return Extent{min_row, max_row, min_col, max_col, data.size() > size_before};
+}
 
+// What goes before the cells of `content` and after them, for cells of this extent.
+SheetEnds sheet_ends(const SheetContent& content, const Extent& extent, const SheetShell& shell, StyleTable& styles) {
+    const std::string& p = shell.prefix;
+    const auto [min_row, max_row, min_col, max_col, written] = extent;
     std::string out;  // everything before the cells
     out += kDeclaration;
     out += shell.root_open;
@@ -311,23 +336,82 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
         out += "cols>";
     }
 
-    if (data.empty()) {
-        out += '<';
-        out += p;
+    SheetEnds ends;
+    out += '<';
+    out += p;
+    if (!written) {
         out += "sheetData/>";
-        data = std::move(out);
     } else {
-        out += '<';
-        out += p;
         out += "sheetData>";
-        data.insert(0, out);
-        data += "</";
-        data += p;
-        data += "sheetData>";
+        ends.tail += "</";
+        ends.tail += p;
+        ends.tail += "sheetData>";
     }
-    data += shell.after_data;
-    data += shell.root_close;
+    ends.head = std::move(out);
+    ends.tail += shell.after_data;
+    ends.tail += shell.root_close;
+    return ends;
+}
+
+}  // namespace
+
+std::string write_sheet(const SheetContent& content, const SheetShell& shell, StyleTable& styles) {
+    std::string data;
+    // The cells are written into the buffer that becomes the part; what comes before them is put in
+    // front at the end, so the part is never copied whole. Room is reserved for the worst case of
+    // UTF-8 (three bytes a unit): pages never written cost no memory.
+    std::size_t estimate = 1024 + shell.root_open.size() + shell.before_dimension.size() + shell.before_cols.size() +
+                           shell.after_data.size() + shell.root_close.size() + content.columns.size() * 96;
+    for (const auto& r : content.rows)
+        for (const auto& c : r.value)
+            estimate += 64 + static_cast<std::size_t>(c.value.text.size() + c.value.formula.size()) * 3;
+    data.reserve(estimate);
+    const Extent extent = write_cells(content, content.rows.begin(), content.rows.end(), shell, styles, data);
+    const SheetEnds ends = sheet_ends(content, extent, shell, styles);
+    data.insert(0, ends.head);
+    data += ends.tail;
     return data;
+}
+
+bool write_sheet_deflated(const SheetContent& content, const SheetShell& shell, StyleTable& styles, int level,
+                          int threads, zipio::ZipWriter::Deflated& out, std::size_t piece_bytes) {
+    // The rows are cut into runs of about `piece_bytes` of XML (weighed by their texts, before they
+    // are written), each written and deflated on its own; on one thread the runs follow each other,
+    // so only one run's XML is held at a time.
+    std::vector<RowIt> cuts{content.rows.begin()};
+    std::size_t weight = 0;
+    for (RowIt it = content.rows.begin(); it != content.rows.end(); ++it) {
+        for (const auto& c : it->value) weight += 24 + static_cast<std::size_t>(c.value.text.size() + c.value.formula.size()) * 2;
+        if (weight >= piece_bytes) {
+            cuts.push_back(it + 1);
+            weight = 0;
+        }
+    }
+    if (cuts.back() != content.rows.end()) cuts.push_back(content.rows.end());
+    const std::size_t runs = cuts.size() - 1;
+    std::vector<zipio::DeflatedPiece> pieces(runs);
+    std::vector<Extent> extents(runs);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&](std::size_t) {
+        std::string data;
+        for (std::size_t k = next++; k < runs && !failed; k = next++) {
+            try {
+                data.clear();
+                extents[k] = write_cells(content, cuts[k], cuts[k + 1], shell, styles, data);
+                if (!zipio::deflate_middle_piece(data, level, pieces[k])) failed = true;
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+        }
+    };
+    const std::size_t workers = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1, std::max<std::size_t>(runs, 1));
+    if (!run_on_threads(workers, work)) work(0);  // no thread to be had: all here
+    if (failed) return false;
+    Extent extent;
+    for (const Extent& e : extents) extent.take(e);
+    const SheetEnds ends = sheet_ends(content, extent, shell, styles);
+    return zipio::join_pieces(ends.head, pieces, ends.tail, level, out);
 }
 
 }  // namespace sorvik::platform::xlsx::detail

@@ -22,18 +22,19 @@ bool write_sheets(const std::vector<SheetJob>& jobs, const StyleTable& styles, i
     out.assign(jobs.size(), {});
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
-    // The cores the sheets leave free deflate pieces of them (two a sheet at most: on a busy
-    // machine every further thread is one more to wait for): a grid save writes one sheet, whose
-    // deflate is then much of its time.
+    // The cores the sheets leave free write and deflate runs of their rows (four a sheet at most;
+    // the threads take the runs as they get to them, so one that a busy machine holds back delays
+    // only its own run): a grid save writes one sheet, which is then much of its time.
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int deflate_threads = std::clamp(cores / static_cast<int>(std::max<std::size_t>(jobs.size(), 1)), 1, 2);
+    const int sheet_threads = std::clamp(cores / static_cast<int>(std::max<std::size_t>(jobs.size(), 1)), 1, 4);
     auto work = [&] {
         for (;;) {
             const std::size_t i = next.fetch_add(1);
             if (i >= jobs.size() || failed.load()) return;
             try {
-                const std::string xml = write_sheet(*jobs[i].content, *jobs[i].shell, const_cast<StyleTable&>(styles));
-                if (!zipio::deflate_raw(xml, level, out[i], deflate_threads)) failed = true;
+                if (!write_sheet_deflated(*jobs[i].content, *jobs[i].shell, const_cast<StyleTable&>(styles), level,
+                                          sheet_threads, out[i]))
+                    failed = true;
             } catch (const std::bad_alloc&) {
                 failed = true;
             }
@@ -114,10 +115,10 @@ Status Workbook::Impl::rewrite(const std::vector<int>& indices, const Workbook::
 
     std::shared_mutex styles_mutex;  // formats are added alone, looked up together
     std::mutex spill_mutex;
-    // The cores the sheets in hand leave free deflate pieces of them.
+    // The cores the sheets in hand leave free write and deflate runs of their rows.
     const int workers = std::clamp(threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency()), 1,
                                    static_cast<int>(std::clamp<std::size_t>(indices.size(), 1, 16)));
-    const int deflate_threads =
+    const int sheet_threads =
         std::clamp(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) / workers, 1, 2);
     std::vector<std::optional<Error>> errors(indices.size());
     std::atomic<std::size_t> next{0};
@@ -170,15 +171,11 @@ Status Workbook::Impl::rewrite(const std::vector<int>& indices, const Workbook::
         }
         zipio::ZipWriter::Deflated stream;
         {
-            std::string xml;
-            {
-                std::shared_lock lock(styles_mutex);
-                xml = write_sheet(content, shell, styles);
-            }
-            content = SheetContent{};
-            if (!zipio::deflate_raw(xml, level, stream, deflate_threads))
+            std::shared_lock lock(styles_mutex);
+            if (!write_sheet_deflated(content, shell, styles, level, sheet_threads, stream))
                 return about_sheet(e, err(ErrorCode::TooLarge, QStringLiteral("not enough memory to write it")));
         }
+        content = SheetContent{};
         if (parsed_shell) e.shell = std::move(parsed_shell);
         e.packed = std::move(stream);
         e.packed_shell = std::move(shell);

@@ -203,4 +203,21 @@ private:
 // as small). False when it could not (memory).
 bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out, int threads = 1);
 
+// A raw deflate stream for ZipWriter::add_deflated put together from pieces deflated apart, on
+// different threads at once or one after another while the content is still being written. The
+// content is a head, the middle pieces in their order and a tail; the head and the tail are
+// deflated by join_pieces, so that a writer may put in front what it learns from the middle (a
+// sheet's extent).
+struct DeflatedPiece {
+    std::string data;        // ends on a byte boundary and refers to nothing before the piece
+    std::uint64_t size = 0;  // of the content
+    std::uint32_t crc = 0;   // CRC-32 of the content
+};
+// Deflates `in` as such a piece. False when it could not (memory).
+bool deflate_middle_piece(std::string_view in, int level, DeflatedPiece& out);
+// The stream of head + the pieces + tail; the pieces are let go as they are joined. False when it
+// could not be made (memory).
+bool join_pieces(std::string_view head, std::vector<DeflatedPiece>& middle, std::string_view tail, int level,
+                 ZipWriter::Deflated& out);
+
 }  // namespace sorvik::platform::zipio

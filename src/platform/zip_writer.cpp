@@ -507,4 +507,48 @@ bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out, int t
     return true;
 }
 
+// ---------------------------------------------------------------------------------------------
+// A stream joined from pieces deflated apart
+
+bool deflate_middle_piece(std::string_view in, int level, DeflatedPiece& out) {
+    out.size = in.size();
+    out.crc = crc_of(in.data(), in.size());
+    out.data.clear();
+    return deflate_piece(in, {}, level, false, out.data);
+}
+
+bool join_pieces(std::string_view head, std::vector<DeflatedPiece>& middle, std::string_view tail, int level,
+                 ZipWriter::Deflated& out) {
+    out = {};
+    try {
+        std::string head_out, tail_out;
+        if (!head.empty() && !deflate_piece(head, {}, level, false, head_out)) return false;
+        if (!deflate_piece(tail, {}, level, true, tail_out)) return false;
+        std::uint32_t crc = crc_of(head.data(), head.size());
+        std::uint64_t size = head.size();
+        const auto follow = [&](std::uint32_t c, std::uint64_t n) {
+            crc = static_cast<std::uint32_t>(crc32_combine(crc, c, static_cast<z_off_t>(n)));
+            size += n;
+        };
+        std::size_t total = head_out.size() + tail_out.size();
+        for (const DeflatedPiece& p : middle) {
+            total += p.data.size();
+            follow(p.crc, p.size);
+        }
+        follow(crc_of(tail.data(), tail.size()), tail.size());
+        out.data.reserve(total);
+        out.data += head_out;
+        for (DeflatedPiece& p : middle) {
+            out.data += p.data;
+            std::string().swap(p.data);
+        }
+        out.data += tail_out;
+        out.size = size;
+        out.crc = crc;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 }  // namespace sorvik::platform::zipio

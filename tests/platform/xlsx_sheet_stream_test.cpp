@@ -413,3 +413,51 @@ TEST(XlsxSheetStream, ADamagedStreamIsADamagedArchive) {
     EXPECT_EQ(limited->read_sheet("First").error().code, ErrorCode::TooLarge);
     EXPECT_EQ(limited->read_sheet_texts("First").error().code, ErrorCode::TooLarge);
 }
+
+// A sheet deflated while it is written is, inflated, the sheet written whole: for any size of the
+// pieces handed to the deflater (a piece boundary after every row, inside the first kilobytes,
+// never), one thread or several, a prefixed shell, and a sheet without cells.
+TEST(XlsxSheetWrite, DeflatedAsItIsWrittenIsTheSheetWrittenWhole) {
+    SheetContent cells;
+    for (int r = 1; r <= 3000; ++r) {
+        cells.at(r, 1) = Cell::make_text(QStringLiteral("지문 %1 <a> & \"b\"").arg(r * 7919 % 10007));
+        if (r % 3 == 0) cells.at(r, 2) = Cell::make_number(r * 1.5);
+        if (r % 11 == 0) cells.at(r, 4) = Cell::make_text(QStringLiteral(" spaced "));
+    }
+    cells.columns.push_back(ColumnFormat{1, 2, 30.5, true, false, 0});
+    SheetShell prefixed = SheetShell::fresh(true);
+    prefixed.prefix = "x:";
+    prefixed.root_open = "<x:worksheet xmlns:x=\"" + kMain + "\">";
+    prefixed.root_close = "</x:worksheet>";
+    const SheetContent empty;
+    struct Case {
+        const char* what;
+        const SheetContent* content;
+        const SheetShell shell;
+        std::size_t piece_bytes;
+        int threads;
+    };
+    const Case cases[] = {
+        {"a piece after every row, one thread", &cells, SheetShell::fresh(false), 1, 1},
+        {"a piece after every row, three threads", &cells, SheetShell::fresh(false), 1, 3},
+        {"pieces of 4 KiB, two threads, prefixed", &cells, prefixed, 4096, 2},
+        {"pieces of 4 KiB, one thread, prefixed", &cells, prefixed, 4096, 1},
+        {"the default pieces, two threads", &cells, SheetShell::fresh(true), 128 * 1024, 2},
+        {"one piece", &cells, SheetShell::fresh(false), std::size_t(1) << 40, 2},
+        {"no cells, one thread", &empty, SheetShell::fresh(false), 1, 1},
+        {"no cells, two threads", &empty, prefixed, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StyleTable styles;
+        const std::string whole = sorvik::platform::xlsx::detail::write_sheet(*c.content, c.shell, styles);
+        zipio::ZipWriter::Deflated deflated;
+        ASSERT_TRUE(sorvik::platform::xlsx::detail::write_sheet_deflated(*c.content, c.shell, styles, 1, c.threads, deflated,
+                                                                         c.piece_bytes));
+        EXPECT_EQ(deflated.size, whole.size());
+        zipio::ZipReader::Packed packed{"sheet.xml", deflated.data, false, true, deflated.crc, deflated.size};
+        std::string back;
+        ASSERT_FALSE(zipio::ZipReader::unpack(packed, back));  // the stream and its checksum hold
+        EXPECT_EQ(back, whole);
+    }
+}

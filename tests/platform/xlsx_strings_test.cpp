@@ -573,6 +573,47 @@ TEST(XlsxZipWriter, CopiedEntriesComeFirstInTheFileWhileTheDirectoryKeepsTheOrde
     EXPECT_TRUE(writer.error().message.contains("the sheet could not be written")) << writer.error().message.toStdString();
 }
 
+// A stream joined from pieces deflated apart (in any order, as threads finish them) holds, inflated,
+// the head, the pieces in their order and the tail, with their size and checksum; empty parts
+// anywhere included.
+TEST(XlsxZipWriter, AStreamJoinedFromPiecesHoldsHeadPiecesAndTail) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < 12; ++i) {
+        std::string piece;
+        for (int k = 0; k < 400; ++k) piece += "<c r=\"A" + std::to_string(i * 400 + k) + "\"><v>" + std::to_string(k * 7919 % 1013) + "</v></c>";
+        rows.push_back(piece);
+    }
+    struct Case {
+        const char* what;
+        std::string head;
+        std::vector<std::string> pieces;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {"many pieces", "<head>", rows, "</tail>"},
+        {"no head, no tail", "", rows, ""},
+        {"empty pieces among them", "<h/>", {"", "<row>", "", "first</row>", ""}, "<t/>"},
+        {"no pieces", "<head/>", {}, "<tail/>"},
+        {"nothing at all", "", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string whole = c.head;
+        std::vector<zipio::DeflatedPiece> pieces(c.pieces.size());
+        for (const std::string& p : c.pieces) whole += p;
+        whole += c.tail;
+        // Deflated last to first, each on its own.
+        for (std::size_t k = c.pieces.size(); k-- > 0;) ASSERT_TRUE(zipio::deflate_middle_piece(c.pieces[k], 1, pieces[k]));
+        zipio::ZipWriter::Deflated out;
+        ASSERT_TRUE(zipio::join_pieces(c.head, pieces, c.tail, 1, out));
+        EXPECT_EQ(out.size, whole.size());
+        zipio::ZipReader::Packed packed{"stream", out.data, false, true, out.crc, out.size};
+        std::string back;
+        ASSERT_FALSE(zipio::ZipReader::unpack(packed, back));
+        EXPECT_EQ(back, whole);
+    }
+}
+
 TEST(XlsxZipWriter, ADeflateInPiecesIsOneStreamOfTheWholeContent) {
     std::string content;
     for (int i = 0; i < 200000; ++i) content += "<row r=\"" + std::to_string(i) + "\"><c t=\"inlineStr\"><is><t>행 " + std::to_string(i * 7919 % 1000) + "</t></is></c></row>";
