@@ -54,12 +54,13 @@ echo
 echo "(c) ours, step by step (medians, seconds): the grid load before the save (not in the save's"
 echo "    time), then the save: open, the grid's edit, writing the sheet (on threads of its own while"
 echo "    the new file takes the unchanged parts), writing the new file (of which copying the"
-echo "    unchanged parts), its fsync, rename and folder fsync, reopen, and the backup copy (timed"
-echo "    alone in processes of its own, bench_workbook save-parts)"
-read -r load open edit sheets archive copy fsync replace reopen <<<"$(columns "$C_PAIRS" 4 12)"
+echo "    unchanged parts), its fsync, rename and folder fsync, reopen, the save's backup copy (made"
+echo "    while the fsync runs), and the backup copy of the saved file (timed alone in processes of"
+echo "    its own, bench_workbook save-parts)"
+read -r load open edit sheets archive copy fsync replace reopen beside <<<"$(columns "$C_PAIRS" 4 13)"
 backup=$(for _ in $(seq "$REPEATS"); do ours_wb save-parts; done | PEAK_COLUMN=0 summarise | cut -d' ' -f1)
-printf "    load %.4f | open %.4f  edit %.4f  sheet %.4f  file %.4f (copy %.4f)  fsync %.4f  rename %.4f  reopen %.4f  backup %.4f\n" \
-  "$load" "$open" "$edit" "$sheets" "$archive" "$copy" "$fsync" "$replace" "$reopen" "$backup"
+printf "    load %.4f | open %.4f  edit %.4f  sheet %.4f  file %.4f (copy %.4f)  fsync %.4f (backup copy beside it %.4f)  rename %.4f  reopen %.4f | backup alone %.4f\n" \
+  "$load" "$open" "$edit" "$sheets" "$archive" "$copy" "$fsync" "$beside" "$replace" "$reopen" "$backup"
 
 echo
 # Start-up: the development server answers the version check; X is Xvfb unless DISPLAY is set.

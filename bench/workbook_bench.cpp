@@ -12,7 +12,10 @@
 // load the sheet first, then the steps of the save: the open of the file, the grid's edit, writing
 // the changed sheet (on threads of its own, while the new file takes the unchanged parts), writing
 // the new file (of which the copy of the unchanged parts), its fsync, the rename with the folder's
-// fsync and the open of the saved file; it does nothing more, so that its process is the save's.
+// fsync, the open of the saved file, and last the backup copy of the new file (on a thread of its
+// own while the fsync runs: the save waits only for what it takes beyond the fsync); its
+// "seconds" hold the backup's move into its slot as well. It does nothing more, so that its
+// process is the save's.
 // save-parts prints "backup fsync copy": the backup copy alone, an fsync of as many bytes as the
 // file, and a save that changes nothing (open, copy every part, fsync, rename).
 // switch gives the median of the switches; it adds the first load and the median of the switches
@@ -146,9 +149,9 @@ int main(int argc, char** argv) {
         const double total = seconds_since(t0);
         const double cpu = cpu_seconds() - c0;
         const WorkbookStore::ChangeCost c = store.last_change_cost();
-        std::printf("%.4f %ld %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", total, peak_kib(), cpu, load_seconds,
-                    c.open, c.edit, c.save.sheets, c.save.archive, c.save.copy, c.save.fsync, c.save.replace,
-                    c.save.reopen);
+        std::printf("%.4f %ld %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", total, peak_kib(), cpu,
+                    load_seconds, c.open, c.edit, c.save.sheets, c.save.archive, c.save.copy, c.save.fsync,
+                    c.save.replace, c.save.reopen, c.save.beside_fsync);
         return 0;
     }
     if (mode == "save-parts") {

@@ -312,6 +312,7 @@ struct SaveSteps {
     double archive = 0;  // writing the new file, the copy of the unchanged parts included
     double copy = 0;     // of which copying the unchanged parts
     double fsync = 0;    // putting the new file on disk
+    double beside_fsync = 0;  // SaveOptions::while_syncing, run while the fsync runs
     double replace = 0;  // the rename over the target and the folder's fsync
     double reopen = 0;   // opening the saved file as the source of the next save
     std::uint64_t copied_bytes = 0;
@@ -325,6 +326,15 @@ struct SaveOptions {
     std::function<bool()> before_replace;
     // Filled with the cost of each step when set.
     SaveSteps* steps = nullptr;
+    // Called with the path of the new file once it is complete beside the target and flushed
+    // (a second reader sees all of its bytes), on a thread of its own while the file is put on
+    // disk; the save waits for it to return before the file replaces the target, so it reads a
+    // file that is neither written nor renamed meanwhile. It only reads the file (opened
+    // read-only, the save keeps it open). When no thread can be started it runs on the saving
+    // thread before the fsync. Not called when the save fails before its file is complete; when
+    // the save fails after, it has run all the same. It must not throw: an exception from it is
+    // dropped and the save goes on.
+    std::function<void(const QString& path)> while_syncing = {};
 };
 
 enum class SheetKind { Worksheet, Chartsheet, Other };

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -17,6 +18,31 @@
 #endif
 
 namespace sorvik::platform::xlsx::detail {
+
+namespace {
+// Runs options.while_syncing on a thread of its own (joined when the result goes), or at once
+// when no thread can be started.
+std::jthread start_reader(const SaveOptions& options, const QString& path) {
+    if (!options.while_syncing) return {};
+    SaveSteps* steps = options.steps;
+    auto run = [&callback = options.while_syncing, path, steps] {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            callback(path);
+        } catch (...) {
+            // A reader beside the save never fails the save.
+        }
+        if (steps) steps->beside_fsync = seconds_of(timer);
+    };
+    try {
+        return std::jthread(run);
+    } catch (const std::system_error&) {
+        run();
+        return {};
+    }
+}
+}  // namespace
 
 Status AtomicFile::open(const QString& target) {
     target_ = target;
@@ -42,13 +68,18 @@ Status AtomicFile::commit(const SaveOptions& options) {
     QTemporaryFile& tmp = *tmp_;
     if (!tmp.flush())
         return err(ErrorCode::WriteFailed, QStringLiteral("Cannot write %1: %2").arg(tmp.fileName(), tmp.errorString()));
-    QElapsedTimer timer;
-    timer.start();
+    // The file is complete: its reader runs while the disk takes it, and is done before the rename
+    // (also when the fsync fails: leaving this block waits for it).
+    {
+        std::jthread reader = start_reader(options, tmp.fileName());
+        QElapsedTimer timer;
+        timer.start();
 #ifdef Q_OS_UNIX
-    if (::fsync(tmp.handle()) != 0)
-        return err(ErrorCode::WriteFailed, QStringLiteral("Cannot flush %1 to disk").arg(tmp.fileName()));
+        if (::fsync(tmp.handle()) != 0)
+            return err(ErrorCode::WriteFailed, QStringLiteral("Cannot flush %1 to disk").arg(tmp.fileName()));
 #endif
-    if (options.steps) options.steps->fsync = seconds_of(timer);
+        if (options.steps) options.steps->fsync = seconds_of(timer);
+    }
     const QFileDevice::Permissions perms =
         info.exists() ? QFile::permissions(target_)
                       : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
@@ -60,7 +91,8 @@ Status AtomicFile::commit(const SaveOptions& options) {
     if (options.before_replace && !options.before_replace())
         return err(ErrorCode::WriteFailed, QStringLiteral("The save was stopped before replacing %1").arg(target_));
 
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(tmp_name).toStdString()),
                             std::filesystem::path(QFile::encodeName(info.absoluteFilePath()).toStdString()), ec);

@@ -20,7 +20,9 @@ public:
     QFileDevice& device() { return *tmp_; }
     qint64 size() const { return tmp_->size(); }
 
-    // Flushes, fsyncs and renames the file over the target (options.before_replace may stop it first).
+    // Flushes, fsyncs and renames the file over the target (options.before_replace may stop it
+    // first). options.while_syncing reads the flushed file beside the fsync and has returned
+    // before the rename.
     Status commit(const SaveOptions& options);
 
 private:

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <mutex>
 
 namespace sorvik::workbook {
@@ -39,7 +40,11 @@ QString backup_slot_path(const QString& excel_file, int slot) {
     return QDir(backup_data_dir()).filePath(name);
 }
 
-bool create_backup(const QString& excel_file) {
+namespace {
+// Under the backup mutex: the workbook's first free slot, or with all slots taken the last one
+// after the oldest copy was deleted and the slots after it moved down; `write` puts the copy at
+// the slot's path. Then cleanup_old_backups(). False when no copy was made.
+bool put_in_slot(const QString& excel_file, const std::function<bool(const QString& dest, QString* error)>& write) {
     bool made = false;
     {
         std::lock_guard lock(backup_mutex());
@@ -80,7 +85,7 @@ bool create_backup(const QString& excel_file) {
         }
         QString err;
         const QString dest = backup_slot_path(excel_file, target);
-        if (copy_file_keeping_times(excel_file, dest, true, &err)) {
+        if (write(dest, &err)) {
             note(QStringLiteral("Backup created: %1").arg(dest));
             made = true;
         } else {
@@ -89,6 +94,35 @@ bool create_backup(const QString& excel_file) {
     }
     cleanup_old_backups();
     return made;
+}
+}  // namespace
+
+bool create_backup(const QString& excel_file) {
+    return put_in_slot(excel_file, [&](const QString& dest, QString* error) {
+        return copy_file_keeping_times(excel_file, dest, true, error);
+    });
+}
+
+SaveBackup::SaveBackup(const QString& excel_file)
+    : excel_file_(excel_file), copy_(std::make_unique<StagedCopy>(backup_data_dir())) {}
+
+SaveBackup::~SaveBackup() = default;
+
+std::function<void(const QString&)> SaveBackup::copier() {
+    return [this](const QString& new_file) {
+        // A copy that fails leaves nothing behind; place() then copies the saved file.
+        QDir().mkpath(backup_data_dir());
+        (void)copy_->copy_from(new_file);
+    };
+}
+
+bool SaveBackup::place() {
+    if (!copy_->ready()) return create_backup(excel_file_);
+    return put_in_slot(excel_file_, [&](const QString& dest, QString* error) {
+        const QFileInfo saved(excel_file_);
+        return copy_->place(dest, true, saved.fileTime(QFileDevice::FileAccessTime),
+                            saved.fileTime(QFileDevice::FileModificationTime), error);
+    });
 }
 
 void cleanup_old_backups(const QDateTime& now) {

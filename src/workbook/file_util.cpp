@@ -60,61 +60,62 @@ bool write_file_atomically(const QString& path, const QByteArray& data, QString*
     return true;
 }
 
-bool copy_file_keeping_times(const QString& from, const QString& to, bool overwrite, QString* error,
-                             const std::function<bool()>& before_rename) {
-    const QFileInfo src_info(from);
-    if (!src_info.exists()) {
-        if (error) *error = QStringLiteral("no file at %1").arg(from);
-        return false;
-    }
-    const QDateTime accessed = src_info.fileTime(QFileDevice::FileAccessTime);
-    const QDateTime modified = src_info.fileTime(QFileDevice::FileModificationTime);
+StagedCopy::StagedCopy(const QString& folder) : tmp_(platform::copy_temporary_template(folder)) {
+    tmp_.setAutoRemove(true);
+}
+
+bool StagedCopy::copy_from(const QString& from, QString* error) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) {
         if (error) *error = in.errorString();
         return false;
     }
-    // Write beside the target, then move it into place: a reader never sees half a copy.
-    QTemporaryFile tmp(platform::copy_temporary_template(QFileInfo(to).absolutePath()));
-    tmp.setAutoRemove(true);
-    if (!tmp.open()) {
-        if (error) *error = tmp.errorString();
+    if (!tmp_.open()) {
+        if (error) *error = tmp_.errorString();
         return false;
     }
     // Live until renamed: the clean-up of the folder leaves it alone although its time is old.
-    platform::TemporaryHold hold(tmp);
+    hold_ = platform::TemporaryHold(tmp_);
+    const auto failed = [&](const QString& why) {
+        if (error) *error = why;
+        tmp_.remove();
+        hold_.release();
+        return false;
+    };
 #ifdef Q_OS_LINUX
     qint64 copied = 0;
     // File to file in the kernel (a workbook is in the page cache just after its save); where the
     // file systems do not allow it, the loop below copies what is left.
     for (;;) {
-        const ssize_t n = ::copy_file_range(in.handle(), nullptr, tmp.handle(), nullptr, std::size_t(1) << 30, 0);
+        const ssize_t n = ::copy_file_range(in.handle(), nullptr, tmp_.handle(), nullptr, std::size_t(1) << 30, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         copied += n;
     }
-    if (copied > 0 && (!in.seek(copied) || !tmp.seek(copied))) {
-        if (error) *error = tmp.errorString();
-        return false;
-    }
+    if (copied > 0 && (!in.seek(copied) || !tmp_.seek(copied))) return failed(tmp_.errorString());
 #endif
     char buf[1 << 16];
     for (;;) {
         const qint64 n = in.read(buf, sizeof buf);
-        if (n < 0 || (n > 0 && tmp.write(buf, n) != n)) {
-            if (error) *error = n < 0 ? in.errorString() : tmp.errorString();
-            return false;
-        }
+        if (n < 0 || (n > 0 && tmp_.write(buf, n) != n)) return failed(n < 0 ? in.errorString() : tmp_.errorString());
         if (n == 0) break;
     }
-    if (!tmp.flush()) {
-        if (error) *error = tmp.errorString();
+    if (!tmp_.flush()) return failed(tmp_.errorString());
+    ready_ = true;
+    return true;
+}
+
+bool StagedCopy::place(const QString& to, bool overwrite, const QDateTime& accessed, const QDateTime& modified,
+                       QString* error, const std::function<bool()>& before_rename) {
+    if (!ready_) {
+        if (error) *error = QStringLiteral("no copy to put at %1").arg(to);
         return false;
     }
-    tmp.setFileTime(accessed, QFileDevice::FileAccessTime);
-    tmp.setFileTime(modified, QFileDevice::FileModificationTime);
-    const QString tmp_path = tmp.fileName();
-    tmp.close();
+    ready_ = false;
+    tmp_.setFileTime(accessed, QFileDevice::FileAccessTime);
+    tmp_.setFileTime(modified, QFileDevice::FileModificationTime);
+    const QString tmp_path = tmp_.fileName();
+    tmp_.close();
     if (before_rename && !before_rename()) {
         if (error) *error = QStringLiteral("the copy to %1 was stopped").arg(to);
         return false;
@@ -133,8 +134,23 @@ bool copy_file_keeping_times(const QString& from, const QString& to, bool overwr
             return false;
         }
     }
-    tmp.setAutoRemove(false);
+    tmp_.setAutoRemove(false);
+    hold_.release();
     return true;
+}
+
+bool copy_file_keeping_times(const QString& from, const QString& to, bool overwrite, QString* error,
+                             const std::function<bool()>& before_rename) {
+    const QFileInfo src_info(from);
+    if (!src_info.exists()) {
+        if (error) *error = QStringLiteral("no file at %1").arg(from);
+        return false;
+    }
+    const QDateTime accessed = src_info.fileTime(QFileDevice::FileAccessTime);
+    const QDateTime modified = src_info.fileTime(QFileDevice::FileModificationTime);
+    // Written beside the target, then moved into place: a reader never sees half a copy.
+    StagedCopy copy(QFileInfo(to).absolutePath());
+    return copy.copy_from(from, error) && copy.place(to, overwrite, accessed, modified, error, before_rename);
 }
 
 int remove_stray_save_files(const QString& workbook, const QDateTime& now) {

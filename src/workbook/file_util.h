@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QTemporaryFile>
 #include <functional>
+
+#include "platform/temp_files.h"
 
 namespace sorvik::workbook {
 
@@ -18,6 +21,34 @@ bool write_file_atomically(const QString& path, const QByteArray& data, QString*
 // temporary name (".copy.XXXXXX" beside `to`); returning false abandons the copy.
 bool copy_file_keeping_times(const QString& from, const QString& to, bool overwrite, QString* error = nullptr,
                              const std::function<bool()>& before_rename = {});
+
+// A copy of a file written under a temporary name (".copy.XXXXXX") in a folder, held as live
+// (platform/temp_files.h) from its creation until it is renamed into place, and removed when it
+// never is. Where the system allows it (Linux), the file has no name at all until place() gives
+// it one, so a killed process leaves nothing. The object may be made on one thread and copy on
+// another, one at a time.
+class StagedCopy {
+public:
+    explicit StagedCopy(const QString& folder);
+    StagedCopy(const StagedCopy&) = delete;
+    StagedCopy& operator=(const StagedCopy&) = delete;
+
+    // Copies the bytes of `from` (opened read-only) into a new temporary file. False, with
+    // *error set, when it cannot; nothing is left in the folder then.
+    bool copy_from(const QString& from, QString* error = nullptr);
+    // True once copy_from succeeded, until place().
+    bool ready() const { return ready_; }
+    // Gives the copy these times and renames it to `to`; with `overwrite` false an existing `to`
+    // is never replaced (the copy then fails). `before_rename`, when given, runs once the copy is
+    // complete under its temporary name; returning false abandons the copy.
+    bool place(const QString& to, bool overwrite, const QDateTime& accessed, const QDateTime& modified,
+               QString* error = nullptr, const std::function<bool()>& before_rename = {});
+
+private:
+    platform::TemporaryHold hold_;  // declared before tmp_: let go only once the file is removed or renamed
+    QTemporaryFile tmp_;
+    bool ready_ = false;
+};
 
 // How old a temporary file of ours must be before it counts as left behind: no save writes that
 // long without touching it, and a live one is held besides (platform/temp_files.h).

@@ -71,6 +71,7 @@ xlsx::SheetContent sheet_from_grid(xlsx::SheetContent content, const std::vector
 
 bool write_grid_rows(GridServices& services, const QString& excel_file, const QString& sheet_name,
                      const std::vector<QStringList>& rows, QString* error) {
+    SaveBackup backup(excel_file);
     auto st = services.store().modify(
         excel_file,
         [&](WorkbookEdit& e) -> xlsx::Status {
@@ -80,13 +81,13 @@ bool write_grid_rows(GridServices& services, const QString& excel_file, const QS
             if (!content) return content.error();
             return e.replace_sheet(sheet_name, sheet_from_grid(std::move(content).value(), rows));
         },
-        ModifyOptions{Writer::Other, false});
+        ModifyOptions{Writer::Other, false, backup.copier()});
     if (!st) {
         if (error) *error = st.error().message;
         return false;
     }
     write_last_saved_file(excel_file);
-    services.create_backup(excel_file);
+    backup.place();
     return true;
 }
 
@@ -267,6 +268,8 @@ bool WorkbookGrid::save_treeview_to_excel(const QString& excel_file, const QStri
     std::uint64_t new_revision = 0;
     bool missing_sheet = false;
     xlsx::SheetContent skeleton;
+    // Copied from the new file while the save puts it on disk; into its slot once it is saved.
+    SaveBackup backup(excel_file);
 
     auto st = store_.modify(
         excel_file,
@@ -297,7 +300,7 @@ bool WorkbookGrid::save_treeview_to_excel(const QString& excel_file, const QStri
             clear_values(skeleton);
             return e.replace_sheet(sheet_name, std::move(content));
         },
-        ModifyOptions{Writer::Grid, false});
+        ModifyOptions{Writer::Grid, false, backup.copier()});
     if (!st) {
         report_save_failure(excel_file, sheet_name,
                             missing_sheet ? QStringLiteral("'%1' 시트가 없습니다.").arg(sheet_name) : st.error().message);
@@ -314,7 +317,7 @@ bool WorkbookGrid::save_treeview_to_excel(const QString& excel_file, const QStri
     base_skeleton_ = std::move(skeleton);
 
     write_last_saved_file(excel_file);
-    workbook::create_backup(excel_file);
+    backup.place();
     return true;
 }
 

@@ -272,6 +272,13 @@ xlsx::Status WorkbookStore::modify_unguarded(const QString& path, const EditFn& 
         if (!changed && !options.always_save) return {};
         xlsx::SaveOptions save = save_options_;
         save.steps = &cost.save;
+        if (options.while_syncing && save.while_syncing)
+            save.while_syncing = [&](const QString& file) {
+                save_options_.while_syncing(file);
+                options.while_syncing(file);
+            };
+        else if (options.while_syncing)
+            save.while_syncing = options.while_syncing;
         if (auto st = wb->save(save); !st) return st;
         last_cost_ = cost;
         committed(key, path);

@@ -149,6 +149,9 @@ struct ModifyOptions {
     Writer writer = Writer::Other;
     // Save even when nothing changed (opening a workbook rewrites it at once).
     bool always_save = false;
+    // Given to the save as xlsx::SaveOptions::while_syncing (after the store's own one, when it
+    // has one): reads the new file while it is put on disk. Not called when nothing is saved.
+    std::function<void(const QString& path)> while_syncing = {};
 };
 
 // A whole workbook read under the lock: the export and similar readers work on this copy.

@@ -6,14 +6,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <filesystem>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace sorvik::platform::xlsx;
 using namespace sorvik::test::xlsx;
@@ -601,6 +608,130 @@ TEST(XlsxSave, KeepsTheFilesPermissions) {
     ASSERT_TRUE(wb.replace_sheet("A", one_cell("y")).ok());
     ASSERT_TRUE(wb.save().ok());
     EXPECT_EQ(QFile::permissions(path), perms);
+}
+
+namespace {
+// What a reader handed to a save (SaveOptions::while_syncing) saw, and the means to hold it until
+// the test lets it go.
+struct HeldReader {
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, released = false;
+    int calls = 0;
+    QString path;
+    QByteArray seen, target_then;
+    std::thread::id thread;
+
+    std::function<void(const QString&)> callback(const QString& target) {
+        return [this, target](const QString& file) {
+            QFile f(file);
+            const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+            std::unique_lock lock(m);
+            ++calls;
+            path = file;
+            seen = bytes;
+            target_then = file_bytes(target);
+            thread = std::this_thread::get_id();
+            entered = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return released; });
+        };
+    }
+    void release() {
+        std::lock_guard lock(m);
+        released = true;
+        cv.notify_all();
+    }
+};
+
+#ifdef Q_OS_LINUX
+// True when the thread `tid` of this process sleeps (state S): it waits for something.
+bool thread_sleeps(pid_t tid) {
+    QFile f(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray stat = f.readAll();
+    const qsizetype name_end = stat.lastIndexOf(')');
+    return name_end > 0 && stat.size() > name_end + 2 && stat[name_end + 2] == 'S';
+}
+#endif
+}  // namespace
+
+TEST(XlsxSave, AReaderBesideTheFsyncSeesTheWholeNewFileAndTheRenameWaitsForIt) {
+    struct Case {
+        const char* name;
+        bool stop_before_replace;  // the save is abandoned after its file is complete
+        bool into_missing_folder;  // the save fails before it has a file
+    };
+    const Case cases[] = {
+        {"saved", false, false},
+        {"stopped before the replace", true, false},
+        {"no folder to write in", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = make_workbook(dir.path(), {"A", "B"});
+        const QString target = c.into_missing_folder ? dir.path() + "/missing/book.xlsx" : path;
+        const QByteArray old_bytes = file_bytes(target);
+        Workbook wb = open_ok(path);
+        ASSERT_TRUE(wb.replace_sheet("A", one_cell("new")).ok());
+
+        HeldReader reader;
+        SaveOptions options;
+        options.while_syncing = reader.callback(target);
+        if (c.stop_before_replace) options.before_replace = [] { return false; };
+        std::atomic<bool> returned = false;
+        std::atomic<pid_t> saver_tid = 0;
+        Status saved;
+        std::thread saver([&] {
+#ifdef Q_OS_LINUX
+            saver_tid = ::gettid();
+#endif
+            saved = c.into_missing_folder ? wb.save_as(target, options) : wb.save(options);
+            returned = true;
+            reader.cv.notify_all();
+        });
+        {
+            std::unique_lock lock(reader.m);
+            ASSERT_TRUE(reader.cv.wait_for(lock, std::chrono::seconds(60), [&] { return reader.entered || returned; }));
+        }
+        if (reader.entered) {
+#ifdef Q_OS_LINUX
+            // The save goes on until it waits for the reader (or, wrongly, ends).
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!returned && !thread_sleeps(saver_tid) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+#endif
+            EXPECT_FALSE(returned) << "the save ended while its reader was still reading";
+            EXPECT_EQ(file_bytes(target), old_bytes) << "the file was replaced while its reader was still reading";
+            EXPECT_TRUE(QFileInfo::exists(reader.path));
+        }
+        reader.release();
+        saver.join();
+
+        const QStringList leftovers = QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(",").toStdString();
+        if (c.into_missing_folder) {
+            EXPECT_FALSE(saved.ok());
+            EXPECT_EQ(reader.calls, 0);
+            continue;
+        }
+        ASSERT_EQ(reader.calls, 1);
+        EXPECT_NE(reader.thread, std::thread::id());
+        EXPECT_NE(reader.thread, std::this_thread::get_id());
+        EXPECT_EQ(QFileInfo(reader.path).absolutePath(), QFileInfo(path).absolutePath());
+        EXPECT_NE(QFileInfo(reader.path).fileName(), QFileInfo(path).fileName());
+        EXPECT_EQ(reader.target_then, old_bytes);
+        if (c.stop_before_replace) {
+            EXPECT_FALSE(saved.ok());
+            EXPECT_EQ(file_bytes(path), old_bytes);
+        } else {
+            ASSERT_TRUE(saved.ok()) << saved.error().message.toStdString();
+            // What the reader had is the workbook as saved, byte for byte.
+            EXPECT_EQ(reader.seen, file_bytes(path));
+            EXPECT_EQ(text_at(read_ok(wb, "A"), 1, 1), "new");
+        }
+    }
 }
 
 TEST(XlsxRead, HandMadePackageWithRichTextFormulasAndPrefixes) {

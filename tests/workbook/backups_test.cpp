@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace sorvik;
@@ -46,6 +48,42 @@ protected:
     test::TempHome home;
     QString workbook_path;
 };
+
+// How a copy comes to its slot: copied from the saved workbook, or taken from the new file while
+// its save puts it on disk and placed once the save replaced the workbook.
+enum class Maker { AfterTheSave, DuringTheSave };
+
+// The file a save writes beside the workbook before renaming it over it.
+QString new_file_of(const QString& workbook) {
+    return QDir(QFileInfo(workbook).absolutePath()).filePath(QStringLiteral(".") + QFileInfo(workbook).fileName() +
+                                                             QStringLiteral(".Abc123.tmp"));
+}
+
+void replace_with(const QString& from, const QString& to) {
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
+                            std::filesystem::path(QFile::encodeName(to).toStdString()));
+}
+
+// Saves `data` as the workbook (modified at `mtime` when valid) and backs it up `maker`'s way.
+bool save_and_back_up(Maker maker, const QString& path, const QByteArray& data, const QDateTime& mtime = {}) {
+    if (maker == Maker::AfterTheSave) {
+        write_file(path, data, mtime);
+        return create_backup(path);
+    }
+    const QString new_file = new_file_of(path);
+    write_file(new_file, data, mtime);
+    SaveBackup backup(path);
+    backup.copier()(new_file);
+    replace_with(new_file, path);
+    return backup.place();
+}
+
+class BackupSlotsTest : public BackupsTest, public ::testing::WithParamInterface<Maker> {};
+
+// The hidden files of the backup folder (copies under their temporary names).
+QStringList hidden_backup_files() {
+    return QDir(backup_data_dir()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+}
 }  // namespace
 
 TEST_F(BackupsTest, SlotNamesFollowTheFileNameNotTheFolder) {
@@ -56,46 +94,94 @@ TEST_F(BackupsTest, SlotNamesFollowTheFileNameNotTheFolder) {
     EXPECT_EQ(backup_slot_path(workbook_path, 3), backup_slot_path(QStringLiteral("/elsewhere/과제.xlsx"), 3));
 }
 
-TEST_F(BackupsTest, CopiesFillTheLowestFreeSlotKeepingTheModificationTime) {
+TEST_P(BackupSlotsTest, CopiesFillTheLowestFreeSlotKeepingTheModificationTime) {
     const QDateTime saved = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 3600);
-    write_file(workbook_path, "v1", saved);
-    ASSERT_TRUE(create_backup(workbook_path));
+    ASSERT_TRUE(save_and_back_up(GetParam(), workbook_path, "v1", saved));
     EXPECT_EQ(read_file(backup_slot_path(workbook_path, 1)), "v1");
     EXPECT_EQ(QFileInfo(backup_slot_path(workbook_path, 1)).fileTime(QFileDevice::FileModificationTime).toSecsSinceEpoch(),
               saved.toSecsSinceEpoch());
-    write_file(workbook_path, "v2");
-    ASSERT_TRUE(create_backup(workbook_path));
+    ASSERT_TRUE(save_and_back_up(GetParam(), workbook_path, "v2"));
     EXPECT_EQ(read_file(backup_slot_path(workbook_path, 2)), "v2");
 
     // After the cleanup removed slot 3 while slot 4 remains, the next copy lands in slot 3.
     fill_slots([](int k) { return 100 - k; });
     QFile::remove(backup_slot_path(workbook_path, 3));
-    write_file(workbook_path, "gap");
-    ASSERT_TRUE(create_backup(workbook_path));
+    ASSERT_TRUE(save_and_back_up(GetParam(), workbook_path, "gap"));
     EXPECT_EQ(read_file(backup_slot_path(workbook_path, 3)), "gap");
     EXPECT_EQ(read_file(backup_slot_path(workbook_path, 4)), "slot 4");
 }
 
-TEST_F(BackupsTest, SixteenthCopyDropsTheOldestAndShiftsTheRestDown) {
+TEST_P(BackupSlotsTest, SixteenthCopyDropsTheOldestAndShiftsTheRestDown) {
     fill_slots([](int k) { return 100 - k; });  // slot 1 oldest, slot 15 newest
-    write_file(workbook_path, "new");
-    ASSERT_TRUE(create_backup(workbook_path));
+    ASSERT_TRUE(save_and_back_up(GetParam(), workbook_path, "new"));
     for (int k = 1; k <= 14; ++k)
         EXPECT_EQ(read_file(backup_slot_path(workbook_path, k)), QByteArray("slot ") + QByteArray::number(k + 1)) << k;
     EXPECT_EQ(read_file(backup_slot_path(workbook_path, 15)), "new");
     EXPECT_FALSE(QFile::exists(backup_slot_path(workbook_path, 16)));
 }
 
-TEST_F(BackupsTest, FullSlotsNeverDeleteANewerCopyBeforeAnOlderOne) {
+TEST_P(BackupSlotsTest, FullSlotsNeverDeleteANewerCopyBeforeAnOlderOne) {
     // After gaps were refilled, slot 6 holds the oldest copy and slot 1 a newer one.
     fill_slots([](int k) { return k < 6 ? 20 - k : (k == 6 ? 500 : 200 - k); });
-    write_file(workbook_path, "new");
-    ASSERT_TRUE(create_backup(workbook_path));
+    ASSERT_TRUE(save_and_back_up(GetParam(), workbook_path, "new"));
     for (int k = 1; k <= 5; ++k)
         EXPECT_EQ(read_file(backup_slot_path(workbook_path, k)), QByteArray("slot ") + QByteArray::number(k)) << k;
     for (int k = 6; k <= 14; ++k)
         EXPECT_EQ(read_file(backup_slot_path(workbook_path, k)), QByteArray("slot ") + QByteArray::number(k + 1)) << k;
     EXPECT_EQ(read_file(backup_slot_path(workbook_path, 15)), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(Makers, BackupSlotsTest, ::testing::Values(Maker::AfterTheSave, Maker::DuringTheSave),
+                         [](const ::testing::TestParamInfo<Maker>& info) {
+                             return info.param == Maker::AfterTheSave ? "AfterTheSave" : "DuringTheSave";
+                         });
+
+TEST_F(BackupsTest, ACopyTakenDuringASaveWaitsInTheBackupFolderAndIsNeverLost) {
+    enum class Given { TheNewFile, AMissingFile, Nothing };
+    struct Case {
+        const char* name;
+        Given copied;  // what the save handed the copier
+        bool saved;    // the save replaced the workbook (else it failed or was stopped)
+    };
+    const Case cases[] = {
+        {"copied and saved", Given::TheNewFile, true},
+        {"copied, the save stopped", Given::TheNewFile, false},
+        {"the copy failed: the saved file is copied", Given::AMissingFile, true},
+        {"never copied: the saved file is copied", Given::Nothing, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(backup_data_dir()).removeRecursively();
+        write_file(workbook_path, "old");
+        const QString new_file = new_file_of(workbook_path);
+        write_file(new_file, "new");
+        {
+            SaveBackup backup(workbook_path);
+            if (c.copied != Given::Nothing)
+                backup.copier()(c.copied == Given::TheNewFile ? new_file : new_file + QStringLiteral(".gone"));
+            // Until the save is over the copy waits (on Linux without a name; elsewhere under the
+            // name the clean-up of the folder knows), and no slot changes.
+            for (const QString& name : hidden_backup_files())
+                EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.copy\\.[A-Za-z0-9]{6}$")).match(name).hasMatch())
+                    << name.toStdString();
+            EXPECT_FALSE(QFile::exists(backup_slot_path(workbook_path, 1)));
+            // What the copier got and what the save left differ here, to tell which one is kept.
+            write_file(new_file, "new, as saved");
+            if (c.saved) {
+                replace_with(new_file, workbook_path);
+                EXPECT_TRUE(backup.place());
+            }
+        }
+        EXPECT_TRUE(hidden_backup_files().isEmpty()) << hidden_backup_files().join(' ').toStdString();
+        if (c.saved) {
+            EXPECT_EQ(read_file(backup_slot_path(workbook_path, 1)),
+                      c.copied == Given::TheNewFile ? "new" : "new, as saved");
+        } else {
+            EXPECT_FALSE(QFile::exists(backup_slot_path(workbook_path, 1)));
+            EXPECT_EQ(read_file(workbook_path), "old");
+            QFile::remove(new_file);
+        }
+    }
 }
 
 TEST_F(BackupsTest, NoCopyOfAMissingWorkbook) {

@@ -18,23 +18,39 @@ namespace {
 
 namespace xlsx = platform::xlsx;
 
-// The two jobs killed half-way: the save of a grid change, stopped before its rename, and a
-// backup copy, stopped once its temporary file is complete.
-[[maybe_unused]] const bool save_job = sorvik::test::register_child_job(
-    "stray-files-save", [](const QStringList& args, const std::function<void()>& pause) {
-        WorkbookStore store;
-        xlsx::SaveOptions options;
-        options.before_replace = [pause] {
-            pause();
-            return true;
-        };
-        store.set_save_options(options);
-        (void)store.modify(args.at(0), [](WorkbookEdit& e) -> xlsx::Status {
+// A change of "대기열" saved through a store whose saves stop at `pause` before their rename.
+xlsx::Status save_stopping_before_rename(const QString& path, const std::function<void()>& pause,
+                                         const ModifyOptions& options = {}) {
+    WorkbookStore store;
+    xlsx::SaveOptions save;
+    save.before_replace = [pause] {
+        pause();
+        return true;
+    };
+    store.set_save_options(save);
+    return store.modify(
+        path,
+        [](WorkbookEdit& e) -> xlsx::Status {
             auto content = e.read_sheet(QStringLiteral("대기열"));
             if (!content) return content.error();
             content->at(1, 2) = xlsx::Cell::make_text(QStringLiteral("changed"));
             return e.replace_sheet(QStringLiteral("대기열"), std::move(content).value());
-        });
+        },
+        options);
+}
+
+// The jobs killed half-way: the save of a grid change, stopped before its rename; the same with
+// the grid's backup copy, stopped once the copy waits in the backup folder; and a backup copy,
+// stopped once its temporary file is complete.
+[[maybe_unused]] const bool save_job = sorvik::test::register_child_job(
+    "stray-files-save", [](const QStringList& args, const std::function<void()>& pause) {
+        (void)save_stopping_before_rename(args.at(0), pause);
+    });
+[[maybe_unused]] const bool save_backup_job = sorvik::test::register_child_job(
+    "stray-files-save-backup", [](const QStringList& args, const std::function<void()>& pause) {
+        SaveBackup backup(args.at(0));
+        if (save_stopping_before_rename(args.at(0), pause, ModifyOptions{Writer::Grid, false, backup.copier()}))
+            backup.place();
     });
 [[maybe_unused]] const bool copy_job = sorvik::test::register_child_job(
     "stray-files-copy", [](const QStringList& args, const std::function<void()>& pause) {
@@ -122,34 +138,58 @@ TEST_F(WorkbookTest, OpeningRemovesWhatAKilledSaveLeftBesideTheWorkbook) {
 }
 
 TEST_F(WorkbookTest, BackupCleanUpRemovesWhatAKilledCopyLeft) {
-    const QString path = file(QStringLiteral("과제.xlsx"));
-    make_workbook(path, {{QStringLiteral("대기열"), {cells({"1"})}}});
-    // A copy gives its temporary file the workbook's time: days old here.
-    age(path, std::chrono::hours(24));
-    const QString backups = backup_data_dir();
+    struct Case {
+        const char* job;
+        bool named;  // the copy has its temporary name when the job stops (else it may have none yet)
+    };
+    for (const Case c : {Case{"stray-files-copy", true}, Case{"stray-files-save-backup", false}}) {
+        SCOPED_TRACE(c.job);
+        const QString backups = backup_data_dir();
+        QDir(backups).removeRecursively();
+        QDir().mkpath(backups);
+        const QString path = file(QStringLiteral("과제.xlsx"));
+        make_workbook(path, {{QStringLiteral("대기열"), {cells({"1"})}}});
+        // A copy gives its temporary file the workbook's time: days old here.
+        age(path, std::chrono::hours(24));
+        const QByteArray workbook_before = sorvik::test::file_bytes(path);
+        ASSERT_TRUE(sorvik::test::write_bytes(backup_slot_path(path, 1), "an older copy"));
 
-    sorvik::test::PausedChild child;
-    ASSERT_TRUE(child.start("stray-files-copy", {path, backup_slot_path(path, 1)}));
-    const QStringList left = matching(hidden_files(backups), QStringLiteral("\\.copy\\.[A-Za-z0-9]{6}"));
-    ASSERT_EQ(left.size(), 1) << hidden_files(backups).join(' ').toStdString();
-    const QString leftover = QDir(backups).filePath(left.front());
+        sorvik::test::PausedChild child;
+        const QStringList args = c.named ? QStringList{path, backup_slot_path(path, 1)} : QStringList{path};
+        ASSERT_TRUE(child.start(c.job, args));
+        const QStringList left = matching(hidden_files(backups), QStringLiteral("\\.copy\\.[A-Za-z0-9]{6}"));
+        if (c.named) ASSERT_EQ(left.size(), 1) << hidden_files(backups).join(' ').toStdString();
+        ASSERT_LE(left.size(), 1) << hidden_files(backups).join(' ').toStdString();
+        const QString leftover = left.isEmpty() ? QString() : QDir(backups).filePath(left.front());
 
-    const QStringList kept = {QStringLiteral(".copy.Fresh1"), QStringLiteral(".copy.abc"),
-                              QStringLiteral(".copy.Abc1234"), QStringLiteral("copy.Abc123"),
-                              QStringLiteral(".copy.Abc123.xlsx"), QStringLiteral(".copyXAbc123")};
-    for (const QString& name : kept)
-        touch(QDir(backups).filePath(name), name.contains(QStringLiteral("Fresh")) ? kFresh : kOld);
+        const QStringList kept = {QStringLiteral(".copy.Fresh1"), QStringLiteral(".copy.abc"),
+                                  QStringLiteral(".copy.Abc1234"), QStringLiteral("copy.Abc123"),
+                                  QStringLiteral(".copy.Abc123.xlsx"), QStringLiteral(".copyXAbc123")};
+        for (const QString& name : kept)
+            touch(QDir(backups).filePath(name), name.contains(QStringLiteral("Fresh")) ? kFresh : kOld);
 
-    cleanup_old_backups();
-    EXPECT_TRUE(QFileInfo::exists(leftover)) << "a live copy lost its file";
+        if (!leftover.isEmpty()) {
+            age(leftover, kOld);
+            cleanup_old_backups();
+            EXPECT_TRUE(QFileInfo::exists(leftover)) << "a live copy lost its file";
+        }
 
-    child.kill();
-    cleanup_old_backups();
-    EXPECT_FALSE(QFileInfo::exists(leftover));
-    for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(QDir(backups).filePath(name))) << name.toStdString();
-    // A backup after it works as before.
-    EXPECT_TRUE(create_backup(path));
-    EXPECT_TRUE(QFileInfo::exists(backup_slot_path(path, 1)));
+        child.kill();
+        if (!leftover.isEmpty()) age(leftover, kOld);
+        cleanup_old_backups();
+        if (!leftover.isEmpty()) EXPECT_FALSE(QFileInfo::exists(leftover));
+        // Of the names of copies only the young one the test made is left.
+        EXPECT_EQ(matching(hidden_files(backups), QStringLiteral("\\.copy\\.[A-Za-z0-9]{6}")),
+                  QStringList({QStringLiteral(".copy.Fresh1")}));
+        for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(QDir(backups).filePath(name))) << name.toStdString();
+        // The slots and the workbook are as they were before the killed job.
+        EXPECT_EQ(sorvik::test::file_bytes(backup_slot_path(path, 1)), "an older copy");
+        EXPECT_FALSE(QFileInfo::exists(backup_slot_path(path, 2)));
+        EXPECT_EQ(sorvik::test::file_bytes(path), workbook_before);
+        // A backup after it works as before.
+        EXPECT_TRUE(create_backup(path));
+        EXPECT_EQ(sorvik::test::file_bytes(backup_slot_path(path, 2)), workbook_before);
+    }
 }
 
 }  // namespace

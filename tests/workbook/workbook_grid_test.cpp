@@ -1,11 +1,14 @@
 // The grid and the workbook behind it: loads, saves, opens, the start-up reopen, New File's
 // save dialog, the sheet selector and the run buttons.
+#include "shared/constants.h"
 #include "workbook/app_files.h"
 #include "workbook/backups.h"
 #include "workbook_fixture.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QProcess>
+#include <memory>
 
 using namespace sorvik;
 using namespace sorvik::workbook;
@@ -165,6 +168,147 @@ TEST_F(WorkbookTest, FailedSaveIsReportedAndMakesNoBackup) {
     make_workbook(path, {{Q, {}}});
     EXPECT_FALSE(grid->save_treeview_to_excel(path, "삭제된시트"));
     EXPECT_EQ(dialogs.count(DialogKind::Error), 2);
+}
+
+namespace {
+// The lines of the root logger (where the backups note what they did) while it lives.
+class RootLines {
+public:
+    RootLines() { root_logger().add_handler(lines_); }
+    ~RootLines() { root_logger().remove_handler(lines_); }
+    bool has(const QString& start) const {
+        for (const QString& m : lines_->messages())
+            if (m.startsWith(start)) return true;
+        return false;
+    }
+
+private:
+    std::shared_ptr<MemoryLogHandler> lines_ = std::make_shared<MemoryLogHandler>();
+};
+
+// The hidden files of the backup folder: copies not yet in their slots.
+QStringList hidden_backup_files() {
+    return QDir(backup_data_dir()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+}
+
+QDateTime modified(const QString& path) { return QFileInfo(path).fileTime(QFileDevice::FileModificationTime); }
+}  // namespace
+
+TEST_F(WorkbookTest, SaveBacksUpTheBytesItSavedCopiedWhileTheDiskTookThem) {
+    struct Case {
+        const char* name;
+        bool slots_full;  // all slots taken, slot 1 the oldest
+    };
+    for (const Case c : {Case{"a free slot", false}, Case{"all slots taken", true}}) {
+        SCOPED_TRACE(c.name);
+        QDir(backup_data_dir()).removeRecursively();
+        const QString path = file("과제.xlsx");
+        make_workbook(path, {{Q, {cells({"1", "p1"})}}});
+        const QDateTime now = QDateTime::currentDateTime();
+        if (c.slots_full)
+            for (int k = 1; k <= MAX_BACKUPS; ++k) {
+                const QString slot = backup_slot_path(path, k);
+                QDir().mkpath(QFileInfo(slot).absolutePath());
+                write_file(slot, "slot " + QByteArray::number(k));
+                QFile f(slot);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(f.setFileTime(now.addSecs(-60 * (100 - k)), QFileDevice::FileModificationTime));
+            }
+        grid->load_excel_into_treeview(path, Q);
+        GridModel& g = grid->treeview();
+        g.set_values(g.rows()[0].id, cells({"1", "changed", "", "", ""}));
+        RootLines lines;
+        ASSERT_TRUE(grid->save_treeview_to_excel(path, Q));
+
+        // The copy was made beside the save's fsync, from the file that became the workbook.
+        EXPECT_GT(workbook_store().last_change_cost().save.beside_fsync, 0.0);
+        const QString slot = backup_slot_path(path, c.slots_full ? MAX_BACKUPS : 1);
+        EXPECT_EQ(read_file(slot), read_file(path));
+        EXPECT_EQ(modified(slot).toMSecsSinceEpoch(), modified(path).toMSecsSinceEpoch());
+        EXPECT_TRUE(lines.has(QStringLiteral("Backup created: ") + slot));
+        if (c.slots_full) {
+            // The oldest copy went and the slots after it moved down.
+            for (int k = 1; k < MAX_BACKUPS; ++k)
+                EXPECT_EQ(read_file(backup_slot_path(path, k)), "slot " + QByteArray::number(k + 1)) << k;
+        } else {
+            EXPECT_FALSE(QFile::exists(backup_slot_path(path, 2)));
+        }
+        EXPECT_TRUE(hidden_backup_files().isEmpty()) << hidden_backup_files().join(' ').toStdString();
+    }
+}
+
+TEST_F(WorkbookTest, SaveThatStopsAfterWritingItsFileLeavesNoBackupBehind) {
+    struct Case {
+        const char* name;
+        bool stop_before_replace;  // else the sheet is gone when the save comes
+    };
+    for (const Case c : {Case{"stopped before the replace", true}, Case{"no such sheet", false}}) {
+        SCOPED_TRACE(c.name);
+        QDir(backup_data_dir()).removeRecursively();
+        const QString path = file("a.xlsx");
+        make_workbook(path, {{Q, {cells({"1", "p1"})}}, {QStringLiteral("유형"), {cells({"1", "t1"})}}});
+        const QString sheet = c.stop_before_replace ? Q : QStringLiteral("유형");
+        grid->load_excel_into_treeview(path, sheet);
+        GridModel& g = grid->treeview();
+        g.set_values(g.rows()[0].id, cells({"1", "changed", "", "", ""}));
+        if (!c.stop_before_replace)
+            ASSERT_TRUE(workbook_store()
+                            .modify(path, [](WorkbookEdit& e) { return e.remove_sheet(QStringLiteral("유형")); })
+                            .ok());
+        const QByteArray before = read_file(path);
+        bool copied = false;
+        xlsx::SaveOptions options;
+        options.while_syncing = [&](const QString&) { copied = true; };
+        if (c.stop_before_replace) options.before_replace = [] { return false; };
+        workbook_store().set_save_options(options);
+        const bool saved = grid->save_treeview_to_excel(path, sheet);
+        workbook_store().set_save_options({});
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(copied, c.stop_before_replace);  // the backup copy was made in the first case
+        EXPECT_EQ(read_file(path), before);
+        EXPECT_FALSE(QFile::exists(backup_slot_path(path, 1)));
+        EXPECT_TRUE(hidden_backup_files().isEmpty()) << hidden_backup_files().join(' ').toStdString();
+        EXPECT_TRUE(logged_error(QStringLiteral("시트를 저장하지 못했습니다")));
+    }
+}
+
+TEST_F(WorkbookTest, SaveWhoseBackupCopyFailsBacksUpAsBeforeOrSaysWhy) {
+    struct Case {
+        const char* name;
+        bool usable_after_the_save;  // the backup folder works again once the workbook is saved
+    };
+    for (const Case c : {Case{"unusable while the save copies", true}, Case{"unusable throughout", false}}) {
+        SCOPED_TRACE(c.name);
+        const QString backups = backup_data_dir();
+        QDir(backups).removeRecursively();
+        const QString path = file("b.xlsx");
+        make_workbook(path, {{Q, {cells({"1", "p1"})}}});
+        grid->load_excel_into_treeview(path, Q);
+        GridModel& g = grid->treeview();
+        g.set_values(g.rows()[0].id, cells({"1", "changed", "", "", ""}));
+        // A file stands where the backup folder should be.
+        const auto block = [&] { write_file(backups, "not a folder"); };
+        block();
+        xlsx::SaveOptions options;
+        if (c.usable_after_the_save)
+            options.before_replace = [&] { return QFile::remove(backups) && QDir().mkpath(backups); };
+        workbook_store().set_save_options(options);
+        RootLines lines;
+        const bool saved = grid->save_treeview_to_excel(path, Q);
+        workbook_store().set_save_options({});
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(sheet_texts(path, Q).front().mid(0, 2), cells({"1", "changed"}));
+        if (c.usable_after_the_save) {
+            EXPECT_EQ(read_file(backup_slot_path(path, 1)), read_file(path));
+            EXPECT_TRUE(lines.has(QStringLiteral("Backup created: ") + backup_slot_path(path, 1)));
+            EXPECT_TRUE(hidden_backup_files().isEmpty()) << hidden_backup_files().join(' ').toStdString();
+        } else {
+            EXPECT_TRUE(lines.has(QStringLiteral("Backup failed: ")));
+            EXPECT_FALSE(QFileInfo(backups).isDir());
+            QFile::remove(backups);
+            QDir().mkpath(backups);
+        }
+    }
 }
 
 TEST_F(WorkbookTest, SaveWithoutAWorkbookIsQuiet) {
