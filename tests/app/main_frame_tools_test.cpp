@@ -113,7 +113,7 @@ protected:
         ASSERT_TRUE(file_rows.ok()) << step;
         const auto& rows = frame->treeview().rows();
         ASSERT_GE(rows.size(), file_rows->size()) << step;
-        for (size_t i = 0; i < file_rows->size(); ++i)
+        for (qsizetype i = 0; i < static_cast<qsizetype>(file_rows->size()); ++i)
             for (int c = 0; c < 5; ++c) EXPECT_EQ(rows[i].values.value(c), file_rows->at(i).value(c)) << step << " row " << i;
         for (size_t i = file_rows->size(); i < rows.size(); ++i)
             EXPECT_EQ(rows[i].values.join(""), "") << step << " row " << i;

@@ -56,7 +56,9 @@ protected:
         QTest::mouseClick(manual, Qt::LeftButton);
         QCoreApplication::processEvents();
         EXPECT_TRUE(frame->수동실모popup);
-        if (frame->수동실모popup) EXPECT_TRUE(QTest::qWaitForWindowExposed(frame->수동실모popup.data()));
+        if (frame->수동실모popup) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(frame->수동실모popup.data()));
+        }
         return frame->수동실모popup.data();
     }
 

@@ -343,7 +343,9 @@ TEST_P(AudioAnswers, EachAnswerOfTheQuestionDoesWhatItSays) {
     EXPECT_EQ(files(), expected);
     for (const QString& name : kOld) EXPECT_EQ(unchanged(name), c.old_kept) << name.toStdString();
     for (const QString& name : expected)
-        if (!kOld.contains(name)) EXPECT_GT(sndfile_frames(file(name)), 0) << name.toStdString();
+        if (!kOld.contains(name)) {
+            EXPECT_GT(sndfile_frames(file(name)), 0) << name.toStdString();
+        }
     EXPECT_EQ(server.speech().requests(dev::kAudioSpeech).size(), c.made ? 4u : 0u);
     const QStringList lines = logs->messages();
     for (const QString id : {"1", "2", "3", "4"}) {

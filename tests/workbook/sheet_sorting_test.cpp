@@ -19,12 +19,6 @@ using workbook::ui::ExcelSheetSortingApp;
 
 namespace {
 
-QStringList column_a(const Rows& rows) {
-    QStringList out;
-    for (const auto& r : rows) out << r.value(0);
-    return out;
-}
-
 Rows numbered_rows(const QStringList& numbers) {
     Rows rows;
     for (const auto& n : numbers) rows.push_back({n, "P" + n, "Q" + n, "A" + n, "E" + n});

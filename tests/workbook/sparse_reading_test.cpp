@@ -121,7 +121,9 @@ TEST_F(SparseReadingTest, GridShowsTheStrayRowWithoutMakingTheBlankOnes) {
         for (const HostileCell& c : want) {
             const GridRow row = g.row_at(c.row - 1);
             ASSERT_EQ(row.values.size(), GRID_COLUMNS);
-            if (c.column <= GRID_COLUMNS) EXPECT_EQ(row.values[c.column - 1], c.text) << c.row;
+            if (c.column <= GRID_COLUMNS) {
+                EXPECT_EQ(row.values[c.column - 1], c.text) << c.row;
+            }
             EXPECT_EQ(row.tag, stripe_tag(c.row - 1));
             EXPECT_EQ(runtime().row_to_treeview_id_map.at(c.row), row.id);
         }
@@ -225,7 +227,9 @@ TEST_F(SparseReadingTest, BlankRowsToTheLastRowTheSheetHoldsAreOneRun) {
             EXPECT_LE(g.spans().size(), 4u) << "blank rows stay one run";
             EXPECT_EQ(runtime().row_to_treeview_id_map.size(), static_cast<std::size_t>(c.rows));
             const GridRow last = g.row_at(c.rows - 1);
-            if (c.rows > 2) EXPECT_EQ(last.values, QStringList(GRID_COLUMNS, QString()));
+            if (c.rows > 2) {
+                EXPECT_EQ(last.values, QStringList(GRID_COLUMNS, QString()));
+            }
             EXPECT_EQ(last.tag, stripe_tag(c.rows - 1));
             EXPECT_EQ(runtime().row_to_treeview_id_map.at(c.rows), last.id);
             if (pass == 0) {

@@ -79,9 +79,9 @@ TEST_F(WorkbookTest, RewriteKeepsRowHeightsHiddenRowsAndOutlines) {
 
     const QJsonObject after = openpyxl_json(kRowDimensions, path);
     EXPECT_EQ(after["1"].toObject()["a"].toString(), QStringLiteral("changed"));
-    for (const QString& r : {"2", "3", "4", "5", "6", "7", "8"}) {
-        SCOPED_TRACE(r.toStdString());
-        EXPECT_EQ(json_of(after[r]), json_of(before[r]));
+    for (const char* r : {"2", "3", "4", "5", "6", "7", "8"}) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(json_of(after[QLatin1String(r)]), json_of(before[QLatin1String(r)]));
     }
 }
 

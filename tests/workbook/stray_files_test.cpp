@@ -158,7 +158,9 @@ TEST_F(WorkbookTest, BackupCleanUpRemovesWhatAKilledCopyLeft) {
         const QStringList args = c.named ? QStringList{path, backup_slot_path(path, 1)} : QStringList{path};
         ASSERT_TRUE(child.start(c.job, args));
         const QStringList left = matching(hidden_files(backups), QStringLiteral("\\.copy\\.[A-Za-z0-9]{6}"));
-        if (c.named) ASSERT_EQ(left.size(), 1) << hidden_files(backups).join(' ').toStdString();
+        if (c.named) {
+            ASSERT_EQ(left.size(), 1) << hidden_files(backups).join(' ').toStdString();
+        }
         ASSERT_LE(left.size(), 1) << hidden_files(backups).join(' ').toStdString();
         const QString leftover = left.isEmpty() ? QString() : QDir(backups).filePath(left.front());
 
@@ -177,7 +179,9 @@ TEST_F(WorkbookTest, BackupCleanUpRemovesWhatAKilledCopyLeft) {
         child.kill();
         if (!leftover.isEmpty()) age(leftover, kOld);
         cleanup_old_backups();
-        if (!leftover.isEmpty()) EXPECT_FALSE(QFileInfo::exists(leftover));
+        if (!leftover.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(leftover));
+        }
         // Of the names of copies only the young one the test made is left.
         EXPECT_EQ(matching(hidden_files(backups), QStringLiteral("\\.copy\\.[A-Za-z0-9]{6}")),
                   QStringList({QStringLiteral(".copy.Fresh1")}));

@@ -251,10 +251,11 @@ TEST_F(WorkbookTest, SaveThatStopsAfterWritingItsFileLeavesNoBackupBehind) {
         grid->load_excel_into_treeview(path, sheet);
         GridModel& g = grid->treeview();
         g.set_values(g.rows()[0].id, cells({"1", "changed", "", "", ""}));
-        if (!c.stop_before_replace)
+        if (!c.stop_before_replace) {
             ASSERT_TRUE(workbook_store()
                             .modify(path, [](WorkbookEdit& e) { return e.remove_sheet(QStringLiteral("유형")); })
                             .ok());
+        }
         const QByteArray before = read_file(path);
         bool copied = false;
         xlsx::SaveOptions options;
