@@ -160,22 +160,33 @@ private:
     std::uint64_t size_ = 0;
 };
 
-// The text of an element without its children: its start tag and its end tag, printed as a
-// whole save prints them. Nothing when the mark turns up anywhere but where it was put.
-std::optional<std::pair<std::string, std::string>> element_frame(pugi::xml_node element, const char* mark) {
-    pugi::xml_document frame;
-    pugi::xml_node copy = frame.append_child(element.name());
+// A copy of `element` under `parent` with its name and attributes and, for its children, only
+// the text `mark`: printed, it shows where the children's text goes.
+void append_marked_copy(pugi::xml_node parent, pugi::xml_node element, const char* mark) {
+    pugi::xml_node copy = parent.append_child(element.name());
     for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) copy.append_copy(a);
     copy.append_child(pugi::node_pcdata).set_value(mark);
+}
+
+// The printed text before the mark and after it. Nothing when the mark turns up anywhere but
+// where it was put (once).
+std::optional<std::pair<std::string, std::string>> split_at_mark(const std::string& text, const char* mark) {
+    const std::size_t at = text.find(mark);
+    if (at == std::string::npos || text.find(mark, at + 1) != std::string::npos) return std::nullopt;
+    return std::pair{text.substr(0, at), text.substr(at + std::strlen(mark))};
+}
+
+// The text of an element without its children: its start tag and its end tag, printed as a
+// whole save prints them.
+std::optional<std::pair<std::string, std::string>> element_frame(pugi::xml_node element, const char* mark) {
+    pugi::xml_document frame;
+    append_marked_copy(frame, element, mark);
     struct : pugi::xml_writer {
         std::string text;
         void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
     } w;
-    copy.print(w, "", pugi::format_raw, pugi::encoding_utf8);
-    const std::string& text = w.text;
-    const std::size_t at = text.find(mark);
-    if (at == std::string::npos || text.find(mark, at + 1) != std::string::npos) return std::nullopt;
-    return std::pair{text.substr(0, at), text.substr(at + std::strlen(mark))};
+    frame.first_child().print(w, "", pugi::format_raw, pugi::encoding_utf8);
+    return split_at_mark(w.text, mark);
 }
 
 // About how many bytes the subtree prints to: enough to share the printing out evenly.
@@ -229,19 +240,17 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
                 root.append_copy(c);
                 continue;
             }
-            pugi::xml_node b = root.append_child(c.name());
-            for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) b.append_copy(a);
-            b.append_child(pugi::node_pcdata).set_value(kMark);
+            append_marked_copy(root, c, kMark);
         }
     }
-    std::string outline;
+    std::string whole;
     {
         ChunkWriter w;
         frame.save(w, "", pugi::format_raw, pugi::encoding_utf8);
-        for (const std::string& part : w.out.parts) outline += part;
+        for (const std::string& part : w.out.parts) whole += part;
     }
-    const std::size_t at = outline.find(kMark);
-    if (at == std::string::npos || outline.find(kMark, at + 1) != std::string::npos) return std::nullopt;
+    const std::optional<std::pair<std::string, std::string>> outline = split_at_mark(whole, kMark);
+    if (!outline) return std::nullopt;
 
     // What the pieces print, in order: whole elements, or the tags of an element split up.
     struct Item {
@@ -284,14 +293,14 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
     const bool printed = run_on_threads(runs, [&](std::size_t r) {
         DeflatingWriter& w = *writers[r];
         try {
-            if (r == 0) w.write(outline.data(), at);
+            if (r == 0) w.write(outline->first.data(), outline->first.size());
             for (std::size_t i = bounds[r]; i < bounds[r + 1]; ++i) {
                 if (order[i].node)
                     order[i].node.print(w, "", pugi::format_raw, pugi::encoding_utf8);
                 else
                     w.write(order[i].tag.data(), order[i].tag.size());
             }
-            if (r + 1 == runs) w.write(outline.data() + at + std::strlen(kMark), outline.size() - at - std::strlen(kMark));
+            if (r + 1 == runs) w.write(outline->second.data(), outline->second.size());
             done[r] = w.finish(r + 1 == runs);
         } catch (const std::bad_alloc&) {
             done[r] = 0;  // the part is then written in one plain save, which reports the failure

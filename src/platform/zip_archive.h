@@ -209,12 +209,13 @@ bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out, int t
 // deflated by join_pieces, so that a writer may put in front what it learns from the middle (a
 // sheet's extent).
 struct DeflatedPiece {
-    std::string data;        // ends on a byte boundary and refers to nothing before the piece
+    std::string data;        // ends on a byte boundary and refers to nothing before the piece but its dictionary
     std::uint64_t size = 0;  // of the content
     std::uint32_t crc = 0;   // CRC-32 of the content
 };
-// Deflates `in` as such a piece. False when it could not (memory).
-bool deflate_middle_piece(std::string_view in, int level, DeflatedPiece& out);
+// Deflates `in` as such a piece, primed with `dictionary` when one is given: that must be the
+// content just before the piece (its last 32 KiB count). False when it could not (memory).
+bool deflate_middle_piece(std::string_view in, int level, DeflatedPiece& out, std::string_view dictionary = {});
 // The stream of head + the pieces + tail; the pieces are let go as they are joined. False when it
 // could not be made (memory).
 bool join_pieces(std::string_view head, std::vector<DeflatedPiece>& middle, std::string_view tail, int level,

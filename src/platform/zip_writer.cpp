@@ -471,50 +471,27 @@ bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out, int t
         return true;
     }
     const std::size_t each = (in.size() + pieces - 1) / pieces;
-    std::vector<std::string> made(pieces);
-    std::vector<std::uint32_t> crcs(pieces);
+    std::vector<DeflatedPiece> made(pieces);
     std::atomic<bool> failed{false};
     auto work = [&](std::size_t k) {
         const std::size_t from = k * each;
         const std::string_view piece = in.substr(from, std::min(each, in.size() - from));
-        const std::string_view dictionary = from == 0 ? std::string_view() : in.substr(from - std::min(from, kWindow), std::min(from, kWindow));
-        crcs[k] = crc_of(piece.data(), piece.size());
-        try {
-            if (!deflate_piece(piece, dictionary, level, k + 1 == pieces, made[k])) failed = true;
-        } catch (const std::bad_alloc&) {
-            failed = true;
-        }
+        const std::string_view dictionary = in.substr(from - std::min(from, kWindow), std::min(from, kWindow));
+        if (!deflate_middle_piece(piece, level, made[k], dictionary)) failed = true;
     };
     if (!run_on_threads(pieces, work)) return deflate_raw(in, level, out, 1);  // no thread to be had: one piece
     if (failed) return false;
-    std::size_t total = 0;
-    for (const std::string& m : made) total += m.size();
-    try {
-        out.data.reserve(total);
-        for (std::string& m : made) {
-            out.data += m;
-            std::string().swap(m);
-        }
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    std::uint32_t crc = crcs[0];
-    for (std::size_t k = 1; k < pieces; ++k) {
-        const std::size_t from = k * each;
-        crc = static_cast<std::uint32_t>(crc32_combine(crc, crcs[k], static_cast<z_off_t>(std::min(each, in.size() - from))));
-    }
-    out.crc = crc;
-    return true;
+    return join_pieces({}, made, {}, level, out);
 }
 
 // ---------------------------------------------------------------------------------------------
 // A stream joined from pieces deflated apart
 
-bool deflate_middle_piece(std::string_view in, int level, DeflatedPiece& out) {
+bool deflate_middle_piece(std::string_view in, int level, DeflatedPiece& out, std::string_view dictionary) {
     out.size = in.size();
     out.crc = crc_of(in.data(), in.size());
     out.data.clear();
-    return deflate_piece(in, {}, level, false, out.data);
+    return deflate_piece(in, dictionary, level, false, out.data);
 }
 
 bool join_pieces(std::string_view head, std::vector<DeflatedPiece>& middle, std::string_view tail, int level,
