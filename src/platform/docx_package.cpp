@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <cmath>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -273,13 +274,18 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
         for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) order.push_back({c, {}});
         order.push_back({{}, std::move(tags->second)});
     }
-    // Weighed a slice a thread; run r then prints the items that start in its share of the total.
+    // Weighed on the threads a few items at a time, as they come free (the items' weights differ
+    // by hundreds: an answer table's rows lie together at the end); run r then prints the items
+    // that start in its share of the total.
     std::vector<std::size_t> weights(order.size(), 0);
-    const bool weighed = run_on_threads(runs, [&](std::size_t r) {
-        for (std::size_t i = order.size() * r / runs, to = order.size() * (r + 1) / runs; i < to; ++i)
-            if (order[i].node) weights[i] = printed_weight(order[i].node);
+    constexpr std::size_t kWeighedTogether = 64;
+    std::atomic<std::size_t> next_item{0};
+    run_on_threads(runs, [&](std::size_t) {
+        for (std::size_t from = next_item.fetch_add(kWeighedTogether); from < order.size();
+             from = next_item.fetch_add(kWeighedTogether))
+            for (std::size_t i = from, to = std::min(order.size(), from + kWeighedTogether); i < to; ++i)
+                if (order[i].node) weights[i] = printed_weight(order[i].node);
     });
-    if (!weighed) return std::nullopt;  // no thread to be had: one plain save
     std::size_t total = 0;
     for (std::size_t w : weights) total += w;
     std::vector<std::size_t> bounds(runs + 1, order.size());
@@ -290,7 +296,7 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
     std::vector<std::unique_ptr<DeflatingWriter>> writers;
     for (std::size_t r = 0; r < runs; ++r) writers.push_back(std::make_unique<DeflatingWriter>());
     std::vector<char> done(runs, 0);
-    const bool printed = run_on_threads(runs, [&](std::size_t r) {
+    run_on_threads(runs, [&](std::size_t r) {
         DeflatingWriter& w = *writers[r];
         try {
             if (r == 0) w.write(outline->first.data(), outline->first.size());
@@ -306,7 +312,7 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
             done[r] = 0;  // the part is then written in one plain save, which reports the failure
         }
     });
-    if (!printed || std::find(done.begin(), done.end(), 0) != done.end()) return std::nullopt;
+    if (std::find(done.begin(), done.end(), 0) != done.end()) return std::nullopt;
 
     Chunks out;
     out.deflated = true;

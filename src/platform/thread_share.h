@@ -1,29 +1,41 @@
-// Work shared out by index between the calling thread and threads started for it, for the
-// writers that split one large output into pieces (a sheet's deflate, a document's body).
+// Work shared out by index between the calling thread and a few worker threads that live as long
+// as the process, for the writers and readers that split one large piece of work (a sheet's
+// rows, a document's body, the sheets of a workbook). Starting a thread costs about half a
+// millisecond on a busy machine (its stack mapped, the address space locked meanwhile), as much
+// as a piece of the work it would do, so the workers are started once and reused.
 #pragma once
 
 #include <cstddef>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <type_traits>
+#include <utility>
 
 namespace sorvik::platform {
 
-// Runs fn(1) ... fn(count - 1) on threads of their own and fn(0) on the calling thread, and waits
-// for them all. False when a thread could not be started: then fn(0) has not run, the threads
-// that did start have run their shares, and the caller does the work another way.
-template <typename Fn>
-bool run_on_threads(std::size_t count, Fn&& fn) {
-    std::vector<std::thread> threads;
-    bool started = true;
-    try {
-        for (std::size_t k = 1; k < count; ++k) threads.emplace_back(fn, k);
-    } catch (const std::system_error&) {
-        started = false;
-    }
-    if (started) fn(std::size_t{0});
-    for (std::thread& t : threads) t.join();
-    return started;
+namespace detail {
+void run_shared(std::size_t count, void (*call)(void*, std::size_t), void* fn);
 }
+
+// Runs fn(0) ... fn(count - 1), each once, and returns when all have run. The calling thread
+// takes indices too, and takes every index that no worker has taken, so a call made from inside
+// another one (or with every worker busy) never waits for a thread to come free. The indices run
+// in any order and on any thread: fn(k) must not wait for fn(j). An exception that leaves fn is
+// thrown here once every index taken has run (the first one, when several do).
+template <typename Fn>
+void run_on_threads(std::size_t count, Fn&& fn) {
+    using F = std::remove_reference_t<Fn>;
+    detail::run_shared(
+        count, [](void* f, std::size_t k) { (*static_cast<F*>(f))(k); },
+        const_cast<void*>(static_cast<const void*>(std::addressof(fn))));
+}
+
+// The number of worker threads beside the calling one (the cores less one, at most 15; none on
+// a machine of one core). Reading it starts nothing.
+std::size_t shared_worker_count();
+
+// Starts the workers, one after the other, on a thread of their own, so that the first call of
+// run_on_threads finds them started (or starting) instead of paying for them. Only the first
+// call does anything. A worker that cannot be started is done without: its share of the work is
+// done by the others and by the calling thread.
+void start_shared_workers();
 
 }  // namespace sorvik::platform

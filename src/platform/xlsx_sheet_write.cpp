@@ -406,7 +406,7 @@ bool write_sheet_deflated(const SheetContent& content, const SheetShell& shell, 
         }
     };
     const std::size_t workers = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1, std::max<std::size_t>(runs, 1));
-    if (!run_on_threads(workers, work)) work(0);  // no thread to be had: all here
+    run_on_threads(workers, work);
     if (failed) return false;
     Extent extent;
     for (const Extent& e : extents) extent.take(e);

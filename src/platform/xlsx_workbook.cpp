@@ -5,6 +5,7 @@
 #include "platform/xlsx_workbook.h"
 
 #include "platform/xlsx_package.h"
+#include "platform/thread_share.h"
 
 #include <QFileInfo>
 
@@ -48,10 +49,7 @@ Error from_xml(const XmlResult& r, const std::string& part) {
 void run_workers(int threads, std::size_t jobs, const std::function<void()>& work) {
     int count = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
     count = std::clamp(count, 1, static_cast<int>(std::clamp<std::size_t>(jobs, 1, 16)));
-    std::vector<std::thread> pool;
-    for (int t = 1; t < count; ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
+    run_on_threads(static_cast<std::size_t>(count), [&](std::size_t) { work(); });
 }
 
 }  // namespace detail

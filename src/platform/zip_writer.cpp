@@ -479,7 +479,7 @@ bool deflate_raw(std::string_view in, int level, ZipWriter::Deflated& out, int t
         const std::string_view dictionary = in.substr(from - std::min(from, kWindow), std::min(from, kWindow));
         if (!deflate_middle_piece(piece, level, made[k], dictionary)) failed = true;
     };
-    if (!run_on_threads(pieces, work)) return deflate_raw(in, level, out, 1);  // no thread to be had: one piece
+    run_on_threads(pieces, work);
     if (failed) return false;
     return join_pieces({}, made, {}, level, out);
 }

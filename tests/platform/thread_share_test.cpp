@@ -1,0 +1,92 @@
+#include "platform/thread_share.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace sorvik::platform {
+namespace {
+
+// Every index runs exactly once, whatever the count against the number of workers.
+TEST(ThreadShare, EveryIndexRunsOnce) {
+    for (const std::size_t count : {0u, 1u, 2u, 7u, 64u, 1000u}) {
+        std::vector<std::atomic<int>> runs(count);
+        run_on_threads(count, [&](std::size_t k) { ++runs[k]; });
+        for (std::size_t k = 0; k < count; ++k) ASSERT_EQ(runs[k].load(), 1) << "index " << k << " of " << count;
+    }
+}
+
+// Calls made from inside a call, and from several threads at once, with far more indices waiting
+// than there are workers: the caller takes what no worker takes, so nothing waits for ever.
+TEST(ThreadShare, NestedAndConcurrentCallsAllFinish) {
+    std::atomic<long> inner{0};
+    const auto outer = [&] {
+        run_on_threads(16, [&](std::size_t) {
+            run_on_threads(16, [&](std::size_t) {
+                run_on_threads(4, [&](std::size_t) { ++inner; });
+            });
+        });
+    };
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 4; ++c) callers.emplace_back([&] {
+        for (int round = 0; round < 5; ++round) outer();
+    });
+    for (std::thread& t : callers) t.join();
+    EXPECT_EQ(inner.load(), 4L * 5 * 16 * 16 * 4);
+}
+
+// An exception leaves the call once the other indices have run; the first one thrown is the one
+// seen, and the workers go on serving later calls.
+TEST(ThreadShare, AnExceptionComesOutAfterTheOtherIndices) {
+    std::atomic<int> ran{0};
+    EXPECT_THROW(run_on_threads(50,
+                                [&](std::size_t k) {
+                                    ++ran;
+                                    if (k == 17) throw std::runtime_error("index 17");
+                                }),
+                 std::runtime_error);
+    EXPECT_EQ(ran.load(), 50);
+
+    try {
+        run_on_threads(8, [](std::size_t k) { throw std::runtime_error("index " + std::to_string(k)); });
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("index ", 0), 0u) << e.what();
+    }
+
+    std::atomic<int> after{0};
+    run_on_threads(100, [&](std::size_t) { ++after; });
+    EXPECT_EQ(after.load(), 100);
+}
+
+// With a worker to be had, the indices of one call run at the same time on two threads: each of
+// the two waits until both have started (a pool that left the work to the caller would never get
+// there; the deadline only ends such a failure).
+TEST(ThreadShare, TwoIndicesRunAtOnceOnTwoThreads) {
+    if (shared_worker_count() == 0) GTEST_SKIP() << "one core: no worker thread";
+    start_shared_workers();
+    std::mutex m;
+    std::condition_variable cv;
+    int started = 0;
+    bool both = true;
+    std::set<std::thread::id> threads;
+    run_on_threads(2, [&](std::size_t) {
+        std::unique_lock lock(m);
+        ++started;
+        threads.insert(std::this_thread::get_id());
+        cv.notify_all();
+        if (!cv.wait_for(lock, std::chrono::seconds(60), [&] { return started == 2; })) both = false;
+    });
+    EXPECT_TRUE(both);
+    EXPECT_EQ(threads.size(), 2u);
+}
+
+}  // namespace
+}  // namespace sorvik::platform
