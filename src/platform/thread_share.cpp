@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -12,37 +12,22 @@
 
 namespace sorvik::platform {
 
+namespace detail {
+
+// Work that the pool's threads take a piece of at a time.
+struct Source {
+    virtual ~Source() = default;
+    // Runs one piece; false when none was left to take.
+    virtual bool take_one() = 0;
+    // Nothing left to take for now (checked under the pool's lock before the pool lets it go).
+    virtual bool exhausted() = 0;
+};
+
+}  // namespace detail
+
 namespace {
 
-// One call of run_on_threads: its indices are taken one at a time by whoever comes (the caller,
-// any idle worker), so no index waits for a particular thread.
-struct Batch {
-    void (*call)(void*, std::size_t) = nullptr;
-    void* fn = nullptr;
-    std::size_t count = 0;
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> done{0};
-    std::mutex mutex;  // guards `error` and the wait for the last index
-    std::condition_variable finished;
-    std::exception_ptr error;
-
-    // Runs indices until none is left.
-    void take_indices() {
-        for (std::size_t k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
-            try {
-                call(fn, k);
-            } catch (...) {
-                std::lock_guard lock(mutex);
-                if (!error) error = std::current_exception();
-            }
-            if (done.fetch_add(1) + 1 == count) {
-                std::lock_guard lock(mutex);
-                finished.notify_all();
-            }
-        }
-    }
-    bool exhausted() const { return next.load() >= count; }
-};
+using detail::Source;
 
 class Pool {
 public:
@@ -77,43 +62,74 @@ public:
         });
     }
 
-    void offer(const std::shared_ptr<Batch>& batch, std::size_t helpers) {
+    // Makes the source's pieces available to the workers and wakes up to `helpers` of them.
+    void offer(const std::shared_ptr<Source>& source, std::size_t helpers) {
+        start();
         {
             std::lock_guard lock(mutex_);
-            open_.push_back(batch);
+            if (std::find(open_.begin(), open_.end(), source) == open_.end()) open_.push_back(source);
         }
         for (std::size_t i = 0; i < helpers; ++i) wake_.notify_one();
     }
 
-    void withdraw(const Batch* batch) {
+    // Lets the source go once it has nothing left to take.
+    void withdraw(const std::shared_ptr<Source>& source) {
         std::lock_guard lock(mutex_);
-        const auto it = std::find_if(open_.begin(), open_.end(), [&](const auto& b) { return b.get() == batch; });
+        if (!source->exhausted()) return;
+        const auto it = std::find(open_.begin(), open_.end(), source);
         if (it != open_.end()) open_.erase(it);
     }
 
 private:
     void work() {
         for (;;) {
-            std::shared_ptr<Batch> batch;
+            std::shared_ptr<Source> source;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return !open_.empty(); });
-                // The oldest batch first; it stays open for the others until it has no index left.
-                batch = open_.front();
-                if (batch->exhausted()) {
-                    open_.erase(open_.begin());
-                    continue;
-                }
+                // The oldest first; it stays open for the others until nothing is left in it.
+                source = open_.front();
             }
-            batch->take_indices();
-            withdraw(batch.get());
+            while (source->take_one()) {
+            }
+            withdraw(source);
         }
     }
 
     std::once_flag started_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::vector<std::shared_ptr<Batch>> open_;  // batches that may have indices left
+    std::vector<std::shared_ptr<Source>> open_;  // sources that may have pieces left
+};
+
+// One call of run_on_threads: its indices are taken one at a time by whoever comes (the caller,
+// any idle worker), so no index waits for a particular thread.
+struct Batch final : Source {
+    void (*call)(void*, std::size_t) = nullptr;
+    void* fn = nullptr;
+    std::size_t count = 0;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::mutex mutex;  // guards `error` and the wait for the last index
+    std::condition_variable finished;
+    std::exception_ptr error;
+
+    bool take_one() override {
+        const std::size_t k = next.fetch_add(1);
+        if (k >= count) return false;
+        try {
+            call(fn, k);
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            if (!error) error = std::current_exception();
+        }
+        if (done.fetch_add(1) + 1 == count) {
+            std::lock_guard lock(mutex);
+            finished.notify_all();
+        }
+        return true;
+    }
+    bool exhausted() override { return next.load() >= count; }
 };
 
 }  // namespace
@@ -127,20 +143,106 @@ void run_shared(std::size_t count, void (*call)(void*, std::size_t), void* fn) {
         return;
     }
     Pool& pool = Pool::instance();
-    pool.start();
     auto batch = std::make_shared<Batch>();
     batch->call = call;
     batch->fn = fn;
     batch->count = count;
     pool.offer(batch, std::min(count - 1, Pool::size()));
-    batch->take_indices();
-    pool.withdraw(batch.get());
+    while (batch->take_one()) {
+    }
+    pool.withdraw(batch);
     std::unique_lock lock(batch->mutex);
     batch->finished.wait(lock, [&] { return batch->done.load() == count; });
     if (batch->error) std::rethrow_exception(batch->error);
 }
 
 }  // namespace detail
+
+struct TaskGroup::State final : detail::Source {
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::deque<std::function<void()>> waiting;
+    std::size_t running = 0;
+    std::size_t max_waiting = 0;
+    std::exception_ptr error;
+
+    bool take_one() override {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(mutex);
+            if (waiting.empty()) return false;
+            task = std::move(waiting.front());
+            waiting.pop_front();
+            ++running;
+        }
+        run_task(task);
+        std::lock_guard lock(mutex);
+        if (--running == 0 && waiting.empty()) idle.notify_all();
+        return true;
+    }
+    bool exhausted() override {
+        std::lock_guard lock(mutex);
+        return waiting.empty();
+    }
+    void run_task(const std::function<void()>& task) {
+        try {
+            task();
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            if (!error) error = std::current_exception();
+        }
+    }
+    void wait_idle() {
+        std::unique_lock lock(mutex);
+        idle.wait(lock, [this] { return running == 0 && waiting.empty(); });
+    }
+};
+
+TaskGroup::TaskGroup(std::size_t max_waiting) : state_(std::make_shared<State>()) {
+    state_->max_waiting = std::max<std::size_t>(max_waiting, 1);
+}
+
+TaskGroup::~TaskGroup() {
+    // Left without wait() (an exception on the way): what no thread has taken is dropped, what
+    // runs is waited for, since it uses what the caller is about to free.
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->waiting.clear();
+    }
+    state_->wait_idle();
+    if (Pool::size() > 0) Pool::instance().withdraw(state_);
+}
+
+void TaskGroup::run(std::function<void()> task) {
+    if (Pool::size() == 0) {
+        state_->run_task(task);  // no worker: at once, here
+        return;
+    }
+    for (;;) {
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->waiting.size() < state_->max_waiting) {
+                state_->waiting.push_back(std::move(task));
+                break;
+            }
+        }
+        state_->take_one();  // enough waits already: the oldest is done here
+    }
+    Pool::instance().offer(state_, 1);
+}
+
+void TaskGroup::wait() {
+    while (state_->take_one()) {
+    }
+    state_->wait_idle();
+    if (Pool::size() > 0) Pool::instance().withdraw(state_);
+    std::exception_ptr error;
+    {
+        std::lock_guard lock(state_->mutex);
+        std::swap(error, state_->error);
+    }
+    if (error) std::rethrow_exception(error);
+}
 
 std::size_t shared_worker_count() { return Pool::size(); }
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -27,6 +29,29 @@ void run_on_threads(std::size_t count, Fn&& fn) {
         count, [](void* f, std::size_t k) { (*static_cast<F*>(f))(k); },
         const_cast<void*>(static_cast<const void*>(std::addressof(fn))));
 }
+
+// Tasks handed to the workers one at a time as they come up (a reader that cuts its input into
+// blocks as it goes), then waited for together. wait() runs every task no worker has taken yet on
+// the calling thread, so it never waits for a thread to come free; the group's destructor waits
+// too. Tasks run in any order and must not wait for each other. An exception that leaves a task
+// is thrown by wait() once every task has run (the first one, when several do).
+// At most `max_waiting` tasks wait untaken: beyond that run() takes the oldest itself first, so a
+// producer faster than the workers holds a bounded amount of work (and memory) in hand.
+class TaskGroup {
+public:
+    explicit TaskGroup(std::size_t max_waiting = static_cast<std::size_t>(-1));
+    ~TaskGroup();
+    TaskGroup(const TaskGroup&) = delete;
+    TaskGroup& operator=(const TaskGroup&) = delete;
+
+    void run(std::function<void()> task);
+    void wait();
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
 
 // The number of worker threads beside the calling one (the cores less one, at most 15; none on
 // a machine of one core). Reading it starts nothing.

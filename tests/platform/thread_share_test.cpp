@@ -88,5 +88,60 @@ TEST(ThreadShare, TwoIndicesRunAtOnceOnTwoThreads) {
     EXPECT_EQ(threads.size(), 2u);
 }
 
+
+// A group's tasks all run, those no worker took on the waiting thread; with a bound, the producer
+// never has more than that many tasks waiting.
+TEST(ThreadShare, TaskGroupRunsEveryTaskWithinItsBound) {
+    for (const std::size_t bound : {std::size_t{1}, std::size_t{3}, static_cast<std::size_t>(-1)}) {
+        std::vector<std::atomic<int>> runs(500);
+        std::atomic<int> in_hand{0}, most{0};
+        TaskGroup group(bound);
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            const int now = ++in_hand;
+            for (int m = most.load(); now > m && !most.compare_exchange_weak(m, now);) {
+            }
+            group.run([&, k] {
+                --in_hand;
+                ++runs[k];
+            });
+        }
+        group.wait();
+        for (std::size_t k = 0; k < runs.size(); ++k) ASSERT_EQ(runs[k].load(), 1) << "task " << k << ", bound " << bound;
+        // Tasks taken but not yet begun count as in hand too: at most the bound, one running on each
+        // worker and the one being added.
+        if (bound != static_cast<std::size_t>(-1)) {
+            EXPECT_LE(static_cast<std::size_t>(most.load()), bound + shared_worker_count() + 1) << "bound " << bound;
+        }
+    }
+}
+
+// A task's exception comes out of wait() after the others; a group left without wait() (as on an
+// exception) drops what no thread took and waits for what runs, and a group can be waited for
+// again after more tasks.
+TEST(ThreadShare, TaskGroupExceptionsAndLeavingEarly) {
+    std::atomic<int> ran{0};
+    {
+        TaskGroup group;
+        for (int k = 0; k < 40; ++k) group.run([&, k] {
+            ++ran;
+            if (k == 5) throw std::runtime_error("task 5");
+        });
+        EXPECT_THROW(group.wait(), std::runtime_error);
+        EXPECT_EQ(ran.load(), 40);
+        for (int k = 0; k < 10; ++k) group.run([&] { ++ran; });
+        group.wait();
+        EXPECT_EQ(ran.load(), 50);
+    }
+    std::atomic<int> started{0};
+    {
+        TaskGroup group;
+        for (int k = 0; k < 200; ++k) group.run([&] { ++started; });
+    }  // no wait(): nothing runs after this point
+    const int seen = started.load();
+    run_on_threads(64, [](std::size_t) {});
+    EXPECT_EQ(started.load(), seen);
+    EXPECT_LE(seen, 200);
+}
+
 }  // namespace
 }  // namespace sorvik::platform
