@@ -262,10 +262,14 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
     std::vector<Item> order;
     order.reserve(items.size());
     for (pugi::xml_node item : items) {
-        std::size_t children = 0;
-        for (pugi::xml_node c = item.first_child(); c && children <= kSplitChildren; c = c.next_sibling()) ++children;
+        // Only tables and the like are counted: a paragraph's runs are never that many, and
+        // looking at every paragraph's children costs a walk over much of the tree.
         std::optional<std::pair<std::string, std::string>> tags;
-        if (children > kSplitChildren && item.type() == pugi::node_element) tags = element_frame(item, kMark);
+        if (item.type() == pugi::node_element && std::strcmp(item.name(), "w:p") != 0) {
+            std::size_t children = 0;
+            for (pugi::xml_node c = item.first_child(); c && children <= kSplitChildren; c = c.next_sibling()) ++children;
+            if (children > kSplitChildren) tags = element_frame(item, kMark);
+        }
         if (!tags) {
             order.push_back({item, {}});
             continue;
