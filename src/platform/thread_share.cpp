@@ -42,34 +42,55 @@ public:
         return cores > 1 ? std::min<std::size_t>(cores - 1, 15) : 0;
     }
 
-    void start() {
-        std::call_once(started_, [this] {
-            const std::size_t n = size();
-            if (n == 0) return;
-            try {
-                std::thread([this, n] {
-                    for (std::size_t i = 0; i < n; ++i) {
-                        try {
-                            std::thread([this] { work(); }).detach();
-                        } catch (const std::system_error&) {
-                            return;  // the ones started do the work
-                        }
-                    }
-                }).detach();
-            } catch (const std::system_error&) {
-                // No worker at all: the callers do their work themselves.
-            }
-        });
-    }
-
-    // Makes the source's pieces available to the workers and wakes up to `helpers` of them.
+    // Makes the source's pieces available to the workers and has up to `helpers` of them come:
+    // idle ones are woken, and as many as are missing are started here (a worker, once started,
+    // stays for the next calls).
     void offer(const std::shared_ptr<Source>& source, std::size_t helpers) {
-        start();
+        std::size_t wake = 0, start = 0;
         {
             std::lock_guard lock(mutex_);
             if (std::find(open_.begin(), open_.end(), source) == open_.end()) open_.push_back(source);
+            wake = std::min(helpers, idle_);
+            start = std::min(helpers - wake, size() - workers_);
+            workers_ += start;
         }
-        for (std::size_t i = 0; i < helpers; ++i) wake_.notify_one();
+        for (std::size_t i = 0; i < wake; ++i) wake_.notify_one();
+        for (std::size_t i = 0; i < start; ++i) {
+            try {
+                std::thread([this] { work(); }).detach();
+            } catch (const std::system_error&) {
+                std::lock_guard lock(mutex_);
+                workers_ -= start - i;  // the ones started do the work, with the caller
+                break;
+            }
+        }
+    }
+
+    // Starts every worker not yet started, on a thread of its own.
+    void start_all() {
+        std::size_t start = 0;
+        {
+            std::lock_guard lock(mutex_);
+            start = size() - workers_;
+            workers_ += start;
+        }
+        if (start == 0) return;
+        try {
+            std::thread([this, start] {
+                for (std::size_t i = 0; i < start; ++i) {
+                    try {
+                        std::thread([this] { work(); }).detach();
+                    } catch (const std::system_error&) {
+                        std::lock_guard lock(mutex_);
+                        workers_ -= start - i;
+                        return;
+                    }
+                }
+            }).detach();
+        } catch (const std::system_error&) {
+            std::lock_guard lock(mutex_);
+            workers_ -= start;
+        }
     }
 
     // Lets the source go once it has nothing left to take.
@@ -86,7 +107,9 @@ private:
             std::shared_ptr<Source> source;
             {
                 std::unique_lock lock(mutex_);
+                ++idle_;
                 wake_.wait(lock, [this] { return !open_.empty(); });
+                --idle_;
                 // The oldest first; it stays open for the others until nothing is left in it.
                 source = open_.front();
             }
@@ -96,10 +119,11 @@ private:
         }
     }
 
-    std::once_flag started_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<std::shared_ptr<Source>> open_;  // sources that may have pieces left
+    std::size_t workers_ = 0;                    // started (or being started)
+    std::size_t idle_ = 0;                       // waiting for work
 };
 
 // One call of run_on_threads: its indices are taken one at a time by whoever comes (the caller,
@@ -247,7 +271,7 @@ void TaskGroup::wait() {
 std::size_t shared_worker_count() { return Pool::size(); }
 
 void start_shared_workers() {
-    if (Pool::size() > 0) Pool::instance().start();
+    if (Pool::size() > 0) Pool::instance().start_all();
 }
 
 }  // namespace sorvik::platform

@@ -1,6 +1,7 @@
 // The temporary file of a save and its commit (see xlsx_atomic_file.h).
 #include "platform/xlsx_atomic_file.h"
 
+#include "platform/thread_share.h"
 #include "platform/xlsx_workbook.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -20,12 +20,12 @@
 namespace sorvik::platform::xlsx::detail {
 
 namespace {
-// Runs options.while_syncing on a thread of its own (joined when the result goes), or at once
-// when no thread can be started.
-std::jthread start_reader(const SaveOptions& options, const QString& path) {
-    if (!options.while_syncing) return {};
+// Hands options.while_syncing to a worker thread (done before the group goes), or to the thread
+// that waits for the group when no worker takes it first.
+void start_reader(TaskGroup& group, const SaveOptions& options, const QString& path) {
+    if (!options.while_syncing) return;
     SaveSteps* steps = options.steps;
-    auto run = [&callback = options.while_syncing, path, steps] {
+    group.run([&callback = options.while_syncing, path, steps] {
         QElapsedTimer timer;
         timer.start();
         try {
@@ -34,13 +34,7 @@ std::jthread start_reader(const SaveOptions& options, const QString& path) {
             // A reader beside the save never fails the save.
         }
         if (steps) steps->beside_fsync = seconds_of(timer);
-    };
-    try {
-        return std::jthread(run);
-    } catch (const std::system_error&) {
-        run();
-        return {};
-    }
+    });
 }
 }  // namespace
 
@@ -71,14 +65,18 @@ Status AtomicFile::commit(const SaveOptions& options) {
     // The file is complete: its reader runs while the disk takes it, and is done before the rename
     // (also when the fsync fails: leaving this block waits for it).
     {
-        std::jthread reader = start_reader(options, tmp.fileName());
+        TaskGroup reader;
+        start_reader(reader, options, tmp.fileName());
         QElapsedTimer timer;
         timer.start();
 #ifdef Q_OS_UNIX
-        if (::fsync(tmp.handle()) != 0)
-            return err(ErrorCode::WriteFailed, QStringLiteral("Cannot flush %1 to disk").arg(tmp.fileName()));
+        const bool synced = ::fsync(tmp.handle()) == 0;
+#else
+        const bool synced = true;
 #endif
         if (options.steps) options.steps->fsync = seconds_of(timer);
+        reader.wait();  // also when the fsync failed: the reader is done with the file before it goes
+        if (!synced) return err(ErrorCode::WriteFailed, QStringLiteral("Cannot flush %1 to disk").arg(tmp.fileName()));
     }
     const QFileDevice::Permissions perms =
         info.exists() ? QFile::permissions(target_)

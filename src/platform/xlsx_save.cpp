@@ -7,6 +7,7 @@
 
 #include "platform/xlsx_atomic_file.h"
 #include "platform/xlsx_package.h"
+#include "platform/thread_share.h"
 
 #include <QFileInfo>
 
@@ -283,12 +284,10 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
             }
         };
         {
-            std::jthread archive_writer;
-            try {
-                archive_writer = std::jthread(write_archive);
-            } catch (const std::system_error&) {
-                // No thread to be had: the archive after the sheets.
-            }
+            // Taken by a worker at once; when none is free, this thread writes the archive after
+            // the sheets. Leaving the block by an exception waits for it.
+            TaskGroup archive_writer;
+            archive_writer.run(write_archive);
             const auto announce = [&](bool written) {
                 {
                     std::lock_guard lock(sheets_mutex);
@@ -306,7 +305,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
                 announce(false);  // the archive's thread ends before this goes on
                 throw;
             }
-            if (!archive_writer.joinable()) write_archive();
+            archive_writer.wait();
         }
         if (out_of_memory) throw std::bad_alloc();
         if (!finished)
