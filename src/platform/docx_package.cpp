@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <thread>
@@ -109,8 +110,13 @@ constexpr int kDeflateLevel = 1;
 // stream's end.
 class DeflatingWriter : public pugi::xml_writer {
 public:
-    DeflatingWriter() {
+    // A piece after the first is primed with the text just before it (what the inflater holds
+    // when it gets there), so that it packs nearly as well as one whole stream would.
+    explicit DeflatingWriter(std::string_view dictionary = {}) {
         ok_ = deflateInit2(&zs_, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        if (ok_ && !dictionary.empty())
+            ok_ = deflateSetDictionary(&zs_, reinterpret_cast<const Bytef*>(dictionary.data()),
+                                       static_cast<uInt>(dictionary.size())) == Z_OK;
         pending_.reserve(kBuffer);
     }
     ~DeflatingWriter() override { deflateEnd(&zs_); }
@@ -125,6 +131,18 @@ public:
     bool finish(bool last) {
         push(last ? Z_FINISH : Z_SYNC_FLUSH);
         return ok_ && (!last || ended_);
+    }
+    // Starts the next piece with the memory of this one (fresh memory is dear): what was deflated
+    // so far is taken out first.
+    void restart(std::string_view dictionary) {
+        out_.clear();
+        crc_ = 0;
+        size_ = 0;
+        ended_ = false;
+        ok_ = ok_ && deflateReset(&zs_) == Z_OK;
+        if (ok_ && !dictionary.empty())
+            ok_ = deflateSetDictionary(&zs_, reinterpret_cast<const Bytef*>(dictionary.data()),
+                                       static_cast<uInt>(dictionary.size())) == Z_OK;
     }
     std::string& stream() { return out_; }
     std::uint32_t crc() const { return crc_; }
@@ -211,21 +229,27 @@ std::size_t printed_weight(pugi::xml_node node) {
     return w;
 }
 
+// What pugixml prints, appended to a string.
+struct StringWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
 // The main part with a large body, deflated: the body's elements are written in runs on several
 // threads at once (writing only reads the tree), each run deflated as it is written into a piece
 // of one stream, the text before the body's elements in the first run and the text after them in
 // the last. That text is the part written with the body's elements replaced by a mark: the
-// content is the same bytes as one whole save. The runs are cut by about the size of what they
-// print (weighed on the threads too), and an element of many children (an answer table of a
-// thousand rows) is written as its start tag, its children and its end tag, so that no run keeps
-// its thread busy long after the others are done. Nothing when the body is too small for threads.
+// content is the same bytes as one whole save. There are a few runs a thread, of about equal size
+// (weighed by a sample of the elements), taken in order by the threads as they come free, so that
+// none keeps its thread busy long after the others are done; each is primed with the text just
+// before it. An element of many children (an answer table of a thousand rows) is written as its
+// start tag, its children and its end tag. Nothing when the body is too small for threads.
 std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_node body) {
     constexpr std::size_t kPerThread = 500;  // body elements below which a thread is not worth it
     std::vector<pugi::xml_node> items;
     for (pugi::xml_node c = body.first_child(); c; c = c.next_sibling()) items.push_back(c);
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t runs = std::min<std::size_t>({cores, 8, items.size() / kPerThread});
-    if (runs < 2 || body.root() != doc.root() || body.parent().parent() != doc.root()) return std::nullopt;
+    const std::size_t threads = std::min<std::size_t>({shared_worker_count() + 1, 8, items.size() / kPerThread});
+    if (threads < 2 || body.root() != doc.root() || body.parent().parent() != doc.root()) return std::nullopt;
 
     static const char kMark[] = "#body-elements#";
     pugi::xml_document frame;
@@ -253,7 +277,9 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
     const std::optional<std::pair<std::string, std::string>> outline = split_at_mark(whole, kMark);
     if (!outline) return std::nullopt;
 
-    // What the pieces print, in order: whole elements, or the tags of an element split up.
+    // What the runs print, in order: whole elements, or the tags of an element split up. Only
+    // tables and the like are counted: a paragraph's runs are never that many, and looking at
+    // every paragraph's children costs a walk over much of the tree.
     struct Item {
         pugi::xml_node node;  // null for a tag
         std::string tag;
@@ -262,8 +288,6 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
     std::vector<Item> order;
     order.reserve(items.size());
     for (pugi::xml_node item : items) {
-        // Only tables and the like are counted: a paragraph's runs are never that many, and
-        // looking at every paragraph's children costs a walk over much of the tree.
         std::optional<std::pair<std::string, std::string>> tags;
         if (item.type() == pugi::node_element && std::strcmp(item.name(), "w:p") != 0) {
             std::size_t children = 0;
@@ -278,31 +302,67 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
         for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) order.push_back({c, {}});
         order.push_back({{}, std::move(tags->second)});
     }
-    // Weighed on the threads a few items at a time, as they come free (the items' weights differ
-    // by hundreds: an answer table's rows lie together at the end); run r then prints the items
-    // that start in its share of the total.
+
+    // One element in kSampled is weighed and stands for the ones after it (neighbours are alike:
+    // an answer table's rows lie together), a slice at a time as the threads come free.
+    constexpr std::size_t kSampled = 8;
+    constexpr std::size_t kWeighedTogether = 512;
     std::vector<std::size_t> weights(order.size(), 0);
-    constexpr std::size_t kWeighedTogether = 64;
     std::atomic<std::size_t> next_item{0};
-    run_on_threads(runs, [&](std::size_t) {
+    run_on_threads(threads, [&](std::size_t) {
         for (std::size_t from = next_item.fetch_add(kWeighedTogether); from < order.size();
              from = next_item.fetch_add(kWeighedTogether))
-            for (std::size_t i = from, to = std::min(order.size(), from + kWeighedTogether); i < to; ++i)
-                if (order[i].node) weights[i] = printed_weight(order[i].node);
+            for (std::size_t i = from, to = std::min(order.size(), from + kWeighedTogether); i < to; i += kSampled)
+                if (order[i].node) weights[i] = printed_weight(order[i].node) * kSampled;
     });
     std::size_t total = 0;
     for (std::size_t w : weights) total += w;
-    std::vector<std::size_t> bounds(runs + 1, order.size());
-    bounds[0] = 0;
-    for (std::size_t i = 0, sum = 0, r = 1; i < order.size() && r < runs; sum += weights[i++])
-        while (r < runs && sum >= total * r / runs) bounds[r++] = i;
+    constexpr std::size_t kRunsPerThread = 4;
+    const std::size_t runs = std::min(threads * kRunsPerThread, std::max<std::size_t>(order.size() / 64, 1));
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t i = 0, sum = 0; i < order.size() && bounds.size() < runs; sum += weights[i++])
+        if (i > bounds.back() && sum >= total * bounds.size() / runs) bounds.push_back(i);
+    const std::size_t pieces = bounds.size();
+    bounds.push_back(order.size());
 
-    std::vector<std::unique_ptr<DeflatingWriter>> writers;
-    for (std::size_t r = 0; r < runs; ++r) writers.push_back(std::make_unique<DeflatingWriter>());
-    std::vector<char> done(runs, 0);
-    run_on_threads(runs, [&](std::size_t r) {
-        DeflatingWriter& w = *writers[r];
+    constexpr std::size_t kPrimed = 4096;  // the text a piece is primed with
+    // A deflater serves the pieces one after another: at most one a thread is ever made.
+    std::mutex free_mutex;
+    std::vector<std::unique_ptr<DeflatingWriter>> free_writers;
+    struct Piece {
+        std::string stream;
+        std::uint32_t crc = 0;
+        std::uint64_t size = 0;
+        bool done = false;
+    };
+    std::vector<Piece> made(pieces);
+    run_on_threads(pieces, [&](std::size_t r) {
+        std::unique_ptr<DeflatingWriter> writer;
+        {
+            std::lock_guard lock(free_mutex);
+            if (!free_writers.empty()) {
+                writer = std::move(free_writers.back());
+                free_writers.pop_back();
+            }
+        }
         try {
+            std::string before;
+            for (std::size_t i = bounds[r]; i > 0 && before.size() < kPrimed; --i) {
+                StringWriter w;
+                if (order[i - 1].node)
+                    order[i - 1].node.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+                else
+                    w.text = order[i - 1].tag;
+                before.insert(0, w.text);
+            }
+            if (r > 0 && before.size() < kPrimed) before.insert(0, outline->first);
+            const std::size_t primed = std::min(before.size(), kPrimed);
+            const std::string_view dictionary = std::string_view(before).substr(before.size() - primed);
+            if (writer)
+                writer->restart(dictionary);
+            else
+                writer = std::make_unique<DeflatingWriter>(dictionary);
+            DeflatingWriter& w = *writer;
             if (r == 0) w.write(outline->first.data(), outline->first.size());
             for (std::size_t i = bounds[r]; i < bounds[r + 1]; ++i) {
                 if (order[i].node)
@@ -310,23 +370,31 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
                 else
                     w.write(order[i].tag.data(), order[i].tag.size());
             }
-            if (r + 1 == runs) w.write(outline->second.data(), outline->second.size());
-            done[r] = w.finish(r + 1 == runs);
+            if (r + 1 == pieces) w.write(outline->second.data(), outline->second.size());
+            made[r].done = w.finish(r + 1 == pieces);
+            made[r].stream = std::move(w.stream());
+            made[r].crc = w.crc();
+            made[r].size = w.size();
         } catch (const std::bad_alloc&) {
-            done[r] = 0;  // the part is then written in one plain save, which reports the failure
+            made[r].done = false;  // the part is then written in one plain save, which reports the failure
+        }
+        if (writer) {
+            std::lock_guard lock(free_mutex);
+            free_writers.push_back(std::move(writer));
         }
     });
-    if (std::find(done.begin(), done.end(), 0) != done.end()) return std::nullopt;
+    for (const Piece& p : made)
+        if (!p.done) return std::nullopt;
 
     Chunks out;
     out.deflated = true;
-    out.crc = writers[0]->crc();
-    out.size = writers[0]->size();
-    for (std::size_t r = 1; r < runs; ++r) {
-        out.crc = static_cast<std::uint32_t>(crc32_combine(out.crc, writers[r]->crc(), static_cast<z_off_t>(writers[r]->size())));
-        out.size += writers[r]->size();
+    out.crc = made[0].crc;
+    out.size = made[0].size;
+    for (std::size_t r = 1; r < pieces; ++r) {
+        out.crc = static_cast<std::uint32_t>(crc32_combine(out.crc, made[r].crc, static_cast<z_off_t>(made[r].size)));
+        out.size += made[r].size;
     }
-    for (auto& w : writers) out.take(std::move(w->stream()));
+    for (Piece& p : made) out.take(std::move(p.stream));
     return out;
 }
 
