@@ -327,12 +327,15 @@ void set_table_column_widths(docx::Table table, const std::vector<double>& inche
     for (int c = 0; c < columns; ++c) total += inches[static_cast<std::size_t>(c)];
     const double text_width = table_text_width_inches(table);
     const double scale = text_width > 0 && total > text_width ? text_width / total : 1.0;
+    std::vector<Length> widths;
+    widths.reserve(static_cast<std::size_t>(std::max(columns, 0)));
     for (int c = 0; c < columns; ++c) {
         const double w = inches[static_cast<std::size_t>(c)];
         // Scaled columns are cut to whole twips, so their sum never passes the text width.
-        table.set_column_width(c, scale < 1.0 ? Length::twips(static_cast<std::int64_t>(std::floor(w * scale * 1440.0)))
-                                              : Length::inches(w));
+        widths.push_back(scale < 1.0 ? Length::twips(static_cast<std::int64_t>(std::floor(w * scale * 1440.0)))
+                                     : Length::inches(w));
     }
+    table.set_column_widths(widths);
 }
 
 // ---- word lists

@@ -255,6 +255,21 @@ void Table::set_column_width(int column, Length width) {
     }
 }
 
+void Table::set_column_widths(const std::vector<Length>& widths) {
+    std::vector<xml_node> grid;
+    grid.reserve(widths.size());
+    for (xml_node g = N(node_).child("w:tblGrid").child("w:gridCol"); g && grid.size() < widths.size();
+         g = g.next_sibling("w:gridCol"))
+        grid.push_back(g);
+    if (grid.size() < widths.size()) throw DocxError(QStringLiteral("the table has no column %1").arg(grid.size()));
+    for (std::size_t i = 0; i < widths.size(); ++i) set_attr(grid[i], "w:w", widths[i].to_twips());
+    for (xml_node r = N(node_).child("w:tr"); r; r = r.next_sibling("w:tr")) {
+        xml_node c = r.child("w:tc");
+        for (std::size_t i = 0; c && i < widths.size(); ++i, c = c.next_sibling("w:tc"))
+            Cell(doc_, c.internal_object()).set_width(widths[i]);
+    }
+}
+
 void Table::set_border(const QString& edge, const Border& b) {
     const char* name = valid_edge(edge, kTblBordersOrder);
     xml_node tblPr = ensure_first(N(node_), "w:tblPr");

@@ -1,7 +1,8 @@
 // The short ways the document model writes by, each against the plain way it stands for: the
 // schema place of a name against a search through its order, run text against the filter, the
-// split at tabs and line ends and Qt's UTF-8, and cells' borders and margins copied from the
-// cell before against the edges and sides written one by one.
+// split at tabs and line ends and Qt's UTF-8, cells' borders and margins copied from the cell
+// before against the edges and sides written one by one, and all column widths at once against
+// one column at a time.
 #include "platform/docx.h"
 #include "platform/docx_internal.h"
 #include "platform/docx_test_util.h"
@@ -348,4 +349,24 @@ TEST(DocxTables, CellBordersAndMarginsCopiedOnlyAsWritten) {
         plain(b.add_table(3, 1));
         EXPECT_EQ(cell_properties(a), cell_properties(b));
     }
+}
+
+TEST(DocxTables, ColumnWidthsAtOnceAsOneByOne) {
+    Document a = Document::blank();
+    Document b = Document::blank();
+    Table ta = a.add_table(4, 3);
+    Table tb = b.add_table(4, 3);
+    const std::vector<Length> widths = {Length::inches(1), Length::twips(1234), Length::cm(2.5)};
+    ta.set_column_widths(widths);
+    for (int c = 0; c < 3; ++c) tb.set_column_width(c, widths[static_cast<std::size_t>(c)]);
+    EXPECT_EQ(du::part(a.to_bytes(), "word/document.xml"), du::part(b.to_bytes(), "word/document.xml"));
+
+    ta.set_column_widths({Length::inches(2)});
+    tb.set_column_width(0, Length::inches(2));
+    EXPECT_EQ(du::part(a.to_bytes(), "word/document.xml"), du::part(b.to_bytes(), "word/document.xml"));
+
+    const QByteArray before = du::part(a.to_bytes(), "word/document.xml");
+    EXPECT_THROW(ta.set_column_widths({Length::inches(1), Length::inches(1), Length::inches(1), Length::inches(1)}),
+                 DocxError);
+    EXPECT_EQ(du::part(a.to_bytes(), "word/document.xml"), before) << "nothing changed";
 }
