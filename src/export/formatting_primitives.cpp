@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace sorvik::booklet {
@@ -45,8 +46,20 @@ void plain(docx::Paragraph p, const QString& text) {
     if (!text.isEmpty()) p.add_run(text);
 }
 
+// True when the text holds one of the characters: a marker pattern that needs one of them
+// need not run over a text without any (most lines of a booklet).
+bool holds_any_of(const QString& text, std::initializer_list<char16_t> characters) {
+    for (const char16_t c : characters)
+        if (text.contains(QChar(c))) return true;
+    return false;
+}
+
 // Plain text with every {x} in italics, braces dropped.
 void write_brace_italics(docx::Paragraph p, const QString& text) {
+    if (!text.contains(QLatin1Char('{'))) {
+        plain(p, text);
+        return;
+    }
     static const QRegularExpression braces(QStringLiteral("\\{([^}]*)\\}"));
     qsizetype pos = 0;
     for (auto it = braces.globalMatch(text); it.hasNext();) {
@@ -61,6 +74,10 @@ void write_brace_italics(docx::Paragraph p, const QString& text) {
 using LineWriter = void (*)(docx::Paragraph, const QString&);
 
 void write_marked_line(docx::Paragraph p, const QString& line) {
+    if (!holds_any_of(line, {u'<', u'[', u'{', u'❮'})) {
+        plain(p, line);
+        return;
+    }
     // Tried at each position in this order: <x>, [[x]], [x], {x}, (n)❮…❯.
     static const QRegularExpression markers(QStringLiteral(
         "<([^>]*)>|\\[\\[([^\\]]*)\\]\\]|\\[([^\\]]*)\\]|\\{([^}]*)\\}|(\\(\\d+\\)❮[^❯]*❯)"));
