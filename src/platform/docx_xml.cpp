@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -327,15 +328,37 @@ void append_run_text(pugi::xml_node run, QStringView text) {
         char* out = bytes;
         char16_t first = 0;  // the piece's first and last units kept
         char16_t last = 0;
-        for (; i < n; ++i) {
+        while (i < n) {
             const char16_t c = u[i];
-            if (c < 0x80) {
-                if (c < 0x20) {
-                    if (c == u'\t' || c == u'\n' || c == u'\r') break;
-                    continue;
+            if (c >= 0x20 && c < 0x80) {
+                if (!first) first = c;
+                qsizetype j = i;
+                if constexpr (std::endian::native == std::endian::little) {
+                    // A run of plain ASCII (English text) goes four units at a time.
+                    for (std::uint64_t x; n - j >= 4; j += 4, out += 4) {
+                        std::memcpy(&x, u + j, sizeof x);
+                        if ((x & 0xFF80FF80FF80FF80u) != 0 ||
+                            ((x + 0x0060006000600060u) & 0x0080008000800080u) != 0x0080008000800080u)
+                            break;  // one is no plain ASCII: below 0x20 or above 0x7F
+                        const auto four = static_cast<std::uint32_t>((x & 0xFFu) | ((x >> 8) & 0xFF00u) |
+                                                                     ((x >> 16) & 0xFF0000u) | ((x >> 24) & 0xFF000000u));
+                        std::memcpy(out, &four, sizeof four);
+                    }
                 }
-                *out++ = static_cast<char>(c);
-            } else if (c < 0x800) {
+                if (j == i) {
+                    *out++ = static_cast<char>(c);
+                    j = i + 1;
+                }
+                last = u[j - 1];
+                i = j;
+                continue;
+            }
+            if (c < 0x20) {
+                if (c == u'\t' || c == u'\n' || c == u'\r') break;
+                ++i;
+                continue;
+            }
+            if (c < 0x800) {
                 *out++ = static_cast<char>(0xC0 | (c >> 6));
                 *out++ = static_cast<char>(0x80 | (c & 0x3F));
             } else if (c < 0xD800 || (c > 0xDFFF && c < 0xFFFE)) {
@@ -349,13 +372,16 @@ void append_run_text(pugi::xml_node run, QStringView text) {
                 *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
                 *out++ = static_cast<char>(0x80 | (cp & 0x3F));
                 if (!first) first = c;
-                last = u[++i];
+                last = u[i + 1];
+                i += 2;
                 continue;
             } else {
+                ++i;
                 continue;  // a lone surrogate, U+FFFE or U+FFFF
             }
             if (!first) first = c;
             last = c;
+            ++i;
         }
         if (out != bytes) {
             pugi::xml_node t = run.append_child("w:t");

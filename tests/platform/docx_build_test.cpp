@@ -190,6 +190,8 @@ TEST(DocxRuns, TextWrittenInOnePassAsFilteredSplitAndEncoded) {
     const std::vector<std::pair<const char*, QString>> cases = {
         {"empty", QString()},
         {"ascii", QStringLiteral("Cities are warmer. <b> & \"x\"")},
+        {"ascii ending in each unit of a block",
+         QStringLiteral("abc\u007Fdefg\u0001hijk\tlmnopq\u0080rstuvw\u00FFxyz01234\u0100 \u001F ~ ")},
         {"two-byte and three-byte letters", QStringLiteral("é Ω ж \u07FF\u0800 한국어 \uFFFD\uFFFC")},
         {"a pair", QStringLiteral("a") + pair + "b" + pair},
         {"lone halves", QString(high) + "a" + QString(low) + "b" + QString(high)},
