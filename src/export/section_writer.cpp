@@ -4,10 +4,10 @@
 #include "export/shaping_text.h"
 #include "shared/logging.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <initializer_list>
-#include <map>
 
 namespace sorvik::booklet {
 
@@ -155,25 +155,26 @@ SectionPlan plan_sheet_section(ExcelToWordConverter& conv, const xlsx::SheetCont
     const QStringList ids = passage_number_list(conv, conv.passage_number_text());
 
     // Every row with a passage number, by that number trimmed; the last row of a number wins.
-    std::map<QString, ShapingInput> rows;
+    // The rows are found here and their texts taken only for the numbers asked for.
+    QHash<QString, const xlsx::Row*> rows;
+    rows.reserve(static_cast<qsizetype>(sheet.rows.count()));
     for (const auto& [number, row] : sheet.rows) {
         const QString a = cell_text(row, 0);
-        if (a.isEmpty()) continue;
-        rows[a.trimmed()] = ShapingInput{a.trimmed(), cell_text(row, 1), cell_text(row, 2), cell_text(row, 3),
-                                         cell_text(row, 4)};
+        if (!a.isEmpty()) rows.insert(a.trimmed(), &row);
     }
 
     const QString key = section_shaping_key(sheet_name, kind);
     for (const QString& id : ids) {
-        const auto found = rows.find(id);
-        if (found == rows.end()) {
+        const auto found = rows.constFind(id);
+        if (found == rows.cend()) {
             conv.logger().error(
                 QStringLiteral("[에러★] '%1' 유형에 '%2' 지문이 없음. (추출할 유형과 지문번호를 다시 확인해보세요)")
                     .arg(sheet_name, id));
             conv.leave_out(sheet_name, id);
             continue;
         }
-        ShapingInput row = found->second;
+        const xlsx::Row& cells = **found;
+        ShapingInput row{id, cell_text(cells, 1), cell_text(cells, 2), cell_text(cells, 3), cell_text(cells, 4)};
         if (row.result.isEmpty() || row.result == kNoConnective || row.result == kTooFewSentences) {
             conv.logger().info(QStringLiteral("%1 - %2: 문제가 없거나 조건에 맞지 않아 추출하지 않습니다.")
                                    .arg(sheet_name, id));
