@@ -12,9 +12,10 @@ namespace sorvik::booklet {
 
 namespace {
 
-bool contains_any(const QString& text, std::initializer_list<const char*> parts) {
-    for (const char* part : parts)
-        if (text.contains(QString::fromUtf8(part))) return true;
+// The parts are UTF-16 literals: looked for as they stand, without a QString made of each.
+bool contains_any(const QString& text, std::initializer_list<QStringView> parts) {
+    for (const QStringView part : parts)
+        if (text.contains(part)) return true;
     return false;
 }
 
@@ -111,7 +112,7 @@ QString answer_kind_name(const QString& section_title) {
 }
 
 bool is_unanswered_section(const QString& section_title) {
-    if (contains_any(section_title, {"동반의어_Normal", "영영정의_Normal", "요약문", "커스텀"})) return true;
+    if (contains_any(section_title, {u"동반의어_Normal", u"영영정의_Normal", u"요약문", u"커스텀"})) return true;
     const QString base = base_of(section_title);
     return base == QStringLiteral("동반의어") || base == QStringLiteral("영영정의");
 }
@@ -157,7 +158,7 @@ void handle_regular_section_해설지(ExcelToWordConverter& conv, docx::Document
         }
         return;
     }
-    if (contains_any(kind, {"어휘1단계", "어휘2단계", "어법1단계", "동반의어문제1", "동반의어문제2", "영영정의문제"})) {
+    if (contains_any(kind, {u"어휘1단계", u"어휘2단계", u"어법1단계", u"동반의어문제1", u"동반의어문제2", u"영영정의문제"})) {
         write_grid(conv, doc, title_answer_explanations);
         return;
     }

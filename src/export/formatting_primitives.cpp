@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace sorvik::booklet {
@@ -45,8 +46,20 @@ void plain(docx::Paragraph p, const QString& text) {
     if (!text.isEmpty()) p.add_run(text);
 }
 
+// True when the text holds one of the characters: a marker pattern that needs one of them
+// need not run over a text without any (most lines of a booklet).
+bool holds_any_of(const QString& text, std::initializer_list<char16_t> characters) {
+    for (const char16_t c : characters)
+        if (text.contains(QChar(c))) return true;
+    return false;
+}
+
 // Plain text with every {x} in italics, braces dropped.
 void write_brace_italics(docx::Paragraph p, const QString& text) {
+    if (!text.contains(QLatin1Char('{'))) {
+        plain(p, text);
+        return;
+    }
     static const QRegularExpression braces(QStringLiteral("\\{([^}]*)\\}"));
     qsizetype pos = 0;
     for (auto it = braces.globalMatch(text); it.hasNext();) {
@@ -61,6 +74,10 @@ void write_brace_italics(docx::Paragraph p, const QString& text) {
 using LineWriter = void (*)(docx::Paragraph, const QString&);
 
 void write_marked_line(docx::Paragraph p, const QString& line) {
+    if (!holds_any_of(line, {u'<', u'[', u'{', u'❮'})) {
+        plain(p, line);
+        return;
+    }
     // Tried at each position in this order: <x>, [[x]], [x], {x}, (n)❮…❯.
     static const QRegularExpression markers(QStringLiteral(
         "<([^>]*)>|\\[\\[([^\\]]*)\\]\\]|\\[([^\\]]*)\\]|\\{([^}]*)\\}|(\\(\\d+\\)❮[^❯]*❯)"));
@@ -327,12 +344,15 @@ void set_table_column_widths(docx::Table table, const std::vector<double>& inche
     for (int c = 0; c < columns; ++c) total += inches[static_cast<std::size_t>(c)];
     const double text_width = table_text_width_inches(table);
     const double scale = text_width > 0 && total > text_width ? text_width / total : 1.0;
+    std::vector<Length> widths;
+    widths.reserve(static_cast<std::size_t>(std::max(columns, 0)));
     for (int c = 0; c < columns; ++c) {
         const double w = inches[static_cast<std::size_t>(c)];
         // Scaled columns are cut to whole twips, so their sum never passes the text width.
-        table.set_column_width(c, scale < 1.0 ? Length::twips(static_cast<std::int64_t>(std::floor(w * scale * 1440.0)))
-                                              : Length::inches(w));
+        widths.push_back(scale < 1.0 ? Length::twips(static_cast<std::int64_t>(std::floor(w * scale * 1440.0)))
+                                     : Length::inches(w));
     }
+    table.set_column_widths(widths);
 }
 
 // ---- word lists

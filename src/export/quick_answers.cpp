@@ -32,11 +32,13 @@ QString shortened(const QString& title, const QString& answer) {
 }
 
 void format_quick_cell(docx::Cell cell, docx::Alignment alignment) {
-    set_cell_paragraph_style(cell, STYLE_NORMAL_EXP);
+    for (docx::Paragraph p : cell.paragraphs()) {
+        p.set_style(STYLE_NORMAL_EXP);
+        p.set_alignment(alignment);
+    }
     set_cell_box_border(cell, 8);
     set_cell_margins(cell, 5, 5, 5, 5);
     cell.set_vertical_alignment(docx::VerticalAlignment::Top);
-    for (docx::Paragraph p : cell.paragraphs()) p.set_alignment(alignment);
 }
 
 }  // namespace

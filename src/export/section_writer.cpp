@@ -4,23 +4,21 @@
 #include "export/shaping_text.h"
 #include "shared/logging.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <initializer_list>
-#include <map>
 
 namespace sorvik::booklet {
 
 namespace {
 
-QStringList split_lines(const QString& text) {
-    static const QRegularExpression breaks(QStringLiteral("\\r\\n|\\r|\\n"));
-    return text.split(breaks);
-}
+QStringList split_lines(const QString& text) { return shaping::split_line_ends(text); }
 
-bool contains_any(const QString& text, std::initializer_list<const char*> parts) {
-    for (const char* part : parts)
-        if (text.contains(QString::fromUtf8(part))) return true;
+// The parts are UTF-16 literals: looked for as they stand, without a QString made of each.
+bool contains_any(const QString& text, std::initializer_list<QStringView> parts) {
+    for (const QStringView part : parts)
+        if (text.contains(part)) return true;
     return false;
 }
 
@@ -157,25 +155,26 @@ SectionPlan plan_sheet_section(ExcelToWordConverter& conv, const xlsx::SheetCont
     const QStringList ids = passage_number_list(conv, conv.passage_number_text());
 
     // Every row with a passage number, by that number trimmed; the last row of a number wins.
-    std::map<QString, ShapingInput> rows;
+    // The rows are found here and their texts taken only for the numbers asked for.
+    QHash<QString, const xlsx::Row*> rows;
+    rows.reserve(static_cast<qsizetype>(sheet.rows.count()));
     for (const auto& [number, row] : sheet.rows) {
         const QString a = cell_text(row, 0);
-        if (a.isEmpty()) continue;
-        rows[a.trimmed()] = ShapingInput{a.trimmed(), cell_text(row, 1), cell_text(row, 2), cell_text(row, 3),
-                                         cell_text(row, 4)};
+        if (!a.isEmpty()) rows.insert(a.trimmed(), &row);
     }
 
     const QString key = section_shaping_key(sheet_name, kind);
     for (const QString& id : ids) {
-        const auto found = rows.find(id);
-        if (found == rows.end()) {
+        const auto found = rows.constFind(id);
+        if (found == rows.cend()) {
             conv.logger().error(
                 QStringLiteral("[에러★] '%1' 유형에 '%2' 지문이 없음. (추출할 유형과 지문번호를 다시 확인해보세요)")
                     .arg(sheet_name, id));
             conv.leave_out(sheet_name, id);
             continue;
         }
-        ShapingInput row = found->second;
+        const xlsx::Row& cells = **found;
+        ShapingInput row{id, cell_text(cells, 1), cell_text(cells, 2), cell_text(cells, 3), cell_text(cells, 4)};
         if (row.result.isEmpty() || row.result == kNoConnective || row.result == kTooFewSentences) {
             conv.logger().info(QStringLiteral("%1 - %2: 문제가 없거나 조건에 맞지 않아 추출하지 않습니다.")
                                    .arg(sheet_name, id));
@@ -227,18 +226,18 @@ void write_passage_layout(ExcelToWordConverter& conv, docx::Document& doc, const
     } else if (key.contains(QStringLiteral("영영정의_편집"))) {
         insert_data_into_table_영영정의(doc, parse_data(q.question_part));
         q.answer_part = q.explanation_part = single_space;
-    } else if (contains_any(key, {"커스텀", "요약문"})) {
+    } else if (contains_any(key, {u"커스텀", u"요약문"})) {
         question_lines(doc, q.question_part);
         q.answer_part = q.explanation_part = single_space;
-    } else if (contains_any(key, {"어휘1단계", "어휘2단계", "어법1단계"})) {
+    } else if (contains_any(key, {u"어휘1단계", u"어휘2단계", u"어법1단계"})) {
         boxed(doc, q.question_part);
-    } else if (contains_any(key, {"어휘3단계", "어법2단계"})) {
+    } else if (contains_any(key, {u"어휘3단계", u"어법2단계"})) {
         boxed(doc, q.passage);
         add_formatted_text(plain_paragraph(doc), q.question_part,
                            {QStringLiteral("없는"), QStringLiteral("않는"), QStringLiteral("않은"),
                             QStringLiteral("틀린"), QStringLiteral("2개"), QStringLiteral("3개"),
                             QStringLiteral("모두")});
-    } else if (contains_any(key, {"밑줄의미", "함축의미"})) {
+    } else if (contains_any(key, {u"밑줄의미", u"함축의미"})) {
         const Split split = split_at(q.question_part, QStringLiteral("①"));
         docx::Paragraph line = plain_paragraph(doc);
         line.set_keep_with_next(true);
@@ -257,8 +256,8 @@ void write_passage_layout(ExcelToWordConverter& conv, docx::Document& doc, const
         boxed(doc, passage_part);
         add_formatted_text(plain_paragraph(doc), line, {QStringLiteral("없는")});
     } else if (key.contains(QStringLiteral("빈칸추론")) ||
-               contains_any(key, {"내용일치", "내용일치(한)", "추론", "순서", "삽입", "주제", "제목", "요지",
-                                  "어휘종합", "내용종합"})) {
+               contains_any(key, {u"내용일치", u"내용일치(한)", u"추론", u"순서", u"삽입", u"주제", u"제목", u"요지",
+                                  u"어휘종합", u"내용종합"})) {
         boxed(doc, q.passage);
         question_lines(doc, q.question_part);
     } else if (key.contains(QStringLiteral("요약_편집"))) {

@@ -15,10 +15,7 @@ namespace sorvik::booklet {
 
 namespace {
 
-QStringList split_lines(const QString& text) {
-    static const QRegularExpression breaks(QStringLiteral("\\r\\n|\\r|\\n"));
-    return text.split(breaks);
-}
+QStringList split_lines(const QString& text) { return shaping::split_line_ends(text); }
 
 QString cell_text(const xlsx::Row& row, int column) { return row.text(column + 1); }
 
@@ -331,7 +328,8 @@ void write_set_answers(ExcelToWordConverter& conv, docx::Document& doc, const QS
         table.cell(r, 0).set_text(record.title);
         // The answer column is a few characters wide: an answer sentence (영작) would stand
         // there one or two letters a line, so it heads the explanation cell instead.
-        const bool fits = record.answer.size() <= 3 && !record.answer.contains(QRegularExpression(QStringLiteral("\\s")));
+        static const QRegularExpression space(QStringLiteral("\\s"));
+        const bool fits = record.answer.size() <= 3 && !record.answer.contains(space);
         QString explanation = record.explanation;
         if (fits) {
             table.cell(r, 1).set_text(record.answer);

@@ -45,10 +45,7 @@ docx::Document& document_of(ShapingContext& context) {
     return *context.document;
 }
 
-QStringList split_lines(const QString& text) {
-    static const QRegularExpression breaks(QStringLiteral("\\r\\n|\\r|\\n"));
-    return text.split(breaks);
-}
+QStringList split_lines(const QString& text) { return shaping::split_line_ends(text); }
 
 // The box of these layouts: one paragraph with a border on all four sides whose lines are
 // line breaks inside it.

@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 namespace sorvik::shaping {
 
@@ -17,6 +18,29 @@ inline Cut cut_at(const QString& text, const QString& marker) {
     const qsizetype at = text.indexOf(marker);
     if (at < 0) return Cut{false, text, QString()};
     return Cut{true, text.left(at), text.mid(at)};
+}
+
+// The lines of a text, cut at "\r\n", "\r" and "\n" (empty lines kept), as a split at the
+// pattern "\r\n|\r|\n" gives them, without a pattern match for every question. A text
+// without "\r" (nearly all) is cut where indexOf finds its "\n"s.
+inline QStringList split_line_ends(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    if (!text.contains(u'\r')) {
+        for (qsizetype at; (at = text.indexOf(u'\n', start)) >= 0; start = at + 1) lines.append(text.mid(start, at - start));
+        lines.append(text.mid(start));
+        return lines;
+    }
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\n' && c != u'\r') continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ++i;
+        start = i + 1;
+    }
+    lines.append(text.mid(start));
+    return lines;
 }
 
 // Removes the given characters from both ends (any number of them, in any order).

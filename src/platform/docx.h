@@ -288,6 +288,9 @@ public:
     Section section() const;
     // Sets the grid column's width and the width of that column's cell in every row.
     void set_column_width(int column, Length width);
+    // The same for the first widths.size() columns at once, in one walk over the rows. Throws
+    // DocxError, changing nothing, when the grid has fewer columns.
+    void set_column_widths(const std::vector<Length>& widths);
     // Table-level borders by edge: "top", "left", "bottom", "right", "insideH", "insideV".
     void set_border(const QString& edge, const Border& b);
 

@@ -80,6 +80,7 @@ QString xml_safe_text(const QString& text) {
 namespace detail {
 
 void DocImpl::index_style(xml_node s) {
+    recent_styles.fill({});
     const QString id = attr(s, "w:styleId");
     const QString name = attr(s.child("w:name"), "w:val");
     const QString type = attr(s, "w:type");
@@ -96,6 +97,7 @@ void DocImpl::index_style(xml_node s) {
 }
 
 void DocImpl::index_styles() {
+    recent_styles.fill({});
     style_by_id.clear();
     style_by_name.clear();
     style_by_folded_builtin.clear();
@@ -104,11 +106,15 @@ void DocImpl::index_styles() {
 }
 
 xml_node DocImpl::find_style(const QString& name) const {
-    if (auto* s = style_by_name.value(name)) return N(s);
-    const QString f = name.toCaseFolded();
-    if (is_builtin_style_name(f))
-        if (auto* s = style_by_folded_builtin.value(f)) return N(s);
-    return {};
+    for (const auto& [recent, s] : recent_styles)
+        if (s && recent == name) return N(s);
+    pugi::xml_node_struct* found = style_by_name.value(name);
+    if (!found) {
+        const QString f = name.toCaseFolded();
+        if (is_builtin_style_name(f)) found = style_by_folded_builtin.value(f);
+    }
+    if (found) recent_styles[next_recent_style++ % recent_styles.size()] = {name, found};
+    return N(found);
 }
 
 QString DocImpl::display_name(xml_node style) const {
@@ -212,7 +218,7 @@ void Section::set_columns(int count, bool separator, Length space) {
     cols.remove_attribute("w:equalWidth");
     set_attr(cols, "w:num", std::int64_t{count});
     if (separator) {
-        set_attr(cols, "w:sep", QStringLiteral("1"));
+        set_attr(cols, "w:sep", "1");
     } else {
         cols.remove_attribute("w:sep");
     }
@@ -318,9 +324,9 @@ Table Document::add_table(int rows, int columns) {
     xml_node tblPr = tbl.append_child("w:tblPr");
     xml_node tblW = tblPr.append_child("w:tblW");
     set_attr(tblW, "w:w", std::int64_t{0});
-    set_attr(tblW, "w:type", QStringLiteral("auto"));
+    set_attr(tblW, "w:type", "auto");
     xml_node look = tblPr.append_child("w:tblLook");
-    set_attr(look, "w:val", QStringLiteral("04A0"));
+    set_attr(look, "w:val", "04A0");
     const std::int64_t each = text_width_twips(impl_.get()) / columns;
     xml_node grid = tbl.append_child("w:tblGrid");
     std::vector<std::int64_t> widths(static_cast<std::size_t>(columns), each);

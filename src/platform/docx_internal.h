@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,7 +35,28 @@ inline const char* const kDocumentContentType = "application/vnd.openxmlformats-
 inline const char* const kTemplateContentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
 
 // A schema sequence: the names of an element's children in the order the format requires.
-using Order = std::initializer_list<const char*>;
+// Every element written looks up its own place and that of each sibling before it, so the
+// places are found through a small hash table of the names (keyed by a name's length and a few
+// of its bytes, then one comparison) rather than by comparing the name with each entry in turn.
+class Order {
+public:
+    Order(std::initializer_list<const char*> names);
+    // The place of the name in the sequence (its first, should it stand twice); -1 when absent.
+    int index(const char* name) const;
+    const char* const* begin() const { return names_.data(); }
+    const char* const* end() const { return names_.data() + names_.size(); }
+    std::size_t size() const { return names_.size(); }
+
+private:
+    struct Slot {
+        std::uint32_t key = 0;
+        int index = -1;  // -1: empty
+    };
+    std::vector<const char*> names_;
+    std::vector<std::uint32_t> lengths_;
+    std::vector<Slot> slots_;  // open addressing, a power of two at least twice the names
+    std::uint32_t mask_ = 0;
+};
 
 extern const Order kPPrOrder;
 extern const Order kRPrOrder;
@@ -59,7 +81,11 @@ pugi::xml_node ensure_child_before_extensions(pugi::xml_node parent, const char*
 // the children, and returns it. Its names and values stay in the parsed copy of the text, kept
 // with the document, instead of one allocation each: for the many small property elements
 // written afresh (cell borders and margins), which would otherwise take most of the tree's memory.
-pugi::xml_node insert_parsed(pugi::xml_node parent, const char* name, const Order& order, const std::string& xml);
+// With `like` (an element of the same document made from the same text, so holding names and
+// values of such a parsed copy), the element is a copy of it instead: pugixml's copy within one
+// document shares those names and values, so the text is neither parsed nor kept again.
+pugi::xml_node insert_parsed(pugi::xml_node parent, const char* name, const Order& order, const std::string& xml,
+                             pugi::xml_node like = {});
 // True when the text is ASCII letters and digits only (nothing to escape in XML).
 bool is_plain_token(const QString& s);
 // True when the element children named in `order` stand in that order.
@@ -94,6 +120,7 @@ std::string to_utf8(QStringView s);
 
 // Writes run content for text: w:t pieces, w:tab for "\t", w:br for line ends.
 void append_run_text(pugi::xml_node run, const QString& text);
+void append_run_text(pugi::xml_node run, QStringView text);
 // Text of an element's runs (recursively through hyperlinks, insertions, fields, content
 // controls), skipping text boxes, deletions and properties.
 void collect_text(pugi::xml_node node, QString& out);
@@ -174,6 +201,30 @@ struct DocImpl {
     RowCursor row_cursor;
     std::uint64_t removals = 0;
 
+    // The borders and margins last written whole into a cell (Cell::set_box_border,
+    // Cell::set_margins): the cells of a table take the same ones one after another, so the text
+    // is made once and each further cell takes a copy of the element last written (see
+    // insert_parsed). That element is a cell's property, which nothing takes out of the tree (a
+    // cleared cell keeps its properties, and no table, row or cell is ever removed); a removal
+    // that could take it must count in `removals`, which makes the element stale.
+    struct CellElement {
+        std::string xml;  // empty: none made yet
+        pugi::xml_node_struct* last = nullptr;
+        std::uint64_t removals = 0;
+        pugi::xml_node like(std::uint64_t now) const { return now == removals ? pugi::xml_node(last) : pugi::xml_node(); }
+    };
+    struct BoxBorderXml : CellElement {
+        QString style;
+        QString color;
+        int size = 0;
+        int space = 0;
+    };
+    BoxBorderXml box_border_xml;
+    struct MarginsXml : CellElement {
+        int top = 0, bottom = 0, left = 0, right = 0;
+    };
+    MarginsXml margins_xml;
+
     // Parts added since opening (pictures), in order of addition.
     std::vector<std::pair<QString, QByteArray>> added_parts;
 
@@ -182,6 +233,10 @@ struct DocImpl {
     QHash<QString, pugi::xml_node_struct*> style_by_name;
     QHash<QString, pugi::xml_node_struct*> style_by_folded_builtin;
     pugi::xml_node_struct* default_paragraph_style = nullptr;
+    // The styles last found by name: a booklet asks for a few names over and over, and a name
+    // that shares the text kept here compares equal at once. Emptied whenever the index changes.
+    mutable std::array<std::pair<QString, pugi::xml_node_struct*>, 4> recent_styles{};
+    mutable std::size_t next_recent_style = 0;
 
     int next_rel_number = 1;
     QSet<QString> rel_ids;

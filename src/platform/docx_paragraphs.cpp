@@ -41,7 +41,7 @@ void Run::set_bold(bool on) { set_on_off(RPR, "w:b", on, kRPrOrder); }
 void Run::set_italic(bool on) { set_on_off(RPR, "w:i", on, kRPrOrder); }
 void Run::set_underline(bool on) {
     xml_node u = ensure_child(RPR, "w:u", kRPrOrder);
-    set_attr(u, "w:val", on ? QStringLiteral("single") : QStringLiteral("none"));
+    set_attr(u, "w:val", on ? "single" : "none");
 }
 void Run::set_size(double pt) { detail::set_size(RPR, pt); }
 void Run::set_color(Rgb color) { detail::set_color(RPR, color); }

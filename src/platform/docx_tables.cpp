@@ -58,29 +58,43 @@ void Cell::set_text(const QString& text) { clear().add_run(text); }
 void Cell::set_width(Length width) {
     xml_node w = ensure_child(TCPR, "w:tcW", kTcPrOrder);
     set_attr(w, "w:w", width.to_twips());
-    set_attr(w, "w:type", QStringLiteral("dxa"));
+    set_attr(w, "w:type", "dxa");
 }
 
 void Cell::set_border(const QString& edge, const Border& b) {
     const char* name = valid_edge(edge, kTcBordersOrder);
     xml_node borders = ensure_child(TCPR, "w:tcBorders", kTcPrOrder);
+    // The next box border must not copy these changed borders.
+    if (borders.internal_object() == doc_->box_border_xml.last) doc_->box_border_xml.last = nullptr;
     set_border_element(ensure_child(borders, name, kTcBordersOrder), b);
 }
 
 void Cell::set_box_border(const Border& b) {
     xml_node tcPr = TCPR;
-    if (tcPr.child("w:tcBorders") || !is_plain_token(b.style) || !is_plain_token(b.color)) {
+    DocImpl::BoxBorderXml& made = doc_->box_border_xml;
+    const bool as_made = !made.xml.empty() && made.size == b.size && made.space == b.space && made.style == b.style &&
+                         made.color == b.color;
+    if (tcPr.child("w:tcBorders") || (!as_made && (!is_plain_token(b.style) || !is_plain_token(b.color)))) {
         for (const char* edge : {"top", "left", "bottom", "right"}) set_border(QLatin1String(edge), b);
         return;
     }
     // A cell without borders yet (each answer and word-list cell): the set is written whole, as
     // the edges one by one would leave it.
-    const std::string attrs = " w:val=\"" + to_utf8(b.style) + "\" w:sz=\"" + std::to_string(b.size) + "\" w:space=\"" +
-                              std::to_string(b.space) + "\" w:color=\"" + to_utf8(b.color) + "\"/>";
-    std::string xml = "<w:tcBorders>";
-    for (const char* edge : {"<w:top", "<w:left", "<w:bottom", "<w:right"}) xml += edge + attrs;
-    xml += "</w:tcBorders>";
-    insert_parsed(tcPr, "w:tcBorders", kTcPrOrder, xml);
+    if (!as_made) {
+        std::string attrs = " w:val=\"" + to_utf8(b.style) + "\" w:sz=\"" + std::to_string(b.size) + "\" w:space=\"" +
+                            std::to_string(b.space) + "\" w:color=\"" + to_utf8(b.color) + "\"/>";
+        std::string xml = "<w:tcBorders>";
+        for (const char* edge : {"<w:top", "<w:left", "<w:bottom", "<w:right"}) xml.append(edge).append(attrs);
+        xml += "</w:tcBorders>";
+        made.xml = std::move(xml);
+        made.last = nullptr;
+        made.style = b.style;
+        made.color = b.color;
+        made.size = b.size;
+        made.space = b.space;
+    }
+    made.last = insert_parsed(tcPr, "w:tcBorders", kTcPrOrder, made.xml, made.like(doc_->removals)).internal_object();
+    made.removals = doc_->removals;
 }
 
 void Cell::set_margins(int top, int bottom, int left, int right) {
@@ -88,17 +102,29 @@ void Cell::set_margins(int top, int bottom, int left, int right) {
     xml_node tcPr = TCPR;
     if (!tcPr.child("w:tcMar")) {
         // Written whole, in the order the sides one by one would leave.
-        std::string xml = "<w:tcMar>";
-        for (const auto& [name, v] : sides) xml += std::string("<") + name + " w:w=\"" + std::to_string(v) + "\" w:type=\"dxa\"/>";
-        xml += "</w:tcMar>";
-        insert_parsed(tcPr, "w:tcMar", kTcPrOrder, xml);
+        DocImpl::MarginsXml& made = doc_->margins_xml;
+        if (made.xml.empty() || made.top != top || made.bottom != bottom || made.left != left || made.right != right) {
+            std::string xml = "<w:tcMar>";
+            for (const auto& [name, v] : sides)
+                xml.append("<").append(name).append(" w:w=\"").append(std::to_string(v)).append("\" w:type=\"dxa\"/>");
+            xml += "</w:tcMar>";
+            made.xml = std::move(xml);
+            made.last = nullptr;
+            made.top = top;
+            made.bottom = bottom;
+            made.left = left;
+            made.right = right;
+        }
+        made.last = insert_parsed(tcPr, "w:tcMar", kTcPrOrder, made.xml, made.like(doc_->removals)).internal_object();
+        made.removals = doc_->removals;
         return;
     }
     xml_node mar = ensure_child(tcPr, "w:tcMar", kTcPrOrder);
+    if (mar.internal_object() == doc_->margins_xml.last) doc_->margins_xml.last = nullptr;  // not to be copied changed
     for (const auto& [name, v] : sides) {
         xml_node m = ensure_child(mar, name, kTcMarOrder);
         set_attr(m, "w:w", std::int64_t{v});
-        set_attr(m, "w:type", QStringLiteral("dxa"));
+        set_attr(m, "w:type", "dxa");
     }
 }
 
@@ -106,9 +132,7 @@ void Cell::set_shading(const QString& fill_hex) { set_shading_element(TCPR, "w:s
 
 void Cell::set_vertical_alignment(VerticalAlignment v) {
     xml_node va = ensure_child(TCPR, "w:vAlign", kTcPrOrder);
-    set_attr(va, "w:val", v == VerticalAlignment::Top      ? QStringLiteral("top")
-                          : v == VerticalAlignment::Center ? QStringLiteral("center")
-                                                           : QStringLiteral("bottom"));
+    set_attr(va, "w:val", v == VerticalAlignment::Top ? "top" : v == VerticalAlignment::Center ? "center" : "bottom");
 }
 
 #undef TCPR
@@ -190,7 +214,7 @@ void detail::add_table_row(xml_node tbl, const std::vector<std::int64_t>& widths
         xml_node tc = tr.append_child("w:tc");
         xml_node tcW = tc.append_child("w:tcPr").append_child("w:tcW");
         set_attr(tcW, "w:w", w);
-        set_attr(tcW, "w:type", QStringLiteral("dxa"));
+        set_attr(tcW, "w:type", "dxa");
         tc.append_child("w:p");
     }
 }
@@ -228,6 +252,21 @@ void Table::set_column_width(int column, Length width) {
         xml_node c = r.child("w:tc");
         for (int i = 0; c && i < column; ++i) c = c.next_sibling("w:tc");
         if (c) Cell(doc_, c.internal_object()).set_width(width);
+    }
+}
+
+void Table::set_column_widths(const std::vector<Length>& widths) {
+    std::vector<xml_node> grid;
+    grid.reserve(widths.size());
+    for (xml_node g = N(node_).child("w:tblGrid").child("w:gridCol"); g && grid.size() < widths.size();
+         g = g.next_sibling("w:gridCol"))
+        grid.push_back(g);
+    if (grid.size() < widths.size()) throw DocxError(QStringLiteral("the table has no column %1").arg(grid.size()));
+    for (std::size_t i = 0; i < widths.size(); ++i) set_attr(grid[i], "w:w", widths[i].to_twips());
+    for (xml_node r = N(node_).child("w:tr"); r; r = r.next_sibling("w:tr")) {
+        xml_node c = r.child("w:tc");
+        for (std::size_t i = 0; c && i < widths.size(); ++i, c = c.next_sibling("w:tc"))
+            Cell(doc_, c.internal_object()).set_width(widths[i]);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -109,39 +110,87 @@ const Order kCompatOrder = {
 
 namespace {
 
-int order_index(const Order& order, const char* name) {
-    int i = 0;
-    for (const char* n : order) {
-        if (std::strcmp(n, name) == 0) return i;
-        ++i;
-    }
-    return -1;
+// The key of a name in an order's table: its length and three of its bytes (the first after a
+// "w:", the middle and the last), which tell apart nearly all names of one order; the rest is
+// told apart by comparing the names themselves.
+std::uint32_t name_key(const char* name, std::size_t& length) {
+    std::size_t n = 0;  // the names are short: a plain loop beats a call of strlen
+    while (name[n]) ++n;
+    length = n;
+    if (n == 0) return 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(name);
+    return static_cast<std::uint32_t>(n) * 0x9E3779B1u ^ b[n - 1] * 0x85EBCA77u ^ b[n / 2] * 0xC2B2AE3Du ^
+           b[n > 2 ? 2 : 0] * 0x27D4EB2Fu;
+}
+
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 }  // namespace
 
+Order::Order(std::initializer_list<const char*> names) : names_(names) {
+    std::size_t capacity = 4;
+    while (capacity < 2 * names_.size()) capacity *= 2;
+    slots_.resize(capacity);
+    mask_ = static_cast<std::uint32_t>(capacity - 1);
+    lengths_.reserve(names_.size());
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        std::size_t length = 0;
+        const std::uint32_t h = name_key(names_[i], length);
+        lengths_.push_back(static_cast<std::uint32_t>(length));
+        if (index(names_[i]) >= 0) continue;  // a name standing twice keeps its first place
+        std::uint32_t s = (h ^ h >> 16) & mask_;
+        while (slots_[s].index >= 0) s = (s + 1) & mask_;
+        slots_[s] = Slot{h, static_cast<int>(i)};
+    }
+}
+
+int Order::index(const char* name) const {
+    std::size_t length = 0;
+    const std::uint32_t key = name_key(name, length);
+    for (std::uint32_t s = (key ^ key >> 16) & mask_;; s = (s + 1) & mask_) {
+        const Slot& slot = slots_[s];
+        if (slot.index < 0) return -1;
+        const auto i = static_cast<std::size_t>(slot.index);
+        if (slot.key == key && lengths_[i] == length && same_bytes(names_[i], name, length)) return slot.index;
+    }
+}
+
 pugi::xml_node ensure_child(pugi::xml_node parent, const char* name, const Order& order) {
-    const int want = order_index(order, name);
+    pugi::xml_node c = parent.first_child();
+    if (!c) return parent.append_child(name);
+    const int want = order.index(name);
     pugi::xml_node before;
-    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+    for (; c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
-        if (std::strcmp(c.name(), name) == 0) return c;
-        if (!before) {
-            const int idx = order_index(order, c.name());
-            if (idx > want) before = c;
+        const char* n = c.name();
+        if (before || want < 0) {
+            if (std::strcmp(n, name) == 0) return c;
+            if (before) continue;
         }
+        const int idx = order.index(n);
+        // The names of an order are distinct: the same place is the same name.
+        if (idx == want && want >= 0) return c;
+        if (idx > want) before = c;
     }
     // A property element with a single slot in the order (rPr of a run, pPr of a
     // paragraph, tcPr, tblPr) always comes first.
-    if (order.size() == 1 && parent.first_child()) return parent.prepend_child(name);
+    if (order.size() == 1) return parent.prepend_child(name);
     return before ? parent.insert_child_before(name, before) : parent.append_child(name);
 }
 
-pugi::xml_node insert_parsed(pugi::xml_node parent, const char* name, const Order& order, const std::string& xml) {
-    const int want = order_index(order, name);
+pugi::xml_node insert_parsed(pugi::xml_node parent, const char* name, const Order& order, const std::string& xml,
+                             pugi::xml_node like) {
     pugi::xml_node before;
-    for (pugi::xml_node c = parent.first_child(); c && !before; c = c.next_sibling())
-        if (c.type() == pugi::node_element && order_index(order, c.name()) > want) before = c;
+    if (pugi::xml_node c = parent.first_child()) {
+        const int want = order.index(name);
+        for (; c && !before; c = c.next_sibling())
+            if (c.type() == pugi::node_element && order.index(c.name()) > want) before = c;
+    }
+    if (like) return before ? parent.insert_copy_before(like, before) : parent.append_copy(like);
     if (!parent.append_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8))
         throw DocxError(QStringLiteral("cannot write the element %1").arg(QString::fromUtf8(name)));
     pugi::xml_node added = parent.last_child();
@@ -158,13 +207,13 @@ bool is_plain_token(const QString& s) {
 }
 
 pugi::xml_node ensure_child_before_extensions(pugi::xml_node parent, const char* name, const Order& order) {
-    const int want = order_index(order, name);
+    const int want = order.index(name);
     const char* colon = std::strchr(name, ':');
     const std::size_t prefix = colon ? static_cast<std::size_t>(colon - name) + 1 : 0;
     for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
         if (std::strcmp(c.name(), name) == 0) return c;
-        const int idx = order_index(order, c.name());
+        const int idx = order.index(c.name());
         const bool extension = idx < 0 && std::strncmp(c.name(), name, prefix) != 0;
         if (idx > want || extension) return parent.insert_child_before(name, c);
     }
@@ -175,7 +224,7 @@ bool children_in_order(pugi::xml_node parent, const Order& order) {
     int last = -1;
     for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
-        const int idx = order_index(order, c.name());
+        const int idx = order.index(c.name());
         if (idx < 0) continue;
         if (idx < last) return false;
         last = idx;
@@ -190,11 +239,14 @@ std::string to_utf8(QStringView s) {
     // their UTF-16 units, copied without going through a QByteArray.
     const qsizetype n = s.size();
     const char16_t* u = s.utf16();
-    std::string out(static_cast<std::size_t>(n), '\0');
     for (qsizetype i = 0; i < n; ++i) {
-        if (u[i] >= 0x80) return s.toUtf8().toStdString();
-        out[static_cast<std::size_t>(i)] = static_cast<char>(u[i]);
+        if (u[i] >= 0x80) {
+            const QByteArray bytes = s.toUtf8();
+            return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        }
     }
+    std::string out(static_cast<std::size_t>(n), '\0');
+    for (qsizetype i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>(u[i]);
     return out;
 }
 
@@ -239,33 +291,117 @@ void set_on_off(pugi::xml_node parent, const char* name, bool on, const Order& o
     if (!on) n.append_attribute("w:val") = "0";
 }
 
-void append_run_text(pugi::xml_node run, const QString& raw) {
-    const QString text = xml_safe_text(raw);
+namespace {
+
+// A unit that xml_safe_text drops, at `i` of a text of `n` units: a control character other
+// than tab and line ends, U+FFFE, U+FFFF, or a surrogate that is not one of a pair (a low
+// surrogate seen on its own is one: the pair's high half takes it with it).
+bool dropped_unit(const char16_t* u, qsizetype n, qsizetype i) {
+    const char16_t c = u[i];
+    if (c < 0x20) return c != u'\t' && c != u'\n' && c != u'\r';
+    if (c < 0xD800) return false;
+    if (QChar::isHighSurrogate(c)) return !(i + 1 < n && QChar::isLowSurrogate(u[i + 1]));
+    return QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF;
+}
+
+}  // namespace
+
+void append_run_text(pugi::xml_node run, const QString& text) { append_run_text(run, QStringView(text)); }
+
+void append_run_text(pugi::xml_node run, QStringView text) {
+    // One pass over the text does what xml_safe_text and a split at tabs and line ends would:
+    // the units XML does not allow are left out, and each piece between tabs and line ends is
+    // encoded as UTF-8 (three bytes a unit at most) into one buffer, which the tree copies. The
+    // buffer of the usual texts stays with the thread, so such a run costs no allocation of its
+    // own; a longer text takes one for the call, which the thread does not keep.
+    const char16_t* u = text.utf16();
     const qsizetype n = text.size();
-    // Each piece between tabs and line ends goes into the tree in one conversion.
-    auto piece = [&](qsizetype from, qsizetype to) {
-        if (from == to) return;
-        pugi::xml_node t = run.append_child("w:t");
-        if (text.at(from).isSpace() || text.at(to - 1).isSpace()) t.append_attribute("xml:space") = "preserve";
-        const std::string bytes = to_utf8(QStringView(text).sliced(from, to - from));
-        t.append_child(pugi::node_pcdata).set_value(bytes.data(), bytes.size());
-    };
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\t') {
-            piece(start, i);
-            run.append_child("w:tab");
-        } else if (c == u'\n' || c == u'\r') {
-            piece(start, i);
-            run.append_child("w:br");
-            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ++i;
-        } else {
-            continue;
+    constexpr std::size_t kKept = 48 * 1024;
+    thread_local std::string kept;
+    std::string own;
+    const auto need = static_cast<std::size_t>(3 * n);
+    std::string& buffer = need <= kKept ? kept : own;
+    if (buffer.size() < need) buffer.resize(need);
+    char* const bytes = buffer.data();
+    qsizetype i = 0;
+    for (;;) {
+        char* out = bytes;
+        char16_t first = 0;  // the piece's first and last units kept
+        char16_t last = 0;
+        while (i < n) {
+            const char16_t c = u[i];
+            if (c >= 0x20 && c < 0x80) {
+                if (!first) first = c;
+                qsizetype j = i;
+                if constexpr (std::endian::native == std::endian::little) {
+                    // A run of plain ASCII (English text) goes four units at a time.
+                    for (std::uint64_t x; n - j >= 4; j += 4, out += 4) {
+                        std::memcpy(&x, u + j, sizeof x);
+                        if ((x & 0xFF80FF80FF80FF80u) != 0 ||
+                            ((x + 0x0060006000600060u) & 0x0080008000800080u) != 0x0080008000800080u)
+                            break;  // one is no plain ASCII: below 0x20 or above 0x7F
+                        const auto four = static_cast<std::uint32_t>((x & 0xFFu) | ((x >> 8) & 0xFF00u) |
+                                                                     ((x >> 16) & 0xFF0000u) | ((x >> 24) & 0xFF000000u));
+                        std::memcpy(out, &four, sizeof four);
+                    }
+                }
+                if (j == i) {
+                    *out++ = static_cast<char>(c);
+                    j = i + 1;
+                }
+                last = u[j - 1];
+                i = j;
+                continue;
+            }
+            if (c < 0x20) {
+                if (c == u'\t' || c == u'\n' || c == u'\r') break;
+                ++i;
+                continue;
+            }
+            if (c < 0x800) {
+                *out++ = static_cast<char>(0xC0 | (c >> 6));
+                *out++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0xD800 || (c > 0xDFFF && c < 0xFFFE)) {
+                *out++ = static_cast<char>(0xE0 | (c >> 12));
+                *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *out++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
+                const char32_t cp = QChar::surrogateToUcs4(c, u[i + 1]);
+                *out++ = static_cast<char>(0xF0 | (cp >> 18));
+                *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+                if (!first) first = c;
+                last = u[i + 1];
+                i += 2;
+                continue;
+            } else {
+                ++i;
+                continue;  // a lone surrogate, U+FFFE or U+FFFF
+            }
+            if (!first) first = c;
+            last = c;
+            ++i;
         }
-        start = i + 1;
+        if (out != bytes) {
+            pugi::xml_node t = run.append_child("w:t");
+            if (QChar(first).isSpace() || QChar(last).isSpace()) t.append_attribute("xml:space") = "preserve";
+            t.append_child(pugi::node_pcdata).set_value(bytes, static_cast<std::size_t>(out - bytes));
+        }
+        if (i >= n) return;
+        if (u[i] == u'\t') {
+            run.append_child("w:tab");
+        } else {
+            run.append_child("w:br");
+            if (u[i] == u'\r') {
+                // "\r\n" is one line end, also with dropped units between the two.
+                qsizetype j = i + 1;
+                while (j < n && dropped_unit(u, n, j)) ++j;
+                if (j < n && u[j] == u'\n') i = j;
+            }
+        }
+        ++i;
     }
-    piece(start, n);
 }
 
 QString run_text(pugi::xml_node run) {
@@ -322,7 +458,7 @@ bool contains_page_break(pugi::xml_node node) {
 void set_spacing_line(pugi::xml_node pPr, double multiple) {
     pugi::xml_node s = ensure_child(pPr, "w:spacing", kPPrOrder);
     set_attr(s, "w:line", static_cast<std::int64_t>(std::llround(multiple * 240.0)));
-    set_attr(s, "w:lineRule", QStringLiteral("auto"));
+    set_attr(s, "w:lineRule", "auto");
 }
 
 void set_spacing_before(pugi::xml_node pPr, Length v) {
@@ -569,8 +705,8 @@ const char* valid_edge(const QString& edge, const Order& order) {
 void set_shading_element(pugi::xml_node parent, const char* name, const Order& order, const QString& fill) {
     pugi::xml_node shd = ensure_child(parent, name, order);
     for (const char* a : {"w:themeFill", "w:themeFillTint", "w:themeFillShade", "w:themeColor"}) shd.remove_attribute(a);
-    set_attr(shd, "w:val", QStringLiteral("clear"));
-    set_attr(shd, "w:color", QStringLiteral("auto"));
+    set_attr(shd, "w:val", "clear");
+    set_attr(shd, "w:color", "auto");
     set_attr(shd, "w:fill", xml_safe_text(fill));
 }
 

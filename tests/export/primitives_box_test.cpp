@@ -91,6 +91,7 @@ TEST(BookletBox, MarkersBecomeRuns) {
         {"[x {y} z]", {"x {BU}", "y{BIU}", " z{BU}"}},
         {"[{}]", {"{}{BU}"}},
         {"{it [b] c}", {"it [b] c{I}"}},
+        {"only {braces} here", {"only ", "braces{I}", " here"}},
         {"(2)❮ above / below ❯ then", {"(2)❮ above / below ❯{B}", " then"}},
         {"x <> y", {"x ", " y"}},
         {"[[a]b]]", {"[a{BU}", "b]]"}},

@@ -1,11 +1,14 @@
-// Emphasis of question lines, brace italics, colours and the pipe-table parser.
+// Emphasis of question lines, brace italics, colours, the pipe-table parser and the cut of a
+// text into its lines.
 #include "export/document_styles.h"
 #include "export/formatting_primitives.h"
+#include "export/shaping_text.h"
 #include "platform/docx_test_util.h"
 #include "primitives_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <stdexcept>
 
 using namespace sorvik::booklet;
@@ -109,4 +112,13 @@ TEST(BookletWordList, PipeTableParser) {
     EXPECT_EQ(rows[3], (QStringList{"a", "b"}));
     EXPECT_TRUE(parse_data("| h |\n|---|").empty()) << "two lines or fewer: no data row";
     EXPECT_TRUE(parse_data("").empty());
+}
+
+TEST(ShapingText, LinesCutAsTheLineEndPatternCutsThem) {
+    static const QRegularExpression line_ends(QStringLiteral("\\r\\n|\\r|\\n"));
+    for (const QString& text : {QString(), QStringLiteral("one line"), QStringLiteral("a\n"), QStringLiteral("\n"),
+                                QStringLiteral("a\nb\n\nc"), QStringLiteral("a\r\nb"), QStringLiteral("a\rb"),
+                                QStringLiteral("a\n\rb"), QStringLiteral("a\r\r\nb\r"), QStringLiteral("\r\n\r\n"),
+                                QStringLiteral("한 줄\n두 줄\r\n세 줄")})
+        EXPECT_EQ(sorvik::shaping::split_line_ends(text), text.split(line_ends)) << text.toStdString();
 }
