@@ -25,7 +25,8 @@ const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/
 
 SharedStrings shared_of(int count) {
     std::string xml = "<sst xmlns=\"" + kMain + "\">";
-    for (int i = 0; i < count; ++i) xml += "<si><t>" + std::string(i % 5 == 0 ? "" : "item ") + std::to_string(i) + "</t></si>";
+    // Every fifth item empty: the texts leave such cells out.
+    for (int i = 0; i < count; ++i) xml += "<si><t>" + (i % 5 == 0 ? std::string() : "item " + std::to_string(i)) + "</t></si>";
     xml += "</sst>";
     SharedStrings s;
     EXPECT_TRUE(s.add(xml.data(), xml.size()));
