@@ -463,10 +463,12 @@ struct RowBlock {
 };
 
 struct SheetReader::Impl {
-    // Blocks walked on the workers are smaller: enough of them for the threads in a sheet of a
-    // megabyte. The bytes handed out and not yet walked stay under kUnwalkedBytes.
-    static constexpr std::size_t kThreadedBlockBytes = 64 * 1024;
-    static constexpr std::size_t kUnwalkedBytes = kRowBlockBytes;
+    // Blocks walked on the workers are smaller: enough of them in flight for every thread, each
+    // small enough to stay in its core's cache. The bytes handed out and not yet walked stay under
+    // kUnwalkedBytes, so that with the rows being cut and the piece being scanned the reader
+    // holds no more than two blocks of a walk on one thread would.
+    static constexpr std::size_t kThreadedBlockBytes = 32 * 1024;
+    static constexpr std::size_t kUnwalkedBytes = 3 * kRowBlockBytes / 2;
 
     Impl(SharedLookup shared, const StyleTable& styles, std::int64_t max_cells, SheetContent* content,
          SheetShell* shell, TextRows* texts)
