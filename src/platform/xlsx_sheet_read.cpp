@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <new>
 #include <pugixml.hpp>
 
@@ -509,6 +510,9 @@ struct SheetReader::Impl {
     std::atomic<std::size_t> unwalked_bytes{0};   // of the blocks handed out and not yet walked
     std::atomic<std::size_t> unwalked_blocks{0};
     std::atomic<bool> rows_failed{false};         // the blocks not yet started need not be walked
+    std::mutex queue_mutex;                       // guards `queue` and `takers`
+    std::deque<std::shared_ptr<RowBlock>> queue;  // handed out, not yet taken by a worker's task
+    std::size_t takers = 0;                       // tasks in the group that go on taking blocks
     // Last, so that it is gone (and every task it ran with it) before what the tasks use.
     std::unique_ptr<TaskGroup> group;
 
@@ -552,24 +556,52 @@ struct SheetReader::Impl {
         }
         auto block = std::make_shared<RowBlock>(styles, max_cells, content != nullptr);
         block->bytes.assign(buf, b, e - b);
-        const std::size_t size = e - b;
         blocks.push_back(block);
         // The blocks not yet walked are bounded, so that a reader faster than the workers holds
         // no more than a few blocks: past that the block is walked here.
         const std::size_t most_blocks = 2 * (workers + 1);
-        if (unwalked_blocks.load() >= most_blocks || unwalked_bytes.load() + size > kUnwalkedBytes) {
+        if (unwalked_blocks.load() >= most_blocks || unwalked_bytes.load() + block->bytes.size() > kUnwalkedBytes) {
             block->run(rows_failed);
         } else {
-            if (!group) group = std::make_unique<TaskGroup>(most_blocks);
-            unwalked_bytes += size;
+            unwalked_bytes += block->bytes.size();
             ++unwalked_blocks;
             block->counted = true;
-            group->run([this, block, size] {
-                block->run(rows_failed);
-                if (!block->walker.deferred) unwalked(size);
-            });
+            bool another = false;
+            {
+                std::lock_guard lock(queue_mutex);
+                queue.push_back(block);
+                if (takers < workers) {
+                    ++takers;
+                    another = true;
+                }
+            }
+            if (another) {
+                if (!group) group = std::make_unique<TaskGroup>(workers);
+                group->run([this] { take_blocks(); });
+            }
         }
         join_ready();
+    }
+
+    // A task on a worker: walks the blocks handed out, oldest first, until none is waiting. One
+    // task takes many blocks, so that a block costs no hand-over of its own to the pool (each
+    // wakes a thread).
+    void take_blocks() {
+        for (;;) {
+            std::shared_ptr<RowBlock> block;
+            {
+                std::lock_guard lock(queue_mutex);
+                if (queue.empty()) {
+                    --takers;
+                    return;
+                }
+                block = std::move(queue.front());
+                queue.pop_front();
+            }
+            const std::size_t size = block->bytes.size();
+            block->run(rows_failed);
+            if (!block->walker.deferred) unwalked(size);
+        }
     }
 
     void unwalked(std::size_t size) {
