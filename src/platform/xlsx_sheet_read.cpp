@@ -539,8 +539,8 @@ struct SheetReader::Impl {
     void decide() {
         if (threaded) return;
         const std::size_t size = block_bytes ? block_bytes : kThreadedBlockBytes;
-        workers = shared_worker_count();
-        threaded = threads_allowed && workers > 0 &&
+        if (threads_allowed && cells_wanted) workers = shared_worker_count();
+        threaded = workers > 0 &&
                    (!expected_bytes || *expected_bytes > 2 * static_cast<std::uint64_t>(size));
         if (!block_bytes) block_bytes = *threaded ? size : kRowBlockBytes;
     }
