@@ -103,6 +103,8 @@ zipio::ZipError Workbook::Impl::stream_sheet(zipio::ZipReader::Packed& packed, S
 std::optional<Error> Workbook::Impl::parse_packed(const SheetEntry& e, zipio::ZipReader::Packed& packed, SheetContent* content,
                                   SheetShell* shell, TextRows* texts) const {
     SheetReader reader([this] { return shared_table(); }, styles, limits.max_cells, content, shell, texts);
+    reader.expect_bytes(packed.size);
+    reader.set_threaded(!beside_other_jobs());
     if (const zipio::ZipError ze = stream_sheet(packed, reader)) return about_sheet(e, from_zip(ze));
     if (!e.packed) mark_checked(e.part);  // the file's part, not a stream written here
     const SheetParse p = reader.finish();

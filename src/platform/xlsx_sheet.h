@@ -45,6 +45,11 @@ struct SheetParse {
 // and the part outside sheetData (kept whole, as the shell needs it). A part in an encoding other
 // than UTF-8 is kept whole and parsed at finish(). A document type declaration is refused.
 //
+// The blocks of a large part are parsed and walked on the shared worker threads while the bytes
+// go on arriving, and joined in the part's order: the content, and the first failure, are those of
+// the walk of one block after the other. Those blocks count among the bytes held until they are
+// walked, and only a few are handed out at a time.
+//
 // `shared` is called only when a cell refers to a shared string, once the rows were walked; it may
 // be empty when the workbook has no shared strings. `content` receives cells and
 // column formats, `shell` the rest of the part; either may be null (a null `content` skips the
@@ -69,6 +74,12 @@ public:
     static constexpr std::size_t kRowBlockBytes = 256 * 1024;
     // Smaller blocks, so that tests can put block edges anywhere in a small part.
     void set_block_bytes(std::size_t bytes);
+    // The size of the part, when known before its bytes come: a part of a block or two is walked
+    // on the calling thread alone, as handing its blocks out costs more than it gains.
+    void expect_bytes(std::uint64_t size);
+    // Off: every block walked on the calling thread, one after the other (as the reads that the
+    // threaded ones are compared with).
+    void set_threaded(bool on);
     // The bytes of the part held now, not yet parsed (for tests of the reader's memory).
     std::size_t held_bytes() const;
 

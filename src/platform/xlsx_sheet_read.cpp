@@ -4,11 +4,16 @@
 // which part is read, and from where, is the workbook's (xlsx_read.cpp).
 #include "platform/xlsx_sheet.h"
 
+#include "platform/thread_share.h"
 #include "platform/xlsx_xml.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
 #include <pugixml.hpp>
 
 namespace sorvik::platform::xlsx::detail {
@@ -131,12 +136,18 @@ SheetParse failure_of(const XmlResult& r, const std::string& about = {}) {
     return {r.failure == XmlFailure::Unsafe ? SheetFailure::Unsafe : SheetFailure::Malformed, about + r.description};
 }
 
-// The walk over rows and cells, into the sheet's content or only its texts, block after block.
+SheetParse rows_out_of_order(int row, int before) {
+    return {SheetFailure::Malformed, "row " + std::to_string(row) + " after row " + std::to_string(before)};
+}
+
+// The walk over rows and cells, into the sheet's rows or only its texts, block after block. A
+// walker of one block on its own (open_start) does not know the row before the block: it leaves
+// the order of its first row to the join, and stops at a first row without a number, whose number
+// only the row before can give (deferred: that block is walked again in order).
 class RowWalker {
 public:
-    RowWalker(SharedLookup shared, const StyleTable& styles, std::int64_t max_cells, SheetContent* content,
-              TextRows* texts)
-        : shared(std::move(shared)), styles(styles), max_cells(max_cells), content(content), texts(texts) {}
+    RowWalker(SharedLookup shared, const StyleTable& styles, std::int64_t max_cells, Sparse<Row>* rows, TextRows* texts)
+        : shared(std::move(shared)), styles(styles), max_cells(max_cells), rows(rows), texts(texts) {}
 
     SheetParse walk(pugi::xml_node container) {
         for (pugi::xml_node rowx = container.first_child(); rowx; rowx = rowx.next_sibling()) {
@@ -146,22 +157,25 @@ public:
                 const auto v = parse_uint(rv);
                 if (!v || *v < 1 || *v > kMaxRows) return {SheetFailure::Malformed, std::string("bad row number ") + rv};
                 rnum = static_cast<int>(*v);
+            } else if (open_start && first_row == 0) {
+                deferred = true;
+                return {};
             }
             if (rnum > kMaxRows) return {SheetFailure::Malformed, "row number beyond the sheet"};
             // Rows come in ascending order, as the format requires; a file that goes back is damaged.
-            if (rnum <= prev_row)
-                return {SheetFailure::Malformed, "row " + std::to_string(rnum) + " after row " + std::to_string(prev_row)};
+            if (rnum <= prev_row) return rows_out_of_order(rnum, prev_row);
+            if (first_row == 0) first_row = rnum;
             prev_row = rnum;
             // Room for every cell element at once: a row's cells are not moved as it grows.
             std::size_t elements = 0;
             for (pugi::xml_node c = rowx.first_child(); c; c = c.next_sibling())
                 if (c.type() == pugi::node_element) ++elements;
             Row* row = nullptr;               // made at the first cell the row keeps
-            if (content) {
+            if (rows) {
                 if (RowFormat format = read_row_format(rowx); !format.empty()) {
                     // Kept even without cells, so that a rewrite keeps a hidden or tall empty row.
-                    if (++cells > max_cells) return {SheetFailure::TooLarge, "the sheet holds too many cells"};
-                    row = &content->rows.append(rnum, Row{});
+                    if (++cells > max_cells) return too_many_cells();
+                    row = &rows->append(rnum, Row{});
                     row->format = format;
                     row->reserve(elements);
                 }
@@ -248,7 +262,7 @@ public:
                     }
                 }
                 if (cell.type == CellType::Empty && cell.style == 0 && cell.formula.isEmpty()) continue;
-                if (++cells > max_cells) return {SheetFailure::TooLarge, "the sheet holds too many cells"};
+                if (++cells > max_cells) return too_many_cells();
                 if (texts) {
                     if (cell.text.isEmpty() && !shared_index) continue;
                     if (!row_texts) {
@@ -259,13 +273,38 @@ public:
                     if (shared_index) pending.push_back({*shared_index, texts->count() - 1, row_texts->count() - 1});
                 } else {
                     if (!row) {
-                        row = &content->rows.append(rnum, Row{});
+                        row = &rows->append(rnum, Row{});
                         row->reserve(elements);
                     }
                     row->append(col, std::move(cell));
-                    if (shared_index) pending.push_back({*shared_index, content->rows.count() - 1, row->count() - 1});
+                    if (shared_index) pending.push_back({*shared_index, rows->count() - 1, row->count() - 1});
                 }
             }
+        }
+        return {};
+    }
+
+    static SheetParse too_many_cells() { return {SheetFailure::TooLarge, "the sheet holds too many cells"}; }
+
+    // Joins the walk of the next block, made on its own (open_start), to this walk, as if this one
+    // had walked it: the order of its first row, the cell limit (a failure in the block comes after
+    // the limit when the cells before it already pass it), its rows, and its shared-string cells at
+    // the places their rows take here.
+    SheetParse join(RowWalker& block, const SheetParse& outcome) {
+        if (block.first_row != 0 && block.first_row <= prev_row) return rows_out_of_order(block.first_row, prev_row);
+        if (cells + block.cells > max_cells) return too_many_cells();
+        if (!outcome) return outcome;
+        cells += block.cells;
+        if (block.first_row != 0) prev_row = block.prev_row;
+        const std::size_t offset = rows ? rows->count() : texts->count();
+        if (rows) {
+            for (auto& [number, row] : *block.rows) rows->append(number, std::move(row));
+        } else {
+            for (auto& [number, row] : *block.texts) texts->append(number, std::move(row));
+        }
+        for (Pending p : block.pending) {
+            p.row += offset;
+            pending.push_back(p);
         }
         return {};
     }
@@ -274,7 +313,7 @@ public:
     SheetParse finish() {
         // The sheet holds rows up to its last row element, an empty one included: a row there
         // keeps the sheet's extent, so blank rows saved at its end read back as rows.
-        if (content && prev_row > content->rows.last_index()) content->rows.append(prev_row, Row{});
+        if (rows && prev_row > rows->last_index()) rows->append(prev_row, Row{});
         if (pending.empty()) return {};
         // The distinct indices in ascending order and, for each cell, its place among them, by a
         // sort whose cost follows the number of cells.
@@ -301,7 +340,7 @@ public:
                 (texts->begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value = text;
                 some_empty = some_empty || text.isEmpty();
             } else {
-                (content->rows.begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value.text = text;
+                (rows->begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value.text = text;
             }
         }
         if (some_empty) drop_empty_texts();  // a rebuild of all the texts, for the rare empty item
@@ -345,12 +384,18 @@ private:
         *texts = std::move(kept);
     }
 
+public:
+    bool open_start = false;  // a block walked on its own: the row before it is not known
+    bool deferred = false;    // such a block stopped at a first row without a number
+
+private:
     SharedLookup shared;
     const StyleTable& styles;
     std::int64_t max_cells;
-    SheetContent* content;
+    Sparse<Row>* rows;
     TextRows* texts;
     int prev_row = 0;
+    int first_row = 0;  // the number of the first row walked, 0 before it
     std::int64_t cells = 0;
     std::vector<Pending> pending;
 };
@@ -380,11 +425,56 @@ std::optional<bool> scannable_start(std::string_view xml, bool at_end) {
 
 }  // namespace
 
+// A block of rows walked on a worker thread: its bytes until they are walked, and what its walk
+// gave until the block's turn comes to be joined.
+struct RowBlock {
+    RowBlock(const StyleTable& styles, std::int64_t max_cells, bool content)
+        : walker({}, styles, max_cells, content ? &rows : nullptr, content ? nullptr : &texts) {
+        walker.open_start = true;
+    }
+
+    std::string bytes;
+    bool counted = false;    // among the reader's blocks not yet walked (handed to a worker)
+    pugi::xml_document doc;  // kept for the walk in order when the walk here was deferred
+    Sparse<Row> rows;
+    TextRows texts;
+    RowWalker walker;
+    SheetParse outcome;
+    bool out_of_memory = false;
+    std::atomic<bool> done{false};
+
+    // Parses and walks the block, unless `skip` says the rows already failed before it.
+    void run(const std::atomic<bool>& skip) {
+        try {
+            if (!skip.load(std::memory_order_relaxed)) {
+                if (const XmlResult r = parse_xml_fragment(doc, bytes.data(), bytes.size(), true); !r)
+                    outcome = failure_of(r);
+                else
+                    outcome = walker.walk(doc);
+            }
+        } catch (const std::bad_alloc&) {
+            out_of_memory = true;  // thrown at the block's turn, where the walk in order would throw it
+        }
+        if (!walker.deferred) {
+            doc.reset();
+            bytes = std::string();
+        }
+        done.store(true, std::memory_order_release);
+    }
+};
+
 struct SheetReader::Impl {
+    // Blocks walked on the workers are smaller: enough of them in flight for every thread, each
+    // small enough to stay in its core's cache. The bytes handed out and not yet walked stay under
+    // kUnwalkedBytes, so that with the rows being cut and the piece being scanned the reader
+    // holds no more than two blocks of a walk on one thread would.
+    static constexpr std::size_t kThreadedBlockBytes = 32 * 1024;
+    static constexpr std::size_t kUnwalkedBytes = 3 * kRowBlockBytes / 2;
+
     Impl(SharedLookup shared, const StyleTable& styles, std::int64_t max_cells, SheetContent* content,
          SheetShell* shell, TextRows* texts)
-        : content(content), shell(shell), cells_wanted(content || texts),
-          walker(std::move(shared), styles, max_cells, content, content ? nullptr : texts) {
+        : content(content), shell(shell), cells_wanted(content || texts), styles(styles), max_cells(max_cells),
+          walker(std::move(shared), styles, max_cells, content ? &content->rows : nullptr, content ? nullptr : texts) {
         if (content) *content = SheetContent{};
         if (texts) *texts = TextRows{};
     }
@@ -394,8 +484,12 @@ struct SheetReader::Impl {
     SheetContent* content;
     SheetShell* shell;
     bool cells_wanted;
+    const StyleTable& styles;
+    std::int64_t max_cells;
     RowWalker walker;
-    std::size_t block_bytes = kRowBlockBytes;
+    std::size_t block_bytes = 0;                  // as set, else decided with `threaded`
+    std::optional<std::uint64_t> expected_bytes;  // the part's size, when told
+    bool threads_allowed = true;
 
     Stage stage = Stage::Start;
     std::string buf;               // bytes not yet handed on (Whole: the part)
@@ -409,10 +503,24 @@ struct SheetReader::Impl {
     SheetParse form;               // of the part's form: on a failure the reading stops
     SheetParse rows;               // of its rows: reported once the form is known to be sound
 
+    // The blocks handed to the workers, in the part's order, until they are joined.
+    std::optional<bool> threaded;  // decided at the first block
+    std::size_t workers = 0;
+    std::deque<std::shared_ptr<RowBlock>> blocks;
+    std::atomic<std::size_t> unwalked_bytes{0};   // of the blocks handed out and not yet walked
+    std::atomic<std::size_t> unwalked_blocks{0};
+    std::atomic<bool> rows_failed{false};         // the blocks not yet started need not be walked
+    std::mutex queue_mutex;                       // guards `queue` and `takers`
+    std::deque<std::shared_ptr<RowBlock>> queue;  // handed out, not yet taken by a worker's task
+    std::size_t takers = 0;                       // tasks in the group that go on taking blocks
+    // Last, so that it is gone (and every task it ran with it) before what the tasks use.
+    std::unique_ptr<TaskGroup> group;
+
     void fail(XmlFailure kind, std::string what) {
         form = failure_of(XmlResult{kind, std::move(what)});
         buf = std::string();
         rest = std::string();
+        rows_failed = true;
     }
 
     void add(const char* data, std::size_t size) {
@@ -426,17 +534,114 @@ struct SheetReader::Impl {
         if (stage == Stage::Scan) scan(false);
     }
 
-    // Parses and walks the complete rows in buf[b, e).
+    // Whether the blocks go to the workers, and their size: not for a part of a block or two,
+    // whose hand-over would cost more than it saves, nor without workers.
+    void decide() {
+        if (threaded) return;
+        const std::size_t size = block_bytes ? block_bytes : kThreadedBlockBytes;
+        if (threads_allowed && cells_wanted) workers = shared_worker_count();
+        threaded = workers > 0 &&
+                   (!expected_bytes || *expected_bytes > 2 * static_cast<std::uint64_t>(size));
+        if (!block_bytes) block_bytes = *threaded ? size : kRowBlockBytes;
+    }
+
+    // Parses and walks the complete rows in buf[b, e): here, or on a worker and joined in order.
     void walk_block(std::size_t b, std::size_t e) {
         if (!cells_wanted || !rows) return;
-        pugi::xml_document block;
-        if (const XmlResult r = parse_xml_fragment(block, buf.data() + b, e - b, true); !r) rows = failure_of(r);
-        else if (SheetParse p = walker.walk(block); !p) rows = std::move(p);
+        if (!*threaded) {
+            pugi::xml_document block;
+            if (const XmlResult r = parse_xml_fragment(block, buf.data() + b, e - b, true); !r) rows = failure_of(r);
+            else if (SheetParse p = walker.walk(block); !p) rows = std::move(p);
+            return;
+        }
+        auto block = std::make_shared<RowBlock>(styles, max_cells, content != nullptr);
+        block->bytes.assign(buf, b, e - b);
+        blocks.push_back(block);
+        // The blocks not yet walked are bounded, so that a reader faster than the workers holds
+        // no more than a few blocks: past that the block is walked here.
+        const std::size_t most_blocks = 2 * (workers + 1);
+        if (unwalked_blocks.load() >= most_blocks || unwalked_bytes.load() + block->bytes.size() > kUnwalkedBytes) {
+            block->run(rows_failed);
+        } else {
+            unwalked_bytes += block->bytes.size();
+            ++unwalked_blocks;
+            block->counted = true;
+            bool another = false;
+            {
+                std::lock_guard lock(queue_mutex);
+                queue.push_back(block);
+                if (takers < workers) {
+                    ++takers;
+                    another = true;
+                }
+            }
+            if (another) {
+                if (!group) group = std::make_unique<TaskGroup>(workers);
+                group->run([this] { take_blocks(); });
+            }
+        }
+        join_ready();
+    }
+
+    // A task on a worker: walks the blocks handed out, oldest first, until none is waiting. One
+    // task takes many blocks, so that a block costs no hand-over of its own to the pool (each
+    // wakes a thread).
+    void take_blocks() {
+        for (;;) {
+            std::shared_ptr<RowBlock> block;
+            {
+                std::lock_guard lock(queue_mutex);
+                if (queue.empty()) {
+                    --takers;
+                    return;
+                }
+                block = std::move(queue.front());
+                queue.pop_front();
+            }
+            const std::size_t size = block->bytes.size();
+            block->run(rows_failed);
+            if (!block->walker.deferred) unwalked(size);
+        }
+    }
+
+    void unwalked(std::size_t size) {
+        unwalked_bytes -= size;
+        --unwalked_blocks;
+    }
+
+    // Joins the blocks at the front that are walked, in order.
+    void join_ready() {
+        while (!blocks.empty() && blocks.front()->done.load(std::memory_order_acquire)) {
+            const std::shared_ptr<RowBlock> block = std::move(blocks.front());
+            blocks.pop_front();
+            join(*block);
+        }
+    }
+
+    void join(RowBlock& block) {
+        if (block.walker.deferred) {
+            if (block.counted) unwalked(block.bytes.size());
+            if (rows)
+                if (SheetParse p = walker.walk(block.doc); !p) rows = std::move(p);
+            block.doc.reset();
+            block.bytes = std::string();
+        } else if (rows) {
+            if (block.out_of_memory) throw std::bad_alloc();
+            if (SheetParse p = walker.join(block.walker, block.outcome); !p) rows = std::move(p);
+        }
+        if (!rows) rows_failed = true;
+    }
+
+    // Every block handed out walked and joined.
+    void settle() {
+        if (group) group->wait();
+        if (form) join_ready();  // a failure of the form is reported whatever the rows hold
     }
 
     // Cuts what has arrived into tokens up to the first one not yet complete (at the end of the
     // part, that is a form).
     void scan(bool at_end) {
+        decide();
         while (true) {
             const std::size_t lt = buf.find('<', pos);
             if (lt == std::string::npos) {
@@ -562,6 +767,7 @@ struct SheetReader::Impl {
                 scan(true);
                 if (form && (in_data || depth != 0)) fail(XmlFailure::Malformed, "the part ends inside an element");
             }
+            settle();
             if (!form) return form;
             rest.append(buf, kept, std::string::npos);
             buf = std::string();
@@ -583,7 +789,11 @@ void SheetReader::add(const char* data, std::size_t size) { d_->add(data, size);
 
 SheetParse SheetReader::finish() { return d_->finish(); }
 
-std::size_t SheetReader::held_bytes() const { return d_->buf.size() + d_->rest.size(); }
+std::size_t SheetReader::held_bytes() const { return d_->buf.size() + d_->rest.size() + d_->unwalked_bytes.load(); }
+
+void SheetReader::expect_bytes(std::uint64_t size) { d_->expected_bytes = size; }
+
+void SheetReader::set_threaded(bool on) { d_->threads_allowed = on; }
 
 void SheetReader::set_block_bytes(std::size_t bytes) { d_->block_bytes = std::max<std::size_t>(bytes, 1); }
 

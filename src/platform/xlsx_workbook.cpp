@@ -46,11 +46,26 @@ Error from_xml(const XmlResult& r, const std::string& part) {
     return err(ErrorCode::NotAWorkbook, QStringLiteral("The part %1 does not parse: %2").arg(qs(part), qs(r.description)));
 }
 
+namespace {
+thread_local bool tl_beside_other_jobs = false;
+}
+
 void run_workers(int threads, std::size_t jobs, const std::function<void()>& work) {
     int count = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
     count = std::clamp(count, 1, static_cast<int>(std::clamp<std::size_t>(jobs, 1, 16)));
-    run_on_threads(static_cast<std::size_t>(count), [&](std::size_t) { work(); });
+    const bool several = count > 1;
+    run_on_threads(static_cast<std::size_t>(count), [&](std::size_t) {
+        const bool before = tl_beside_other_jobs;
+        tl_beside_other_jobs = before || several;
+        struct Restore {
+            bool value;
+            ~Restore() { tl_beside_other_jobs = value; }
+        } restore{before};
+        work();
+    });
 }
+
+bool beside_other_jobs() { return tl_beside_other_jobs; }
 
 }  // namespace detail
 

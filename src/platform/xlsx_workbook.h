@@ -60,6 +60,11 @@ struct SheetEntry {
 // Runs `work` (which takes jobs until none is left) on `threads` threads at once, this one among
 // them: 0 means one per processor core, and never more threads than jobs or than sixteen.
 void run_workers(int threads, std::size_t jobs, const std::function<void()>& work);
+// True on a thread of run_workers that shares its jobs out to several threads (sheets read or
+// written side by side). A sheet read there walks its rows on that thread alone: the sheets
+// beside it keep the cores busy, and its blocks handed to the other workers would only add their
+// memory (each worker's heap growing by what it walked) to the few sheets such a run holds.
+bool beside_other_jobs();
 
 // A sheet to write anew: its part, content and shell.
 struct SheetJob {
