@@ -37,9 +37,13 @@ public:
         return *pool;
     }
 
+    // Read once: the C library asks the system each time (a file read on Linux).
     static std::size_t size() {
-        const unsigned cores = std::thread::hardware_concurrency();
-        return cores > 1 ? std::min<std::size_t>(cores - 1, 15) : 0;
+        static const std::size_t n = [] {
+            const unsigned cores = std::thread::hardware_concurrency();
+            return cores > 1 ? std::min<std::size_t>(cores - 1, 15) : std::size_t{0};
+        }();
+        return n;
     }
 
     // Makes the source's pieces available to the workers and has up to `helpers` of them come:
