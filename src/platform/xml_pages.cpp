@@ -5,13 +5,18 @@
 // kernel for transparent huge pages, so a block is faulted in 2 MiB at a time. A page given back
 // is reused; a block whose pages are all back is returned to the system, so the memory still
 // follows the trees alive (the last block stays mapped with at most its first 4 MiB in memory, so
-// that a run of small documents does not map and fault in a block each). Everything else pugixml
+// that a run of small documents does not map and fault in a block each). The kernel fills each
+// 2 MiB page (zeroes it, and on a virtual machine has the host back it) on a worker thread a
+// little ahead of the slots handed out, instead of the building thread stopping at its first touch. Everything else pugixml
 // asks for (small pieces, the larger strings, the buffer of a parsed document) and every request
 // when the system gives no block goes to malloc.
 #include "platform/xml_pages.h"
 
+#include "platform/thread_share.h"
+
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -54,6 +59,7 @@ struct Block {
     FreeSlot* free = nullptr;  // slots given back
     std::size_t fresh = 0;     // slots never handed out start here
     std::size_t live = 0;
+    std::size_t faulted = 0;   // bytes from base asked to be filled ahead of the slots handed out
     bool contains(const void* p) const {
         const char* c = static_cast<const char*>(p);
         return c >= base && c < base + kSlots * kSlot;
@@ -64,8 +70,14 @@ class Pool {
 public:
     void* allocate(std::size_t size) {
         if (size > kSlot / 2 && size <= kSlot) {
-            std::lock_guard lock(mutex_);
-            if (void* p = take_slot()) return p;
+            void* p = nullptr;
+            Ahead ahead;
+            {
+                std::lock_guard lock(mutex_);
+                p = take_slot(ahead);
+            }
+            if (ahead.length > 0) fill_beside(ahead);
+            if (p) return p;
         }
         return std::malloc(size);
     }
@@ -97,10 +109,29 @@ private:
             madvise(it->base, kBlock, MADV_DONTNEED);
             it->fresh = 0;
             it->free = nullptr;
+            it->faulted = 0;
         }
     }
 
-    void* take_slot() {
+    // A range of a block to be filled by another thread.
+    struct Ahead {
+        char* from = nullptr;
+        std::size_t length = 0;
+    };
+
+    // The next 2 MiB page of the block, once the slots handed out come within kAhead of what was
+    // asked to be filled so far.
+    static void plan_ahead(Block& b, Ahead& ahead) {
+        constexpr std::size_t kAhead = 2 * kHuge;
+        const std::size_t used = b.fresh * kSlot;
+        if (b.faulted >= kSlots * kSlot || used + kAhead <= b.faulted) return;
+        const std::size_t from = std::max(b.faulted, (used + kHuge - 1) & ~(kHuge - 1));
+        const std::size_t to = std::min(from + kHuge, kSlots * kSlot);
+        b.faulted = to;
+        if (to > from) ahead = {b.base + from, to - from};
+    }
+
+    void* take_slot(Ahead& ahead) {
         for (Block& b : blocks_) {
             if (b.free) {
                 FreeSlot* s = b.free;
@@ -110,7 +141,9 @@ private:
             }
             if (b.fresh < kSlots) {
                 ++b.live;
-                return b.base + kSlot * b.fresh++;
+                void* p = b.base + kSlot * b.fresh++;
+                plan_ahead(b, ahead);
+                return p;
             }
         }
         char* base = map_block();
@@ -119,8 +152,21 @@ private:
         b.base = base;
         b.fresh = 1;
         b.live = 1;
+        plan_ahead(b, ahead);
         blocks_.push_back(b);
         return base;
+    }
+
+    // Only a hint, taken by a worker when one is free: the range is never written here (the
+    // kernel fills what is not yet in memory and leaves the rest as it is), so a block let go
+    // meanwhile comes to no harm, and a fill that comes too late costs nothing.
+    static void fill_beside(const Ahead& ahead) {
+#if defined(MADV_POPULATE_WRITE)
+        static TaskGroup* const fills = new TaskGroup;  // never waited for nor destroyed
+        fills->run([ahead] { madvise(ahead.from, ahead.length, MADV_POPULATE_WRITE); });
+#else
+        (void)ahead;
+#endif
     }
 
     // A block aligned to the huge page size, so that each of its 2 MiB pieces can be one.
