@@ -280,13 +280,20 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
     // What the runs print, in order: whole elements, or the tags of an element split up. Only
     // tables and the like are counted: a paragraph's runs are never that many, and looking at
     // every paragraph's children costs a walk over much of the tree.
+    // An item is small (a large body has tens of thousands, in fresh memory), the few tags lie
+    // apart.
+    std::vector<std::string> tags_of_split;
     struct Item {
         pugi::xml_node node;  // null for a tag
-        std::string tag;
+        std::size_t tag = 0;  // then its place in tags_of_split
     };
     constexpr std::size_t kSplitChildren = 64;
     std::vector<Item> order;
-    order.reserve(items.size());
+    order.reserve(2 * items.size());  // room for split elements' children; what is not used is not touched
+    const auto tag = [&](std::string text) {
+        tags_of_split.push_back(std::move(text));
+        return Item{{}, tags_of_split.size() - 1};
+    };
     for (pugi::xml_node item : items) {
         std::optional<std::pair<std::string, std::string>> tags;
         if (item.type() == pugi::node_element && std::strcmp(item.name(), "w:p") != 0) {
@@ -295,12 +302,12 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
             if (children > kSplitChildren) tags = element_frame(item, kMark);
         }
         if (!tags) {
-            order.push_back({item, {}});
+            order.push_back({item});
             continue;
         }
-        order.push_back({{}, std::move(tags->first)});
-        for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) order.push_back({c, {}});
-        order.push_back({{}, std::move(tags->second)});
+        order.push_back(tag(std::move(tags->first)));
+        for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) order.push_back({c});
+        order.push_back(tag(std::move(tags->second)));
     }
 
     // One element in kSampled is weighed and stands for the ones after it (neighbours are alike:
@@ -352,7 +359,7 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
                 if (order[i - 1].node)
                     order[i - 1].node.print(w, "", pugi::format_raw, pugi::encoding_utf8);
                 else
-                    w.text = order[i - 1].tag;
+                    w.text = tags_of_split[order[i - 1].tag];
                 before.insert(0, w.text);
             }
             if (r > 0 && before.size() < kPrimed) before.insert(0, outline->first);
@@ -368,7 +375,7 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
                 if (order[i].node)
                     order[i].node.print(w, "", pugi::format_raw, pugi::encoding_utf8);
                 else
-                    w.write(order[i].tag.data(), order[i].tag.size());
+                    w.write(tags_of_split[order[i].tag].data(), tags_of_split[order[i].tag].size());
             }
             if (r + 1 == pieces) w.write(outline->second.data(), outline->second.size());
             made[r].done = w.finish(r + 1 == pieces);
