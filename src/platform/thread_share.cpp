@@ -70,33 +70,6 @@ public:
         }
     }
 
-    // Starts every worker not yet started, on a thread of its own.
-    void start_all() {
-        std::size_t start = 0;
-        {
-            std::lock_guard lock(mutex_);
-            start = size() - workers_;
-            workers_ += start;
-        }
-        if (start == 0) return;
-        try {
-            std::thread([this, start] {
-                for (std::size_t i = 0; i < start; ++i) {
-                    try {
-                        std::thread([this] { work(); }).detach();
-                    } catch (const std::system_error&) {
-                        std::lock_guard lock(mutex_);
-                        workers_ -= start - i;
-                        return;
-                    }
-                }
-            }).detach();
-        } catch (const std::system_error&) {
-            std::lock_guard lock(mutex_);
-            workers_ -= start;
-        }
-    }
-
     // Lets the source go once it has nothing left to take.
     void withdraw(const std::shared_ptr<Source>& source) {
         std::lock_guard lock(mutex_);
@@ -273,9 +246,5 @@ void TaskGroup::wait() {
 }
 
 std::size_t shared_worker_count() { return Pool::size(); }
-
-void start_shared_workers() {
-    if (Pool::size() > 0) Pool::instance().start_all();
-}
 
 }  // namespace sorvik::platform

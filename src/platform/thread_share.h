@@ -32,8 +32,9 @@ void run_on_threads(std::size_t count, Fn&& fn) {
 
 // Tasks handed to the workers one at a time as they come up (a reader that cuts its input into
 // blocks as it goes), then waited for together. wait() runs every task no worker has taken yet on
-// the calling thread, so it never waits for a thread to come free; the group's destructor waits
-// too. Tasks run in any order and must not wait for each other. An exception that leaves a task
+// the calling thread, so it never waits for a thread to come free. A group left without wait()
+// (an exception on the way) drops what no thread has taken and waits for what runs. Tasks run in
+// any order and must not wait for each other. An exception that leaves a task
 // is thrown by wait() once every task has run (the first one, when several do).
 // At most `max_waiting` tasks wait untaken: beyond that run() takes the oldest itself first, so a
 // producer faster than the workers holds a bounded amount of work (and memory) in hand.
@@ -56,11 +57,5 @@ private:
 // The number of worker threads beside the calling one (the cores less one, at most 15; none on
 // a machine of one core). Reading it starts nothing.
 std::size_t shared_worker_count();
-
-// Starts the workers, one after the other, on a thread of their own, so that the first call of
-// run_on_threads finds them started (or starting) instead of paying for them. Only the first
-// call does anything. A worker that cannot be started is done without: its share of the work is
-// done by the others and by the calling thread.
-void start_shared_workers();
 
 }  // namespace sorvik::platform

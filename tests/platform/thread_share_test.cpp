@@ -71,7 +71,6 @@ TEST(ThreadShare, AnExceptionComesOutAfterTheOtherIndices) {
 // there; the deadline only ends such a failure).
 TEST(ThreadShare, TwoIndicesRunAtOnceOnTwoThreads) {
     if (shared_worker_count() == 0) GTEST_SKIP() << "one core: no worker thread";
-    start_shared_workers();
     std::mutex m;
     std::condition_variable cv;
     int started = 0;
