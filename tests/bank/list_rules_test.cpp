@@ -91,7 +91,9 @@ TEST(ListRules, DeletionSelectsTheRowNowAtTheFirstGap) {
         const DeleteResult r = delete_selected_rows(rows(c.order), sel(c.selected));
         EXPECT_EQ(str(r.order), c.rest);
         EXPECT_EQ(r.select.has_value(), c.select != 0);
-        if (r.select) EXPECT_EQ(*r.select, c.select);
+        if (r.select) {
+            EXPECT_EQ(*r.select, c.select);
+        }
     }
 }
 

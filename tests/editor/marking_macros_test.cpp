@@ -384,7 +384,9 @@ TEST(MarkingMacros, WordCharactersAndNumerals) {
                        W{"-", false}, W{"'", false}, W{"²", false}, W{"𝐀", true}, W{"😀", false}}) {
         const QString t = U(w.text);
         EXPECT_EQ(is_word_char(t, 0), w.word) << w.text;
-        if (t.size() == 2) EXPECT_EQ(is_word_char(t, 1), w.word) << w.text;
+        if (t.size() == 2) {
+            EXPECT_EQ(is_word_char(t, 1), w.word) << w.text;
+        }
     }
     EXPECT_EQ(circled_num_to_int(U("①")[0]), 1);
     EXPECT_EQ(circled_num_to_int(U("㉑")[0]), 21);

@@ -73,7 +73,9 @@ protected:
         QTest::mouseClick(list->manual_button(row), Qt::LeftButton);
         QCoreApplication::processEvents();
         EXPECT_TRUE(list->placement);
-        if (list->placement) EXPECT_TRUE(QTest::qWaitForWindowExposed(list->placement.data()));
+        if (list->placement) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(list->placement.data()));
+        }
         return list->placement.data();
     }
 
@@ -321,7 +323,7 @@ TEST_F(PlacementWindows, EveryBoxGetsTheClipboardKeysUnderMacOS) {
         QTest::sendKeyEvent(QTest::Click, box, Qt::Key_Z, QString(), Qt::MetaModifier | Qt::ShiftModifier);
         return box->toPlainText() != before;
     };
-    for (const QString type : {QStringLiteral("빈칸추론"), SUMMARY_TYPE}) {
+    for (const QString& type : {QStringLiteral("빈칸추론"), SUMMARY_TYPE}) {
         for (const auto platform : {workbook::ClipboardPlatform::MacOS, workbook::ClipboardPlatform::Other}) {
             ManualPlacementArgs a;
             a.excel_file = path();

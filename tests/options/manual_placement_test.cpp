@@ -64,7 +64,9 @@ TEST(ManualPlacementChecks, EachTypeAsItsTableSays) {
     for (const MarkCase& c : kMarkCases) {
         const auto warning = check_marks(QString::fromUtf8(c.type), QString::fromUtf8(c.text), QString::fromUtf8(c.summary));
         EXPECT_EQ(!warning.has_value(), c.passes) << c.type << " | " << c.text << " | " << c.summary;
-        if (warning) EXPECT_EQ(*warning, placement_kind(QString::fromUtf8(c.type))->warning);
+        if (warning) {
+            EXPECT_EQ(*warning, placement_kind(QString::fromUtf8(c.type))->warning);
+        }
     }
 }
 
@@ -120,8 +122,9 @@ TEST(ManualPlacementSummary, AReopenedMarkComesBackWholeAndSavesTheSameText) {
         EXPECT_EQ(parts->passage, QString::fromUtf8(c.passage)) << c.name;
         EXPECT_EQ(parts->summary, QString::fromUtf8(c.summary)) << c.name;
         // "확인" straight after the reopening stores what was stored.
-        if (QString::fromUtf8(c.waiting).trimmed() == parts->passage)
+        if (QString::fromUtf8(c.waiting).trimmed() == parts->passage) {
             EXPECT_EQ(summary_saved_text(parts->passage, parts->summary), QString::fromUtf8(c.stored)) << c.name;
+        }
     }
     // Not a marked summary: no split (the text goes whole into the passage box).
     EXPECT_FALSE(split_summary_text("Only a passage.", "Only a passage."));

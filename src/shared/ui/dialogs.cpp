@@ -88,8 +88,7 @@ QString get_existing_directory(QWidget* parent, const QString& caption, const QS
 
 QString get_color(QWidget* parent, const QString& title, const QString& initial) {
     if (responder()) {
-        DialogCall call{DialogKind::Color, title, {}, {}, {}};
-        call.color = initial;
+        DialogCall call{DialogKind::Color, title, {}, {}, {}, initial};
         return responder()(call).color;
     }
     const QColor picked = QColorDialog::getColor(QColor(initial), parent, title);
