@@ -13,7 +13,8 @@
 #        word found in every sheet (replace-all); openpyxl the same;
 #   booklet of 1,000 빈칸추론_Normal questions through the real export against python-docx;
 #   start-up to the drawn login frame with a fresh HOME, the version check answered by the
-#        development server, on X (Xvfb when no DISPLAY is set).
+#        development server, on X (Xvfb when no DISPLAY is set); without a session bus, then with
+#        one (dbus-run-session) when none is set.
 # The ratio columns are medians of the pairwise ratios peer / ours; memory is ours / peer.
 set -euo pipefail
 set -- "${1:-7}"
@@ -80,4 +81,11 @@ unset QT_QPA_PLATFORM
 [ -n "${DISPLAY:-}" ] || export QT_QPA_PLATFORM=offscreen
 echo "Start-up, $(load_line), platform ${QT_QPA_PLATFORM:-xcb on $DISPLAY}:"
 "$BUILD/bin/bench_startup" "$(head -1 "$WORK/devserver.url")" "$REPEATS" 2>/dev/null | grep -v '^drawn'
+# A desktop session has a session bus, which the accessibility bridge asks for when the first
+# window shows; without one, libdbus first looks for dbus-launch to start one. The same runs
+# again with a session bus of its own.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+  echo "Start-up again, with a session bus (dbus-run-session), as in a desktop session:"
+  dbus-run-session -- "$BUILD/bin/bench_startup" "$(head -1 "$WORK/devserver.url")" "$REPEATS" 2>/dev/null | grep -v '^drawn'
+fi
 echo "    shared libraries loaded before main: $(ldd "$BUILD/bin/sorvik" | wc -l) (the program); $(ldd "$BUILD/bin/bench_startup" | wc -l) (bench_startup)"
