@@ -3,21 +3,14 @@
 #include "export/answer_tables.h"
 #include "export/formatting_primitives.h"
 #include "export/set_pages_entry.h"
+#include "export/shaping_text.h"
 #include "shared/logging.h"
 
 #include <QRegularExpression>
-#include <initializer_list>
 
 namespace sorvik::booklet {
 
 namespace {
-
-// The parts are UTF-16 literals: looked for as they stand, without a QString made of each.
-bool contains_any(const QString& text, std::initializer_list<QStringView> parts) {
-    for (const QStringView part : parts)
-        if (text.contains(part)) return true;
-    return false;
-}
 
 // The part of a title after its first ". ", cut at its first "_".
 QString row_key_of(const QString& section_title) {
@@ -112,7 +105,7 @@ QString answer_kind_name(const QString& section_title) {
 }
 
 bool is_unanswered_section(const QString& section_title) {
-    if (contains_any(section_title, {u"동반의어_Normal", u"영영정의_Normal", u"요약문", u"커스텀"})) return true;
+    if (shaping::contains_any(section_title, {u"동반의어_Normal", u"영영정의_Normal", u"요약문", u"커스텀"})) return true;
     const QString base = base_of(section_title);
     return base == QStringLiteral("동반의어") || base == QStringLiteral("영영정의");
 }
@@ -158,7 +151,7 @@ void handle_regular_section_해설지(ExcelToWordConverter& conv, docx::Document
         }
         return;
     }
-    if (contains_any(kind, {u"어휘1단계", u"어휘2단계", u"어법1단계", u"동반의어문제1", u"동반의어문제2", u"영영정의문제"})) {
+    if (shaping::contains_any(kind, {u"어휘1단계", u"어휘2단계", u"어법1단계", u"동반의어문제1", u"동반의어문제2", u"영영정의문제"})) {
         write_grid(conv, doc, title_answer_explanations);
         return;
     }

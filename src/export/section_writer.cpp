@@ -7,20 +7,10 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <initializer_list>
 
 namespace sorvik::booklet {
 
 namespace {
-
-QStringList split_lines(const QString& text) { return shaping::split_line_ends(text); }
-
-// The parts are UTF-16 literals: looked for as they stand, without a QString made of each.
-bool contains_any(const QString& text, std::initializer_list<QStringView> parts) {
-    for (const QStringView part : parts)
-        if (text.contains(part)) return true;
-    return false;
-}
 
 // A cut at the first marker: the part before it and the part from it on, both trimmed.
 struct Split {
@@ -36,11 +26,11 @@ Split split_at(const QString& text, const QString& marker) {
 }
 
 void boxed(docx::Document& doc, const QString& text) {
-    apply_bold_underline_to_paragraph(create_bordered_paragraph(doc), split_lines(text));
+    apply_bold_underline_to_paragraph(create_bordered_paragraph(doc), shaping::split_line_ends(text));
 }
 
 void question_lines(docx::Document& doc, const QString& text) {
-    for (const QString& line : split_lines(text)) add_paragraph_with_formatting(doc, line, STYLE_NORMAL_MODIFIED);
+    for (const QString& line : shaping::split_line_ends(text)) add_paragraph_with_formatting(doc, line, STYLE_NORMAL_MODIFIED);
 }
 
 docx::Paragraph plain_paragraph(docx::Document& doc, const QString& text = QString()) {
@@ -79,12 +69,12 @@ void write_summary_boxes(docx::Document& doc, const QString& passage, QString qu
     plain_paragraph(doc, QStringLiteral("⇩")).set_alignment(docx::Alignment::Center);
 
     const Split split = split_at(question_part, QStringLiteral("(A) -"));
-    apply_remove_brackets_to_paragraph(create_bordered_paragraph(doc), split_lines(split.before));
+    apply_remove_brackets_to_paragraph(create_bordered_paragraph(doc), shaping::split_line_ends(split.before));
     if (!split.found) return;
     QString choices = split.from;
     choices.replace(QStringLiteral("(A) - (B)"), QStringLiteral("          (A)\t\t       (B)"));
     choices.replace(QStringLiteral(" -"), QStringLiteral("\t...\t"));
-    for (const QString& line : split_lines(choices))
+    for (const QString& line : shaping::split_line_ends(choices))
         plain_paragraph(doc, line).add_tab_stop(docx::Length::inches(1.1));
 }
 
@@ -226,18 +216,18 @@ void write_passage_layout(ExcelToWordConverter& conv, docx::Document& doc, const
     } else if (key.contains(QStringLiteral("영영정의_편집"))) {
         insert_data_into_table_영영정의(doc, parse_data(q.question_part));
         q.answer_part = q.explanation_part = single_space;
-    } else if (contains_any(key, {u"커스텀", u"요약문"})) {
+    } else if (shaping::contains_any(key, {u"커스텀", u"요약문"})) {
         question_lines(doc, q.question_part);
         q.answer_part = q.explanation_part = single_space;
-    } else if (contains_any(key, {u"어휘1단계", u"어휘2단계", u"어법1단계"})) {
+    } else if (shaping::contains_any(key, {u"어휘1단계", u"어휘2단계", u"어법1단계"})) {
         boxed(doc, q.question_part);
-    } else if (contains_any(key, {u"어휘3단계", u"어법2단계"})) {
+    } else if (shaping::contains_any(key, {u"어휘3단계", u"어법2단계"})) {
         boxed(doc, q.passage);
         add_formatted_text(plain_paragraph(doc), q.question_part,
                            {QStringLiteral("없는"), QStringLiteral("않는"), QStringLiteral("않은"),
                             QStringLiteral("틀린"), QStringLiteral("2개"), QStringLiteral("3개"),
                             QStringLiteral("모두")});
-    } else if (contains_any(key, {u"밑줄의미", u"함축의미"})) {
+    } else if (shaping::contains_any(key, {u"밑줄의미", u"함축의미"})) {
         const Split split = split_at(q.question_part, QStringLiteral("①"));
         docx::Paragraph line = plain_paragraph(doc);
         line.set_keep_with_next(true);
@@ -256,7 +246,7 @@ void write_passage_layout(ExcelToWordConverter& conv, docx::Document& doc, const
         boxed(doc, passage_part);
         add_formatted_text(plain_paragraph(doc), line, {QStringLiteral("없는")});
     } else if (key.contains(QStringLiteral("빈칸추론")) ||
-               contains_any(key, {u"내용일치", u"내용일치(한)", u"추론", u"순서", u"삽입", u"주제", u"제목", u"요지",
+               shaping::contains_any(key, {u"내용일치", u"내용일치(한)", u"추론", u"순서", u"삽입", u"주제", u"제목", u"요지",
                                   u"어휘종합", u"내용종합"})) {
         boxed(doc, q.passage);
         question_lines(doc, q.question_part);

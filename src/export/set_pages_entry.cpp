@@ -15,22 +15,20 @@ namespace sorvik::booklet {
 
 namespace {
 
-QStringList split_lines(const QString& text) { return shaping::split_line_ends(text); }
-
 QString cell_text(const xlsx::Row& row, int column) { return row.text(column + 1); }
 
 void boxed(docx::Document& doc, const QString& text) {
-    apply_bold_underline_to_paragraph(create_bordered_paragraph(doc), split_lines(text));
+    apply_bold_underline_to_paragraph(create_bordered_paragraph(doc), shaping::split_line_ends(text));
 }
 
 // Every line a paragraph with brace italics.
 void italic_lines(docx::Document& doc, const QString& text) {
-    for (const QString& line : split_lines(text)) add_paragraph_with_formatting(doc, line, STYLE_NORMAL_MODIFIED);
+    for (const QString& line : shaping::split_line_ends(text)) add_paragraph_with_formatting(doc, line, STYLE_NORMAL_MODIFIED);
 }
 
 // Every line a plain paragraph; footnote lines ("*") to the right.
 void plain_lines(docx::Document& doc, const QString& text) {
-    for (const QString& line : split_lines(text))
+    for (const QString& line : shaping::split_line_ends(text))
         doc.add_paragraph(line, line.startsWith(QLatin1Char('*')) ? STYLE_NORMAL_RIGHT : STYLE_NORMAL_MODIFIED);
 }
 
@@ -245,7 +243,7 @@ private:
             boxed(doc_, q.passage);
         } else {
             static const QRegularExpression part_label(QStringLiteral("\\([ABCD]\\)"));
-            for (const QString& line : split_lines(q.passage)) {
+            for (const QString& line : shaping::split_line_ends(q.passage)) {
                 if (line.contains(part_label)) {
                     add_paragraph_with_formatting(doc_, line, STYLE_NORMAL_MODIFIED).set_alignment(docx::Alignment::Center);
                 } else if (line.startsWith(QLatin1Char('*'))) {
@@ -268,7 +266,7 @@ private:
             title.set_keep_with_next(true);
             add_formatted_text(title, QStringLiteral("%1. %2").arg(s).arg(first), sub_question_words());
             if (feed >= 0)
-                for (QString line : split_lines(text.mid(feed + 1))) {
+                for (QString line : shaping::split_line_ends(text.mid(feed + 1))) {
                     line.replace(QStringLiteral("① (a) ② (b) ③ (c) ④ (d) ⑤ (e)"),
                                  QStringLiteral("① (a)\t② (b)\t③ (c)\t④ (d)\t⑤ (e)"));
                     doc_.add_paragraph(line, STYLE_NORMAL_MODIFIED);

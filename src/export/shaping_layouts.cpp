@@ -45,8 +45,6 @@ docx::Document& document_of(ShapingContext& context) {
     return *context.document;
 }
 
-QStringList split_lines(const QString& text) { return shaping::split_line_ends(text); }
-
 // The box of these layouts: one paragraph with a border on all four sides whose lines are
 // line breaks inside it.
 docx::Paragraph add_shaping_box(docx::Document& doc) {
@@ -88,7 +86,7 @@ void add_hidden_word(docx::Paragraph& box, const QString& word, BlankForm form) 
 void write_blank_box(docx::Document& doc, const QString& text, BlankForm form) {
     static const QRegularExpression markers(QStringLiteral("\\[(.*?)\\]|\\{([^}]*)\\}"));
     docx::Paragraph box = add_shaping_box(doc);
-    const QStringList lines = split_lines(text);
+    const QStringList lines = shaping::split_line_ends(text);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0) add_line_break(box);
         const QString& line = lines[i];
@@ -109,7 +107,7 @@ void write_blank_box(docx::Document& doc, const QString& text, BlankForm form) {
 
 void write_explanation_lines(docx::Document& doc, const QString& explanation) {
     if (explanation.trimmed().isEmpty()) return;
-    for (const QString& line : split_lines(explanation))
+    for (const QString& line : shaping::split_line_ends(explanation))
         booklet::add_paragraph_with_formatting(doc, line, booklet::STYLE_NORMAL_MODIFIED);
 }
 
@@ -153,7 +151,7 @@ void write_connective_items(docx::Document& doc, const QString& questions, bool 
         if (!trimmed.isEmpty()) items << trimmed;
     }
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const QStringList lines = split_lines(items[i]);
+        const QStringList lines = shaping::split_line_ends(items[i]);
         doc.add_paragraph(lines.first(), booklet::STYLE_NORMAL_MODIFIED);
         QStringList options;
         for (qsizetype k = 1; k < lines.size(); ++k) {
@@ -199,7 +197,7 @@ ShapeResult 연결어_편집(const ShapingInput& row, ShapingContext& context) {
     static const QRegularExpression blank(QStringLiteral("\\[.*?\\]"));
     const QString underscored = QString(passage).replace(blank, QStringLiteral("______"));
     docx::Paragraph box = add_shaping_box(doc);
-    const QStringList lines = split_lines(underscored);
+    const QStringList lines = shaping::split_line_ends(underscored);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0) add_line_break(box);
         write_connective_line(box, lines[i]);
@@ -212,7 +210,7 @@ ShapeResult 연결어_편집(const ShapingInput& row, ShapingContext& context) {
 ShapeResult 동반의어문제_편집(const ShapingInput& row, ShapingContext& context) {
     docx::Document& doc = document_of(context);
     static const QString not_word = QStringLiteral("아닌");
-    for (const QString& line : split_lines(row.result)) {
+    for (const QString& line : shaping::split_line_ends(row.result)) {
         docx::Paragraph p = doc.add_paragraph(QString(), booklet::STYLE_NORMAL_MODIFIED);
         const QStringList pieces = line.split(not_word);
         for (qsizetype i = 0; i < pieces.size(); ++i) {

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <initializer_list>
 
 namespace sorvik::shaping {
 
@@ -41,6 +43,14 @@ inline QStringList split_line_ends(const QString& text) {
     }
     lines.append(text.mid(start));
     return lines;
+}
+
+// True when the text holds one of the parts. The parts are UTF-16 literals: looked for as they
+// stand, without a QString made of each.
+inline bool contains_any(const QString& text, std::initializer_list<QStringView> parts) {
+    for (const QStringView part : parts)
+        if (text.contains(part)) return true;
+    return false;
 }
 
 // Removes the given characters from both ends (any number of them, in any order).

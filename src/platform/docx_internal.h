@@ -211,7 +211,18 @@ struct DocImpl {
         std::string xml;  // empty: none made yet
         pugi::xml_node_struct* last = nullptr;
         std::uint64_t removals = 0;
-        pugi::xml_node like(std::uint64_t now) const { return now == removals ? pugi::xml_node(last) : pugi::xml_node(); }
+        // A new text: the element last written was made from the one before.
+        void remake(std::string text) {
+            xml = std::move(text);
+            last = nullptr;
+        }
+        // Writes the element into a cell's properties: a copy of the last one while no removal
+        // came between, else parsed from the text.
+        void insert_into(pugi::xml_node tcPr, const char* name, std::uint64_t now) {
+            const pugi::xml_node like = now == removals ? pugi::xml_node(last) : pugi::xml_node();
+            last = insert_parsed(tcPr, name, kTcPrOrder, xml, like).internal_object();
+            removals = now;
+        }
     };
     struct BoxBorderXml : CellElement {
         QString style;

@@ -21,7 +21,6 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace sorvik::platform::docx::detail {

@@ -86,15 +86,13 @@ void Cell::set_box_border(const Border& b) {
         std::string xml = "<w:tcBorders>";
         for (const char* edge : {"<w:top", "<w:left", "<w:bottom", "<w:right"}) xml.append(edge).append(attrs);
         xml += "</w:tcBorders>";
-        made.xml = std::move(xml);
-        made.last = nullptr;
+        made.remake(std::move(xml));
         made.style = b.style;
         made.color = b.color;
         made.size = b.size;
         made.space = b.space;
     }
-    made.last = insert_parsed(tcPr, "w:tcBorders", kTcPrOrder, made.xml, made.like(doc_->removals)).internal_object();
-    made.removals = doc_->removals;
+    made.insert_into(tcPr, "w:tcBorders", doc_->removals);
 }
 
 void Cell::set_margins(int top, int bottom, int left, int right) {
@@ -108,15 +106,13 @@ void Cell::set_margins(int top, int bottom, int left, int right) {
             for (const auto& [name, v] : sides)
                 xml.append("<").append(name).append(" w:w=\"").append(std::to_string(v)).append("\" w:type=\"dxa\"/>");
             xml += "</w:tcMar>";
-            made.xml = std::move(xml);
-            made.last = nullptr;
+            made.remake(std::move(xml));
             made.top = top;
             made.bottom = bottom;
             made.left = left;
             made.right = right;
         }
-        made.last = insert_parsed(tcPr, "w:tcMar", kTcPrOrder, made.xml, made.like(doc_->removals)).internal_object();
-        made.removals = doc_->removals;
+        made.insert_into(tcPr, "w:tcMar", doc_->removals);
         return;
     }
     xml_node mar = ensure_child(tcPr, "w:tcMar", kTcPrOrder);

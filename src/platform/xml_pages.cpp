@@ -7,9 +7,9 @@
 // follows the trees alive (the last block stays mapped with at most its first 4 MiB in memory, so
 // that a run of small documents does not map and fault in a block each). The kernel fills each
 // 2 MiB page (zeroes it, and on a virtual machine has the host back it) on a worker thread a
-// little ahead of the slots handed out, instead of the building thread stopping at its first touch. Everything else pugixml
-// asks for (small pieces, the larger strings, the buffer of a parsed document) and every request
-// when the system gives no block goes to malloc.
+// little ahead of the slots handed out, instead of the building thread stopping at its first
+// touch. Everything else pugixml asks for (small pieces, the larger strings, the buffer of a
+// parsed document) and every request when the system gives no block goes to malloc.
 #include "platform/xml_pages.h"
 
 #include "platform/thread_share.h"
