@@ -44,8 +44,12 @@ repeat() { for _ in $(seq "$REPEATS"); do "$@"; done | summarise; }
 # the wall time of the process (start to exit, in seconds) added at the end. The clock is the
 # shell's own and the output goes to a file, so that the time holds the one process started,
 # and not the start of a clock program, of a subshell or of a pipe's reader beside it.
+# What earlier commands wrote (the copy of the input just made, the files of the process before)
+# is put on disk first, outside the time: an fsync in the process timed would otherwise wait for
+# that too, since the file system's journal commit takes the other files' new blocks with it.
 timed() {
   local s e
+  sync
   s=$EPOCHREALTIME
   "$@" > "$WORK/timed.out"
   e=$EPOCHREALTIME
