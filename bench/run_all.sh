@@ -79,13 +79,15 @@ trap 'kill $DEV ${XVFB:-} 2>/dev/null; rm -rf "$WORK"' EXIT
 for _ in $(seq 50); do [ -s "$WORK/devserver.url" ] && break; sleep 0.1; done
 unset QT_QPA_PLATFORM
 [ -n "${DISPLAY:-}" ] || export QT_QPA_PLATFORM=offscreen
+# startup_runs [PREFIX...]: bench_startup's runs, started through PREFIX when one is given.
+startup_runs() { "$@" "$BUILD/bin/bench_startup" "$(head -1 "$WORK/devserver.url")" "$REPEATS" 2>/dev/null | grep -v '^drawn'; }
 echo "Start-up, $(load_line), platform ${QT_QPA_PLATFORM:-xcb on $DISPLAY}:"
-"$BUILD/bin/bench_startup" "$(head -1 "$WORK/devserver.url")" "$REPEATS" 2>/dev/null | grep -v '^drawn'
+startup_runs
 # A desktop session has a session bus, which the accessibility bridge asks for when the first
 # window shows; without one, libdbus first looks for dbus-launch to start one. The same runs
 # again with a session bus of its own.
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
   echo "Start-up again, with a session bus (dbus-run-session), as in a desktop session:"
-  dbus-run-session -- "$BUILD/bin/bench_startup" "$(head -1 "$WORK/devserver.url")" "$REPEATS" 2>/dev/null | grep -v '^drawn'
+  startup_runs dbus-run-session --
 fi
 echo "    shared libraries loaded before main: $(ldd "$BUILD/bin/sorvik" | wc -l) (the program); $(ldd "$BUILD/bin/bench_startup" | wc -l) (bench_startup)"
