@@ -247,7 +247,7 @@ void write_passage_layout(ExcelToWordConverter& conv, docx::Document& doc, const
         add_formatted_text(plain_paragraph(doc), line, {QStringLiteral("없는")});
     } else if (key.contains(QStringLiteral("빈칸추론")) ||
                shaping::contains_any(key, {u"내용일치", u"내용일치(한)", u"추론", u"순서", u"삽입", u"주제", u"제목", u"요지",
-                                  u"어휘종합", u"내용종합"})) {
+                                           u"어휘종합", u"내용종합"})) {
         boxed(doc, q.passage);
         question_lines(doc, q.question_part);
     } else if (key.contains(QStringLiteral("요약_편집"))) {
