@@ -5,11 +5,13 @@
 
 #include "workbook/ui/clipboard_keys.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -79,6 +81,24 @@ MacroInput QuestionEditorWindow::macro_input() const {
 
 namespace {
 
+const char* const TAKEN = "editorHistoryTaken";  // a context-menu entry already rewired
+
+// The end of a step made here: a key's change of a box, or an undo or redo. A box merges an
+// insertion typed right after another insertion into that one's undo step, which would make
+// what is typed after a key and the key's change of the box one step; it never merges across
+// the document's unmodified state, so that state is set here and whatever comes next is a step
+// of its own. Nothing reads the boxes' modified flag.
+void end_step(QPlainTextEdit* b) { b->document()->setModified(false); }
+
+// One step of the box's own history back or forward.
+void step_box(QPlainTextEdit* b, bool redo) {
+    if (redo)
+        b->redo();
+    else
+        b->undo();
+    end_step(b);
+}
+
 // One edit block that replaces only the range that differs, so the box keeps its undo history
 // and the key is one undo step of it.
 void replace_changed_range(QPlainTextEdit* b, const QString& after) {
@@ -92,12 +112,16 @@ void replace_changed_range(QPlainTextEdit* b, const QString& after) {
     const int max_suffix = max_prefix - p;
     while (s < max_suffix && before[before.size() - 1 - s] == after[after.size() - 1 - s]) ++s;
     if (s > 0 && before[before.size() - s].isLowSurrogate()) --s;
+    // Begun where the box's cursor is: the undo of a block puts the cursor back where the block
+    // began, and the view follows it (from the start of the box it would jump to the first line).
     QTextCursor c(b->document());
+    c.setPosition(b->textCursor().position());
     c.beginEditBlock();
     c.setPosition(p);
     c.setPosition(static_cast<int>(before.size()) - s, QTextCursor::KeepAnchor);
     c.insertText(after.mid(p, after.size() - s - p));
     c.endEditBlock();
+    end_step(b);
 }
 
 }  // namespace
@@ -118,7 +142,7 @@ void QuestionEditorWindow::apply_macro(const MacroResult& r) {
         const int steps_before = b->document()->availableUndoSteps();
         if (text) replace_changed_range(b, *text);
         changes.push_back({b->document(), before, b->toPlainText(), steps_before, b->document()->availableUndoSteps(),
-                           [b] { b->undo(); }, [b] { b->redo(); }});
+                           [b] { step_box(b, false); }, [b] { step_box(b, true); }});
     };
     write(box(BOX_ANSWER), r.answer);
     write(box(BOX_EXPLANATION), r.explanation);
@@ -145,25 +169,59 @@ void QuestionEditorWindow::apply_macro(const MacroResult& r) {
     if (r.focus_question) focus_box(BOX_QUESTION);
 }
 
-bool QuestionEditorWindow::macro_history_key(const QKeyEvent* event, int b, bool act) {
-    HistoryKey k = classify_history_key(event->key(), event->modifiers(), ctx_.platform);
-    if (k == HistoryKey::None) {
-        // The box's own sequences, and presses under a Hangul layout.
-        const workbook::ClipboardKey c = workbook::ui::text_box_clipboard_key(event);
-        if (event->matches(QKeySequence::Undo) || c == workbook::ClipboardKey::Undo) k = HistoryKey::Undo;
-        else if (event->matches(QKeySequence::Redo) || c == workbook::ClipboardKey::Redo) k = HistoryKey::Redo;
-        else return false;
+std::optional<bool> QuestionEditorWindow::history_key(const QKeyEvent* event) const {
+    const HistoryKey k = classify_history_key(event->key(), event->modifiers(), ctx_.platform);
+    if (k != HistoryKey::None) return k == HistoryKey::Redo;
+    // The box's own sequences, and presses under a Hangul layout.
+    const workbook::ClipboardKey c = workbook::ui::text_box_clipboard_key(event);
+    if (event->matches(QKeySequence::Undo) || c == workbook::ClipboardKey::Undo) return false;
+    if (event->matches(QKeySequence::Redo) || c == workbook::ClipboardKey::Redo) return true;
+    return std::nullopt;
+}
+
+void QuestionEditorWindow::history_press(int b, bool redo) {
+    QPlainTextEdit* e = box(b);
+    const QTextDocument* doc = e->document();
+    const bool keys_box = b == BOX_QUESTION;
+    const MacroUndo::Press press = redo ? macro_undo_.redo_press(doc, keys_box) : macro_undo_.undo_press(doc, keys_box);
+    switch (press) {
+    case MacroUndo::Press::Key:
+        if (redo)
+            macro_undo_.redo(doc, keys_box);
+        else
+            macro_undo_.undo(doc, keys_box);
+        break;
+    case MacroUndo::Press::Own:
+        step_box(e, redo);
+        break;
+    case MacroUndo::Press::Refused:
+        // The key is on top here but not in another box it changed: taken back here alone it
+        // would leave a question whose key does not match.
+        return;
     }
-    const bool redo = k == HistoryKey::Redo;
-    // From the question box, where the keys are pressed, or from a box the key changed.
-    if (b != BOX_QUESTION && !macro_undo_.touches(box(b)->document(), redo)) return false;
-    if (!act) return redo ? macro_undo_.can_redo() : macro_undo_.can_undo();
-    if (!(redo ? macro_undo_.redo() : macro_undo_.undo())) return false;
     // The selection a key left for the arrow keys is gone.
-    MacroState s = macro_state();
-    s.macro = false;
-    set_macro_state(s);
-    return true;
+    if (keys_box || press == MacroUndo::Press::Key) {
+        MacroState s = macro_state();
+        s.macro = false;
+        set_macro_state(s);
+    }
+}
+
+void QuestionEditorWindow::take_history_actions(QMenu* menu) {
+    if (!menu) return;
+    for (int b = BOX_QUESTION; b <= BOX_EXPLANATION; ++b) {
+        // The box makes the menu a child of its viewport.
+        const QWidget* owner = menu->parentWidget();
+        if (!owner || (owner != box(b) && !box(b)->isAncestorOf(owner))) continue;
+        for (QAction* a : menu->actions()) {
+            // The names the text box gives its own undo and redo entries.
+            const bool redo = a->objectName() == QLatin1String("edit-redo");
+            if ((!redo && a->objectName() != QLatin1String("edit-undo")) || a->property(TAKEN).toBool()) continue;
+            a->setProperty(TAKEN, true);
+            QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+            connect(a, &QAction::triggered, this, [this, b, redo] { history_press(b, redo); });
+        }
+    }
 }
 
 bool QuestionEditorWindow::plain_question_key(QKeyEvent* event) {

@@ -18,9 +18,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace sorvik::editor {
@@ -132,6 +134,11 @@ void QuestionEditorWindow::build() {
     for (int i = BOX_QUESTION; i <= BOX_MEMO; ++i)
         connect(box(i), &QPlainTextEdit::textChanged, this, [this, i] {
             if (logic_) logic_->highlight_bracketed_text(i);
+        });
+    // A box whose redo steps are gone (an edit cleared them) cannot put a key back any more.
+    for (int i = BOX_QUESTION; i <= BOX_EXPLANATION; ++i)
+        connect(box(i)->document(), &QTextDocument::redoAvailable, this, [this, i](bool available) {
+            if (!available) macro_undo_.redo_lost(box(i)->document());
         });
 }
 
@@ -356,6 +363,7 @@ int QuestionEditorWindow::focused_box() const {
 
 bool QuestionEditorWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type t = event->type();
+    if (t == QEvent::Show) take_history_actions(qobject_cast<QMenu*>(watched));
     if (t != QEvent::KeyPress && t != QEvent::ShortcutOverride) return QDialog::eventFilter(watched, event);
     auto* w = qobject_cast<QWidget*>(watched);
     // Only keys meant for this window; a box or dialog it opened has its own keys.
@@ -363,10 +371,12 @@ bool QuestionEditorWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* ke = static_cast<QKeyEvent*>(event);
     const bool in_question_box = watched == text_edits[BOX_QUESTION];
     for (int b = BOX_QUESTION; b <= BOX_EXPLANATION; ++b) {
-        if (watched != text_edits[b] || !macro_history_key(ke, b, false)) continue;
+        if (watched != text_edits[b]) continue;
+        const std::optional<bool> redo = history_key(ke);
+        if (!redo) break;
         // Claimed on the override, so the box's own undo does not run as well.
         ke->accept();
-        if (t == QEvent::KeyPress) macro_history_key(ke, b, true);
+        if (t == QEvent::KeyPress) history_press(b, *redo);
         return true;
     }
     if (in_question_box) {
