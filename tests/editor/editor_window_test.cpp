@@ -2,6 +2,7 @@
 // events (one run per press, also with Hangul text in a box), Tab, Return, Escape, the
 // title-bar close, the mock-test menus, highlighting and the undo of a marking key.
 #include "editor_window_fixture.h"
+#include "mark_colours.h"
 
 #include "editor/editor_keys.h"
 #include "support/qt_print.h"
@@ -23,6 +24,7 @@
 namespace sorvik::editor {
 namespace {
 
+using test::colours;
 using test::EditorWindowTest;
 using test::U;
 
@@ -121,14 +123,6 @@ TEST_F(EditorWindowTest, TabCyclesTheFourBoxesAndEscapeCancels) {
     EXPECT_TRUE(window->isVisible());
 }
 
-// The coloured spans of a box as "[text]:red" or "[text]:blue", in order.
-QStringList colours(const QPlainTextEdit* box) {
-    QStringList out;
-    for (const auto& s : box->extraSelections())
-        out << s.cursor.selectedText() + (s.format.foreground().color() == Qt::red ? U(":red") : U(":blue"));
-    return out;
-}
-
 TEST_F(EditorWindowTest, HighlightingIsNoUndoStepAndFollowsTyping) {
     open(U("어법2단계_Hard"));
     QPlainTextEdit* q = window->box(2);
@@ -141,6 +135,14 @@ TEST_F(EditorWindowTest, HighlightingIsNoUndoStepAndFollowsTyping) {
     const int steps = q->document()->availableUndoSteps();
     window->logic().apply_bracket_highlighting();
     EXPECT_EQ(q->document()->availableUndoSteps(), steps);
+    // A numeral typed into the answer box, or taken out of it, colours its choice at once.
+    QPlainTextEdit* a = window->box(3);
+    a->setFocus();
+    a->moveCursor(QTextCursor::End);
+    sorvik::test::type_text(a, U("③"));
+    EXPECT_EQ(colours(q), (QStringList{U("[was]:red"), U("[were]:red"), U("[is]:red")}));
+    QTest::keyClick(a, Qt::Key_Backspace);
+    EXPECT_EQ(colours(q), (QStringList{U("[was]:red"), U("[were]:blue"), U("[is]:red")}));
 }
 
 // Every row move ends with the question box coloured by the answer of the row it shows, not

@@ -131,9 +131,16 @@ void QuestionEditorWindow::build() {
     // Control+Shift+Z redoes in the boxes too, as the editor's redo key.
     if (ctx_.platform == Platform::MacOS)
         for (QWidget* b : text_edits) new workbook::ui::TextBoxClipboard(b, workbook::current_clipboard_platform(), true);
+    // Each box colours itself when it changes; the answer box's numerals colour every box, so a
+    // change of it colours all four. However a refill orders its boxes (a server action fills the
+    // question before the answer), the marks end up coloured by the answer the boxes end with.
     for (int i = BOX_QUESTION; i <= BOX_MEMO; ++i)
         connect(box(i), &QPlainTextEdit::textChanged, this, [this, i] {
-            if (logic_) logic_->highlight_bracketed_text(i);
+            if (!logic_) return;
+            if (i == BOX_ANSWER)
+                logic_->apply_bracket_highlighting();
+            else
+                logic_->highlight_bracketed_text(i);
         });
     // A box whose redo steps are gone (an edit cleared them) cannot put a key back any more.
     for (int i = BOX_QUESTION; i <= BOX_EXPLANATION; ++i)
