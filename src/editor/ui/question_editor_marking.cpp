@@ -135,7 +135,8 @@ void QuestionEditorWindow::apply_macro(const MacroResult& r) {
     QPlainTextEdit* q = box(BOX_QUESTION);
     const int scroll = q->verticalScrollBar()->value();
     set_macro_state(r.state);
-    // The answer first: the question box colours itself by the answer of that moment.
+    // The question box last, here and in the undo of the key (which steps the boxes in this
+    // order): its cursor and view are set once the other boxes changed.
     std::vector<MacroUndo::Change> changes;
     auto write = [&changes](QPlainTextEdit* b, const std::optional<QString>& text) {
         const QString before = b->toPlainText();
