@@ -4,7 +4,7 @@
 // With a display and SORVIK_SCREENS_DIR, the question box is also captured after the undo of
 // typing that followed a marking key, and after a failed re-issue.
 #include "app/launch_fixture.h"
-#include "mark_colours.h"
+#include "editor/mark_colours.h"
 
 #include "editor/ui/question_editor_window.h"
 #include "generation/editor_actions.h"
