@@ -202,28 +202,13 @@ void MainFrame::set_attributes() {
     실모presets = load_실모presets_from_file();
     base_path = sorvik::base_path();
 
-    // Export format.
-    selected_font_for_title = selected_font_for_num = selected_font_for_text = selected_font_for_exp =
-        QStringLiteral("나눔고딕");
-    size_heading = 12;
-    size_num = 10;
-    size_text = 8;
-    size_exp = 7;
-    color_heading = QStringLiteral("#335581");
-    color_num = QStringLiteral("#4B76B0");
-    color_text = QStringLiteral("#000000");
-    color_exp = QStringLiteral("#000000");
-    line_text = 1.2;
-    line_exp = 1.1;
-    tagremoval_flag = booklet::TagRemovalFlag::boolean(false);  // a default: written as false
+    // Export format: the booklet's defaults (the tag switch written as false), the default cover
+    // and the remembered two-column choice.
     applyoption_var = QStringLiteral("0");
     편집옵션_last_state_file = app_data_file(QStringLiteral("export_options_presets_last_state.json"));
-    multicol_var = app::read_two_column_option(편집옵션_last_state_file);
-    text_school_grade = QStringLiteral("2025 한국학교 1학년 1학기");
-    text_exam_type = QStringLiteral("중간고사 내신대비");
-    text_week = QStringLiteral("1주차 숙제");
     book_cover_path_default = QDir(bookcovers_dir()).filePath(QStringLiteral("default_bookcover01.docx"));
-    book_cover_path = book_cover_path_default;
+    export_layout() = booklet::default_export_layout(book_cover_path_default);
+    multicol_var = app::read_two_column_option(편집옵션_last_state_file);
     extract_window_remember_file = app_data_file(QStringLiteral("extract_window_remember.json"));
     extract_window_remember_var = false;
     EXPORT_QUESTIONS_PRESETS_FILE = app_data_file(QStringLiteral("checkbox_presets_export_questions.json"));
