@@ -141,8 +141,8 @@ struct MakeQuestionsDialog::Impl {
     QWidget* material_tab();
     QWidget* mock_tab();
     QWidget* mock_totals();
-    QGridLayout* mock_heads(const std::array<int, 4>& widths);
-    QScrollArea* mock_list(const std::array<int, 4>& widths);
+    QGridLayout* mock_heads();
+    QScrollArea* mock_list();
     QHBoxLayout* mock_buttons();
     void total_written(const QString& text);
     void update_sum();

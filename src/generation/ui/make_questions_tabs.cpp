@@ -23,6 +23,18 @@ using namespace make_questions_look;
 
 namespace {
 
+// The columns of each tab's list and head row: tag, levels or count and hard box, option button.
+constexpr std::array QUESTION_COLUMNS{TAG_WIDTH, LEVEL_WIDTH, LEVEL_WIDTH, OPTION_WIDTH};
+constexpr std::array MATERIAL_COLUMNS{TAG_WIDTH, LEVEL_WIDTH, OPTION_WIDTH};
+constexpr std::array MOCK_COLUMNS{TAG_WIDTH, 56, 52, OPTION_WIDTH};
+
+// Each column at least its width; the column after them takes the rest.
+template <std::size_t N>
+void set_columns(QGridLayout* grid, const std::array<int, N>& widths) {
+    for (std::size_t c = 0; c < N; ++c) grid->setColumnMinimumWidth(static_cast<int>(c), widths[c]);
+    grid->setColumnStretch(static_cast<int>(N), 1);
+}
+
 template <class List>
 int index_of(const List& list, const QString& key) {
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -56,11 +68,7 @@ QWidget* MakeQuestionsDialog::Impl::question_tab() {
         if (문제rows_with_options.contains(type)) grid->addWidget(option_button(type, 0, false), r, 3);
         ++r;
     }
-    grid->setColumnMinimumWidth(0, TAG_WIDTH);
-    grid->setColumnMinimumWidth(1, LEVEL_WIDTH);
-    grid->setColumnMinimumWidth(2, LEVEL_WIDTH);
-    grid->setColumnMinimumWidth(3, OPTION_WIDTH);
-    grid->setColumnStretch(4, 1);
+    set_columns(grid, QUESTION_COLUMNS);
     grid->setRowStretch(r, 1);
     right->addWidget(scrolling(content, 350), 1);
     h->addLayout(right, 1);
@@ -93,11 +101,7 @@ QGridLayout* MakeQuestionsDialog::Impl::question_head() {
     head->addWidget(none, 0, 0, Qt::AlignLeft);
     head->addWidget(all_normal, 0, 1, Qt::AlignLeft);
     head->addWidget(all_hard, 0, 2, Qt::AlignLeft);
-    head->setColumnMinimumWidth(0, TAG_WIDTH);
-    head->setColumnMinimumWidth(1, LEVEL_WIDTH);
-    head->setColumnMinimumWidth(2, LEVEL_WIDTH);
-    head->setColumnMinimumWidth(3, OPTION_WIDTH);
-    head->setColumnStretch(4, 1);
+    set_columns(head, QUESTION_COLUMNS);
     return head;
 }
 
@@ -130,10 +134,7 @@ QWidget* MakeQuestionsDialog::Impl::material_tab() {
             grid->addWidget(option_button(type, 1, false), r, 2);
         ++r;
     }
-    grid->setColumnMinimumWidth(0, TAG_WIDTH);
-    grid->setColumnMinimumWidth(1, LEVEL_WIDTH);
-    grid->setColumnMinimumWidth(2, OPTION_WIDTH);
-    grid->setColumnStretch(3, 1);
+    set_columns(grid, MATERIAL_COLUMNS);
     grid->setRowStretch(r, 1);
     right->addWidget(scrolling(content, 200), 1);
     h->addLayout(right, 1);
@@ -147,9 +148,8 @@ QWidget* MakeQuestionsDialog::Impl::mock_tab() {
 
     auto* right = new QVBoxLayout;
     right->setSpacing(4);
-    const std::array<int, 4> widths = {TAG_WIDTH, 56, 52, OPTION_WIDTH};
-    right->addLayout(mock_heads(widths));
-    right->addWidget(mock_list(widths), 1);
+    right->addLayout(mock_heads());
+    right->addWidget(mock_list(), 1);
 
     auto* sum_row = new QHBoxLayout;
     sum_row->addWidget(dark_label(QStringLiteral("선택한 문제 수 합계:"), 10));
@@ -192,7 +192,7 @@ QWidget* MakeQuestionsDialog::Impl::mock_totals() {
 }
 
 // The column heads of the mock test's list.
-QGridLayout* MakeQuestionsDialog::Impl::mock_heads(const std::array<int, 4>& widths) {
+QGridLayout* MakeQuestionsDialog::Impl::mock_heads() {
     auto* heads = new QGridLayout;
     heads->setContentsMargins(0, 0, 0, 0);
     heads->setHorizontalSpacing(0);
@@ -202,14 +202,13 @@ QGridLayout* MakeQuestionsDialog::Impl::mock_heads(const std::array<int, 4>& wid
         l->setAlignment(c == 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
         if (c == 0) l->setFixedWidth(TAG_WIDTH - 8);
         heads->addWidget(l, 0, c);
-        heads->setColumnMinimumWidth(c, widths[c]);
     }
-    heads->setColumnStretch(4, 1);
+    set_columns(heads, MOCK_COLUMNS);
     return heads;
 }
 
 // The mock test's type rows: the count entry, the hard box and the option button of each type.
-QScrollArea* MakeQuestionsDialog::Impl::mock_list(const std::array<int, 4>& widths) {
+QScrollArea* MakeQuestionsDialog::Impl::mock_list() {
     auto* content = new QWidget;
     QGridLayout* grid = type_grid(content);
     count_entries.assign(st.실모entry_vars.size(), nullptr);
@@ -243,8 +242,7 @@ QScrollArea* MakeQuestionsDialog::Impl::mock_list(const std::array<int, 4>& widt
         if (문제rows_with_options.contains(type)) grid->addWidget(option_button(type, 2, true), r, 3);
         ++r;
     }
-    for (int c = 0; c < 4; ++c) grid->setColumnMinimumWidth(c, widths[c]);
-    grid->setColumnStretch(4, 1);
+    set_columns(grid, MOCK_COLUMNS);
     grid->setRowStretch(r, 1);
     return scrolling(content, 200);
 }
