@@ -40,6 +40,12 @@ Kind kind_of(const QString& t) {
 
 namespace {
 
+// The result of a kind whose body keeps its circled numbers and marks to the end: those removed
+// and runs of blanks made one.
+Treated gives_unmarked(const Section& s, const QString& body, const QStringList& notes) {
+    return gives(section_result(s, true, collapse_blanks(remove_circled_and_marks(body)).trimmed(), notes));
+}
+
 Treated treat_summary(Section& s) {
     split_title(s);
     const QString rest = without_lines(s.body, [](const QString& l) { return l.contains("(A)"); }).trimmed();
@@ -231,8 +237,7 @@ Treated treat_grammar(Section& s) {
         notes << MISSING_ANSWER_NOTE;
     }
     body = without_lines(body, [](const QString& l) { return l.contains(QStringLiteral("→")) || l.contains(QLatin1Char('>')); });
-    body = collapse_blanks(remove_circled_and_marks(body)).trimmed();
-    return gives(section_result(s, true, body, notes));
+    return gives_unmarked(s, body, notes);
 }
 
 Treated treat_irrelevant(Section& s) {
@@ -258,8 +263,7 @@ Treated treat_irrelevant(Section& s) {
         }
         body.remove(from, to - from);
     }
-    body = collapse_blanks(remove_circled_and_marks(body)).trimmed();
-    return gives(section_result(s, true, body, notes));
+    return gives_unmarked(s, body, notes);
 }
 
 Treated treat_reference(Section& s) {
@@ -268,8 +272,7 @@ Treated treat_reference(Section& s) {
     QStringList notes;
     if (answer_line_number(body) > 0) body = remove_answer_lines(body);
     else notes << MISSING_ANSWER_NOTE;
-    body = collapse_blanks(remove_circled_and_marks(body)).trimmed();
-    return gives(section_result(s, true, body, notes));
+    return gives_unmarked(s, body, notes);
 }
 
 Treated treat_boxed_choice(Section& s) {
