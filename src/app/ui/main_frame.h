@@ -46,6 +46,7 @@ class QMouseEvent;
 class QProgressBar;
 class QPushButton;
 class QTextEdit;
+class QVBoxLayout;
 
 namespace sorvik {
 
@@ -459,6 +460,12 @@ private:
     void set_attributes();
     void build_widgets();
     void build_left_column(QWidget* inner);
+    void add_menu_buttons(QVBoxLayout* col);
+    void add_sheet_selector(QVBoxLayout* col);
+    void add_log_box(QVBoxLayout* col);
+    void init_tooltip_setting();
+    void add_run_controls(QVBoxLayout* col);
+    void attach_left_column_tips_and_commands();
     void build_right_area(QWidget* inner);
     void build_menu_bar();
     void build_row_menus();
