@@ -204,12 +204,14 @@ private:
             pass_over(row.key);
             return true;
         }
+        // What follows the label belongs to the last question: in 장문독해1 an explanation
+        // without markers, in 장문독해2 the translation.
         if (type.contains(QStringLiteral("장문독해1"))) {
-            long_item(row, q, 2, QStringLiteral("[해설]"), QStringLiteral("[해설] 문제2) [해설]"));
+            long_item(row, q, 2, QStringLiteral("[해설]"));
             return true;
         }
         if (type.contains(QStringLiteral("장문독해2"))) {
-            long_item(row, q, 3, QStringLiteral("[해석]"), QStringLiteral("[해석] 문제3) [해석]"));
+            long_item(row, q, 3, QStringLiteral("[해석]"));
             return true;
         }
         title_line(type, q);
@@ -231,8 +233,11 @@ private:
 
     // A long reading passage with `count` questions. Its sub-questions come from column C as
     // stored (it holds at least one); the numbers its label shows are used up even when
-    // column C holds fewer, so no number repeats.
-    void long_item(const SetRow& row, const ShapedQuestion& q, int count, const QString& mark, const QString& spread) {
+    // column C holds fewer, so no number repeats. The last question's marker is put before
+    // the explanation and before every `last_label` in it: what stands before the first
+    // marker and the text from each such label on are added to that question's own
+    // explanation, and nothing is lost.
+    void long_item(const SetRow& row, const ShapedQuestion& q, int count, const QString& last_label) {
         docx::Paragraph label = doc_.add_paragraph(QString(), STYLE_NORMAL_MODIFIED);
         label.set_keep_with_next(true);
         docx::RunFormat bold;
@@ -256,7 +261,9 @@ private:
 
         const auto pairs = split_multi_questions(row.cells.result);
         const QStringList answers = split_answers(q.answer_part);
-        const auto explanations = split_explanations(QString(q.explanation_part).replace(mark, spread));
+        const QString last_marker = QStringLiteral("문제%1) ").arg(count);
+        const auto explanations =
+            split_explanations(last_marker + QString(q.explanation_part).replace(last_label, last_marker + last_label));
         for (std::size_t k = 0; k < pairs.size(); ++k) {
             const auto& [marker, text] = pairs[k];
             const int s = q_ + static_cast<int>(k);
@@ -396,8 +403,14 @@ QStringList split_answers(const QString& answer) {
 }
 
 std::map<QString, QString> split_explanations(const QString& explanation) {
+    // A label alone ("[해설]" left between two markers) explains nothing.
+    static const QRegularExpression bare_label(QStringLiteral("^\\[[^\\[\\]]*\\]$"));
     std::map<QString, QString> out;
-    for (auto& [marker, text] : split_multi_questions(explanation)) out[marker] = text;
+    for (auto& [marker, text] : split_multi_questions(explanation)) {
+        if (text.isEmpty() || bare_label.match(text).hasMatch()) continue;
+        QString& kept = out[marker];
+        kept += (kept.isEmpty() ? QString() : QStringLiteral("\n")) + text;
+    }
     return out;
 }
 

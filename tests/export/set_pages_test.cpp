@@ -226,7 +226,7 @@ TEST_F(SetPages, LongReadingItemsNumberTheirQuestions) {
     EXPECT_EQ(text_of(r[5]), (QStringList{"6", "N/A", "[해설] 제목은 a이다.\n[출처] 고1 24년 03월 41~42번"}));
     // 장문독해2: explanations by marker, the translation and source line to the third.
     EXPECT_EQ(text_of(r[6]), (QStringList{"7", "②", "순서 해설"}));
-    EXPECT_EQ(text_of(r[7]), (QStringList{"8", "③", "대상 해설\n[해석]"}));
+    EXPECT_EQ(text_of(r[7]), (QStringList{"8", "③", "대상 해설"}));
     EXPECT_EQ(text_of(r[8]), (QStringList{"9", "④", "[해석] 번역\n[출처] 고1 24년 03월 43~45번"}));
     EXPECT_EQ(h.converter->left_out(), (std::vector<LeftOutItem>{{kPast, "24-06-고1-41~42 // 장문독해1_Normal"},
                                                                  {kPast, "24-09-고1-41~42 // 장문독해1_Normal"}}));
@@ -269,6 +269,47 @@ TEST_F(SetPages, LongReadingItemsNumberTheirQuestions) {
     EXPECT_EQ(table.grid_column_width(0)->to_twips(), sorvik::test::fitted_twips(table, {0.3, 0.3, 6.7}, 0.3));
     EXPECT_EQ(table.grid_column_width(2)->to_twips(), sorvik::test::fitted_twips(table, {0.3, 0.3, 6.7}, 6.7));
     EXPECT_EQ(table.cell(5, 2).text(), "") << "an empty explanation is an empty cell";
+}
+
+// Each sub-question of a long reading item keeps its own explanation, whatever the order of the
+// markers and labels in the explanation; what belongs to no marker (an explanation without
+// markers, the translation) is added to the last question's own text, and nothing is lost.
+TEST_F(SetPages, LongItemExplanationsKeepEveryQuestionsOwnText) {
+    const QString two = "다음 글을 읽고, 물음에 답하시오.\nPassage.\n문제1) 윗글의 제목은?\n① a\n문제2) 윗글의 요지는?\n① b";
+    const QString three = "다음 글을 읽고, 물음에 답하시오.\n(A)\nPart.\n문제1) 순서는?\n① a\n문제2) 대상은?\n① b\n"
+                          "문제3) 내용은?\n① c";
+    struct Case {
+        const char* what;
+        QString type;
+        QString explanation;
+        QStringList expected;  // per sub-question; "@" stands for the line break and source line
+    };
+    const std::vector<Case> cases = {
+        {"three questions as the bank writes them", "장문독해2", "[해설] 문제1) 하나\n문제2) 둘\n문제3) 셋\n[해석] 번역",
+         {"하나", "둘", "셋\n[해석] 번역@"}},
+        {"three questions, a translation only", "장문독해2", "[해석] 번역", {"", "", "[해석] 번역@"}},
+        {"three questions, an explanation without markers", "장문독해2", "[해설] 전체 해설\n[해석] 번역",
+         {"", "", "[해설] 전체 해설\n[해석] 번역@"}},
+        {"two questions as the bank writes them", "장문독해1", "[해설] 문제1) 하나\n문제2) 둘\n[해석] 번역",
+         {"하나", "둘\n[해석] 번역@"}},
+        {"two questions, markers in reverse", "장문독해1", "[해설] 문제2) 둘\n문제1) 하나", {"하나@", "둘"}},
+        {"two questions, a marker twice", "장문독해1", "[해설] 문제1) 하나\n문제2) 둘\n문제2) 둘의 보충",
+         {"하나", "둘\n둘의 보충@"}},
+        {"two questions, the translation first", "장문독해1", "[해석] 번역\n[해설] 문제1) 하나\n문제2) 둘",
+         {"하나", "[해석] 번역\n둘@"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool long_two = c.type == "장문독해1";
+        const QString id = long_two ? "24-03-고1-41~42" : "24-03-고1-43~45";
+        export_set(kPast, {row(id + " // " + c.type + "_Normal", long_two ? two : three, long_two ? "①②" : "①②③",
+                               c.explanation)});
+        ASSERT_TRUE(saved) << h.all_messages().join("\n").toStdString();
+        QStringList explanations, expected;
+        for (const AnswerRecord& r : records("1. 기출문제세트1")) explanations << r.explanation;
+        for (QString e : c.expected) expected << e.replace("@", "\n[출처] " + exam_source_text(id));
+        EXPECT_EQ(explanations, expected);
+    }
 }
 
 TEST_F(SetPages, ChartItemsFetchTheirPicture) {
