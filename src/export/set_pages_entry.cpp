@@ -21,15 +21,31 @@ void boxed(docx::Document& doc, const QString& text) {
     apply_bold_underline_to_paragraph(create_bordered_paragraph(doc), shaping::split_line_ends(text));
 }
 
-// Every line a paragraph with brace italics.
-void italic_lines(docx::Document& doc, const QString& text) {
-    for (const QString& line : shaping::split_line_ends(text)) add_paragraph_with_formatting(doc, line, STYLE_NORMAL_MODIFIED);
+bool is_footnote(const QString& line) { return line.startsWith(QLatin1Char('*')); }
+
+// A footnote line ("*") to the right, kept with the line it explains: the paragraph before it
+// keeps with it.
+docx::Paragraph footnote_line(docx::Document& doc, const QString& line) {
+    if (docx::Paragraph before = doc.last_paragraph()) before.set_keep_with_next(true);
+    return doc.add_paragraph(line, STYLE_NORMAL_RIGHT);
 }
 
-// Every line a plain paragraph; footnote lines ("*") to the right.
+// Every line a paragraph with brace italics; the choices among them stay together.
+void italic_lines(docx::Document& doc, const QString& text) {
+    const QStringList lines = shaping::split_line_ends(text);
+    std::vector<docx::Paragraph> paragraphs;
+    for (const QString& line : lines) paragraphs.push_back(add_paragraph_with_formatting(doc, line, STYLE_NORMAL_MODIFIED));
+    keep_choices_together(paragraphs, lines);
+}
+
+// Every line a plain paragraph, footnote lines ("*") to the right with the line before them;
+// the choices among them stay together.
 void plain_lines(docx::Document& doc, const QString& text) {
-    for (const QString& line : shaping::split_line_ends(text))
-        doc.add_paragraph(line, line.startsWith(QLatin1Char('*')) ? STYLE_NORMAL_RIGHT : STYLE_NORMAL_MODIFIED);
+    const QStringList lines = shaping::split_line_ends(text);
+    std::vector<docx::Paragraph> paragraphs;
+    for (const QString& line : lines)
+        paragraphs.push_back(is_footnote(line) ? footnote_line(doc, line) : doc.add_paragraph(line, STYLE_NORMAL_MODIFIED));
+    keep_choices_together(paragraphs, lines);
 }
 
 const QStringList& title_words() {
@@ -250,9 +266,12 @@ private:
             static const QRegularExpression part_label(QStringLiteral("\\([ABCD]\\)"));
             for (const QString& line : shaping::split_line_ends(q.passage)) {
                 if (line.contains(part_label)) {
-                    add_paragraph_with_formatting(doc_, line, STYLE_NORMAL_MODIFIED).set_alignment(docx::Alignment::Center);
-                } else if (line.startsWith(QLatin1Char('*'))) {
-                    doc_.add_paragraph(line, STYLE_NORMAL_RIGHT);
+                    // A part's label stands with the part, never alone at a column's foot.
+                    docx::Paragraph p = add_paragraph_with_formatting(doc_, line, STYLE_NORMAL_MODIFIED);
+                    p.set_alignment(docx::Alignment::Center);
+                    p.set_keep_with_next(true);
+                } else if (is_footnote(line)) {
+                    footnote_line(doc_, line);
                 } else {
                     boxed(doc_, line);
                 }
@@ -272,12 +291,16 @@ private:
             docx::Paragraph title = doc_.add_paragraph(QString(), STYLE_NORMAL_LEFT);
             title.set_keep_with_next(true);
             add_formatted_text(title, QStringLiteral("%1. %2").arg(s).arg(first), sub_question_words());
-            if (feed >= 0)
-                for (QString line : shaping::split_line_ends(text.mid(feed + 1))) {
+            if (feed >= 0) {
+                const QStringList lines = shaping::split_line_ends(text.mid(feed + 1));
+                std::vector<docx::Paragraph> paragraphs;
+                for (QString line : lines) {
                     line.replace(QStringLiteral("① (a) ② (b) ③ (c) ④ (d) ⑤ (e)"),
                                  QStringLiteral("① (a)\t② (b)\t③ (c)\t④ (d)\t⑤ (e)"));
-                    doc_.add_paragraph(line, STYLE_NORMAL_MODIFIED);
+                    paragraphs.push_back(doc_.add_paragraph(line, STYLE_NORMAL_MODIFIED));
                 }
+                keep_choices_together(paragraphs, lines);
+            }
             if (k + 1 < pairs.size()) doc_.add_paragraph();
 
             const auto found = explanations.find(marker);

@@ -530,35 +530,67 @@ TEST_F(SetPages, CompletionLineNamesExactlyWhatTheBookletLeavesOut) {
 }
 
 // A question's first line (its title, a long item's label, a sub-question) keeps with the
-// first lines of what follows it, so it never stands alone at the foot of a page or column;
-// nothing else is held together, so a question may still break inside its box.
-TEST_F(SetPages, TitlesKeepWithTheFirstLinesOfWhatFollows) {
+// first lines of what follows it, a long passage's part label with its part, the line before a
+// footnote with the footnote, and a question's choices with one another, so none of them
+// stands alone at the foot or the head of a page or column; nothing else is held together, so
+// a question may still break inside its box.
+TEST_F(SetPages, TitlesLabelsFootnotesAndChoicesKeepWithWhatFollows) {
     const Rows past = {
         row("24-03-고1-25 // 도표_Normal", "다음 도표의 내용과 일치하지 않는 것은?\nThe graph shows rates.\n① In 2020, a"),
         row("24-03-고1-18 // 목적_Normal", "다음 글의 목적으로 가장 적절한 것은?\nDear Kim,\nLine two.\n① a\n② b"),
         row("24-03-고1-41~42 // 장문독해1_Normal",
             "다음 글을 읽고, 물음에 답하시오.\nLONG passage.\n문제1) 윗글의 제목으로 가장 적절한 것은?\n① a\n문제2) 윗글의 요지는?\n① b",
             "②③"),
-        row("24-03-고1-35 // 무관한 문장_Normal", "다음 글에서 전체 흐름과 관계 없는 문장은?\nSleep. ① a ② b"),
+        row("24-03-고1-35 // 무관한 문장_Normal", "다음 글에서 전체 흐름과 관계 없는 문장은?\nSleep. ① a ② b\n* sleep: 잠"),
+        row("24-03-고1-43~45 // 장문독해2_Normal",
+            "다음 글을 읽고, 물음에 답하시오.\n(A)\nFirst part.\n(B)\nSecond part.\n* part: 부분\n"
+            "문제1) 순서는?\n① (B)-(A)\n② (A)-(B)\n문제2) 대상은?\n① (a) ② (b) ③ (c) ④ (d) ⑤ (e)\n"
+            "문제3) 내용은?\n① x\n② y\n③ z",
+            "①②③"),
     };
     const Rows mock = {
         row("11 // 영작1_Normal", "다음의 밑줄 친 우리말을 영작하시오. (7단어)\nText <우리말>.\n[보기] a, b", ""),
-        row("12 // 요약_Normal", "Habits are (A)____ and (B)____.\n(A) - (B)\n① built - kept", "①", "해설", "The passage."),
+        row("12 // 요약_Normal", "Habits are (A)____ and (B)____.\n(A) - (B)\n① built - kept\n② lost - found", "①", "해설",
+            "The passage."),
         row("13 // 빈칸추론_Normal", blank_item("BLANK")),
     };
     make_workbook(h.workbook_path(), {{"대기열", {{"1", "지문"}}}, {kPast, past}, {kMock, mock}});
     ASSERT_TRUE(h.run({{kPast, true}, {kMock, true}}, {kPast, kMock})) << h.all_messages().join("\n").toStdString();
     const docx::Document doc = docx::Document::open(h.output_path());
 
-    static const QRegularExpression long_label(QStringLiteral("^\\[\\d+~\\d+\\] "));
-    int titles = 0;
+    QStringList kept;
     for (const docx::Paragraph& p : doc.paragraphs()) {
         if (p.text() == "정답 및 해설") break;
-        const bool title = p.style_name() == "Heading 1" || p.style_name() == "Normal_left" || long_label.match(p.text()).hasMatch();
-        titles += title ? 1 : 0;
-        EXPECT_EQ(p.keep_with_next().value_or(false), title) << p.style_name().toStdString() << "|" << p.text().toStdString();
+        if (p.keep_with_next().value_or(false)) kept << p.style_name() + "|" + p.text();
     }
-    EXPECT_EQ(titles, 2 + 3 + 1 + 2 + 3) << "headings, past titles, a label, sub-questions and the mock titles";
+    EXPECT_EQ(kept, (QStringList{
+                        "Heading 1|1. 기출문제세트1",
+                        "Normal_left|1. 다음 도표의 내용과 일치하지 않는 것은?",
+                        "Normal_left|2. 다음 글의 목적으로 가장 적절한 것은?",
+                        "Normal_modified|① a",
+                        "Normal_modified|[3~4] 다음 글을 읽고, 물음에 답하시오.",
+                        "Normal_left|3. 윗글의 제목으로 가장 적절한 것은?",
+                        "Normal_left|4. 윗글의 요지는?",
+                        "Normal_left|5. 다음 글에서 전체 흐름과 관계 없는 문장은?",
+                        "Normal_modified|Sleep. ① a ② b",
+                        "Normal_modified|[6~8] 다음 글을 읽고, 물음에 답하시오.",
+                        "Normal_modified|(A)",
+                        "Normal_modified|(B)",
+                        "Normal_modified_box|Second part.",
+                        "Normal_left|6. 순서는?",
+                        "Normal_modified|① (B)-(A)",
+                        "Normal_left|7. 대상은?",
+                        "Normal_left|8. 내용은?",
+                        "Normal_modified|① x",
+                        "Normal_modified|② y",
+                        "Heading 1|2. 실전모의고사 1회",
+                        "Normal_left|1. 다음의 밑줄 친 우리말을 영작하시오. (7단어)",
+                        "Normal_left|2. 다음 글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?",
+                        "Normal_modified|          (A)\t\t       (B)",
+                        "Normal_modified|① built\t...\t kept",
+                        "Normal_left|3. 다음 빈칸에 들어갈 말로 가장 적절한 것을 고르시오.",
+                        "Normal_modified|① a",
+                    }));
 }
 
 }  // namespace
