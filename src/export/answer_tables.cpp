@@ -31,6 +31,8 @@ ColumnConfigurations get_column_configurations() {
     return table;
 }
 
+void keep_answer_rows_whole(docx::Table table) { table.set_rows_cant_split(true); }
+
 void format_answer_header_cell(ExcelToWordConverter& conv, docx::Cell cell) {
     const StyleLayout& layout = conv.settings().layout;
     set_cell_font_hdr(cell, layout.selected_font_for_exp, layout.size_exp);

@@ -30,4 +30,8 @@ ColumnConfigurations get_column_configurations();
 void format_answer_header_cell(ExcelToWordConverter& conv, docx::Cell cell);
 void format_answer_body_cell(docx::Cell cell);
 
+// Keeps every row of an answer table whole: a row that would spill its last lines onto the
+// next page starts there instead.
+void keep_answer_rows_whole(docx::Table table);
+
 }  // namespace sorvik::booklet

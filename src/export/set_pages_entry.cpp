@@ -369,6 +369,7 @@ void write_set_answers(ExcelToWordConverter& conv, docx::Document& doc, const QS
         for (int c = 0; c < layout.columns; ++c) format_answer_body_cell(table.cell(r, c));
     }
     set_table_column_widths(table, layout.widths);
+    keep_answer_rows_whole(table);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // column switches between answer sections and the reports of empty explanations.
 #include "booklet_support.h"
 #include "export/formatting_primitives.h"
+#include "export/set_pages_entry.h"
 #include "primitives_support.h"
 
 #include "table_widths.h"
@@ -237,6 +238,21 @@ TEST_F(AnswerKey, WordListsAndFreeTextsGetNoAnswerSection) {
         if (p.style_name() == "Heading_ans") headings << p.text();
     EXPECT_EQ(headings, QStringList{"5. 빈칸암기_정답"});
     EXPECT_TRUE(doc.paragraphs().back().holds_page_break()) << "a page break after every written section";
+}
+
+// Every row of an answer table stays whole on its page: a long explanation that would spill its
+// last lines onto the next page moves there with its row.
+TEST_F(AnswerKey, EveryAnswerRowStaysWholeOnItsPage) {
+    regular("1. 빈칸추론_Normal", items(3, "긴 해설\n둘째 줄"));
+    regular("2. 어휘1단계_Normal", items(3));
+    handle_past_test_section_해설지(conv(), doc, "3. 기출문제세트1", items(2), get_column_configurations());
+    handle_mock_test_section_해설지(conv(), doc, "4. 실전모의고사 1회", items(2), get_column_configurations());
+    const std::vector<docx::Table> tables = doc.tables();
+    ASSERT_EQ(tables.size(), 4u);
+    for (const docx::Table& t : tables) {
+        SCOPED_TRACE(t.cell(1, 0).text().toStdString());
+        for (int r = 0; r < t.row_count(); ++r) EXPECT_EQ(t.row_cant_split(r), true) << "row " << r;
+    }
 }
 
 TEST(AnswerKeyNames, KindsAndLastTitle) {
