@@ -1,5 +1,6 @@
 #include "export/section_writer.h"
 
+#include "export/answer_tables.h"
 #include "export/formatting_primitives.h"
 #include "export/shaping_text.h"
 #include "shared/logging.h"
@@ -307,7 +308,8 @@ void write_sheet_section(ExcelToWordConverter& conv, docx::Document& doc, const 
                     .arg(plan.sheet_name, passage.row.title));
             throw ExportStopped();
         }
-        sections_dict.add(title, AnswerRecord{passage.row.title, q.answer_part, q.explanation_part});
+        sections_dict.add(title,
+                          AnswerRecord{passage.row.title, q.answer_part, key_explanation(plan.sheet_name, q.explanation_part)});
     }
 }
 
