@@ -4,14 +4,16 @@
 // read back with python-docx: every row of the set's answer key holds its own question's
 // explanation - a single item's explanation, and for each question of a long reading item the
 // part of the item's explanation that its own marker introduces, the translation after the
-// last - and no other question's.
+// last - and no other question's. With SORVIK_BOOKLETS_DIR set, the booklet is copied there.
 #include "booklet_reading.h"
 #include "generation/run_fixture.h"
 
 #include "bank/past_exam_set.h"
 #include "export/converter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,6 +81,11 @@ TEST_F(PastExamKey, EveryRowHoldsItsOwnQuestionsExplanation) {
     converter.excel_to_word(path, QStringLiteral("대기열"), out, {{set_name, true}}, {set_name});
     ASSERT_TRUE(converter.close_export_popup());
     EXPECT_TRUE(shown.isEmpty()) << shown.join("\n").toStdString();
+    if (const QString keep = qEnvironmentVariable("SORVIK_BOOKLETS_DIR"); !keep.isEmpty()) {
+        QDir().mkpath(keep);
+        QFile::remove(QDir(keep).filePath(QFileInfo(out).fileName()));
+        QFile::copy(out, QDir(keep).filePath(QFileInfo(out).fileName()));
+    }
 
     const Booklet b = read_booklet(out);
     ASSERT_EQ(b.answers.count(QStringLiteral("1. ") + set_name), 1u);

@@ -330,6 +330,14 @@ protected:
         return conversion.output_path;
     }
 
+    // Exports the set alone in two columns; returns its rendered pages.
+    std::vector<Page> set_in_two_columns(const QString& sheet, const Rows& rows, const QString& name) {
+        make_workbook(h.workbook_path(), {{"대기열", {{"1", passage(0, 3)}}}, {sheet, rows}});
+        h.settings.two_column = true;
+        EXPECT_TRUE(h.run({{sheet, true}}, {sheet})) << h.all_messages().join("\n").toStdString();
+        return page_lines(render(name));
+    }
+
     static inline sorvik::dev::DevServer* server_ = nullptr;
     ConverterHarness h;
 };
@@ -381,11 +389,7 @@ TEST_F(BookletPages, PastExamSetInTwoColumns) {
     Rows rows = past_exam_rows();
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i][4] = bank_explanation(static_cast<int>(i), 2 + static_cast<int>(i) % 4);
     for (int k = 0; k < 4; ++k) rows.push_back(long_reading_row(QStringLiteral("24-%1-고1-43~45").arg(6 + k, 2, 10, QLatin1Char('0')), k));
-    make_workbook(h.workbook_path(), {{"대기열", {{"1", passage(0, 3)}}}, {kPast, rows}});
-    h.settings.two_column = true;
-    ASSERT_TRUE(h.run({{kPast, true}}, {kPast})) << h.all_messages().join("\n").toStdString();
-    const QString pdf = render("booklet_past_exam_two_columns");
-    const std::vector<Page> pages = page_lines(pdf);
+    const std::vector<Page> pages = set_in_two_columns(kPast, rows, "booklet_past_exam_two_columns");
     EXPECT_GE(pages.size(), 8u);
     EXPECT_EQ(stranded_lines(pages, 2), QStringList());
     EXPECT_EQ(rows_split_across_pages(pages), QStringList());
@@ -394,11 +398,7 @@ TEST_F(BookletPages, PastExamSetInTwoColumns) {
 // A mock test of many questions in two columns, 순서 among them: the five choices of a question
 // stand in one column, never its last choice alone at the head of the next.
 TEST_F(BookletPages, MockTestOfManyQuestionsInTwoColumns) {
-    make_workbook(h.workbook_path(), {{"대기열", {{"1", passage(0, 3)}}}, {kMock, many_mock_rows(30)}});
-    h.settings.two_column = true;
-    ASSERT_TRUE(h.run({{kMock, true}}, {kMock})) << h.all_messages().join("\n").toStdString();
-    const QString pdf = render("booklet_mock_many_two_columns");
-    const std::vector<Page> pages = page_lines(pdf);
+    const std::vector<Page> pages = set_in_two_columns(kMock, many_mock_rows(30), "booklet_mock_many_two_columns");
     EXPECT_GE(pages.size(), 6u);
     EXPECT_EQ(stranded_lines(pages, 2), QStringList());
 }
