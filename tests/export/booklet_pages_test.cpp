@@ -1,10 +1,12 @@
 // Booklets as LibreOffice lays them out, page by page: a mock test set in two columns (a
 // vocabulary item with two answers, compositions) with an irrelevant-sentence sheet whose
-// justified question line ends in a line break, and a past-exam set of one exam in one column
-// with its charts, notices and long reading items. What a reader would trip over is checked
-// on the rendered pages: an answer line that wraps, a line spread letter by letter, a title
-// left alone at the foot of a page or column. The pages are kept as PNG files in
-// build/screens to be looked at.
+// justified question line ends in a line break, a mock test of many questions in two columns,
+// a past-exam set of one exam in one column and in two with its charts, notices and long
+// reading items, and a one-column answer section that runs over a page foot. What a reader
+// would trip over is checked on the rendered pages: an answer line that wraps, a line spread
+// letter by letter, a title or a part label left alone at the foot of a page or column, a
+// question's choices cut by a column break, a footnote away from its line, a row of the key
+// split over two pages. The pages are kept as PNG files in build/screens to be looked at.
 #include "booklet_support.h"
 #include "support/libreoffice.h"
 
