@@ -80,6 +80,7 @@ BankEndpoints::BankEndpoints(DevServer& server)
     items_ = fixture_items();
     bank_ = json::parse(read_fixture_file(std::filesystem::path(fixtures_dir_) / "bank.json"), nullptr, false);
     if (!bank_.is_object()) bank_ = json::object();
+    if (server_.options().bank_test_rows) add_test_rows();
     variants_ = json::parse(read_fixture_file(std::filesystem::path(fixtures_dir_) / "variants.json"), nullptr, false);
     if (!variants_.is_object()) variants_ = json::object();
 
@@ -89,6 +90,18 @@ BankEndpoints::BankEndpoints(DevServer& server)
     for (const std::string& prefix : {kGetExcelFile, kGetExcelFileSorvik})
         http.Get(prefix + "(.*)",
                  [this, prefix](const httplib::Request& req, httplib::Response& res) { handle(prefix, req, res); });
+}
+
+void BankEndpoints::add_test_rows() {
+    const json test =
+        json::parse(read_fixture_file(std::filesystem::path(fixtures_dir_) / "test_rows.json"), nullptr, false);
+    if (!test.is_object()) return;
+    const json exams = test.value("exams", json::object());
+    for (const auto& [year, list] : exams.items())
+        for (const json& exam : list) bank_["exams"][year].push_back(exam);
+    const json sets = test.value("variant_sets", json::array());
+    for (const json& entry : sets) bank_["variant_sets"].push_back(entry);
+    bank_["test_rows"] = test.value("rows", json::object());
 }
 
 std::vector<BankItem> BankEndpoints::fixture_items() {
@@ -166,9 +179,9 @@ std::string BankEndpoints::make_year_file(const std::string& year) {
         const std::string prefix = yy + "-" + exam.value("month", "") + "-" + exam.value("grade", "");
         for (const BankItem& item : items_) put_item(c, ++row, prefix + "-" + item.number, item);
     }
-    const json edges = bank_.value("edge_rows", json::object());
-    if (edges.contains(year))
-        for (const json& e : edges[year]) {
+    const json test_rows = bank_.value("test_rows", json::object());
+    if (test_rows.contains(year))
+        for (const json& e : test_rows[year]) {
             ++row;
             const json cells = e.value("cells", json::array());
             for (std::size_t k = 0; k < cells.size(); ++k) put_json(c, row, static_cast<int>(k) + 1, cells[k]);
