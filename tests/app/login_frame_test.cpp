@@ -7,6 +7,7 @@
 #include "root_fixture.h"
 #include "support/event_pump.h"
 #include "support/idle_wakeups.h"
+#include "support/paste_checks.h"
 
 #include <QImage>
 #include <QLabel>
@@ -370,6 +371,13 @@ TEST_F(LoginFrame, TheBandMovesOnlyWhileTheLoginFrameIsShown) {
     ASSERT_EQ(current_frame(), root->login_frame);
     EXPECT_TRUE(lf.band_running());
     EXPECT_TRUE(wait_for([&] { return lf.progress_bar->value() != stopped; })) << "the band moves again";
+}
+
+// Control+V and Shift+Insert in the two entries: a clipboard without text changes nothing (a
+// selected name stays), text pastes as plain text.
+TEST_F(LoginFrame, PasteKeysInTheEntriesTakeOnlyText) {
+    auto& lf = started();
+    test::expect_safe_paste_in({lf.login_entry, lf.pw_entry});
 }
 
 TEST_F(LoginFrame, TextsFitAtTheSmallestWindow) {

@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
+#include <QValidator>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -127,26 +128,49 @@ inline std::string box_name(const QWidget* box) {
     return (QString::fromLatin1(box->metaObject()->className()) + QLatin1Char(' ') + box->objectName()).toStdString();
 }
 
+// A value that `box` takes whole, where it takes only some (a spin box, a line edit with a
+// validator): its least value, or the first of a few numbers its validator accepts. Empty for a
+// box that takes any text.
+inline QString accepted_value(QWidget* box) {
+    if (auto* spin = qobject_cast<QSpinBox*>(box)) return QString::number(spin->minimum());
+    auto* line = qobject_cast<QLineEdit*>(box);
+    if (!line || !line->validator()) return QString();
+    for (QString value : {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("10")}) {
+        int at = 0;
+        if (line->validator()->validate(value, at) == QValidator::Acceptable) return value;
+    }
+    ADD_FAILURE() << "no value the validator takes";
+    return QString();
+}
+
+// The value a box shows, without a spin box's prefix and suffix.
+inline QString box_value(QWidget* box) {
+    if (auto* spin = qobject_cast<QSpinBox*>(box)) return spin->cleanText();
+    return box_text(box);
+}
+
 // Each of `boxes`: `typed` replaces its text by the keys, then the paste keys with every
-// clipboard without text change nothing, and a clipboard with text and HTML pastes the text. A spin
-// box is given its least value, then its greatest pasted over it.
+// clipboard without text change nothing, and a clipboard with text and HTML pastes the text at
+// the end. A box that takes only some values (a spin box, a line edit with a validator) is given
+// one it takes, and the paste puts one over the whole text.
 inline void expect_safe_paste_in(const std::vector<QWidget*>& boxes, const QString& typed = QStringLiteral("abc")) {
     ASSERT_FALSE(boxes.empty());
     for (QWidget* box : boxes) {
         SCOPED_TRACE(box_name(box));
-        auto* spin = qobject_cast<QSpinBox*>(box);
+        const QString value = accepted_value(box);
         box->setFocus();
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(box, spin ? QString::number(spin->minimum()) : typed);
+        QTest::keyClicks(box, value.isEmpty() ? typed : value);
         expect_textless_paste_changes_nothing(box);
-        if (!spin) {
+        if (value.isEmpty()) {
             expect_paste_inserts_plain_text(box, QStringLiteral(" pasted"));
             continue;
         }
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        set_text_and_html(QString::number(spin->maximum()));
+        QTest::keyClick(box, Qt::Key_Delete);
+        set_text_and_html(value);
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(spin->cleanText(), QString::number(spin->maximum()));
+        EXPECT_EQ(box_value(box), value);
     }
 }
 
