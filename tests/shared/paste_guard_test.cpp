@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -188,23 +187,49 @@ TEST_F(ContextMenuPaste, PastesPlainTextAndNothingWithoutText) {
 
 // ---- under X11 ----
 
+// A display server of the test's own, on a display that Xvfb picks free and names once it takes
+// clients.
+class OwnDisplay {
+public:
+    bool start() {
+        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                               QStringLiteral("0"), QStringLiteral("800x600x24"),
+                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server_.waitForStarted(30000)) return false;
+        QByteArray out;
+        while (!out.contains('\n')) {
+            if (!server_.waitForReadyRead(60000)) return false;
+            out += server_.readAllStandardOutput();
+        }
+        name = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
+        return true;
+    }
+    ~OwnDisplay() {
+        server_.terminate();
+        server_.waitForFinished(20000);
+    }
+    QString name;
+
+private:
+    QProcess server_;
+};
+
 // The X11 clipboard as a desktop leaves it: the boxes' own paste keys with nothing owning the
-// clipboard, and the middle-click paste of the selection, with it empty and with text. Run in a
-// display server of its own (xvfb-run) when the tests run offscreen, which has neither.
+// clipboard, and the middle-click paste of the selection, with it empty and with text. Run on a
+// display server of its own when the tests run offscreen, which has neither.
 const char* const kX11Test = "PasteUnderX11.EmptyClipboardAndSelection";
 
 TEST(PasteUnderX11, EmptyClipboardAndSelection) {
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
-        const QString runner = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        ASSERT_FALSE(runner.isEmpty()) << "xvfb-run (package xvfb) is needed for this test";
+        OwnDisplay display;
+        ASSERT_TRUE(display.start()) << "Xvfb (package xvfb) is needed for this test";
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display.name);
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(runner, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 800x600x24"),
-                             QCoreApplication::applicationFilePath(),
-                             QStringLiteral("--gtest_filter=") + QString::fromLatin1(kX11Test)});
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(kX11Test)});
         ASSERT_TRUE(child.waitForFinished(240000));
         const QString output = QString::fromLocal8Bit(child.readAll());
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
@@ -231,10 +256,8 @@ TEST(PasteUnderX11, EmptyClipboardAndSelection) {
         // where the click was with it set.
         QTest::keyClick(shown.box, Qt::Key_End, Qt::ControlModifier);
         clipboard->clear(QClipboard::Selection);
-        QTextCursor end = qobject_cast<QPlainTextEdit*>(area) ? qobject_cast<QPlainTextEdit*>(area)->textCursor()
-                                                               : qobject_cast<QTextEdit*>(area)->textCursor();
-        const QRect line = qobject_cast<QPlainTextEdit*>(area) ? qobject_cast<QPlainTextEdit*>(area)->cursorRect(end)
-                                                                : qobject_cast<QTextEdit*>(area)->cursorRect(end);
+        auto* plain = qobject_cast<QPlainTextEdit*>(area);
+        const QRect line = plain ? plain->cursorRect() : qobject_cast<QTextEdit*>(area)->cursorRect();
         const QPoint at(area->viewport()->width() - 5, line.center().y());
         QTest::mouseClick(area->viewport(), Qt::MiddleButton, {}, at);
         EXPECT_EQ(box_text(shown.box), kind.typed);

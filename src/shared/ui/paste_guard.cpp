@@ -50,7 +50,7 @@ void insert_into(Edit* box, const QString& text) {
 }
 
 // The standard context menu of a plain-text or rich-text box pastes through the toolkit, so its
-// '붙여넣기' is given the paste of this file, and is on only while the clipboard holds text. (A
+// paste entry is given the paste of this file, and is on only while the clipboard holds text. (A
 // line edit's own menu reads only the clipboard's text and is off without it.)
 void take_menu_paste(QMenu* menu) {
     QWidget* box = editable_text_box(menu->parentWidget());

@@ -14,7 +14,6 @@
 #include <QClipboard>
 #include <QString>
 
-class QObject;
 class QWidget;
 
 namespace sorvik::ui {
