@@ -2,7 +2,6 @@
 
 #include "devserver/dev_server.h"
 #include "devserver/fixture_files.h"
-#include "generation/result_parsers.h"
 #include "shared/logging.h"
 
 #include <QDir>
@@ -11,7 +10,6 @@
 #include <httplib.h>
 
 #include <filesystem>
-#include <random>
 
 namespace sorvik::dev {
 
@@ -56,21 +54,6 @@ void put_item(xlsx::SheetContent& c, int row, const std::string& id, const BankI
     for (std::size_t k = 0; k < item.choices.size() && k < 5; ++k)
         c.at(row, 9 + static_cast<int>(k)) = xlsx::Cell::make_number(item.choices[k]);
     put_text(c, row, 14, item.type);
-}
-
-// The cells C, D and E of a variant question, cut from the server's answer text by the
-// program's own parsers, as a run of Make Questions would have written them.
-void put_variant_cells(xlsx::SheetContent& c, int row, const std::string& sheet_type, const BankItem& item,
-                       const std::string& id, const std::string& text) {
-    static Logger log(QStringLiteral("devserver-variants"), LogLevel::Warning, nullptr);
-    std::mt19937 rng(static_cast<unsigned>(row));
-    const QString type = q(sheet_type);
-    const generation::ParsedCells cells = generation::process_result_based_on_sheet_type(
-        generation::collapse_double_line_breaks(q(text)), type, q(item.passage), q(id), false,
-        generation::pipeline_for(type), rng, log);
-    if (cells.c) put_text(c, row, 3, cells.c->toStdString());
-    if (cells.d) put_text(c, row, 4, cells.d->toStdString());
-    if (cells.e) put_text(c, row, 5, cells.e->toStdString());
 }
 
 }  // namespace
@@ -189,12 +172,11 @@ std::string BankEndpoints::make_year_file(const std::string& year) {
     return workbook_bytes({{QStringLiteral("대기열"), std::move(c)}});
 }
 
-std::string BankEndpoints::variant_text(const std::string& number, const std::string& sheet_type) const {
-    const json& item = variants_.contains(number) ? variants_[number] : json::object();
-    if (item.contains(sheet_type) && item[sheet_type].is_string()) return item[sheet_type].get<std::string>();
-    // An item without a variant of this type answers as Make Questions would for any passage.
-    const std::filesystem::path results = std::filesystem::path(SORVIK_DEVSERVER_DIR) / "fixtures" / "results";
-    return read_fixture_file(results / std::filesystem::u8path(sheet_type + ".txt"));
+const json* BankEndpoints::variant_cells(const std::string& number, const std::string& sheet_type) const {
+    const auto item = variants_.find(number);
+    if (item == variants_.end() || !item->is_object()) return nullptr;
+    const auto cells = item->find(sheet_type);
+    return cells != item->end() && cells->is_object() ? &*cells : nullptr;
 }
 
 std::string BankEndpoints::make_variant_file(const std::string& file_name) {
@@ -215,11 +197,15 @@ std::string BankEndpoints::make_variant_file(const std::string& file_name) {
             xlsx::SheetContent content;
             row = 0;
             for (const BankItem& item : items_) {
+                // An item has a row only in the sheets of the variants written for it.
+                const json* cells = variant_cells(item.number, sheet);
+                if (!cells) continue;
                 ++row;
-                const std::string id = exam + "-" + item.number;
-                put_text(content, row, 1, id);
+                put_text(content, row, 1, exam + "-" + item.number);
                 put_text(content, row, 2, item.passage);
-                put_variant_cells(content, row, sheet, item, id, variant_text(item.number, sheet));
+                put_text(content, row, 3, cells->value("question", ""));
+                put_text(content, row, 4, cells->value("answer", ""));
+                put_text(content, row, 5, cells->value("explanation", ""));
             }
             sheets.emplace_back(q(sheet), std::move(content));
         }
