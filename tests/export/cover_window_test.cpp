@@ -8,6 +8,8 @@
 #include "export/ui/scrollable_image_frame.h"
 #include "export/ui/thumbnail_popup_window.h"
 #include "shared/ui/dialogs.h"
+#include "support/box_contrast.h"
+#include "support/deep_docx.h"
 #include "support/widget_picks.h"
 
 #include <QApplication>
@@ -362,6 +364,31 @@ TEST_F(CoverWindowTest, AnImportKeepsTheSelectedCoverHighlighted) {
     ASSERT_TRUE(cover_button("0 first.docx"));
     EXPECT_EQ(window->strip->buttons().front(), cover_button("0 first.docx"));
     EXPECT_EQ(highlighted(), "default_bookcover01.docx;");
+}
+
+// "표지 추가" with a .docx of a few kilobytes whose XML nests 100,000 levels deep: refused with
+// the reason in words, the library unchanged, the window still there.
+TEST_F(CoverWindowTest, AnImportOfACoverNestedTooDeeplyIsRefusedInWords) {
+    using sorvik::test::DeepKind;
+    open();
+    QDir().mkpath(f.root() + "/in");
+    const QStringList before = QDir(f.covers()).entryList(QDir::Files);
+    for (DeepKind kind : {DeepKind::Hyperlinks, DeepKind::ContentControls, DeepKind::Tables}) {
+        SCOPED_TRACE(sorvik::test::deep_kind_name(kind));
+        open_file = f.root() + "/in/" + QString::fromUtf8(sorvik::test::deep_kind_name(kind)) + ".docx";
+        ASSERT_TRUE(sorvik::test::write_deep_docx(kShippedCovers + "/default_bookcover01.docx", open_file, kind, 100000));
+        calls.clear();
+        QTest::mouseClick(window->import_button, Qt::LeftButton);
+        QApplication::processEvents();
+        const QString name = QFileInfo(open_file).fileName();
+        EXPECT_EQ(texts_of(sorvik::ui::DialogKind::Error),
+                  QStringList{QStringLiteral("Error / Failed to import book cover: '%1' cannot serve as a book cover "
+                                             "(표지 파일 '%1'을(를) 열 수 없습니다: 문서 안의 요소가 256단계보다 깊이 "
+                                             "겹쳐 있습니다. 손상되었거나 잘못 만들어진 파일입니다.)")
+                                  .arg(name)});
+        ASSERT_TRUE(window);
+    }
+    EXPECT_EQ(QDir(f.covers()).entryList(QDir::Files), before);
 }
 
 TEST_F(CoverWindowTest, FolderButtonOpensTheLibraryAndAFailureIsShown) {
