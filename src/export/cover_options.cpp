@@ -37,6 +37,12 @@ QString text_or(const ojson& record, const char* key, const QString& fallback) {
     return fallback;
 }
 
+// A stored text that is no colour the booklet can be made with counts as missing.
+QString colour_or(const ojson& record, const char* key, const QString& fallback) {
+    const QString stored = text_or(record, key, fallback);
+    return colour_of(stored) ? stored : fallback;
+}
+
 // A stored number outside the range counts as missing.
 QString number_or(const ojson& record, const char* key, RangeCheck in_range, const QString& fallback) {
     auto it = record.find(key);
@@ -129,10 +135,10 @@ void apply_record_to_form(CoverForm& f, const ojson& record) {
     f.num.font = text_or(record, "selected_font_for_num", DEFAULT_LAYOUT_FONT);
     f.text.font = text_or(record, "selected_font_for_text", DEFAULT_LAYOUT_FONT);
     f.exp.font = text_or(record, "selected_font_for_exp", DEFAULT_LAYOUT_FONT);
-    f.title.color = text_or(record, "color_heading", kDefaultColorHeading);
-    f.num.color = text_or(record, "color_num", kDefaultColorNum);
-    f.text.color = text_or(record, "color_text", kDefaultColorBlack);
-    f.exp.color = text_or(record, "color_exp", kDefaultColorBlack);
+    f.title.color = colour_or(record, "color_heading", kDefaultColorHeading);
+    f.num.color = colour_or(record, "color_num", kDefaultColorNum);
+    f.text.color = colour_or(record, "color_text", kDefaultColorBlack);
+    f.exp.color = colour_or(record, "color_exp", kDefaultColorBlack);
     f.title.size = number_or(record, "size_heading", font_size_in_range, QStringLiteral("12"));
     f.num.size = number_or(record, "size_num", font_size_in_range, QStringLiteral("10"));
     f.text.size = number_or(record, "size_text", font_size_in_range, QStringLiteral("8"));

@@ -46,8 +46,9 @@ std::optional<nlohmann::ordered_json> cover_form_record(const CoverForm& form);
 nlohmann::ordered_json submitted_settings(const nlohmann::ordered_json& record);
 
 // Every widget value from the record, a missing key giving the table's default (fonts
-// "나눔고딕"); a size or spacing outside the booklet's range counts as missing. A tag switch other than 0, 1, false or true leaves the box as it is. The selected
-// cover is not touched (the window decides it).
+// "나눔고딕"); a size or spacing outside the booklet's range, and a colour that is no colour
+// (document_styles.h), count as missing. A tag switch other than 0, 1, false or true leaves the
+// box as it is. The selected cover is not touched (the window decides it).
 void apply_record_to_form(CoverForm& form, const nlohmann::ordered_json& record);
 
 // The cover a record selects: its "last_clicked_button", or none without that key; a path
