@@ -85,6 +85,33 @@ CoverForm default_cover_form(const QString& ui_font) {
     return f;
 }
 
+std::vector<CoverEntryProblem> cover_form_problems(const CoverForm& f) {
+    struct Entry {
+        CoverNumberEntry entry;
+        const char* group;
+        const QString& text;
+        bool spacing;
+    };
+    const Entry entries[] = {
+        {CoverNumberEntry::TitleSize, "유형 제목", f.title.size, false},
+        {CoverNumberEntry::NumSize, "지문 번호", f.num.size, false},
+        {CoverNumberEntry::TextSize, "지문", f.text.size, false},
+        {CoverNumberEntry::TextSpacing, "지문", f.line_text, true},
+        {CoverNumberEntry::ExpSize, "해설지", f.exp.size, false},
+        {CoverNumberEntry::ExpSpacing, "해설지", f.line_exp, true},
+    };
+    std::vector<CoverEntryProblem> out;
+    for (const Entry& e : entries) {
+        if (number_of(e.text, e.spacing ? line_spacing_in_range : font_size_in_range)) continue;
+        const QString what = e.spacing ? QStringLiteral("줄간격") : QStringLiteral("폰트 크기");
+        const double lo = e.spacing ? MIN_LINE_SPACING : MIN_FONT_SIZE;
+        const double hi = e.spacing ? MAX_LINE_SPACING : MAX_FONT_SIZE;
+        out.push_back({e.entry, QStringLiteral("'%1' %2: %3에서 %4 사이의 숫자를 입력하세요.")
+                                    .arg(QString::fromUtf8(e.group), what, QString::number(lo), QString::number(hi))});
+    }
+    return out;
+}
+
 std::optional<ojson> cover_form_record(const CoverForm& f) {
     const auto size_heading = number_of(f.title.size, font_size_in_range);
     const auto size_num = number_of(f.num.size, font_size_in_range);

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 namespace sorvik::booklet {
 
@@ -40,6 +41,19 @@ CoverForm default_cover_form(const QString& ui_font);
 // as decimal numbers (12.0), the tag switch as 0 or 1. Nothing when a size or spacing entry
 // holds no number or one outside the booklet's range (sizes 2-400 pt, spacing 0.5-5).
 std::optional<nlohmann::ordered_json> cover_form_record(const CoverForm& form);
+
+// The six entries of the form that take a number: the four sizes, then the two spacings.
+enum class CoverNumberEntry { TitleSize, NumSize, TextSize, ExpSize, TextSpacing, ExpSpacing };
+
+struct CoverEntryProblem {
+    CoverNumberEntry entry;
+    QString text;  // names the entry and its range: "'지문' 폰트 크기: 2에서 400 사이의 숫자를 입력하세요."
+};
+
+// The entries that hold no number or one outside their range, in the window's order (group by
+// group, left to right), each with what the teacher is told. Empty exactly when
+// cover_form_record gives a record.
+std::vector<CoverEntryProblem> cover_form_problems(const CoverForm& form);
 
 // The record plus "book_cover_path" after "last_clicked_button": the cover path, or null when
 // no cover is chosen ("No button clicked" included).
