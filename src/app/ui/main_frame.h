@@ -66,6 +66,9 @@ class RunEngine;
 namespace options {
 class ManualMocktestPopup;
 }
+namespace booklet {
+struct ExportChoice;  // the boxes and rows the export window hands over
+}
 namespace generation {
 class EditorActions;
 }
@@ -398,7 +401,8 @@ public:
     void 검토창option_popup();
 
     // ---- Export: the handover and the layout fields (main_frame_export_handover.cpp) ----
-    void save_document_as(QWidget* parent);
+    // The handover of "편집본 추출": `choice` is what the export window shows.
+    void save_document_as(QWidget* parent, const booklet::ExportChoice& choice);
     void save_추출옵션_for_save_document_as(const nlohmann::ordered_json& record);
     void load_편집옵션_for_save_document_as();
     void set_default_values_for_save_document_as();

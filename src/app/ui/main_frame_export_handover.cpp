@@ -93,7 +93,7 @@ void MainFrame::set_default_values_for_save_document_as() {
     set_export_layout(l);
 }
 
-void MainFrame::save_document_as(QWidget* parent) {
+void MainFrame::save_document_as(QWidget* parent, const booklet::ExportChoice& choice) {
     QWidget* box_parent = parent ? parent : this;
     RuntimeState& rt = runtime();
     const QString sheet = sheet_selector().current();
@@ -116,10 +116,6 @@ void MainFrame::save_document_as(QWidget* parent) {
             ui::get_save_file_name(parent, QString(), QDir(folder).filePath(file_name), DOCX_FILTER));
         if (output_doc.isEmpty()) return;
 
-        // Both just written by the export window.
-        const booklet::ExportState last_state = booklet::EXPORT_QUESTIONS_load_last_state(EXPORT_QUESTONS_LAST_CHECKBOX_STATE);
-        const QStringList rows_order = booklet::load_last_rows_order(booklet::ExtractFiles::in_app_data().rows_order);
-
         // With "옵션 적용" the saved record applies and becomes the fields. Without it only this
         // export uses the defaults: the fields keep the user's values, so the record written
         // before the next export still holds them. The two-column choice applies either way.
@@ -141,7 +137,9 @@ void MainFrame::save_document_as(QWidget* parent) {
             [box_parent, font = default_font] { booklet::ui::show_nothing_to_export(box_parent, font); });
         const QString workbook_path = *rt.excel_file;
         try {
-            converter.excel_to_word(workbook_path, sheet, output_doc, last_state, rows_order);
+            // The boxes and rows as the window shows them, not as its files were last written:
+            // a file that could not be written would give the selection before.
+            converter.excel_to_word(workbook_path, sheet, output_doc, choice.states, choice.rows);
         } catch (...) {
             // The chosen file is remembered whatever became of the run.
             const QFileInfo out(output_doc);
