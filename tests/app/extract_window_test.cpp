@@ -457,6 +457,51 @@ TEST_F(ExtractWindowTest, AStoredColourThatIsNoColourGivesTheDefaultColour) {
     EXPECT_EQ(doc.find_style("Normal_modified").size(), 9.0) << "the rest of the record applies";
 }
 
+// The export settings file cannot be written and still holds the last record: "편집 옵션" →
+// a passage size of 11 → "선택" → "편집본 추출" with "옵션 적용" prints 11, not the file's 9, and
+// the failed write is an error in the log box.
+TEST_F(ExtractWindowTest, TheBookletPrintsTheChosenOptionsWhenTheirFileCannotBeWritten) {
+    open_standard();
+    const QString record_file = app_data_file("export_options_presets_last_state.json");
+    QFile last(record_file);
+    ASSERT_TRUE(last.open(QIODevice::WriteOnly));
+    last.write(R"({"size_text": 9.0, "last_clicked_button": "No button clicked"})");
+    last.close();
+    frame->open_extract_checkbox();
+    ExtractWindow* w = window();
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->edit_options_button, Qt::LeftButton);
+    auto* covers = w->findChild<booklet::ui::ThumbnailPopupWindow*>();
+    ASSERT_NE(covers, nullptr);
+    ASSERT_EQ(covers->size_entries[2]->text().toDouble(), 9.0) << "the record is read";
+
+    ReadOnlyFile locked(record_file);
+    if (!locked.made()) GTEST_SKIP() << "no way to make a file read-only here";
+    QPushButton* no_cover = covers->strip->button_of(QDir(bookcovers_dir()).filePath("no cover.docx"));
+    ASSERT_NE(no_cover, nullptr);
+    QTest::mouseClick(no_cover, Qt::LeftButton);
+    covers->size_entries[2]->selectAll();
+    QTest::keyClicks(covers->size_entries[2], "11");
+    QTest::mouseClick(covers->submit_button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->applyoption_checkbox->isChecked());
+
+    w->boxes["빈칸추론_Normal"]->setChecked(true);
+    w->text_input->setPlainText("1");
+    const QString out = home.path() + "/booklet.docx";
+    next_paths = {out};
+    QTest::mouseClick(w->submit_button, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(QFileInfo::exists(out)) << logs->messages().join("\n").toStdString();
+    EXPECT_EQ(platform::docx::Document::open(out).find_style("Normal_modified").size(), 11.0);
+    EXPECT_EQ(bytes_of(record_file), R"({"size_text": 9.0, "last_clicked_button": "No button clicked"})")
+        << "the file could not change";
+    bool logged = false;
+    for (const LogRecord& r : logs->records())
+        logged = logged || (r.level == LogLevel::Error && r.message.startsWith("Could not save to file: "));
+    EXPECT_TRUE(logged) << logs->messages().join("\n").toStdString();
+}
+
 // A teacher's path: "편집 옵션", a cover, a cover text and a larger passage size, "선택", then
 // "편집본 추출": the booklet starts with that cover showing the text, in the chosen size.
 TEST_F(ExtractWindowTest, TheCoverWindowsChoicesReachTheBooklet) {

@@ -30,10 +30,19 @@ nlohmann::ordered_json MainFrame::export_settings_record() const {
 }
 
 void MainFrame::save_추출옵션_for_save_document_as(const nlohmann::ordered_json& record) {
-    booklet::save_last_state(편집옵션_last_state_file, record, app_logger());
+    if (booklet::save_last_state(편집옵션_last_state_file, record, app_logger()))
+        unwritten_export_record.reset();
+    else
+        unwritten_export_record = record;
 }
 
 void MainFrame::load_편집옵션_for_save_document_as() {
+    // A record that could not be written is what the teacher set: the file still holds the one
+    // before it, which the booklet would otherwise print.
+    if (unwritten_export_record) {
+        booklet::apply_record(export_layout(), *unwritten_export_record, book_cover_path_default);
+        return;
+    }
     // A file that cannot be read leaves the layout as it was.
     booklet::load_last_state(편집옵션_last_state_file, export_layout(), book_cover_path_default, app_logger());
 }
