@@ -90,6 +90,31 @@ protected:
                 out.push_back(d);
         return out;
     }
+    // The cover window that "편집 옵션" of the export window opens, `cover` clicked in it.
+    booklet::ui::ThumbnailPopupWindow* open_cover_window(ExtractWindow* w, const QString& cover) {
+        QTest::mouseClick(w->edit_options_button, Qt::LeftButton);
+        auto* covers = w->findChild<booklet::ui::ThumbnailPopupWindow*>();
+        QPushButton* button = covers ? covers->strip->button_of(QDir(bookcovers_dir()).filePath(cover)) : nullptr;
+        EXPECT_NE(button, nullptr) << "the window or its cover " << cover.toStdString();
+        if (!button) return nullptr;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return covers;
+    }
+    // "선택" in the cover window, which ticks "옵션 적용"; then 빈칸추론_Normal ticked, passage 1
+    // and "편집본 추출" into `name` under the home. The booklet's path.
+    QString submit_and_export(ExtractWindow* w, booklet::ui::ThumbnailPopupWindow* covers, const QString& name) {
+        QTest::mouseClick(covers->submit_button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->applyoption_checkbox->isChecked());
+        w->boxes["빈칸추론_Normal"]->setChecked(true);
+        w->text_input->setPlainText("1");
+        const QString out = home.path() + "/" + name;
+        next_paths = {out};
+        QTest::mouseClick(w->submit_button, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(QFileInfo::exists(out)) << logs->messages().join("\n").toStdString();
+        return out;
+    }
     QString path;
 };
 
@@ -432,25 +457,12 @@ TEST_F(ExtractWindowTest, AStoredColourThatIsNoColourGivesTheDefaultColour) {
     frame->open_extract_checkbox();
     ExtractWindow* w = window();
     ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w->edit_options_button, Qt::LeftButton);
-    auto* covers = w->findChild<booklet::ui::ThumbnailPopupWindow*>();
+    auto* covers = open_cover_window(w, "no cover.docx");
     ASSERT_NE(covers, nullptr);
-    QPushButton* no_cover = covers->strip->button_of(QDir(bookcovers_dir()).filePath("no cover.docx"));
-    ASSERT_NE(no_cover, nullptr);
-    QTest::mouseClick(no_cover, Qt::LeftButton);
-    QTest::mouseClick(covers->submit_button, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(w->applyoption_checkbox->isChecked());
-
-    w->boxes["빈칸추론_Normal"]->setChecked(true);
-    w->text_input->setPlainText("1");
-    const QString out = home.path() + "/booklet.docx";
-    next_paths = {out};
     dialogs.clear();
-    QTest::mouseClick(w->submit_button, Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString out = submit_and_export(w, covers, "booklet.docx");
     for (const auto& d : boxes_shown()) ADD_FAILURE() << d.title.toStdString() << ": " << d.text.toStdString();
-    ASSERT_TRUE(QFileInfo::exists(out)) << logs->messages().join("\n").toStdString();
+    ASSERT_TRUE(QFileInfo::exists(out));
     const platform::docx::Document doc = platform::docx::Document::open(out);
     EXPECT_EQ(doc.find_style("Heading 1").color(), (platform::docx::Rgb{0x33, 0x55, 0x81}));
     EXPECT_EQ(doc.find_style("Normal_exp").color(), (platform::docx::Rgb{0, 0, 0}));
@@ -470,29 +482,15 @@ TEST_F(ExtractWindowTest, TheBookletPrintsTheChosenOptionsWhenTheirFileCannotBeW
     frame->open_extract_checkbox();
     ExtractWindow* w = window();
     ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w->edit_options_button, Qt::LeftButton);
-    auto* covers = w->findChild<booklet::ui::ThumbnailPopupWindow*>();
-    ASSERT_NE(covers, nullptr);
-    ASSERT_EQ(covers->size_entries[2]->text().toDouble(), 9.0) << "the record is read";
-
     ReadOnlyFile locked(record_file);
     if (!locked.made()) GTEST_SKIP() << "no way to make a file read-only here";
-    QPushButton* no_cover = covers->strip->button_of(QDir(bookcovers_dir()).filePath("no cover.docx"));
-    ASSERT_NE(no_cover, nullptr);
-    QTest::mouseClick(no_cover, Qt::LeftButton);
+    auto* covers = open_cover_window(w, "no cover.docx");
+    ASSERT_NE(covers, nullptr);
+    ASSERT_EQ(covers->size_entries[2]->text().toDouble(), 9.0) << "the record is read";
     covers->size_entries[2]->selectAll();
     QTest::keyClicks(covers->size_entries[2], "11");
-    QTest::mouseClick(covers->submit_button, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(w->applyoption_checkbox->isChecked());
-
-    w->boxes["빈칸추론_Normal"]->setChecked(true);
-    w->text_input->setPlainText("1");
-    const QString out = home.path() + "/booklet.docx";
-    next_paths = {out};
-    QTest::mouseClick(w->submit_button, Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(QFileInfo::exists(out)) << logs->messages().join("\n").toStdString();
+    const QString out = submit_and_export(w, covers, "booklet.docx");
+    ASSERT_TRUE(QFileInfo::exists(out));
     EXPECT_EQ(platform::docx::Document::open(out).find_style("Normal_modified").size(), 11.0);
     EXPECT_EQ(bytes_of(record_file), R"({"size_text": 9.0, "last_clicked_button": "No button clicked"})")
         << "the file could not change";
@@ -510,24 +508,13 @@ TEST_F(ExtractWindowTest, TheCoverWindowsChoicesReachTheBooklet) {
     frame->open_extract_checkbox();
     ExtractWindow* w = window();
     ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w->edit_options_button, Qt::LeftButton);
-    auto* covers = w->findChild<booklet::ui::ThumbnailPopupWindow*>();
+    auto* covers = open_cover_window(w, "default_bookcover01.docx");
     ASSERT_NE(covers, nullptr);
-    QTest::mouseClick(covers->strip->button_of(QDir(bookcovers_dir()).filePath("default_bookcover01.docx")), Qt::LeftButton);
     covers->school_grade_entry->setText(QStringLiteral("2026 한빛고 2학년 1학기"));
     covers->size_entries[2]->selectAll();
     QTest::keyClicks(covers->size_entries[2], "11");
-    QTest::mouseClick(covers->submit_button, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(w->applyoption_checkbox->isChecked());
-
-    w->boxes["빈칸추론_Normal"]->setChecked(true);
-    w->text_input->setPlainText("1");
-    const QString out = home.path() + "/표지 숙제.docx";
-    next_paths = {out};
-    QTest::mouseClick(w->submit_button, Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(QFileInfo::exists(out)) << logs->messages().join("\n").toStdString();
+    const QString out = submit_and_export(w, covers, "표지 숙제.docx");
+    ASSERT_TRUE(QFileInfo::exists(out));
 
     bool ok = false;
     QString error;
