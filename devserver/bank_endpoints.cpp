@@ -2,7 +2,6 @@
 
 #include "devserver/dev_server.h"
 #include "devserver/fixture_files.h"
-#include "generation/result_parsers.h"
 #include "shared/logging.h"
 
 #include <QDir>
@@ -11,7 +10,6 @@
 #include <httplib.h>
 
 #include <filesystem>
-#include <random>
 
 namespace sorvik::dev {
 
@@ -58,21 +56,6 @@ void put_item(xlsx::SheetContent& c, int row, const std::string& id, const BankI
     put_text(c, row, 14, item.type);
 }
 
-// The cells C, D and E of a variant question, cut from the server's answer text by the
-// program's own parsers, as a run of Make Questions would have written them.
-void put_variant_cells(xlsx::SheetContent& c, int row, const std::string& sheet_type, const BankItem& item,
-                       const std::string& id, const std::string& text) {
-    static Logger log(QStringLiteral("devserver-variants"), LogLevel::Warning, nullptr);
-    std::mt19937 rng(static_cast<unsigned>(row));
-    const QString type = q(sheet_type);
-    const generation::ParsedCells cells = generation::process_result_based_on_sheet_type(
-        generation::collapse_double_line_breaks(q(text)), type, q(item.passage), q(id), false,
-        generation::pipeline_for(type), rng, log);
-    if (cells.c) put_text(c, row, 3, cells.c->toStdString());
-    if (cells.d) put_text(c, row, 4, cells.d->toStdString());
-    if (cells.e) put_text(c, row, 5, cells.e->toStdString());
-}
-
 }  // namespace
 
 BankEndpoints::BankEndpoints(DevServer& server)
@@ -80,6 +63,7 @@ BankEndpoints::BankEndpoints(DevServer& server)
     items_ = fixture_items();
     bank_ = json::parse(read_fixture_file(std::filesystem::path(fixtures_dir_) / "bank.json"), nullptr, false);
     if (!bank_.is_object()) bank_ = json::object();
+    if (server_.options().bank_test_rows) add_test_rows();
     variants_ = json::parse(read_fixture_file(std::filesystem::path(fixtures_dir_) / "variants.json"), nullptr, false);
     if (!variants_.is_object()) variants_ = json::object();
 
@@ -89,6 +73,18 @@ BankEndpoints::BankEndpoints(DevServer& server)
     for (const std::string& prefix : {kGetExcelFile, kGetExcelFileSorvik})
         http.Get(prefix + "(.*)",
                  [this, prefix](const httplib::Request& req, httplib::Response& res) { handle(prefix, req, res); });
+}
+
+void BankEndpoints::add_test_rows() {
+    const json test =
+        json::parse(read_fixture_file(std::filesystem::path(fixtures_dir_) / "test_rows.json"), nullptr, false);
+    if (!test.is_object()) return;
+    const json exams = test.value("exams", json::object());
+    for (const auto& [year, list] : exams.items())
+        for (const json& exam : list) bank_["exams"][year].push_back(exam);
+    const json sets = test.value("variant_sets", json::array());
+    for (const json& entry : sets) bank_["variant_sets"].push_back(entry);
+    bank_["test_rows"] = test.value("rows", json::object());
 }
 
 std::vector<BankItem> BankEndpoints::fixture_items() {
@@ -166,9 +162,9 @@ std::string BankEndpoints::make_year_file(const std::string& year) {
         const std::string prefix = yy + "-" + exam.value("month", "") + "-" + exam.value("grade", "");
         for (const BankItem& item : items_) put_item(c, ++row, prefix + "-" + item.number, item);
     }
-    const json edges = bank_.value("edge_rows", json::object());
-    if (edges.contains(year))
-        for (const json& e : edges[year]) {
+    const json test_rows = bank_.value("test_rows", json::object());
+    if (test_rows.contains(year))
+        for (const json& e : test_rows[year]) {
             ++row;
             const json cells = e.value("cells", json::array());
             for (std::size_t k = 0; k < cells.size(); ++k) put_json(c, row, static_cast<int>(k) + 1, cells[k]);
@@ -176,12 +172,11 @@ std::string BankEndpoints::make_year_file(const std::string& year) {
     return workbook_bytes({{QStringLiteral("대기열"), std::move(c)}});
 }
 
-std::string BankEndpoints::variant_text(const std::string& number, const std::string& sheet_type) const {
-    const json& item = variants_.contains(number) ? variants_[number] : json::object();
-    if (item.contains(sheet_type) && item[sheet_type].is_string()) return item[sheet_type].get<std::string>();
-    // An item without a variant of this type answers as Make Questions would for any passage.
-    const std::filesystem::path results = std::filesystem::path(SORVIK_DEVSERVER_DIR) / "fixtures" / "results";
-    return read_fixture_file(results / std::filesystem::u8path(sheet_type + ".txt"));
+const json* BankEndpoints::variant_cells(const std::string& number, const std::string& sheet_type) const {
+    const auto item = variants_.find(number);
+    if (item == variants_.end() || !item->is_object()) return nullptr;
+    const auto cells = item->find(sheet_type);
+    return cells != item->end() && cells->is_object() ? &*cells : nullptr;
 }
 
 std::string BankEndpoints::make_variant_file(const std::string& file_name) {
@@ -202,11 +197,15 @@ std::string BankEndpoints::make_variant_file(const std::string& file_name) {
             xlsx::SheetContent content;
             row = 0;
             for (const BankItem& item : items_) {
+                // An item has a row only in the sheets of the variants written for it.
+                const json* cells = variant_cells(item.number, sheet);
+                if (!cells) continue;
                 ++row;
-                const std::string id = exam + "-" + item.number;
-                put_text(content, row, 1, id);
+                put_text(content, row, 1, exam + "-" + item.number);
                 put_text(content, row, 2, item.passage);
-                put_variant_cells(content, row, sheet, item, id, variant_text(item.number, sheet));
+                put_text(content, row, 3, cells->value("question", ""));
+                put_text(content, row, 4, cells->value("answer", ""));
+                put_text(content, row, 5, cells->value("explanation", ""));
             }
             sheets.emplace_back(q(sheet), std::move(content));
         }

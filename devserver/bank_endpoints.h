@@ -3,10 +3,14 @@
 // (the variant sets) and "/get_excel_file_Sorvik/<name>" (one variant set).
 //
 // The workbooks are real .xlsx files made with the program's own writer on first request from
-// fixtures/bank: bank.json names the years, the exams of each year, the rows that exercise the
-// readers' edge cases and the variant sets; items.json holds one realistic item of every
-// past-exam type (passage, question, answer, explanation, translation, vocabulary, rates).
-// Variant sets carry "대기열" and type sheets whose questions come from fixtures/results.
+// fixtures/bank: bank.json names the years, the exams of each year and the variant sets;
+// items.json holds one realistic item of every past-exam type (passage, question, answer,
+// explanation, translation, vocabulary, rates), which every exam carries under its own ids.
+// Variant sets carry "대기열" and the type sheets that bank.json names, their rows as the bank
+// stores them: variants.json holds each item's question, answer and explanation per sheet.
+// test_rows.json holds what only the importers' tests ask for (DevServerOptions::bank_test_rows):
+// rows that exercise the readers' edge cases, an exam of a one-digit month and two odd entries
+// of the variant-set list.
 //
 // The bank does not check the bearer token (it answers as it always did). Tests queue scripted
 // answers for any path (decoded, such as "/get_excel_file/2024.xlsx"; each request takes the
@@ -76,17 +80,20 @@ public:
                                                              int count);
 
 private:
+    // Adds test_rows.json to the bank: its exams, its rows after a year's exams, its variant sets.
+    void add_test_rows();
     void handle(const std::string& prefix, const httplib::Request& req, httplib::Response& res);
     std::string make_year_file(const std::string& year);
     std::string make_variant_file(const std::string& file_name);
-    // The answer text of one item's variant question (variants.json, else the type's result).
-    std::string variant_text(const std::string& number, const std::string& sheet_type) const;
+    // The stored cells of one item's variant question (question, answer, explanation), or
+    // nullptr when none was written for that sheet.
+    const nlohmann::ordered_json* variant_cells(const std::string& number, const std::string& sheet_type) const;
 
     DevServer& server_;
     std::string fixtures_dir_;
     std::vector<BankItem> items_;
-    nlohmann::ordered_json bank_;      // bank.json
-    nlohmann::ordered_json variants_;  // variants.json: item number → sheet_type → answer text
+    nlohmann::ordered_json bank_;      // bank.json (with the tests' rows when asked for)
+    nlohmann::ordered_json variants_;  // variants.json: item number → sheet_type → cells
 
     mutable std::mutex mutex_;
     std::map<std::string, std::deque<ScriptedAnswer>> scripts_;

@@ -13,6 +13,7 @@
 namespace sorvik::dev {
 
 struct DevServer::Impl {
+    DevServerOptions options;
     httplib::Server server;
     std::thread thread;
     int port = 0;
@@ -26,7 +27,8 @@ struct DevServer::Impl {
     std::unique_ptr<SpeechEndpoints> speech;
 };
 
-DevServer::DevServer() : impl_(std::make_unique<Impl>()) {
+DevServer::DevServer(DevServerOptions options) : impl_(std::make_unique<Impl>()) {
+    impl_->options = options;
     impl_->accounts = std::make_unique<AccountEndpoints>(*this);
     impl_->generation = std::make_unique<GenerationEndpoints>(*this);
     impl_->images = std::make_unique<ImageEndpoints>(*this);
@@ -72,6 +74,7 @@ void DevServer::stall() {
 
 int DevServer::port() const { return impl_->port; }
 std::string DevServer::base_url() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+const DevServerOptions& DevServer::options() const { return impl_->options; }
 httplib::Server& DevServer::http() { return impl_->server; }
 AccountEndpoints& DevServer::accounts() { return *impl_->accounts; }
 BankEndpoints& DevServer::bank() { return *impl_->bank; }

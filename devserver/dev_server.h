@@ -20,9 +20,18 @@ class GenerationEndpoints;
 class ImageEndpoints;
 class SpeechEndpoints;
 
+// What a test asks of the server beyond what a user's server does (main.cpp keeps the defaults).
+struct DevServerOptions {
+    // The question bank also serves the rows and files kept for the importers' tests
+    // (fixtures/bank/test_rows.json): a repeated id, ids of other forms, an exam whose month
+    // has one digit, a variant set whose month is no number and one the list names but the
+    // server lacks. Without it the bank holds only whole items, as a real one does.
+    bool bank_test_rows = false;
+};
+
 class DevServer {
 public:
-    DevServer();
+    explicit DevServer(DevServerOptions options = {});
     ~DevServer();
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;
@@ -33,6 +42,7 @@ public:
     void stop();
     int port() const;
     std::string base_url() const;  // "http://127.0.0.1:<port>"
+    const DevServerOptions& options() const;
 
     httplib::Server& http();
     // A handler that must stall calls this: it returns once stop() is called.

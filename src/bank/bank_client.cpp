@@ -71,7 +71,9 @@ BankAnswer BankClient::get(const QString& encoded_path, bool download, std::int6
 
     QByteArray body;
     bool too_large = false;
-    const platform::HttpResult result = client_.perform(request, [&](const char* data, size_t size) {
+    // A connection for this call alone: no window keeps one open between its requests.
+    platform::HttpClient client;
+    const platform::HttpResult result = client.perform(request, [&](const char* data, size_t size) {
         if (body.size() + static_cast<std::int64_t>(size) > cap) {
             too_large = true;
             return false;

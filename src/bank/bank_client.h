@@ -1,6 +1,7 @@
 // The question bank's calls to the application server: the year list and year workbooks of the
-// past exams, and the list and files of the ready-made variant sets. Each call is a GET on one
-// kept-alive connection per window, with the login's bearer token (a server that does not ask
+// past exams, and the list and files of the ready-made variant sets. Each call is a GET on a
+// connection of its own, closed when the call ends (only the generation requests share a
+// kept-alive connection), with the login's bearer token (a server that does not ask
 // for it answers as before), a connect time-out and a read time-out (a stalled server must not
 // freeze the program: a time-out is "no answer"), and a cap on the size of the answer: a longer
 // answer is not kept and counts as unreadable. Path parts that come from the server or from
@@ -86,7 +87,6 @@ private:
     std::optional<QString> user_token_;
     std::int64_t list_cap_ = MAX_BANK_LIST_BYTES;
     std::int64_t file_cap_ = MAX_BANK_FILE_BYTES;
-    platform::HttpClient client_;
 };
 
 }  // namespace sorvik::bank

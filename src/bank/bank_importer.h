@@ -1,7 +1,8 @@
 // What the question-bank importers stand on: the main window's grid services, the boxes they
-// show, the workbook open when the window opened (none for an empty path) and one kept-alive
-// client; and the steps they share: the refusal while a run writes, the new-workbook step, the
-// download of a year workbook, its month menu and the report of a workbook change that failed.
+// show, the workbook open when the window opened (none for an empty path) and the bank client
+// (each of its calls opens a connection of its own); and the steps they share: the refusal
+// while a run writes, the new-workbook step, the download of a year workbook, its month menu
+// and the report of a workbook change that failed.
 #pragma once
 
 #include "bank/bank_client.h"

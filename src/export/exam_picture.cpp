@@ -24,7 +24,6 @@ ExamPictureFetcher::~ExamPictureFetcher() = default;
 
 bool ExamPictureFetcher::place(platform::docx::Paragraph paragraph, const QString& exam_item_id) {
     const QString url = exam_picture_url(base_url_, exam_item_id);
-    if (!client_) client_ = std::make_unique<platform::HttpClient>();
 
     platform::HttpRequest request;
     request.method = "GET";
@@ -32,7 +31,9 @@ bool ExamPictureFetcher::place(platform::docx::Paragraph paragraph, const QStrin
     request.timeouts.connect_ms = timeouts().image_connect_ms;
     request.timeouts.read_ms = timeouts().image_total_ms;
     request.timeouts.total_ms = timeouts().image_total_ms;
-    const platform::HttpResult result = client_->perform(request);
+    // A connection for this picture alone, closed when it has come.
+    platform::HttpClient client;
+    const platform::HttpResult result = client.perform(request);
     if (!result.ok()) {
         logger_.error(QStringLiteral("Exception fetching image from %1: %2")
                           .arg(url, QString::fromStdString(result.error_message)));

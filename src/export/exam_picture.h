@@ -11,22 +11,17 @@
 #include "platform/docx.h"
 
 #include <QString>
-#include <memory>
 
 namespace sorvik {
 
 class Logger;
-
-namespace platform {
-class HttpClient;
-}
 
 namespace booklet {
 
 // The address of an item's picture on the server at `base_url`.
 QString exam_picture_url(const QString& base_url, const QString& exam_item_id);
 
-// Fetches pictures over one connection for the items of one set.
+// Fetches the pictures of one set's items, each over a connection of its own.
 class ExamPictureFetcher {
 public:
     ExamPictureFetcher(QString base_url, Logger& logger);
@@ -42,7 +37,6 @@ public:
 private:
     QString base_url_;
     Logger& logger_;
-    std::unique_ptr<platform::HttpClient> client_;
 };
 
 }  // namespace booklet

@@ -121,8 +121,11 @@ std::shared_ptr<platform::SpeechClient> RunEngine::get_openai_key(const QString&
     t.connect_ms = timeouts().connect_ms;
     t.read_ms = timeouts().read_ms;
     platform::HttpResult result;
+    // The key comes from the application server over a connection of its own; the pass's
+    // connection is the speech service's.
+    platform::HttpClient key_http;
     const std::optional<std::string> key =
-        platform::fetch_speech_key(*speech_http_, settings().base_url.toStdString(), token, t, &result);
+        platform::fetch_speech_key(key_http, settings().base_url.toStdString(), token, t, &result);
     if (!result.ok()) {
         // A key request that cannot connect is reported as the speech call's failure.
         app_logger().error(QStringLiteral("Error type: %1").arg(result.error == platform::HttpErrorKind::Timeout

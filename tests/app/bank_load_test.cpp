@@ -88,12 +88,12 @@ TEST_F(BankLoad, ANewUserLoadsTheMarchExamIntoANewWorkbook) {
     test::settle_deletions();
     EXPECT_FALSE(alive);
 
-    // Asked first, then the file was made and opened; the duplicate row of the file was told.
+    // Asked first, then the file was made and opened. A new user's bank repeats no id, so
+    // nothing is reported as already there.
     ASSERT_GE(dialogs.size(), 2u);
     EXPECT_EQ(dialogs[0].kind, ui::DialogKind::Info);
     EXPECT_EQ(dialogs[1].kind, ui::DialogKind::SaveFile);
-    ASSERT_EQ(dialogs.size(), 3u);
-    EXPECT_EQ(dialogs[2].text, "{24-03-고1-20}는 이미 대기열에 있어 불러오지 않습니다.");
+    for (std::size_t i = 2; i < dialogs.size(); ++i) ADD_FAILURE() << dialogs[i].text.toStdString();
     EXPECT_EQ(runtime().excel_file, path);
     EXPECT_EQ(frame->sheet_selector_widget->currentText(), "대기열");
     EXPECT_TRUE(logs->messages().contains("지문 불러오기를 완료했습니다."));
@@ -104,6 +104,9 @@ TEST_F(BankLoad, ANewUserLoadsTheMarchExamIntoANewWorkbook) {
     EXPECT_EQ(rows[0].values[0], "24-03-고1-18");
     EXPECT_TRUE(rows[0].values[1].startsWith("Dear Residents,"));
     EXPECT_EQ(rows[18].values[0], "24-03-고1-43~45");
+    // The 주장 item with its own passage.
+    EXPECT_EQ(rows[2].values[0], "24-03-고1-20");
+    EXPECT_TRUE(rows[2].values[1].startsWith("Many parents believe that children"));
 
     // The file, as another program reads it.
     const auto py = test::run_python(R"(
@@ -119,14 +122,13 @@ print(json.dumps({"sheets": wb.sheetnames, "rows": rows}, ensure_ascii=False))
     EXPECT_EQ(doc["sheets"].toArray().size(), 1);
     EXPECT_EQ(doc["sheets"].toArray()[0].toString(), "대기열");
     const QJsonArray file_rows = doc["rows"].toArray();
-    ASSERT_EQ(file_rows.size(), 21);
+    ASSERT_EQ(file_rows.size(), 19) << "the exam's 19 items and nothing else";
     for (int i = 0; i < 19; ++i) {
         const QJsonArray r = file_rows[i].toArray();
         EXPECT_EQ(r[0].toString(), rows[static_cast<std::size_t>(i)].values[0]);
         EXPECT_EQ(r[1].toString(), rows[static_cast<std::size_t>(i)].values[1]);
         EXPECT_EQ(r[2].toString(), "");
     }
-    EXPECT_EQ(file_rows[20].toArray()[0].toString(), "24-03-고1");
 
     // Every bank request carried the login's token.
     for (const auto& r : server.bank().requests()) EXPECT_EQ(r.header("Authorization"), "Bearer " + server.accounts().token);

@@ -1,6 +1,7 @@
 // The question bank's calls against the development server: answers, token, encoded paths,
 // time-outs and the size cap.
 #include "bank_fixture.h"
+#include "support/connection_log.h"
 
 #include <QElapsedTimer>
 
@@ -85,8 +86,25 @@ TEST_F(BankClientTest, FailuresAreTold) {
     // The list has its own, smaller cap.
     bank().script("/list_excel_files", dev::ScriptedAnswer::raw(200, "{\"years\": [\"" + std::string(2000, '9') + "\"]}"));
     EXPECT_EQ(client.list_excel_files().outcome, BankOutcome::TooLarge);
-    // The kept-alive connection still serves the next call.
+    // The next call is served as before.
     EXPECT_TRUE(client.list_excel_files().ok());
+}
+
+TEST_F(BankClientTest, EveryCallHasAConnectionOfItsOwn) {
+    dev::DevServer counted;
+    test::ConnectionLog connections(counted.http());
+    ASSERT_NE(counted.start(), 0);
+    // One window's calls, as the set builder and the variant importer make them.
+    BankClient client(QString::fromStdString(counted.base_url()), QStringLiteral("tok"));
+    EXPECT_TRUE(client.list_excel_files().ok());
+    EXPECT_TRUE(client.get_excel_file(QStringLiteral("2024")).ok());
+    EXPECT_TRUE(client.get_excel_file(QStringLiteral("2023")).ok());
+    EXPECT_TRUE(client.list_excel_files_Sorvik().ok());
+    EXPECT_TRUE(client.get_excel_file_Sorvik(QStringLiteral("24-3-g1.xlsx")).ok());
+    EXPECT_EQ(client.get_excel_file_Sorvik(QStringLiteral("99-1-g1.xlsx")).outcome, BankOutcome::Status);
+    EXPECT_TRUE(client.list_excel_files().ok());
+    EXPECT_EQ(connections.requests().size(), 7u);
+    EXPECT_EQ(connections.connections(), 7u);
 }
 
 TEST_F(BankClientTest, AStalledServerEndsAfterTheReadTimeOut) {

@@ -53,7 +53,8 @@ public:
     dev::BankEndpoints& bank() { return server.bank(); }
 
     Timeouts saved_timeouts;
-    dev::DevServer server;
+    // With the rows that only the importers' tests need (repeated ids, odd ids, odd months).
+    dev::DevServer server{dev::DevServerOptions{.bank_test_rows = true}};
     bool started = false;
 };
 

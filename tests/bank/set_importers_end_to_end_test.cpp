@@ -6,6 +6,9 @@
 #include "bank/ui/multi_drag_drop_treeview.h"
 #include "importer_fixture.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -16,6 +19,13 @@ using namespace sorvik::bank;
 using sorvik::test::kWaitingSheet;
 
 namespace {
+
+// The bank's stored variant items: item number → type sheet → question, answer, explanation.
+QJsonObject stored_variants() {
+    QFile f(QStringLiteral(SORVIK_SOURCE_DIR "/devserver/fixtures/bank/variants.json"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
 
 class SetImportersEndToEnd : public test::ImporterWindows {
 protected:
@@ -97,6 +107,24 @@ TEST_F(SetImportersEndToEnd, AByTypeSetAndThenAVariantSetAsANewFile) {
     EXPECT_EQ(grid->treeview().rows()[0].values.value(0), "24-06-고1-18");
     const QJsonObject made = workbook::test::openpyxl_view(target);
     EXPECT_EQ(workbook::test::json_texts(made[kWaitingSheet].toObject()["a"]).size(), 19);
+    // Every type sheet holds the bank's own rows, cell for cell as the bank stores them.
+    const QJsonObject stored = stored_variants();
+    const QStringList type_sheets = stored["18"].toObject().keys();
+    ASSERT_EQ(type_sheets.size(), 4);
+    for (const QString& sheet : type_sheets) {
+        SCOPED_TRACE(sheet.toStdString());
+        const auto rows = workbook::test::sheet_texts(target, sheet);
+        ASSERT_EQ(rows.size(), 19u);
+        for (const QStringList& row : rows) {
+            SCOPED_TRACE(row.value(0).toStdString());
+            ASSERT_TRUE(row.value(0).startsWith("24-06-고1-"));
+            const QJsonObject cells = stored[row.value(0).section('-', 3)].toObject()[sheet].toObject();
+            ASSERT_FALSE(cells["question"].toString().isEmpty());
+            EXPECT_EQ(row.value(2), cells["question"].toString());
+            EXPECT_EQ(row.value(3), cells["answer"].toString());
+            EXPECT_EQ(row.value(4), cells["explanation"].toString());
+        }
+    }
     // The workbook of before is as the set builder left it.
     EXPECT_EQ(workbook::test::sheet_names(path()), QStringList({kWaitingSheet, "기출문제세트1"}));
 }

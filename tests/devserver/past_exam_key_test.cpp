@@ -67,8 +67,10 @@ TEST_F(PastExamKey, EveryRowHoldsItsOwnQuestionsExplanation) {
     ASSERT_TRUE(fetched);
     QStringList ids;
     for (const bank::ListRow& r : fetched->rows) ids << r.value(0);
-    // "전체 추가": every row of the exam, a repeated id among them (told once, not added).
+    // "전체 추가": every row of the exam, each id once (a new user's bank repeats none).
+    ASSERT_EQ(ids.size(), 19);
     ASSERT_TRUE(builder.import_items(ids, bank::SetTarget::New, QString()));
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.shown.join("\n").toStdString();
 
     Logger logger(QStringLiteral("booklet"), LogLevel::Debug, nullptr);
     QStringList shown;
@@ -102,9 +104,8 @@ TEST_F(PastExamKey, EveryRowHoldsItsOwnQuestionsExplanation) {
         ASSERT_EQ(by_number.count(number), 1u) << r.value(0).toStdString();
         for (const QStringList& texts : own_texts(by_number.at(number))) expected.push_back(texts);
     }
-    // 18 items with a text (the exam's item 20 comes in the bank's second, empty row), two of
-    // them long readings of 2 and 3 questions.
-    ASSERT_EQ(expected.size(), 21u);
+    // All 19 items (the 주장 item 20 among them), two of them long readings of 2 and 3 questions.
+    ASSERT_EQ(expected.size(), 22u);
     ASSERT_EQ(key.rows.size(), expected.size()) << "one row per question";
 
     QStringList faults;

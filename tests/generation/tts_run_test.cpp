@@ -6,10 +6,14 @@
 #include "devserver/speech_endpoints.h"
 #include "generation/tts_rules.h"
 #include "platform/speech.h"
+#include "support/connection_log.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <set>
 
 namespace sorvik::test {
 namespace {
@@ -109,6 +113,29 @@ TEST_F(TtsRunTest, ARefusedKeyRequestEndsTheRunWithNoAudioFiles) {
     EXPECT_TRUE(errs.contains(QStringLiteral("Error: No audio files were created - 관리자에게 에러 내용과 엑셀파일을 보내주세요)")));
     EXPECT_TRUE(QDir(out_dir).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_FALSE(runtime().processing_flag);
+}
+
+TEST_F(TtsRunTest, TheKeyRequestHasAConnectionOfItsOwn) {
+    // One server for the key and the speech, as the development set-up has it, counting the
+    // connection of every request.
+    dev::DevServer counted;
+    ConnectionLog connections(counted.http());
+    ASSERT_NE(counted.start(), 0);
+    Settings s = settings();
+    s.base_url = s.speech_url = QString::fromStdString(counted.base_url());
+    s.speech_token_key = QString::fromStdString(counted.speech().signing_key());
+    set_settings(s);
+    audio_run({{"1", "One sentence.\n\nTwo sentences."}}, {"1"});
+    ASSERT_TRUE(QFileInfo::exists(out("1.mp3"))) << errors().join('\n').toStdString();
+    int key_port = 0;
+    std::set<int> speech_ports;
+    for (const auto& [path, port] : connections.requests()) {
+        if (path == dev::kGetOpenaiKey) key_port = port;
+        if (path == dev::kAudioSpeech) speech_ports.insert(port);
+    }
+    ASSERT_NE(key_port, 0);
+    ASSERT_FALSE(speech_ports.empty());
+    EXPECT_FALSE(speech_ports.count(key_port)) << "the key request shared a connection with the speech";
 }
 
 TEST_F(TtsRunTest, AKeyRequestThatCannotConnectIsLoggedAsAFailedSpeechCall) {
