@@ -15,8 +15,9 @@ import os
 import re
 import sys
 
+from _common import CPP, report, repository_root
+
 FOLDERS = ("src", "tests", "devserver", "bench", "scripts")
-CPP = (".cpp", ".h", ".hpp", ".cc")
 
 # (pattern, why). Case matters where the ordinary word differs from the title only by it.
 TEXT_PATTERNS = [
@@ -116,12 +117,12 @@ def findings_in(rel, path):
 
 
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", ".."))
+    root = repository_root(__file__)
     me = os.path.join("scripts", "checks", os.path.basename(__file__))  # it names what it looks for
     found = []
     for folder in FOLDERS:
         for dirpath, dirnames, filenames in os.walk(os.path.join(root, folder)):
-            dirnames[:] = sorted(d for d in dirnames if not d.startswith("."))
+            dirnames[:] = sorted(d for d in dirnames if not d.startswith(".") and d != "__pycache__")
             for d in dirnames:
                 if FILE_NAME.search(d):
                     found.append(f"{os.path.relpath(os.path.join(dirpath, d), root)}: the folder's name names a document")
@@ -131,12 +132,7 @@ def main():
                 if rel == me:
                     continue
                 found += findings_in(rel, path)
-    for line in found:
-        print(line)
-    if found:
-        print(f"{len(found)} reference(s) to the design documents: say what the code does instead", file=sys.stderr)
-        return 1
-    return 0
+    return report(found, "reference(s) to the design documents: say what the code does instead")
 
 
 if __name__ == "__main__":
