@@ -41,7 +41,12 @@ TEST(ShapingKeys, TableHoldsEveryRegularSheetKey) {
         "영영정의_편집", "요약문_편집", "커스텀_편집"};
     const QStringList writing = {"빈칸암기_편집", "빈칸암기_정답_편집", "연결어_편집",
                                  "동반의어문제1_편집", "동반의어문제2_편집"};
-    EXPECT_EQ(plain.size() + writing.size(), 34);
+    // The table holds these keys and no other.
+    std::set<QString> listed(plain.begin(), plain.end());
+    listed.insert(writing.begin(), writing.end());
+    std::set<QString> in_table;
+    for (const auto& [key, entry] : FUNCTION_MAP.entries()) in_table.insert(key);
+    EXPECT_EQ(in_table, listed);
     for (const QString& key : plain) {
         const ShapingEntry* e = FUNCTION_MAP.find(key);
         ASSERT_NE(e, nullptr) << key.toStdString();
