@@ -8,6 +8,7 @@
 #include "export/ui/scrollable_image_frame.h"
 #include "export/ui/thumbnail_popup_window.h"
 #include "shared/ui/dialogs.h"
+#include "support/screens.h"
 #include "support/widget_picks.h"
 
 #include <QApplication>
@@ -396,9 +397,8 @@ TEST_F(CoverWindowTest, AMissingCoversFolderOpensNoWindow) {
 // ---- screenshots for a person to look at (Xvfb, SORVIK_SCREENS_DIR)
 
 TEST_F(CoverWindowTest, Screens) {
-    const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
-    if (QGuiApplication::platformName() != "xcb" || dir.isEmpty())
-        GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
+    SORVIK_NEED_SCREENS();
+    const QString dir = sorvik::test::screens_dir();
     for (const char* name : {"a.docx", "b.docx", "c.docx", "d.docx", "e.docx"}) f.add_cover(name);
     QString error;
     auto c = context();
