@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QApplication>
@@ -70,7 +71,11 @@ inline void run_past(int ms) {
 inline bool settle_windows(int ms = 30000) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && !QTest::qWaitForWindowExposed(w, ms)) return false;
+    // On a real display, what the window system sent before now (such as the exposure of what a
+    // moved window uncovered) is first brought into the queue, so that a grab of the screen shows
+    // every window repainted.
     for (int i = 0; i < 3; ++i) {
+        QGuiApplication::sync();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
