@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 using sorvik::platform::use_xml_page_pool;
 using sorvik::platform::xml_page_pool_in_use;
@@ -97,7 +98,8 @@ TEST(XmlPagesDeathTest, ThePoolsMemoryIsWatchedAsMallocsIs) {
     page[0] = 1;
     page[kPage - 1] = 2;
     give_back(page);
-    // A byte past it, and the page once given back (also after other pages came and went), are not.
+    // A byte past it is not, nor the page once given back: it waits before it is handed out again,
+    // so the pages taken after it are others and it stays poisoned.
     EXPECT_DEATH(
         {
             char* p = take_page();
@@ -108,7 +110,8 @@ TEST(XmlPagesDeathTest, ThePoolsMemoryIsWatchedAsMallocsIs) {
         {
             char* p = take_page();
             give_back(p);
-            for (int i = 0; i < 8; ++i) give_back(take_page());
+            std::vector<char*> taken;
+            for (int i = 0; i < 8; ++i) taken.push_back(take_page());
             p[100] = 1;
         },
         "use-after-poison");
