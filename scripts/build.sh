@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Configures and builds one tree. Usage: build.sh release|test|bench
+#   SORVIK_JOBS limits the build's jobs (default: all processors).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 kind="${1:-release}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${SORVIK_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 case "$kind" in
   release) args=(-DCMAKE_BUILD_TYPE=Release -DSORVIK_TESTS=OFF) ;;
   # The test tree builds the benchmarks too (not timed there), so CI compiles them once with the

@@ -1,17 +1,49 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test tree (AddressSanitizer and UBSan, the benchmarks
-# included but not run) and runs every test; then runs every fuzz target on its seeds and for its
-# fixed time, about two minutes in all (scripts/fuzz.sh); then starts the program as a new user
-# would, with scripts/run.sh as it stands, and checks that it logs in. Benchmarks are timed in
-# their own Release tree: `bash scripts/build.sh bench`.
+# Installs what is missing; checks the sources (scripts/checks/: no references to the documents
+# the program was designed from, every include in the order of the folders); builds the test tree
+# (AddressSanitizer and UBSan, the benchmarks included but not run) and runs every test, the
+# screenshot tests on real displays under Xvfb (scripts/screens.sh); then runs every fuzz target
+# on its seeds and for its fixed time, about two minutes in all (scripts/fuzz.sh); then starts the
+# program as a new user would, with scripts/run.sh as it stands, and checks that it logs in.
+# Benchmarks are timed in their own Release tree: `bash scripts/build.sh bench`.
+#   SORVIK_JOBS limits the jobs of the builds and the tests (default: all processors).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# Each step's time, printed as it ends and together at the end.
+times=()
+step_start=$SECONDS
+took() {
+  times+=("$1 $((SECONDS - step_start)) s")
+  echo "== $1: $((SECONDS - step_start)) s"
+  step_start=$SECONDS
+}
 bash "$root/scripts/install-deps.sh"
+took "install"
+
+# The sources' own checks, in seconds and before anything is built; each runs, then any failure
+# stops the run.
+checks_status=0
+for check in "$root"/scripts/checks/[!_]*.py; do
+  /usr/bin/python3 "$check" "$root" || checks_status=1
+done
+[ "$checks_status" -eq 0 ] || { echo "the checks of scripts/checks/ failed" >&2; exit 1; }
+took "the sources' checks"
+
 bash "$root/scripts/build.sh" test
+took "the test tree's build"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$root/build/test" --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
+# install-deps.sh installed LibreOffice and Xvfb: a test that needs either and finds it missing
+# fails here instead of passing as skipped. The screenshot tests run in the pass after this one,
+# on displays of their own; one left in this pass (a name without "Screens" or "Screenshot")
+# fails for want of a display.
+export SORVIK_REQUIRE_LIBREOFFICE=1 SORVIK_REQUIRE_DISPLAY=1
+ctest --test-dir "$root/build/test" --output-on-failure -j "${SORVIK_JOBS:-$(nproc 2>/dev/null || echo 2)}" \
+  -E 'Screens|Screenshot'
+took "the tests"
+bash "$root/scripts/screens.sh" "$root/build/test"
+took "the screenshot tests"
 
 # The fuzz targets run on one core each, which leaves the others to the Release build that
 # scripts/run.sh makes: the front door (below) runs beside them, and both must pass.
@@ -97,6 +129,7 @@ while running "$server"; do
 done
 echo "front door: scripts/run.sh logged in by itself, and ended with the program (status $status)"
 )
+if [ -n "${SORVIK_JOBS:-}" ]; then export SORVIK_BUILD_JOBS="${SORVIK_BUILD_JOBS:-$SORVIK_JOBS}"; fi
 front_out="$(mktemp)"
 front_door >"$front_out" 2>&1 &
 front_pid=$!
@@ -107,4 +140,6 @@ wait "$front_pid" || front_status=$?
 echo "== the front door"
 cat "$front_out"
 rm -f "$front_out"
+took "the fuzz targets and beside them the front door"
+echo "== times: $(IFS=';'; echo "${times[*]}" | sed 's/;/; /g')"
 [ "$fuzz_status" -eq 0 ] && [ "$front_status" -eq 0 ]

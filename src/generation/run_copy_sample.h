@@ -1,7 +1,9 @@
-// The same-form sample ("last_copy_question.txt" of app_data_dir): read whole as UTF-8.
-// A plain reader, and the main window's call that shows the box on failure; from a worker
-// thread the box is handed to the UI thread.
+// The same-form sample ("last_copy_question.txt" of app_data_dir, read by
+// shared/copy_sample_file.h): the main window's call that shows the box on failure; from a
+// worker thread the box is handed to the UI thread.
 #pragma once
+
+#include "shared/copy_sample_file.h"
 
 #include <QString>
 
@@ -9,16 +11,10 @@
 
 namespace sorvik::generation {
 
-inline const QString LAST_COPY_QUESTION_FILE = QStringLiteral("last_copy_question.txt");
-
-struct CopySampleRead {
-    enum class Status { Loaded, Missing, Unreadable };
-    Status status = Status::Missing;
-    QString text;   // Loaded: the whole file, unchanged
-    QString error;  // Unreadable: why
-};
-
-CopySampleRead read_last_copy_question(const QString& path);
+// The file and its plain reader, which the sample editor shares.
+using sorvik::CopySampleRead;
+using sorvik::LAST_COPY_QUESTION_FILE;
+using sorvik::read_last_copy_question;
 
 // What the call needs of the window layer.
 struct CopySampleUi {

@@ -25,28 +25,6 @@ ItemSource item_source(const QString& sheet_type) {
 
 QString base_type(const QString& sheet_type) { return sheet_type.section(QLatin1Char('_'), 0, 0); }
 
-QStringList passage_ids_from(const nlohmann::ordered_json& value) {
-    QStringList lines;
-    if (value.is_array()) {
-        for (const auto& v : value)
-            if (v.is_string()) lines << QString::fromStdString(v.get<std::string>());
-            else if (v.is_number()) lines << QString::fromStdString(v.dump());
-    } else if (value.is_string()) {
-        lines = QString::fromStdString(value.get<std::string>()).split(QLatin1Char('\n'));
-    }
-    QStringList out;
-    for (const QString& line : lines) {
-        const QString t = line.trimmed();
-        if (!t.isEmpty()) out << t;
-    }
-    return out;
-}
-
-QString cell_text(const xlsx::SheetContent& sheet, int row, int column) {
-    const xlsx::Cell* c = sheet.cell(row, column);
-    return c && !c->empty() ? c->text : QString();
-}
-
 std::set<QString> get_existing_passage_ids(const xlsx::SheetContent& sheet) {
     std::set<QString> ids;
     for (int r = 1; r <= sheet.row_count(); ++r) {
@@ -57,18 +35,6 @@ std::set<QString> get_existing_passage_ids(const xlsx::SheetContent& sheet) {
         }
     }
     return ids;
-}
-
-std::optional<QString> find_passage_in_sheet(const xlsx::SheetContent& sheet, const QString& passage_id,
-                                             int column) {
-    for (int r = 1; r <= sheet.row_count(); ++r) {
-        const QString a = cell_text(sheet, r, 1);
-        if (a.isEmpty() || a.trimmed() != passage_id) continue;
-        const QString v = cell_text(sheet, r, column + 1);
-        if (v.isEmpty()) return std::nullopt;
-        return v;
-    }
-    return std::nullopt;
 }
 
 TargetRow should_insert_result(const QString& passage_id, const xlsx::SheetContent& sheet,

@@ -1,10 +1,12 @@
 // The plain rules of a generation run: which passage-number list and source a sheet_type
-// reads, the target row of an item, the passage lookup, the numbered "동형문제" sheets.
+// reads, the target row of an item, the numbered "동형문제" sheets (the passage lookup and the
+// passage-number lists are in workbook/passage_ids.h).
 // Column A compares as text everywhere: a passage number stored as a number counts as its
 // text ("12"), so a workbook whose numbers were typed as numbers is matched like any other.
 #pragma once
 
 #include "platform/xlsx.h"
+#include "workbook/passage_ids.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,20 +35,13 @@ ItemSource item_source(const QString& sheet_type);
 // The sheet_type up to its first "_" ("빈칸추론" for "빈칸추론_Hard").
 QString base_type(const QString& sheet_type);
 
-// The lines of a passage-number list, stripped, blank lines dropped, order and repeats kept.
-// `value` is the list as collected (an array of texts, or one text of lines).
-QStringList passage_ids_from(const nlohmann::ordered_json& value);
-
-// A cell's value as text ("" for an empty cell); numbers as the reader formats them.
-QString cell_text(const xlsx::SheetContent& sheet, int row, int column);
+// The passage-number list, a cell's text and the passage lookup, which the option windows share.
+using workbook::cell_text;
+using workbook::find_passage_in_sheet;
+using workbook::passage_ids_from;
 
 // The stripped texts of column A of every row whose A is not empty.
 std::set<QString> get_existing_passage_ids(const xlsx::SheetContent& sheet);
-
-// The value in column `column` (0 = A) of the first row whose A, as text and stripped,
-// equals `passage_id`; none when there is no such row or the value is empty.
-std::optional<QString> find_passage_in_sheet(const xlsx::SheetContent& sheet, const QString& passage_id,
-                                             int column = 1);
 
 struct TargetRow {
     bool insert = false;   // false: the row is finished, nothing to do

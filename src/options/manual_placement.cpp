@@ -1,7 +1,7 @@
 #include "options/manual_placement.h"
 
-#include "generation/run_rules.h"
 #include "options/question_options.h"
+#include "workbook/passage_ids.h"
 
 #include <array>
 
@@ -130,14 +130,14 @@ QString load_waiting_passage(workbook::WorkbookStore& store, const QString& exce
         if (!reader.has_sheet(QStringLiteral("대기열"))) return {};
         auto sheet = reader.read_sheet(QStringLiteral("대기열"));
         if (!sheet) return sheet.error();
-        out = generation::find_passage_in_sheet(*sheet, passage_id.trimmed()).value_or(QString());
+        out = workbook::find_passage_in_sheet(*sheet, passage_id.trimmed()).value_or(QString());
         return {};
     });
     return status ? out : QString();
 }
 
 QStringList selection_passage_ids(const QString& passage_ids) {
-    return generation::passage_ids_from(nlohmann::ordered_json(passage_ids.toStdString()));
+    return workbook::passage_ids_from(nlohmann::ordered_json(passage_ids.toStdString()));
 }
 
 }  // namespace sorvik::options

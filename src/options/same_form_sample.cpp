@@ -1,6 +1,6 @@
 #include "options/same_form_sample.h"
 
-#include "generation/run_copy_sample.h"
+#include "shared/copy_sample_file.h"
 #include "workbook/file_util.h"
 
 #include <QDir>
@@ -63,8 +63,8 @@ std::optional<QString> sample_from_boxes(const SameFormSample& boxes) {
 }
 
 std::optional<QString> read_sample_file(const QString& path) {
-    const generation::CopySampleRead r = generation::read_last_copy_question(path);
-    if (r.status != generation::CopySampleRead::Status::Loaded) return std::nullopt;
+    const CopySampleRead r = read_last_copy_question(path);
+    if (r.status != CopySampleRead::Status::Loaded) return std::nullopt;
     return r.text;
 }
 

@@ -10,6 +10,13 @@
 // little ahead of the slots handed out, instead of the building thread stopping at its first
 // touch. Everything else pugixml asks for (small pieces, the larger strings, the buffer of a
 // parsed document) and every request when the system gives no block goes to malloc.
+//
+// Under AddressSanitizer the pool stays on, and tells the sanitizer what malloc would: a slot is
+// addressable only for the bytes asked for while it is handed out, a slot given back waits in a
+// quarantine, poisoned, before it is handed out again, and a block is a root region for the leak
+// checker (the nodes in it hold the only pointers to their larger strings). So a node used after
+// its tree is gone, or a write past a page, is caught in the pool as it would be in malloc's
+// memory, and the sanitized tests run the pool every export runs.
 #include "platform/xml_pages.h"
 
 #include "platform/thread_share.h"
@@ -22,20 +29,24 @@
 #include <mutex>
 #include <vector>
 
-// Under AddressSanitizer the pages stay malloc's, so that a node used after its tree is gone is
-// still caught.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define SORVIK_XML_PAGES_SANITIZED 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) && !defined(SORVIK_XML_PAGES_SANITIZED)
 #define SORVIK_XML_PAGES_SANITIZED 1
 #endif
 
-#if defined(__linux__) && !defined(SORVIK_XML_PAGES_SANITIZED)
+#if defined(__linux__)
 #include <sys/mman.h>
 #define SORVIK_XML_PAGES 1
+#endif
+
+#if defined(SORVIK_XML_PAGES_SANITIZED)
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#include <deque>
 #endif
 
 namespace sorvik::platform {
@@ -53,6 +64,20 @@ constexpr std::size_t kKept = 2 * kHuge;  // what an empty last block may keep i
 struct FreeSlot {
     FreeSlot* next;
 };
+
+// What the sanitizer is told (nothing without it).
+#if defined(SORVIK_XML_PAGES_SANITIZED)
+constexpr std::size_t kQuarantine = 256;  // slots given back that wait before they are reused
+void poison(const void* p, std::size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
+void unpoison(const void* p, std::size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+void watch_block(const void* base) { __lsan_register_root_region(base, kBlock); }
+void unwatch_block(const void* base) { __lsan_unregister_root_region(base, kBlock); }
+#else
+void poison(const void*, std::size_t) {}
+void unpoison(const void*, std::size_t) {}
+void watch_block(const void*) {}
+void unwatch_block(const void*) {}
+#endif
 
 struct Block {
     char* base = nullptr;
@@ -75,6 +100,7 @@ public:
             {
                 std::lock_guard lock(mutex_);
                 p = take_slot(ahead);
+                if (p) unpoison(p, size);
             }
             if (ahead.length > 0) fill_beside(ahead);
             if (p) return p;
@@ -86,21 +112,44 @@ public:
         if (!p) return;
         {
             std::lock_guard lock(mutex_);
-            for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
-                if (!it->contains(p)) continue;
-                auto* slot = static_cast<FreeSlot*>(p);
-                slot->next = it->free;
-                it->free = slot;
-                if (--it->live == 0) release(it);
-                return;
+#if defined(SORVIK_XML_PAGES_SANITIZED)
+            if (owned(p)) {
+                poison(p, kSlot);
+                quarantine_.push_back(p);
+                if (quarantine_.size() <= kQuarantine) return;
+                p = quarantine_.front();
+                quarantine_.pop_front();
             }
+#endif
+            if (give_back(p)) return;
         }
         std::free(p);
     }
 
 private:
+    bool owned(const void* p) const {
+        return std::any_of(blocks_.begin(), blocks_.end(), [p](const Block& b) { return b.contains(p); });
+    }
+
+    // A slot back on its block's free list; false for memory that is not the pool's.
+    bool give_back(void* p) {
+        for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
+            if (!it->contains(p)) continue;
+            auto* slot = static_cast<FreeSlot*>(p);
+            unpoison(slot, sizeof(FreeSlot));
+            slot->next = it->free;
+            poison(slot, kSlot);
+            it->free = slot;
+            if (--it->live == 0) release(it);
+            return true;
+        }
+        return false;
+    }
+
     void release(std::vector<Block>::iterator it) {
         if (blocks_.size() > 1) {
+            unwatch_block(it->base);
+            unpoison(it->base, kBlock);  // the addresses may be mapped again, by anyone
             munmap(it->base, kBlock);
             blocks_.erase(it);
             return;
@@ -135,6 +184,7 @@ private:
         for (Block& b : blocks_) {
             if (b.free) {
                 FreeSlot* s = b.free;
+                unpoison(s, sizeof(FreeSlot));
                 b.free = s->next;
                 ++b.live;
                 return s;
@@ -182,11 +232,16 @@ private:
 #if defined(MADV_HUGEPAGE)
         madvise(base, kBlock, MADV_HUGEPAGE);  // a hint: without it the block works in small pages
 #endif
+        poison(base, kBlock);
+        watch_block(base);
         return base;
     }
 
     std::mutex mutex_;
     std::vector<Block> blocks_;
+#if defined(SORVIK_XML_PAGES_SANITIZED)
+    std::deque<void*> quarantine_;  // oldest first
+#endif
 };
 
 // Never destroyed: trees of static objects may give their pages back after the exit handlers ran.
@@ -200,6 +255,15 @@ void deallocate_page(void* p) { pool().deallocate(p); }
 
 }  // namespace
 #endif
+
+bool xml_page_pool_in_use() {
+#if defined(SORVIK_XML_PAGES)
+    return pugi::get_memory_allocation_function() == &allocate_page &&
+           pugi::get_memory_deallocation_function() == &deallocate_page;
+#else
+    return false;
+#endif
+}
 
 void use_xml_page_pool() {
 #if defined(SORVIK_XML_PAGES)

@@ -8,4 +8,7 @@ namespace sorvik::platform {
 // their memory and give it back as before.
 void use_xml_page_pool();
 
+// True when pugixml takes its pages from the pool (on Linux, from the start of the program).
+bool xml_page_pool_in_use();
+
 }  // namespace sorvik::platform

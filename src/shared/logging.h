@@ -56,7 +56,7 @@ private:
 Logger& root_logger();
 Logger& app_logger();
 
-// The line a feature that arrives with a later part of the program logs when used: "'name' 기능은
+// The line a feature this version does not have yet logs when used: "'name' 기능은
 // 아직 준비 중입니다." on "app".
 void log_not_built(const QString& name);
 

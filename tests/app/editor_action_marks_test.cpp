@@ -8,6 +8,7 @@
 
 #include "editor/ui/question_editor_window.h"
 #include "generation/editor_actions.h"
+#include "support/screens.h"
 #include "support/widget_picks.h"
 
 #include <QPixmap>
@@ -108,9 +109,8 @@ TEST_F(EditorActionMarks, EveryEndOfAReissueColoursTheMarksByTheAnswerItLeaves) 
 // Screenshots on a real display, looked at by a person: the question box after F3, typing and
 // one Ctrl+Z; and after a re-issue that failed three times.
 TEST_F(EditorActionMarks, Screens) {
-    const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
-    if (dir.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
-        GTEST_SKIP() << "needs a display and SORVIK_SCREENS_DIR";
+    SORVIK_NEED_SCREENS();
+    const QString dir = sorvik::test::screens_dir();
     QDir().mkpath(dir);
     auto grab = [&](QuestionEditorWindow* w, const char* name) {
         w->move(0, 0);

@@ -6,6 +6,7 @@
 
 #include "app/ui/notice_window.h"
 #include "editor/ui/question_editor_window.h"
+#include "support/screens.h"
 
 #include <QPixmap>
 #include <QPushButton>
@@ -21,9 +22,8 @@ class EditorScreens : public MainFrameFixture {
 protected:
     void SetUp() override {
         MainFrameFixture::SetUp();
-        dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
-        if (dir.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
-            GTEST_SKIP() << "needs a display and SORVIK_SCREENS_DIR";
+        SORVIK_NEED_SCREENS();
+        dir = sorvik::test::screens_dir();
         QDir().mkpath(dir);
         const QString path = home.path() + "/수업/과제.xlsx";
         const char* passage =

@@ -12,6 +12,7 @@
 
 #include "support/libreoffice.h"
 #include "support/read_only_file.h"
+#include "support/screens.h"
 #include "platform/docx.h"
 #include "platform/zip_archive.h"
 
@@ -503,7 +504,7 @@ TEST_F(ExtractWindowTest, TheBookletPrintsTheChosenOptionsWhenTheirFileCannotBeW
 // A teacher's path: "편집 옵션", a cover, a cover text and a larger passage size, "선택", then
 // "편집본 추출": the booklet starts with that cover showing the text, in the chosen size.
 TEST_F(ExtractWindowTest, TheCoverWindowsChoicesReachTheBooklet) {
-    if (soffice_program().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    SORVIK_NEED_LIBREOFFICE();
     open_standard();
     frame->open_extract_checkbox();
     ExtractWindow* w = window();
@@ -554,9 +555,8 @@ namespace {
 class ExtractWindowScreens : public ExtractWindowTest {
 protected:
     void SetUp() override {
-        dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
-        if (dir.isEmpty() || QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
+        SORVIK_NEED_SCREENS();
+        dir = sorvik::test::screens_dir();
         ExtractWindowTest::SetUp();
         QDir().mkpath(dir);
     }

@@ -13,6 +13,7 @@
 #include "generation/ui/make_questions_dialog.h"
 #include "shared/settings.h"
 #include "shared/timeouts.h"
+#include "support/screens.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -338,9 +339,8 @@ TEST_F(LaunchRun, FullRunFromTheDialog) {
 // Under a display (xvfb-run, QT_QPA_PLATFORM=xcb) with SORVIK_SCREENS_DIR set: the main window's
 // log box after a grammar run, whose type name is wider than the box, saved for a person to read.
 TEST_F(LaunchRun, ScreenshotOfTheLogBoxAfterAGrammarRun) {
-    const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
-    if (dir.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
-        GTEST_SKIP() << "needs a display and SORVIK_SCREENS_DIR";
+    SORVIK_NEED_SCREENS();
+    const QString dir = sorvik::test::screens_dir();
     open_workbook({{"18", "Passage one."}, {"19", "Passage two."}});
     log_in();
     open_dialog();

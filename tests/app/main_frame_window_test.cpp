@@ -8,6 +8,7 @@
 #include "app/ui/usage_guide.h"
 #include "support/passage_editor.h"
 #include "shared/constants.h"
+#include "support/screens.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -691,9 +692,8 @@ TEST_F(MainFrameWindow, AllCircledNumbersUsedShowsTheErrorBox) {
 // Under a real display (xvfb-run with QT_QPA_PLATFORM=xcb) and SORVIK_SCREENS_DIR set, the real
 // window is shown and the screen saved as main_frame.png.
 TEST_F(MainFrameWindow, ScreenshotOfTheRealWindow) {
-    const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
-    if (dir.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
-        GTEST_SKIP() << "needs a display and SORVIK_SCREENS_DIR";
+    SORVIK_NEED_SCREENS();
+    const QString dir = sorvik::test::screens_dir();
     reopenable_workbook();
     build();
     root->setWindowTitle(QStringLiteral("Sorvik ") + currentappver);

@@ -13,6 +13,7 @@
 #include "options/ui/copy_question_popup.h"
 #include "options/ui/manual_placement_popup.h"
 #include "options/ui/question_options_dialog.h"
+#include "support/screens.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -438,9 +439,8 @@ TEST_F(OptionLaunchers, CallLauncherDispatchesEveryName) {
 namespace {
 
 TEST_F(OptionLaunchers, ScreenshotOverTheMakeQuestionsDialog) {
-    const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
-    if (dir.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
+    SORVIK_NEED_SCREENS();
+    const QString dir = sorvik::test::screens_dir();
     open_workbook({{"12", "Passage twelve."}});
     open_dialog();
     press_option(0, "빈칸추론");

@@ -13,6 +13,7 @@
 #include "generation/ui/file_exists_dialog.h"
 #include "generation/ui/prompt_windows.h"
 #include "generation/ui/voice_window.h"
+#include "support/screens.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -382,9 +383,8 @@ namespace {
 class PromptVoiceScreens : public PromptVoiceLaunch {
 protected:
     void SetUp() override {
-        dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
-        if (dir.isEmpty() || QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
+        SORVIK_NEED_SCREENS();
+        dir = sorvik::test::screens_dir();
         PromptVoiceLaunch::SetUp();
         QDir().mkpath(dir);
     }

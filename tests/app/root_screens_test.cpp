@@ -5,6 +5,7 @@
 #include "support/event_pump.h"
 #include "app/ui/version_dialogs.h"
 #include "root_fixture.h"
+#include "support/screens.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -20,9 +21,8 @@ namespace {
 class RootScreens : public test::RootFixture {
 protected:
     void SetUp() override {
-        dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
-        if (dir.isEmpty() || QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
+        SORVIK_NEED_SCREENS();
+        dir = sorvik::test::screens_dir();
         test::RootFixture::SetUp();
         QDir().mkpath(dir);
     }

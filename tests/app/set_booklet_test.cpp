@@ -181,7 +181,7 @@ TEST_F(SetBooklet, ExportedFromTheWindowWithTheChartPicture) {
     EXPECT_EQ(doc["pictures"].toArray().toVariantList(), QVariantList{3.0}) << "the chart, 3 inches wide";
 
     // Pages as a person sees them.
-    if (soffice_program().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    SORVIK_NEED_LIBREOFFICE();
     const QString pdf_dir = home.path() + "/pdf";
     QDir().mkpath(pdf_dir);
     const Conversion pdf = convert_with_libreoffice(out, pdf_dir);

@@ -12,6 +12,7 @@
 #include "bank_fixture.h"
 #include "shared/ui/font_handler.h"
 #include "workbook/workbook_fixture.h"
+#include "support/screens.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,9 +35,8 @@ namespace {
 class BankScreens : public workbook::test::WorkbookTest {
 protected:
     void SetUp() override {
-        dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
-        if (dir.isEmpty() || QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
+        SORVIK_NEED_SCREENS();
+        dir = sorvik::test::screens_dir();
         WorkbookTest::SetUp();
         ASSERT_TRUE(local.started);
         QDir().mkpath(dir);

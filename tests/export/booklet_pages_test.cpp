@@ -312,7 +312,7 @@ protected:
         server_ = nullptr;
     }
     void SetUp() override {
-        if (sorvik::test::soffice_program().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+        SORVIK_NEED_LIBREOFFICE();
         h.settings.base_url = QString::fromStdString(server_->base_url());
     }
 

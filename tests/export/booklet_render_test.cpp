@@ -192,7 +192,7 @@ TEST_F(Booklet, EveryTableFitsTheTextWidthOfItsSection) {
 }
 
 TEST_F(Booklet, LibreOfficeRendersThePages) {
-    if (sorvik::test::soffice_program().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    SORVIK_NEED_LIBREOFFICE();
     const QString out_dir = h_->path("pdf");
     QDir().mkpath(out_dir);
     // The PDF keeps the blank pages that odd-page starts insert, as a printed booklet has them.

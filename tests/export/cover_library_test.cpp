@@ -350,8 +350,7 @@ with zipfile.ZipFile(sys.argv[2] + '.whole') as whole, zipfile.ZipFile(sys.argv[
 TEST(CoverLibrary, WithRealLibreOfficeTheShippedCoversGetTheirFirstPage) {
     CoverFolders f;
     f.use_system_path();
-    if (cover_converter_program().isEmpty() || !QFileInfo::exists(cover_converter_program()))
-        GTEST_SKIP() << "LibreOffice is not installed";
+    SORVIK_NEED_LIBREOFFICE();
     QDir().mkpath(SORVIK_BUILD_DIR "/screens");
     const QStringList names = {QStringLiteral("default_bookcover01"), QStringLiteral("no cover")};
     for (const QString& name : names) QFile::remove(f.cover(name + ".png"));

@@ -52,7 +52,7 @@ QRect red_box(const QImage& page) {
 TEST(CoverRender, ImportedCoversOfAnyMakerStandAloneBeforeTwoColumnQuestions) {
     CoverFolders f;
     f.use_system_path();
-    if (soffice_program().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    SORVIK_NEED_LIBREOFFICE();
     const QString in = f.root() + "/in";
     QDir().mkpath(in);
 

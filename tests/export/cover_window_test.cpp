@@ -10,6 +10,7 @@
 #include "shared/ui/dialogs.h"
 #include "support/box_contrast.h"
 #include "support/deep_docx.h"
+#include "support/screens.h"
 #include "support/widget_picks.h"
 
 #include <QApplication>
@@ -499,9 +500,8 @@ TEST_F(CoverWindowTest, AMissingCoversFolderOpensNoWindow) {
 // ---- screenshots for a person to look at (Xvfb, SORVIK_SCREENS_DIR)
 
 TEST_F(CoverWindowTest, Screens) {
-    const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
-    if (QGuiApplication::platformName() != "xcb" || dir.isEmpty())
-        GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
+    SORVIK_NEED_SCREENS();
+    const QString dir = sorvik::test::screens_dir();
     for (const char* name : {"a.docx", "b.docx", "c.docx", "d.docx", "e.docx"}) f.add_cover(name);
     QString error;
     auto c = context();

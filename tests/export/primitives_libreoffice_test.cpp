@@ -38,7 +38,7 @@ protected:
         delete error_;
     }
     void SetUp() override {
-        if (sorvik::test::soffice_program().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+        SORVIK_NEED_LIBREOFFICE();
         ASSERT_FALSE(text_->isEmpty()) << error_->toStdString();
     }
     static inline QString* text_ = nullptr;

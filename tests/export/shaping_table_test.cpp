@@ -41,7 +41,14 @@ TEST(ShapingKeys, TableHoldsEveryRegularSheetKey) {
         "영영정의_편집", "요약문_편집", "커스텀_편집"};
     const QStringList writing = {"빈칸암기_편집", "빈칸암기_정답_편집", "연결어_편집",
                                  "동반의어문제1_편집", "동반의어문제2_편집"};
-    EXPECT_EQ(plain.size() + writing.size(), 34);
+    // These are the table's regular keys, and no other (the mock-test and past-exam keys end in
+    // "_실모" and "_기출").
+    std::set<QString> listed(plain.begin(), plain.end());
+    listed.insert(writing.begin(), writing.end());
+    std::set<QString> regular;
+    for (const auto& [key, entry] : FUNCTION_MAP.entries())
+        if (key.endsWith(QStringLiteral("_편집"))) regular.insert(key);
+    EXPECT_EQ(regular, listed);
     for (const QString& key : plain) {
         const ShapingEntry* e = FUNCTION_MAP.find(key);
         ASSERT_NE(e, nullptr) << key.toStdString();

@@ -13,7 +13,7 @@ namespace docx = sorvik::platform::docx;
 namespace du = sorvik::test::docx_util;
 
 TEST(BookletStylesLibreOffice, OnlyTheChosenFamiliesAreRendered) {
-    if (sorvik::test::soffice_program().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    SORVIK_NEED_LIBREOFFICE();
     docx::Document doc = docx::Document::open(QStringLiteral(SORVIK_TEST_DATA_DIR "/export/data/word_template.docx"));
     StyleLayout layout;
     layout.selected_font_for_title = "NanumMyeongjo";

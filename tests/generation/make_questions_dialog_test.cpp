@@ -8,6 +8,7 @@
 #include "shared/logging.h"
 #include "shared/runtime.h"
 #include "shared/ui/dialogs.h"
+#include "support/screens.h"
 #include "support/temp_home.h"
 #include "support/workbook_files.h"
 
@@ -510,9 +511,8 @@ TEST_F(MakeQuestionsDialogTest, OptionButtonsCallTheirLaunchers) {
 class MakeQuestionsScreens : public MakeQuestionsDialogTest {
 protected:
     void SetUp() override {
-        dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
-        if (dir.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb"))
-            GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
+        SORVIK_NEED_SCREENS();
+        dir = sorvik::test::screens_dir();
         MakeQuestionsDialogTest::SetUp();
         QDir().mkpath(dir);
     }

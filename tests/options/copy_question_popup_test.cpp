@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "option_windows_support.h"
+#include "support/screens.h"
 
 #include <deque>
 
@@ -395,9 +396,8 @@ TEST_F(SampleEditor, EveryBoxGetsTheClipboardKeysUnderMacOS) {
 namespace {
 
 TEST_F(SampleEditorComposer, Screenshots) {
-    const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
-    if (dir.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
+    SORVIK_NEED_SCREENS();
+    const QString dir = sorvik::test::screens_dir();
     QDir().mkpath(dir);
     put(presets_file(), R"({"어휘 샘플": {"지문": "P", "문제": "Q", "정답": "A", "해설": ""}})");
     put(sample_file(),

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "option_windows_support.h"
+#include "support/screens.h"
 
 using namespace sorvik;
 using namespace sorvik::options;
@@ -349,9 +350,8 @@ TEST_F(PlacementWindows, EveryBoxGetsTheClipboardKeysUnderMacOS) {
 namespace {
 
 TEST_F(PlacementWindows, Screenshots) {
-    const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
-    if (dir.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
+    SORVIK_NEED_SCREENS();
+    const QString dir = sorvik::test::screens_dir();
     QDir().mkpath(dir);
     auto shoot = [&](QWidget* w, const QString& name) {
         ASSERT_TRUE(sorvik::test::settle_windows());

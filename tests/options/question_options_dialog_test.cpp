@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "option_windows_support.h"
+#include "support/screens.h"
 
 #include <memory>
 
@@ -374,9 +375,8 @@ namespace {
 class OptionDialogScreens : public OptionDialogWindows {
 protected:
     void SetUp() override {
-        dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
-        if (dir.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb"))
-            GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
+        SORVIK_NEED_SCREENS();
+        dir = sorvik::test::screens_dir();
         OptionDialogWindows::SetUp();
         QDir().mkpath(dir);
     }

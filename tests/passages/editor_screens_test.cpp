@@ -1,6 +1,7 @@
 // The editor under Xvfb, for a person to look at: both tabs, 'Edit Cell' and the six popups.
 #include "editor_fixture.h"
 #include "support/event_pump.h"
+#include "support/screens.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,9 +12,8 @@ namespace {
 class PassageEditorScreens : public EditorTest {
 protected:
     void SetUp() override {
-        dir = qEnvironmentVariable("SORVIK_SCREENS_DIR");
-        if (dir.isEmpty() || QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "screenshots only under Xvfb with SORVIK_SCREENS_DIR set";
+        SORVIK_NEED_SCREENS();
+        dir = sorvik::test::screens_dir();
         EditorTest::SetUp();
         QDir().mkpath(dir);
     }

@@ -52,7 +52,7 @@ protected:
         delete error_;
     }
     void SetUp() override {
-        if (sorvik::test::soffice_program().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+        SORVIK_NEED_LIBREOFFICE();
         ASSERT_FALSE(text_->isEmpty()) << error_->toStdString();
     }
     static inline QByteArray* bytes_ = nullptr;
@@ -76,7 +76,7 @@ TEST_F(DocxLibreOffice, AppendedTextTablesAndRunsAreThere) {
 }
 
 TEST(DocxLibreOfficePages, OddPageSectionsAndPageBreaksPaginate) {
-    if (sorvik::test::soffice_program().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    SORVIK_NEED_LIBREOFFICE();
     Document doc = Document::blank();
     doc.add_paragraph("page one");
     doc.add_section(SectionStart::OddPage);  // page two stays empty

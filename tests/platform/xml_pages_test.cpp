@@ -1,5 +1,7 @@
-// The pages of the XML trees in huge-page blocks: trees that live, die and are made again in any
-// order keep their content, also when they need more than one block.
+// The pages of the XML trees in huge-page blocks: the pool is on from the start of the program
+// (under the sanitizers too); trees that live, die and are made again in any order keep their
+// content, also when they need more than one block; and under AddressSanitizer a page given back,
+// or a byte past a page, is caught as in malloc's memory.
 #include "platform/xml_pages.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +10,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 using sorvik::platform::use_xml_page_pool;
+using sorvik::platform::xml_page_pool_in_use;
 
 namespace {
 
@@ -44,7 +48,13 @@ void expect_tree(const pugi::xml_document& doc, int tag, int count) {
 
 }  // namespace
 
+TEST(XmlPages, IsOnBeforeMain) {
+    // Nothing of this program called use_xml_page_pool(): the pool was set before main.
+    EXPECT_TRUE(xml_page_pool_in_use());
+}
+
 TEST(XmlPages, TreesKeepTheirContentWhateverTheOrderOfTheirLives) {
+    ASSERT_TRUE(xml_page_pool_in_use());
     use_xml_page_pool();
     use_xml_page_pool();  // a second call changes nothing
     std::map<int, std::pair<std::unique_ptr<pugi::xml_document>, int>> trees;
@@ -69,3 +79,41 @@ TEST(XmlPages, TreesKeepTheirContentWhateverTheOrderOfTheirLives) {
     auto last = make_tree(42, 20000);
     expect_tree(*last, 42, 20000);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+
+constexpr std::size_t kPage = 32768;  // pugixml's page of nodes: one slot of the pool
+
+char* take_page() { return static_cast<char*>(pugi::get_memory_allocation_function()(kPage)); }
+void give_back(char* page) { pugi::get_memory_deallocation_function()(page); }
+
+}  // namespace
+
+TEST(XmlPagesDeathTest, ThePoolsMemoryIsWatchedAsMallocsIs) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(xml_page_pool_in_use());
+    // A page handed out is usable to its last byte.
+    char* page = take_page();
+    page[0] = 1;
+    page[kPage - 1] = 2;
+    give_back(page);
+    // A byte past it is not, nor the page once given back: it waits before it is handed out again,
+    // so the pages taken after it are others and it stays poisoned.
+    EXPECT_DEATH(
+        {
+            char* p = take_page();
+            p[kPage] = 1;
+        },
+        "use-after-poison");
+    EXPECT_DEATH(
+        {
+            char* p = take_page();
+            give_back(p);
+            std::vector<char*> taken;
+            for (int i = 0; i < 8; ++i) taken.push_back(take_page());
+            p[100] = 1;
+        },
+        "use-after-poison");
+}
+#endif

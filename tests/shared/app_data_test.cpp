@@ -69,8 +69,9 @@ TEST(TooltipSetting, KeyLostMeansOnAndANewFileAtExit) {
     EXPECT_TRUE(load_tooltip_setting());
     ASSERT_TRUE(save_tooltip_setting(true));
     const QByteArray new_token = read_file(app_data_file("settings.enc"));
-    EXPECT_NE(new_token, old_token);
     EXPECT_EQ(cipher_suite().decrypt(new_token).value_or(""), "True");
+    // The file was made anew with the new key: the token of the lost key no longer reads.
+    EXPECT_FALSE(cipher_suite().decrypt(old_token).has_value());
 }
 
 TEST(TooltipSetting, GarbageFileReadsAsOn) {

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QApplication>
@@ -68,9 +70,17 @@ inline void run_past(int ms) {
 // Before a grab or a look at geometry: every visible window exposed on the screen, its
 // layouts done and its paint events delivered (each event that one of them posts too).
 inline bool settle_windows(int ms = 30000) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && !QTest::qWaitForWindowExposed(w, ms)) return false;
+    // Waiting runs the events, and with them the deletion of a window closed meanwhile: each
+    // window is looked at only while it still exists.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) windows << w;
+    for (const QPointer<QWidget>& w : windows)
+        if (w && w->isVisible() && !QTest::qWaitForWindowExposed(w, ms)) return false;
+    // On a real display, what the window system sent before now (such as the exposure of what a
+    // moved window uncovered) is first brought into the queue, so that a grab of the screen shows
+    // every window repainted.
     for (int i = 0; i < 3; ++i) {
+        QGuiApplication::sync();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }

@@ -257,7 +257,7 @@ QStringList column_a(const Rows& rows) {
 // with one cell then changed in a workbook whose other cells are shared strings. One start of
 // LibreOffice converts them all.
 TEST_F(WorkbookTest, LibreOfficeReadsTheRewrittenFiles) {
-    if (sorvik::test::soffice_program().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    SORVIK_NEED_LIBREOFFICE();
 
     const QString rows = file("rows.xlsx");
     make_with_openpyxl(kRowsWorkbook, rows);

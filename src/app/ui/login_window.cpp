@@ -297,7 +297,7 @@ void LoginWindowApp::hideEvent(QHideEvent* event) {
 
 void LoginWindowApp::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The contact line stays inside a short panel, and inside its width: from the Part's size
+    // The contact line stays inside a short panel, and inside its width: from its 14-pixel size
     // its type is made smaller until the whole address fits.
     if (intro_panel_ && contact_label) {
         contact_label->setFont(text_font(14));

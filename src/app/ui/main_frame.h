@@ -240,7 +240,7 @@ public:
     void set_username(const QString& name);
     void perform_logout();
 
-    // ---- the workbook (Part of WorkbookGrid, through this window) ----
+    // ---- the workbook (held by WorkbookGrid, reached through this window) ----
     bool load_file(const std::optional<QString>& file_path = std::nullopt);
     void on_sheet_select(const QString& selected_value);
     workbook::WorkbookGrid& grid() { return *grid_; }

@@ -23,7 +23,7 @@ public:
     // Puts the rows in this order (every row once), keeping the selection.
     void reorder(const QList<QTreeWidgetItem*>& order);
 
-    // State of a press and a drag (see the Part's table): exposed for the tests.
+    // State of a press and a drag, shared by the press, move and release handlers: exposed for the tests.
     QTreeWidgetItem* _clicked_row = nullptr;
     QList<QTreeWidgetItem*> _initial_selection;
     QTimer _drag_start_after_id;

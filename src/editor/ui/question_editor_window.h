@@ -53,14 +53,14 @@ public:
     void open_row(int row_id);
 
     EditorLogic& logic() { return *logic_; }
-    // The operations that keys and buttons start, by name (the key table's names); later parts
-    // of the editor add theirs here.
+    // The operations that keys and buttons start, by name (the key table's names); the marking
+    // macros add theirs here too.
     void register_action(const QString& name, std::function<void()> fn);
     bool run_action(const QString& name);
     // Called with each action name before it runs (tests watch it).
     std::function<void(const QString&)> action_trace;
 
-    // ---- widgets (tests and later parts reach them) ----
+    // ---- widgets (tests and the editor's other files reach them) ----
     std::array<QWidget*, BOX_COUNT> text_edits{};
     QLineEdit* first_column_유형text = nullptr;
     QPointer<QComboBox> 실모_유형_menu;

@@ -1,9 +1,9 @@
 #include "options/ui/copy_question_popup.h"
 
-#include "generation/run_copy_sample.h"
 #include "options/ui/manual_mocktest_popup.h"
 #include "options/ui/seam_boxes.h"
 #include "shared/app_paths.h"
+#include "shared/copy_sample_file.h"
 #include "shared/ui/dialogs.h"
 #include "workbook/ui/clipboard_keys.h"
 
@@ -75,7 +75,7 @@ CopyQuestionPopup::~CopyQuestionPopup() = default;
 
 bool CopyQuestionPopup::mock_test_mode() const { return args_.is_manual_mocktest; }
 
-QString CopyQuestionPopup::sample_file() { return app_data_file(generation::LAST_COPY_QUESTION_FILE); }
+QString CopyQuestionPopup::sample_file() { return app_data_file(LAST_COPY_QUESTION_FILE); }
 
 void CopyQuestionPopup::build(workbook::ClipboardPlatform platform) {
     auto* v = new QVBoxLayout(this);
