@@ -47,10 +47,21 @@ Options read_options(const nlohmann::ordered_json& option, const QString& base) 
 
 const std::map<QString, Builder>& builders() {
     static const std::map<QString, Builder> table = {
-        {QStringLiteral("어휘1단계"), build_어휘1단계}, {QStringLiteral("어휘2단계"), build_어휘2단계},
-        {QStringLiteral("어휘3단계"), build_어휘3단계}, {QStringLiteral("어휘종합"), build_어휘종합},
-        {QStringLiteral("빈칸암기"), build_빈칸암기},   {QStringLiteral("어법1단계"), build_어법1단계},
-        {QStringLiteral("어법2단계"), build_어법2단계},
+        {QStringLiteral("어휘1단계"), build_어휘1단계},   {QStringLiteral("어휘2단계"), build_어휘2단계},
+        {QStringLiteral("어휘3단계"), build_어휘3단계},   {QStringLiteral("내용일치(한)"), build_내용일치한},
+        {QStringLiteral("내용일치"), build_내용일치},     {QStringLiteral("밑줄의미"), build_밑줄의미},
+        {QStringLiteral("함축의미"), build_함축의미},     {QStringLiteral("무관한문장"), build_무관한문장},
+        {QStringLiteral("빈칸추론"), build_빈칸추론},     {QStringLiteral("추론"), build_추론},
+        {QStringLiteral("추론불가"), build_추론불가},     {QStringLiteral("순서"), build_순서},
+        {QStringLiteral("삽입"), build_삽입},             {QStringLiteral("주제"), build_주제},
+        {QStringLiteral("제목"), build_제목},             {QStringLiteral("요지"), build_요지},
+        {QStringLiteral("연결어"), build_연결어},         {QStringLiteral("요약"), build_요약},
+        {QStringLiteral("어법1단계"), build_어법1단계},   {QStringLiteral("어법2단계"), build_어법2단계},
+        {QStringLiteral("빈칸암기"), build_빈칸암기},     {QStringLiteral("어휘종합"), build_어휘종합},
+        {QStringLiteral("내용종합"), build_내용종합},     {QStringLiteral("영작1"), build_영작1},
+        {QStringLiteral("영작2"), build_영작2},           {QStringLiteral("동형문제"), build_동형문제},
+        {QStringLiteral("동반의어"), build_동반의어},     {QStringLiteral("영영정의"), build_영영정의},
+        {QStringLiteral("요약문"), build_요약문},         {QStringLiteral("커스텀"), build_커스텀},
     };
     return table;
 }
@@ -110,7 +121,9 @@ QString make_item(const ItemRequest& request) {
     const bool table = c.base_type == QStringLiteral("동반의어") || c.base_type == QStringLiteral("영영정의");
     if (c.text.sentence_count() == 0 && !(table && !c.marks.manual_words.isEmpty())) return kErrorText;
     const auto it = builders().find(c.base_type);
-    return it == builders().end() ? kErrorText : it->second(c);
+    // A sheet the teacher named, or a type this server does not make: a topic question.
+    const Builder& build = it == builders().end() ? builders().at(QStringLiteral("주제")) : it->second;
+    return build(c);
 }
 
 }  // namespace sorvik::dev::items

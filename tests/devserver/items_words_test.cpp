@@ -1,9 +1,11 @@
 // The development server's items on the passage's words: vocabulary pairs and underlined
-// words, grammar marks and blanked words. Each is checked against the passage it was made on:
-// taking the marks back out gives that passage again.
+// words, grammar marks, blanked words, the word tables and the quizzes the program makes from
+// them, the summary sheet and the custom prompt's item. Each is checked against the passage
+// it was made on: taking the marks back out gives that passage again.
 #include "items_support.h"
 
 #include "generation/result_parsers.h"
+#include "generation/word_quizzes.h"
 
 #include <gtest/gtest.h>
 
@@ -201,5 +203,75 @@ TEST(GrammarItems, GrammarPairsPutThePassagesFormFirstAndKeepClearOfTheSettledPa
         EXPECT_EQ(p.restored, passage);
         // The parser settles five broken pairs by their first choice; no pair of these is one of them.
         EXPECT_EQ(*generation::result가공_어법1단계(text).c, text);
+    }
+}
+
+TEST(WordTables, TablesListThePassagesWordsAndTheQuizzesAreMadeFromThem) {
+    std::mt19937 rng(5);
+    for (const QString& passage : kAll) {
+        const QString synonyms = item(QStringLiteral("동반의어_Normal"), passage);
+        SCOPED_TRACE(synonyms.toStdString());
+        QStringList rows = synonyms.split(QLatin1Char('\n'));
+        ASSERT_GE(rows.size(), 2 + 4);
+        EXPECT_EQ(rows[0], QStringLiteral("| English Word | Korean Translation | Synonyms | Antonyms |"));
+        for (const QString& row : rows.mid(2)) {
+            const QStringList cells = row.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+            ASSERT_EQ(cells.size(), 4) << row.toStdString();
+            EXPECT_TRUE(passage.contains(cells[0].trimmed().left(4), Qt::CaseInsensitive)) << row.toStdString();
+            EXPECT_EQ(cells[2].split(QStringLiteral(", ")).size(), 3) << row.toStdString();
+            EXPECT_EQ(cells[3].split(QStringLiteral(", ")).size(), 3) << row.toStdString();
+        }
+        const generation::ParsedCells quiz = generation::result가공_동반의어문제(generation::동반의어문제출제(synonyms, QStringLiteral("type1"), rng));
+        EXPECT_EQ(quiz.d->split(QLatin1Char('\n')).size(), rows.size() - 2);
+
+        const QString definitions = item(QStringLiteral("영영정의_Normal"), passage);
+        rows = definitions.split(QLatin1Char('\n'));
+        ASSERT_GE(rows.size(), 2 + 4) << definitions.toStdString();
+        for (const QString& row : rows.mid(2)) {
+            EXPECT_EQ(row.split(QLatin1Char('|'), Qt::SkipEmptyParts).size(), 3) << row.toStdString();
+        }
+        const generation::ParsedCells words = generation::result가공_영영정의문제(generation::영영정의문제출제(definitions, rng));
+        EXPECT_EQ(words.d->split(QLatin1Char('\n')).size(), rows.size() - 2);
+    }
+}
+
+TEST(WordTables, AWordListOfTheTeachersOwnIsTheTable) {
+    // "[수동]" on the first line, one word a line, a Korean meaning after a comma where wanted.
+    const QString list = QStringLiteral("[수동]\nconfidence\napple, 사과\nreduce");
+    const QString table = item(QStringLiteral("동반의어_Normal"), list);
+    SCOPED_TRACE(table.toStdString());
+    const QStringList rows = table.split(QLatin1Char('\n')).mid(2);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("| confidence | 자신감 | ")));
+    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("| apple | 사과 | ")));
+    EXPECT_TRUE(rows[2].startsWith(QStringLiteral("| reduce | 줄이다 | decrease, lessen, lower | increase, raise, expand |")));
+    EXPECT_TRUE(item(QStringLiteral("영영정의_Normal"), list).contains(QStringLiteral("| reduce | 줄이다 | to make something smaller |")));
+}
+
+TEST(Materials, TheSummarySheetAndTheCustomItemAreOfThePassage) {
+    for (const QString& passage : kAll) {
+        const QString sheet = item(QStringLiteral("요약문_Normal"), passage);
+        SCOPED_TRACE(sheet.toStdString());
+        qsizetype at = 0;
+        for (const char* label : {"[영어 주제]\n", "\n\n[한글 주제]\n", "\n\n[영어 요약]\n", "\n\n[한글 요약]\n"}) {
+            const qsizetype next = sheet.indexOf(QString::fromUtf8(label), at);
+            EXPECT_GE(next, at) << label;
+            at = next;
+        }
+    }
+    struct Case {
+        const char* prompt;
+        const char* question;
+    } cases[] = {{"요약해 주세요", "Q. 윗글의 내용을 한 문장의 영어로 요약하시오."},
+                 {"제목을 묻는 문제", "Q. 윗글의 제목을 영어로 쓰시오."},
+                 {"", "Q. 윗글에서 필자의 생각이 가장 잘 드러난 문장을 찾아 그대로 쓰시오."}};
+    for (const Case& k : cases) {
+        const QString text = item(QStringLiteral("커스텀_Normal"), kPrinting, nlohmann::ordered_json::array(), 0, QString::fromUtf8(k.prompt));
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.contains(QString::fromUtf8(k.question)));
+        const generation::ParsedCells cells = generation::result가공_커스텀(text);
+        EXPECT_TRUE(cells.c->contains(kPrinting));
+        EXPECT_FALSE(cells.d->isEmpty());
+        EXPECT_FALSE(cells.e->isEmpty());
     }
 }
