@@ -83,6 +83,9 @@ QString replacement_for(const Text& text, const WordSlot& slot, const QStringLis
 const Token& token_of(const Text& text, const WordSlot& slot);
 // A noun of a compound ("food chain", "ocean life"): replacing one of its nouns breaks it.
 bool compound_modifier(const Sentence& s, int token);
+// A word no word of the list can stand in for: a noun of a compound, or a verb a bare verb
+// follows ("helped prepare").
+bool keeps_its_word(const Sentence& s, int token);
 
 // A sentence with some of its tokens replaced (token index → new text).
 QString with_replacements(const Sentence& s, const std::map<int, QString>& replacements);

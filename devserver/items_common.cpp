@@ -20,6 +20,13 @@ bool compound_modifier(const Sentence& s, int t) {
     return noun(t) && (noun(t + 1) || noun(t - 1));
 }
 
+bool keeps_its_word(const Sentence& s, int t) {
+    // "helped prepare the ground": the word list's other verbs take no bare verb after them.
+    const bool bare_verb_follows = s.tokens[t].pos == QLatin1String("VERB") && t + 1 < s.tokens.size() &&
+                                   s.tokens[t + 1].tag == QLatin1String("VB");
+    return compound_modifier(s, t) || bare_verb_follows;
+}
+
 std::vector<WordSlot> known_words(const Text& text, const std::function<bool(const LexEntry&)>& keep) {
     std::vector<WordSlot> out;
     QSet<QString> seen;
@@ -27,7 +34,7 @@ std::vector<WordSlot> known_words(const Text& text, const std::function<bool(con
         const Sentence& sentence = text.sentences()[s];
         for (int t = 0; t < sentence.tokens.size(); ++t) {
             const Token& tok = sentence.tokens[t];
-            if (!tok.is_content() || tok.pos == QLatin1String("PROPN") || compound_modifier(sentence, t)) continue;
+            if (!tok.is_content() || tok.pos == QLatin1String("PROPN") || keeps_its_word(sentence, t)) continue;
             const WordClass wc = word_class_of(tok.pos);
             const LexEntry* e = lookup(tok.lemma, wc);
             if (!e || !keep(*e)) continue;
@@ -243,7 +250,7 @@ std::vector<std::pair<int, const LexEntry*>> replaceable(const Sentence& s, int 
     std::vector<std::pair<int, const LexEntry*>> out;
     for (int i = first; i <= last; ++i) {
         const Token& tok = s.tokens[i];
-        if (!tok.is_content() || compound_modifier(s, i)) continue;
+        if (!tok.is_content() || keeps_its_word(s, i)) continue;
         const LexEntry* e = lookup(tok.lemma, word_class_of(tok.pos));
         if (e && !(e->*pick).isEmpty()) out.emplace_back(i, e);
     }

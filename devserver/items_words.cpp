@@ -19,7 +19,7 @@ const char* const kWordLines[] = {
     "afternoon|n|오후|||the part of the day between noon and evening",
     "agree|v|동의하다|consent, accept, approve, concur|disagree, object, refuse, oppose|to have the same opinion as someone",
     "air|n|공기|atmosphere||the mixture of gases around the earth that we breathe",
-    "allow|v|허락하다|permit, let, enable, authorize|forbid, prohibit, prevent, ban|to let someone do something",
+    "allow|v|허락하다|permit, enable, authorize|forbid|to let someone do something",
     "ancient|a|고대의|old, early, antique, primitive|modern, recent, new, current|belonging to a time long ago",
     "animal|n|동물|creature||a living creature that is not a plant or a person",
     "answer|n|대답, 해답|reply, response, solution, explanation|question, inquiry, problem, query|something you say or write in reply",

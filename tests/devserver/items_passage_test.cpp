@@ -281,3 +281,26 @@ TEST(ContentItems, StatementsAreTrueOrFalseOfThePassagesFactsAndTheMockTestCanAs
             }
         }
 }
+
+TEST(ContentItems, AVerbThatABareVerbOrAnInfinitiveFollowsKeepsItsPlaceInTheStatements) {
+    // "helped prepare the ground", "allowed workshops to produce": a word put in the place of
+    // such a verb must take what follows it, or the statement is no English ("impeded prepare",
+    // "let workshops to produce"). Every variant of the statement types on the passage.
+    const struct {
+        const char* phrase;  // what follows the verb in the passage
+        const char* verbs;   // the verbs that may stand before it
+    } cases[] = {{"prepare the ground", "helped"}, {"workshops to produce", "allowed|permitted|enabled|authorized|forbade"}};
+    for (const char* type : {"내용일치_Normal", "내용일치_Hard", "추론_Normal", "추론불가_Normal", "요약_Normal"})
+        for (int variant = 0; variant < 6; ++variant) {
+            const QString text = item(QString::fromUtf8(type), kPrinting, nlohmann::ordered_json::array(), variant);
+            SCOPED_TRACE(std::string(type) + " " + std::to_string(variant) + "\n" + text.toStdString());
+            for (const auto& c : cases) {
+                const QRegularExpression before(QStringLiteral("(\\w+) %1").arg(QString::fromUtf8(c.phrase)));
+                const QRegularExpression allowed(QStringLiteral("^(%1)$").arg(QString::fromUtf8(c.verbs)), QRegularExpression::CaseInsensitiveOption);
+                for (auto it = before.globalMatch(text); it.hasNext();) {
+                    const QString verb = it.next().captured(1);
+                    EXPECT_TRUE(allowed.match(verb).hasMatch()) << verb.toStdString() << " " << c.phrase;
+                }
+            }
+        }
+}
