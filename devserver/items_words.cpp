@@ -386,7 +386,6 @@ const char* const kWordLines[] = {
     "silent|a|조용한|quiet, still, mute, soundless|noisy, loud, talkative, vocal|without any sound",
     "similar|a|비슷한|alike, like, comparable, related|different, unlike, dissimilar, distinct|almost the same as something else",
     "simple|a|간단한|easy, plain, basic, uncomplicated|complex, complicated, difficult, elaborate|easy to understand or do",
-    "single|a|하나의|one, sole, individual, solitary|multiple, several|only one",
     "single-use|a|일회용의|disposable, throwaway, one-time|reusable, durable, permanent|made to be used once and then thrown away",
     "skill|n|기술, 솜씨|ability, talent, expertise, technique|inability, incompetence, clumsiness|the ability to do something well",
     "slow|a|느린|gradual, sluggish, unhurried, leisurely|fast, quick, rapid, swift|not fast",

@@ -285,12 +285,14 @@ TEST(ContentItems, StatementsAreTrueOrFalseOfThePassagesFactsAndTheMockTestCanAs
 TEST(ContentItems, AVerbThatABareVerbOrAnInfinitiveFollowsKeepsItsPlaceInTheStatements) {
     // "helped prepare the ground", "allowed workshops to produce": a word put in the place of
     // such a verb must take what follows it, or the statement is no English ("impeded prepare",
-    // "let workshops to produce"). Every variant of the statement types on the passage.
+    // "let workshops to produce"); no more than "a single day" may become "a several day".
+    // Every variant of the statement types on the passage.
     const struct {
-        const char* phrase;  // what follows the verb in the passage
-        const char* verbs;   // the verbs that may stand before it
-    } cases[] = {{"prepare the ground", "helped"}, {"workshops to produce", "allowed|permitted|enabled|authorized|forbade"}};
-    for (const char* type : {"내용일치_Normal", "내용일치_Hard", "추론_Normal", "추론불가_Normal", "요약_Normal"})
+        const char* phrase;  // what follows the word in the passage
+        const char* verbs;   // the words that may stand before it
+    } cases[] = {{"prepare the ground", "helped"}, {"workshops to produce", "allowed|permitted|enabled|authorized|forbade"},
+                 {"day\\b", "single"}};
+    for (const char* type : {"내용일치_Normal", "내용일치_Hard", "내용일치(한)_Normal", "내용일치(한)_Hard", "추론_Normal", "추론불가_Normal", "요약_Normal"})
         for (int variant = 0; variant < 6; ++variant) {
             const QString text = item(QString::fromUtf8(type), kPrinting, nlohmann::ordered_json::array(), variant);
             SCOPED_TRACE(std::string(type) + " " + std::to_string(variant) + "\n" + text.toStdString());
@@ -298,8 +300,8 @@ TEST(ContentItems, AVerbThatABareVerbOrAnInfinitiveFollowsKeepsItsPlaceInTheStat
                 const QRegularExpression before(QStringLiteral("(\\w+) %1").arg(QString::fromUtf8(c.phrase)));
                 const QRegularExpression allowed(QStringLiteral("^(%1)$").arg(QString::fromUtf8(c.verbs)), QRegularExpression::CaseInsensitiveOption);
                 for (auto it = before.globalMatch(text); it.hasNext();) {
-                    const QString verb = it.next().captured(1);
-                    EXPECT_TRUE(allowed.match(verb).hasMatch()) << verb.toStdString() << " " << c.phrase;
+                    const QRegularExpressionMatch m = it.next();
+                    EXPECT_TRUE(allowed.match(m.captured(1)).hasMatch()) << m.captured(0).toStdString();
                 }
             }
         }
