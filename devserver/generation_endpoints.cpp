@@ -3,6 +3,7 @@
 #include "devserver/account_endpoints.h"
 #include "devserver/dev_server.h"
 #include "devserver/fixture_files.h"
+#include "devserver/items.h"
 
 #include <optional>
 
@@ -278,6 +279,22 @@ void GenerationEndpoints::clear() {
     scripts_.clear();
     overrides_.clear();
     requests_.clear();
+    asked_.clear();
+}
+
+void GenerationEndpoints::set_answers(Answers answers) {
+    std::lock_guard lock(mutex_);
+    answers_ = answers;
+}
+
+std::string GenerationEndpoints::item_for(const RecordedRequest& request, int variant) const {
+    auto text = [&request](const char* name) { return QString::fromStdString(request.field(name)); };
+    const json option = request.body.is_object() && request.body.contains("option") ? request.body["option"] : json::array();
+    if (request.path == kProcessPassage)
+        return items::make_item({text("sheet_type"), text("passage"), text("custom_prompt"), option, variant}).toStdString();
+    const items::ReviewRequest review{text("sheet_type"), text("passage"), text("question"), text("answer"),
+                                      text("explanation"), option, variant};
+    return (request.path == kProcess재해설 ? items::make_reexplanation(review) : items::make_extra_choices(review)).toStdString();
 }
 
 void GenerationEndpoints::set_check_token(bool check) {
@@ -300,9 +317,13 @@ void GenerationEndpoints::handle(const std::string& path, const httplib::Request
 
     std::optional<ScriptedAnswer> scripted;
     bool check_token = false;
+    Answers answers = Answers::Items;
+    int variant = 0;
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(rec);
+        answers = answers_;
+        variant = asked_[path + '\x1f' + rec.field("sheet_type") + '\x1f' + rec.field("passage")]++;
         auto& queue = scripts_[path];
         if (!queue.empty()) {
             scripted = std::move(queue.front());
@@ -330,13 +351,14 @@ void GenerationEndpoints::handle(const std::string& path, const httplib::Request
 
     const char* result_key = path == kProcessPassage ? "result" : "final_result";
     if (!scripted) {
+        const bool fixed = answers == Answers::Fixtures;
         json body = json::object();
         if (path == kProcessPassage) {
-            body["result"] = result_for(rec.field("sheet_type"));
+            body["result"] = fixed ? result_for(rec.field("sheet_type")) : item_for(rec, variant);
             body["premadedata_flag"] = false;
             body["retries"] = 0;
         } else {
-            body[result_key] = review_result_for(path, rec.field("sheet_type"));
+            body[result_key] = fixed ? review_result_for(path, rec.field("sheet_type")) : item_for(rec, variant);
         }
         json_answer(200, body);
         return;

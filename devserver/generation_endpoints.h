@@ -1,11 +1,14 @@
 // The application server's generation endpoints: "/process_passage" (one item), and the
 // review endpoints "/process_재해설" and "/process_추가선지".
 //
-// By default "/process_passage" answers 200 with a realistic ResultText for the request's
-// sheet_type, read from fixtures/results/<sheet_type>.txt (a generic text for a type without
-// a file). Tests queue scripted answers per path (a status, a refusal, "Error", a stall, a
-// closed connection, any raw answer); each request takes the next one, and an empty queue
-// gives the default. Every request is recorded with its headers and body fields in order.
+// By default "/process_passage" answers 200 with an item made from the passage the request
+// carries, for its sheet_type (devserver/items.h), and the review endpoints answer on the row
+// they are sent. A test that needs an exact known answer switches to the fixed texts of
+// fixtures/results/<sheet_type>.txt (and fixtures/재해설, fixtures/추가선지; a generic text for
+// a type without a file), which the default road never uses. Tests queue scripted answers per
+// path (a status, a refusal, "Error", a stall, a closed connection, any raw answer); each
+// request takes the next one, and an empty queue gives the default. Every request is recorded
+// with its headers and body fields in order.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -86,12 +89,22 @@ public:
     void script(const std::string& path, ScriptedAnswer answer);
     size_t pending(const std::string& path = kProcessPassage) const;
 
-    // The default answer of "/process_passage" for a sheet_type: the override when set,
-    // else the fixture file (exact name, then without "_실모", then "<type>_Normal", then
-    // "<type>"), else a generic text.
+    // What the default answers are made of: items built on the request's passage, or the
+    // fixed texts of the fixture files (for tests that need an exact known answer).
+    enum class Answers { Items, Fixtures };
+    void set_answers(Answers answers);
+
+    // The default answer the road of `path` gives a recorded request in the items mode: the
+    // item (or review answer) of its passage and sheet_type, `variant` naming how many requests
+    // of the same passage and type came before it.
+    std::string item_for(const RecordedRequest& request, int variant = 0) const;
+
+    // The fixed answer of "/process_passage" for a sheet_type: the override when set, else the
+    // fixture file (exact name, then without "_실모", then "<type>_Normal", then "<type>"),
+    // else a generic text.
     std::string result_for(const std::string& sheet_type) const;
     void set_result_override(const std::string& sheet_type, std::string text);
-    // The default answer of "/process_재해설" or "/process_추가선지": the fixture of the
+    // The fixed answer of "/process_재해설" or "/process_추가선지": the fixture of the
     // sheet_type under fixtures/재해설 or fixtures/추가선지 (names as above), else a generic text.
     std::string review_result_for(const std::string& path, const std::string& sheet_type) const;
 
@@ -99,7 +112,8 @@ public:
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& path) const;
 
-    // Forgets scripts, overrides and recorded requests.
+    // Forgets scripts, overrides, recorded requests and the count of re-issues (the answers'
+    // mode stays).
     void clear();
 
     // When true (the default) a request whose bearer token is not the account's token gets 403.
@@ -116,6 +130,8 @@ private:
     std::map<std::string, std::deque<ScriptedAnswer>> scripts_;
     std::map<std::string, std::string> overrides_;
     std::vector<RecordedRequest> requests_;
+    std::map<std::string, int> asked_;  // requests so far per path, sheet_type and passage
+    Answers answers_ = Answers::Items;
     bool check_token_ = true;
     std::string fixtures_dir_;
 };

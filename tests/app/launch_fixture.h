@@ -69,6 +69,8 @@ protected:
         timeouts().generation_read_ms = 2000;
         timeouts().retry_backoff_ms = 100;
         ASSERT_NE(server.start(), 0);
+        // The windows under test, not the items: the server's fixed answers, whatever the toy passages.
+        server.generation().set_answers(dev::GenerationEndpoints::Answers::Fixtures);
         Settings s = settings();
         s.base_url = QString::fromStdString(server.base_url());
         set_settings(s);

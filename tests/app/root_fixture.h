@@ -9,6 +9,7 @@
 #include "app/ui/main_frame.h"
 #include "devserver/account_endpoints.h"
 #include "devserver/dev_server.h"
+#include "devserver/generation_endpoints.h"
 #include "shared/app_data.h"
 #include "shared/app_paths.h"
 #include "shared/runtime.h"
@@ -43,6 +44,8 @@ protected:
         set_cipher_suite(*key);
         runtime().reset();
         ASSERT_NE(server.start(), 0);
+        // The windows under test, not the items: the server's fixed answers, whatever the toy passages.
+        server.generation().set_answers(dev::GenerationEndpoints::Answers::Fixtures);
         Settings s;
         s.base_url = QString::fromStdString(server.base_url());
         s.website_url = QString::fromStdString(server.base_url());

@@ -4,10 +4,13 @@
 // against the development server over real HTTP, written through the real export, and read
 // back with python-docx: every box holds text, no instruction or passage stands twice, the
 // choices are there, the answer key has a filled row for every question, and its answers are
-// among the question's choices.
+// among the question's choices. The generated items are made on the teacher's own passages
+// (three of them, one a passage number): every question holds words of its passage and none of
+// the text the server's fixed answers were written for.
 //
 // With SORVIK_BOOKLETS_DIR set, every booklet is also copied there, to be looked at.
 #include "booklet_reading.h"
+#include "teacher_passages.h"
 #include "generation/run_fixture.h"
 
 #include "bank/past_exam_set.h"
@@ -33,16 +36,9 @@ using ojson = nlohmann::ordered_json;
 
 namespace {
 
-// The passage the development server's answers were written for.
-const QString kPassage = QStringLiteral(
-    "Cities are often several degrees warmer than the countryside around them, a phenomenon known as the urban "
-    "heat island. Asphalt and concrete absorb sunlight during the day and release it slowly at night, so streets "
-    "rarely cool down. Trees offer a simple way to mitigate the effect. Their leaves shade the ground, and the "
-    "water they release through their leaves cools the surrounding air. A study in Phoenix found that "
-    "neighborhoods with dense tree cover were up to four degrees cooler on summer afternoons. However, planting "
-    "trees is not enough on its own. Young trees need years of care before their canopies grow wide, and many die "
-    "because no one waters them during their first dry summers. Cities that want cooler streets therefore need to "
-    "plan not just for planting but for maintenance.");
+// The passage of a passage number in "대기열": the three teacher's passages in turn.
+QString passage_of(int number) { return teacher_passages::kAll[number % teacher_passages::kAll.size()]; }
+QString passage_of(const QString& number) { return passage_of(number.toInt()); }
 
 // The same-form sample a teacher saved: a blank question of the national exam.
 const QString kSample = QStringLiteral(
@@ -51,7 +47,8 @@ const QString kSample = QStringLiteral(
     "[Question]\n다음 빈칸에 들어갈 말로 가장 적절한 것은?\n① luck\n② persistence\n③ wealth\n④ age\n⑤ speed\n"
     "[Answer]\n②\n[Explanation]\n실패 후에도 연습을 계속한 학생이 가장 많이 향상되었으므로 끈기가 알맞다.");
 
-const QStringList kPassageNumbers = {QStringLiteral("12"), QStringLiteral("13")};
+// One number of each passage.
+const QStringList kPassageNumbers = {QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14")};
 
 QStringList with_suffix(const QStringList& types, const QString& level) {
     QStringList out;
@@ -93,6 +90,8 @@ class FrontDoorBooklets : public RunTest {
 protected:
     void SetUp() override {
         RunTest::SetUp();
+        // The default road: items made on the passages sent.
+        gen().set_answers(dev::GenerationEndpoints::Answers::Items);
         // Real answers are under test, not failures: time-outs a loaded machine stays within.
         timeouts().connect_ms = 10000;
         timeouts().generation_read_ms = 60000;
@@ -102,11 +101,11 @@ protected:
 
     QString base_url() const { return QString::fromStdString(server.base_url()); }
 
-    // "대기열" with the passage under `count` numbers from `first` on, and the saved same-form
+    // "대기열" with the passages under `count` numbers from `first` on, and the saved same-form
     // sample.
     void open_queue(int count, int first = 1) {
         Rows waiting;
-        for (int n = first; n < first + count; ++n) waiting.push_back({QString::number(n), kPassage});
+        for (int n = first; n < first + count; ++n) waiting.push_back({QString::number(n), passage_of(n)});
         make_workbook(waiting);
         QDir().mkpath(app_data_dir());
         QFile sample(app_data_file(generation::LAST_COPY_QUESTION_FILE));
@@ -118,13 +117,13 @@ protected:
 
     // A run of Make Questions over the passage numbers for these keys of the dialog.
     void make_questions(const QStringList& question_keys, const QStringList& material_keys) {
-        open_queue(13);
+        open_queue(14);
         select(question_keys, material_keys, kPassageNumbers, kPassageNumbers);
         run_and_wait();
         for (const QString& key : question_keys + material_keys) {
             SCOPED_TRACE(key.toStdString());
             const Rows rows = sheet(key);
-            ASSERT_EQ(rows.size(), 2u);
+            ASSERT_EQ(rows.size(), 3u);
             for (const QStringList& r : rows) {
                 EXPECT_FALSE(r[2].isEmpty());
                 EXPECT_FALSE(r[2].startsWith(QStringLiteral("Error"))) << r[2].toStdString();
@@ -159,7 +158,7 @@ protected:
     }
 
     // A mock test of these rows, exported: one question for each, in order.
-    void check_mock_test(const QString& booklet_name, const QStringList& sheet_types) {
+    void check_mock_test(const QString& booklet_name, const QStringList& sheet_types, bool generated = true) {
         make_mock_test(sheet_types);
         const QString sheet_name = QStringLiteral("실전모의고사 1회");
         const Export e = export_booklet(booklet_name, {{sheet_name, true}}, {sheet_name}, QString());
@@ -168,6 +167,65 @@ protected:
         ASSERT_EQ(e.booklet.sections.size(), 1u);
         EXPECT_EQ(e.booklet.sections[0].questions.size(), static_cast<std::size_t>(sheet_types.size()));
         expect_usable(e.booklet, set_types(sheet_name));
+        if (generated) expect_of_their_passages(e.booklet, set_passage_numbers(sheet_name));
+    }
+
+    // The passage number of each question of a set sheet, as its column A names it.
+    std::map<QString, QStringList> set_passage_numbers(const QString& sheet_name) {
+        QStringList numbers;
+        for (const QStringList& r : sheet(sheet_name)) numbers << r[0].section(QStringLiteral(" // "), 0, 0).trimmed();
+        return {{sheet_name, numbers}};
+    }
+
+    // Every question holds words of the passage it was made on and none of the text the fixed
+    // answers were written for. A type sheet's question carries its passage number; a set's
+    // the number its row names.
+    static void expect_of_their_passages(const Booklet& b, const std::map<QString, QStringList>& set_numbers = {}) {
+        std::vector<QString> faults;
+        for (const QuestionSection& s : b.sections) {
+            const QString name = s.title.section(QStringLiteral(". "), 1);
+            for (std::size_t i = 0; i < s.questions.size(); ++i) {
+                const Question& q = s.questions[i];
+                const QString number = s.set ? set_numbers.at(name).value(static_cast<int>(i)) : q.numbers.value(0);
+                const QString at = s.title + QStringLiteral(" / ") + number;
+                const QString text = q.text();
+                if (teacher_passages::shared_words(text, teacher_passages::passage_words(passage_of(number))) < 5)
+                    faults.push_back(at + QStringLiteral(": few words of its passage: ") + text.left(80));
+                for (const QString& canned : teacher_passages::kCannedWords)
+                    if (text.contains(canned, Qt::CaseInsensitive)) faults.push_back(at + QStringLiteral(": the fixed answers' ") + canned);
+            }
+        }
+        EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << joined(faults).toStdString();
+        expect_explanations_of_their_questions(b, set_numbers);
+    }
+
+    // Every explanation of the answer key explains its own question: it holds words of that
+    // question's passage, no fewer than of either other passage (an explanation moved to the
+    // next row, or written on another passage, fails), and none of the fixed answers' text.
+    static void expect_explanations_of_their_questions(const Booklet& b, const std::map<QString, QStringList>& set_numbers) {
+        std::vector<QString> faults;
+        int explained = 0;
+        for (const QuestionSection& s : b.sections) {
+            const auto found = b.answers.find(s.title);
+            if (found == b.answers.end() || found->second.columns < 3) continue;
+            const std::vector<QStringList>& rows = found->second.rows;
+            const QString name = s.title.section(QStringLiteral(". "), 1);
+            for (std::size_t i = 0; i < s.questions.size() && i < rows.size(); ++i) {
+                const QString number = s.set ? set_numbers.at(name).value(static_cast<int>(i)) : s.questions[i].numbers.value(0);
+                const QString at = s.title + QStringLiteral(" / ") + number;
+                const QString explanation = rows[i].value(2);
+                const int own = teacher_passages::shared_words(explanation, teacher_passages::passage_words(passage_of(number)));
+                ++explained;
+                if (own == 0) faults.push_back(at + QStringLiteral(": no word of its passage: ") + explanation.left(80));
+                for (const QString& other : teacher_passages::kAll)
+                    if (other != passage_of(number) && teacher_passages::shared_words(explanation, teacher_passages::passage_words(other)) > own)
+                        faults.push_back(at + QStringLiteral(": more words of another passage: ") + explanation.left(80));
+                for (const QString& canned : teacher_passages::kCannedWords)
+                    if (explanation.contains(canned, Qt::CaseInsensitive))
+                        faults.push_back(at + QStringLiteral(": the fixed answers' ") + canned + QStringLiteral(" in the explanation"));
+            }
+        }
+        EXPECT_TRUE(faults.empty()) << faults.size() << " faults in " << explained << " explanations:\n" << joined(faults).toStdString();
     }
 
     // The types of a set sheet's questions in order, as its column A names them.
@@ -237,17 +295,17 @@ protected:
         return out;
     }
 
-    void check_type_sheets(const QString& name, const QStringList& keys) {
+    void check_type_sheets(const QString& name, const QStringList& keys, bool generated = true) {
         const Export e = export_type_sheets(name, keys, kPassageNumbers.join(QLatin1Char('\n')));
         EXPECT_EQ(section_titles(e.booklet), expected_titles(keys));
         EXPECT_TRUE(e.left_out.empty());
         for (const QuestionSection& s : e.booklet.sections) {
             SCOPED_TRACE(s.title.toStdString());
-            ASSERT_EQ(s.questions.size(), 2u);
-            EXPECT_EQ(s.questions[0].numbers, QStringList{"12"});
-            EXPECT_EQ(s.questions[1].numbers, QStringList{"13"});
+            ASSERT_EQ(s.questions.size(), 3u);
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(s.questions[i].numbers, QStringList{kPassageNumbers[i]});
         }
         expect_usable(e.booklet);
+        if (generated) expect_of_their_passages(e.booklet);
     }
 };
 
@@ -281,14 +339,16 @@ TEST_F(FrontDoorBooklets, EveryMaterialType) {
 }
 
 TEST_F(FrontDoorBooklets, TheGenericAnswerStandsInForATypeWithoutItsOwn) {
-    // A server that knows no type by name: every answer is the generic one, which must still
-    // make a usable question of the types of its form, on a type sheet and in a mock test.
+    // The fixed answers of the tests' fixture mode, with no file for any type: every answer is
+    // the generic one, which must still make a usable question of the types of its form, on a
+    // type sheet and in a mock test.
     QTemporaryDir empty;
+    gen().set_answers(dev::GenerationEndpoints::Answers::Fixtures);
     gen().set_fixtures_dir(empty.path().toStdString());
     const QStringList keys = {QStringLiteral("주제_Normal"), QStringLiteral("제목_Normal")};
     make_questions(keys, {});
-    check_type_sheets(QStringLiteral("generic"), keys);
-    check_mock_test(QStringLiteral("generic_실전모의고사"), keys);
+    check_type_sheets(QStringLiteral("generic"), keys, false);
+    check_mock_test(QStringLiteral("generic_실전모의고사"), keys, false);
 }
 
 TEST_F(FrontDoorBooklets, AMockTestOfEveryMockTestTypeAtNormal) {
@@ -383,50 +443,70 @@ TEST_F(FrontDoorBooklets, AVariantSetOfAnExam) {
 }
 
 TEST_F(FrontDoorBooklets, TheEditorsServerActionsAnswerInTheFormsOfTheirBoxes) {
-    // Every question type of the dialog, asked for a new explanation and for extra choices
-    // through the program's own client, as the question editor asks.
+    // Every question type of the dialog: a row made as a run makes it, then asked for a new
+    // explanation and for extra choices through the program's own client, as the question
+    // editor asks with the row's boxes.
     PlainClientHost client_host;
     generation::ServerClient client(session, options, client_host);
-    const QString question = QStringLiteral("Q");
+    const QString passage = passage_of(12);
+    Logger parse_log(QStringLiteral("rows"), LogLevel::Info, nullptr);
+    std::mt19937 rng(11);
     QStringList rewritten;
     for (const QString& key : generation::문제checkbox_keys()) {
         SCOPED_TRACE(key.toStdString());
-        const std::optional<QString> answer =
-            client.fetch_result_재해설(key, QStringLiteral("12"), kPassage, question, QStringLiteral("②"), QStringLiteral("E"));
-        ASSERT_TRUE(answer && !answer->trimmed().isEmpty());
-        const generation::ReexplainWrites w = generation::reexplain_writes(*answer, key, kPassage);
-        if (!w.boxes.any()) continue;
-        rewritten << key.section(QLatin1Char('_'), 0, 0);
-        ASSERT_TRUE(w.boxes.explanation);
-        const QString box = *w.boxes.explanation;
-        EXPECT_FALSE(box.trimmed().isEmpty());
-        EXPECT_FALSE(box.contains(QStringLiteral("\n\n\n"))) << box.toStdString();
-        EXPECT_FALSE(w.red) << "the development server's answers are right";
-        const bool whole_question = key.contains(QStringLiteral("어휘종합")) || key.contains(QStringLiteral("내용종합"));
-        if (whole_question) {
-            // Question, answer and explanation anew, as a run would write them.
-            EXPECT_TRUE(w.boxes.question && !w.boxes.question->isEmpty());
-            EXPECT_TRUE(w.boxes.answer && !w.boxes.answer->isEmpty());
-            continue;
-        }
-        // The explanation box alone, in the words of an explanation: no labels of a whole answer.
-        EXPECT_FALSE(w.boxes.question || w.boxes.answer);
-        for (const char* label : {"Option Analysis:", "Explanation:", "Answer:", "Answers:", "Questions:"})
-            EXPECT_FALSE(box.contains(QString::fromUtf8(label))) << label << " in " << box.toStdString();
-    }
-    rewritten.removeDuplicates();
-    EXPECT_EQ(rewritten, (QStringList{"내용일치(한)", "내용일치", "밑줄의미", "함축의미", "빈칸추론", "추론", "추론불가", "주제",
-                                      "제목", "요지", "어휘종합", "내용종합"}));
+        const QString sent = key == QStringLiteral("동형문제") ? kSample + QStringLiteral("\n\n#Your Passage\n") + passage : passage;
+        const generation::FetchOutcome made =
+            client.fetch_result(key, QStringLiteral("12"), sent, QString(), QStringLiteral("gpt-4o"));
+        ASSERT_TRUE(made.result);
+        const generation::ParsedCells cells = generation::process_result_based_on_sheet_type(
+            generation::collapse_double_line_breaks(*made.result), key, sent, QStringLiteral("12"), false,
+            generation::pipeline_for(key), rng, parse_log);
+        ASSERT_FALSE(cells.cannot_cut()) << cells.reason.toStdString();
+        const QString question = cells.c.value_or(QString()), answer_cell = cells.d.value_or(QString());
+        const QString explanation = cells.e.value_or(QString());
 
-    // Extra choices for the memo box: a list, without the blank lines a pair of line breaks
-    // leaves behind.
-    for (const QString& key : generation::문제checkbox_keys()) {
-        SCOPED_TRACE(key.toStdString());
+        const std::optional<QString> answer =
+            client.fetch_result_재해설(key, QStringLiteral("12"), passage, question, answer_cell, explanation);
+        ASSERT_TRUE(answer && !answer->trimmed().isEmpty());
+        const generation::ReexplainWrites w = generation::reexplain_writes(*answer, key, passage);
+        if (w.boxes.any()) {
+            rewritten << key.section(QLatin1Char('_'), 0, 0);
+            ASSERT_TRUE(w.boxes.explanation);
+            const QString box = *w.boxes.explanation;
+            EXPECT_FALSE(box.trimmed().isEmpty());
+            EXPECT_FALSE(box.contains(QStringLiteral("\n\n\n"))) << box.toStdString();
+            EXPECT_FALSE(w.red) << "the development server's answers are right";
+            const bool whole_question = key.contains(QStringLiteral("어휘종합")) || key.contains(QStringLiteral("내용종합"));
+            if (whole_question) {
+                // Question, answer and explanation anew, as a run would write them: the row's answers.
+                EXPECT_TRUE(w.boxes.question && !w.boxes.question->isEmpty());
+                EXPECT_EQ(w.boxes.answer.value_or(QString()), answer_cell);
+            } else {
+                // The explanation box alone, in the words of an explanation: no labels of a whole
+                // answer, and the row's own answer named as the right one.
+                EXPECT_FALSE(w.boxes.question || w.boxes.answer);
+                for (const char* label : {"Option Analysis:", "Explanation:", "Answer:", "Answers:", "Questions:"})
+                    EXPECT_FALSE(box.contains(QString::fromUtf8(label))) << label << " in " << box.toStdString();
+                if (!key.contains(QStringLiteral("내용일치"))) {
+                    bool named = false;
+                    for (const QString& line : box.split(QLatin1Char('\n')))
+                        named = named || (line.contains(answer_cell.left(1)) && line.contains(QStringLiteral("정답")));
+                    EXPECT_TRUE(named) << answer_cell.toStdString() << " in " << box.toStdString();
+                }
+            }
+        }
+
+        // Extra choices for the memo box: a list, without the blank lines a pair of line breaks
+        // leaves behind, of the row's passage.
         const std::optional<QString> extra =
-            client.fetch_result_추가선지(key, QStringLiteral("12"), kPassage, question, QStringLiteral("②"), QStringLiteral("E"));
+            client.fetch_result_추가선지(key, QStringLiteral("12"), passage, question, answer_cell, explanation);
         ASSERT_TRUE(extra && !extra->trimmed().isEmpty());
         const QString memo = generation::collapse_double_line_breaks(*extra);
         EXPECT_FALSE(memo.contains(QStringLiteral("\n\n"))) << memo.toStdString();
         EXPECT_GE(memo.count(QLatin1Char('\n')), 2) << "several choices";
+        for (const QString& canned : teacher_passages::kCannedWords) EXPECT_FALSE(memo.contains(canned, Qt::CaseInsensitive));
     }
+    rewritten.removeDuplicates();
+    EXPECT_EQ(rewritten, (QStringList{"내용일치(한)", "내용일치", "밑줄의미", "함축의미", "빈칸추론", "추론", "추론불가", "주제",
+                                      "제목", "요지", "어휘종합", "내용종합"}));
 }

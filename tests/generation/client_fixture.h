@@ -28,6 +28,9 @@ protected:
         timeouts().generation_read_ms = 1000;
         timeouts().retry_backoff_ms = 100;
         ASSERT_NE(server.start(), 0);
+        // The client and the engine under test, not the items: the server's fixed answers,
+        // whatever the toy passages (a test of the default road switches back).
+        gen().set_answers(dev::GenerationEndpoints::Answers::Fixtures);
         Settings s = settings();
         s.base_url = QString::fromStdString(server.base_url());
         s.speech_url = s.base_url;

@@ -1,0 +1,375 @@
+// Items on what the passage says: its topic, title and main point, a summary with two
+// blanks, and what can or cannot be inferred. The right choice comes from the passage's
+// topic sentence or its facts restated; the wrong ones from its other sentences (details
+// too narrow for a topic) or from a fact turned into its opposite.
+#include "devserver/items_builders.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace sorvik::dev::items {
+
+namespace {
+
+const QRegularExpression& leading_connective() {
+    static const QRegularExpression re = [] {
+        QStringList alternatives{QStringLiteral("So"), QStringLiteral("But"), QStringLiteral("And"), QStringLiteral("Yet"),
+                                 QStringLiteral("Also")};
+        for (const ConnectiveGroup& g : connective_groups()) alternatives << g.members;
+        return QRegularExpression(QStringLiteral("^(%1)\\s*,?\\s+").arg(alternatives.join(QLatin1Char('|'))),
+                                  QRegularExpression::CaseInsensitiveOption);
+    }();
+    return re;
+}
+
+bool has_modal(const QString& clause) {
+    static const QRegularExpression re(QStringLiteral("\\b(should|must|need to|needs to|have to|has to|ought to)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(clause).hasMatch();
+}
+
+// A long clause cut where a topic or title would end: before "rather than", "because", … .
+QString shortened(const QString& clause, int max_words) {
+    QStringList words = clause.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() <= max_words) return clause;
+    auto cut_words = [&words, max_words] {
+        // The first words, ending on a word that carries meaning.
+        QStringList head = words.mid(0, max_words);
+        auto weak = [](const QString& w) {
+            QString t = w.toLower();
+            while (!t.isEmpty() && !t.back().isLetter()) t.chop(1);
+            return t.isEmpty() || is_function_word(t) || w.endsWith(QLatin1Char(',')) || w.endsWith(QLatin1String("'s")) ||
+                   w.endsWith(QStringLiteral("’s"));
+        };
+        while (head.size() > 3 && weak(head.back())) head.removeLast();
+        return head.join(QLatin1Char(' '));
+    };
+    static const QRegularExpression cut(
+        QStringLiteral(",| rather than | because | while | unless | although | so that | when | if | and "));
+    for (auto it = cut.globalMatch(clause); it.hasNext();) {
+        const auto m = it.next();
+        const QString head = clause.left(m.capturedStart(0)).trimmed();
+        const int n = static_cast<int>(head.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
+        if (n >= 5 && n <= max_words) return head;
+    }
+    return cut_words();
+}
+
+// Sentences ordered from the least central (a detail) to the most, the topic sentence left out.
+std::vector<int> details(const Text& text, int topic) {
+    const QStringList keys = text.key_lemmas(6);
+    std::vector<std::pair<int, int>> scored;
+    for (int i = 0; i < text.sentence_count(); ++i) {
+        if (i == topic) continue;
+        int score = 0;
+        for (const Token& t : text.sentences()[i].tokens) score += keys.contains(t.lemma.toLower()) ? 1 : 0;
+        scored.emplace_back(score, i);
+    }
+    std::stable_sort(scored.begin(), scored.end());
+    std::vector<int> out;
+    for (const auto& [score, i] : scored) out.push_back(i);
+    return out;
+}
+
+QString lead_word(const QString& clause) { return has_modal(clause) ? QStringLiteral("why ") : QStringLiteral("how "); }
+
+// Wrong topics that name a word of the passage but nothing it says.
+QStringList framed_topics(const Text& text) {
+    QStringList out;
+    const QStringList keys = text.key_lemmas(4);
+    const char* frames[] = {"the history of %1", "the cost of %1", "ways to avoid %1", "the dangers of ignoring %1"};
+    for (int i = 0; i < static_cast<int>(keys.size()) && i < 4; ++i) out << QString::fromLatin1(frames[i]).arg(keys[i]);
+    return out;
+}
+
+struct TopicChoices {
+    QStringList choices;  // the right one first
+    QStringList reasons;
+};
+
+// The topic's choices: the topic sentence restated, its clause turned, two details, framed
+// words; `form` writes each clause as the choice ("how …", a title, a Korean sentence).
+TopicChoices topic_choices(const ItemContext& c, const std::function<QString(const QString&)>& form) {
+    const int t = c.text.topic_sentence();
+    const QString topic_quote = quoted(c.text.sentences()[t].text);
+    TopicChoices out;
+    QSet<QString> seen;
+    auto add = [&](const QString& clause, const QString& reason) {
+        if (clause.isEmpty() || out.choices.size() >= 5) return;
+        const QString choice = form(clause);
+        if (seen.contains(choice.toLower())) return;
+        seen.insert(choice.toLower());
+        out.choices << choice;
+        out.reasons << reason;
+    };
+    add(claim_of(restated_sentence(c.text, t, c.rng)), QStringLiteral("정답. 글의 핵심 문장 ‘%1’의 내용을 담았다.").arg(topic_quote));
+    const QString turned = claim_of(contradicted_sentence(c.text, t, c.rng));
+    if (turned != claim_clause(c.text, t)) add(turned, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(topic_quote));
+    const std::vector<int> others = details(c.text, t);
+    for (const int d : others) {
+        if (out.choices.size() >= 4) break;
+        add(claim_of(restated_sentence(c.text, d, c.rng)),
+            QStringLiteral("오답. ‘%1’는 글의 일부 내용일 뿐이다.").arg(quoted(c.text.sentences()[d].text)));
+    }
+    for (const int d : others) {
+        const QString wrong = claim_of(contradicted_sentence(c.text, d, c.rng));
+        if (wrong != claim_clause(c.text, d))
+            add(wrong, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(quoted(c.text.sentences()[d].text)));
+    }
+    for (const QString& f : framed_topics(c.text)) add(f, QStringLiteral("오답. 글에서 다루지 않는 내용이다."));
+    return out;
+}
+
+ChoiceItem item_of(const TopicChoices& t, const QString& stem, ItemRng& rng) {
+    ChoiceItem item;
+    item.stem = stem;
+    if (t.choices.size() < 5) return item;
+    const auto [order, answer] = shuffled_with_answer(t.choices, rng);
+    item.choices = order;
+    item.answers = {answer};
+    for (const QString& choice : order) item.reasons << t.reasons[t.choices.indexOf(choice)];
+    return item;
+}
+
+QString answer_family_text(const ChoiceItem& item) {
+    if (!item.valid()) return kErrorText;
+    return item.stem + QLatin1Char('\n') + numbered_choices(item.choices) + QStringLiteral("\n\nAnswer: ") +
+           item.answer_numerals() + QStringLiteral("\n\n") + item.option_analysis();
+}
+
+}  // namespace
+
+QString claim_of(const QString& sentence) {
+    QString s = without_end_mark(sentence);
+    s.remove(leading_connective());
+    return decapitalized(s.trimmed());
+}
+
+QString claim_clause(const Text& text, int sentence) { return claim_of(text.sentences()[sentence].text); }
+
+QString title_case(const QString& phrase) {
+    static const QSet<QString> small = {"a", "an", "the", "of", "in", "on", "at", "to", "for", "and", "but", "or",
+                                        "with", "by", "as", "than", "from", "into", "nor"};
+    QStringList words = phrase.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int i = 0; i < words.size(); ++i)
+        if (i == 0 || !small.contains(words[i].toLower())) words[i] = capitalized(words[i]);
+    return words.join(QLatin1Char(' '));
+}
+
+QString topic_phrase(const ItemContext& c) {
+    const QString clause = claim_clause(c.text, c.text.topic_sentence());
+    return lead_word(clause) + shortened(clause, 16);
+}
+
+ChoiceItem topic_item(const ItemContext& c) {
+    const TopicChoices t = topic_choices(c, [](const QString& clause) { return lead_word(clause) + shortened(clause, 16); });
+    return item_of(t, QStringLiteral("What is the most appropriate topic of the passage?"), c.rng);
+}
+
+ChoiceItem title_item(const ItemContext& c) {
+    const TopicChoices t =
+        topic_choices(c, [](const QString& clause) { return title_case(lead_word(clause) + shortened(clause, 14)); });
+    return item_of(t, QStringLiteral("What is the most appropriate title of the passage?"), c.rng);
+}
+
+ChoiceItem gist_item(const ItemContext& c, bool korean) {
+    const TopicChoices t = topic_choices(c, [korean](const QString& clause) {
+        return korean ? QStringLiteral("‘%1’라는 것이 필자의 주장이다.").arg(shortened(clause, 16))
+                      : QStringLiteral("The writer argues that %1.").arg(shortened(clause, 16));
+    });
+    ChoiceItem item = item_of(t, QStringLiteral("윗글의 요지로 가장 적절한 것은?"), c.rng);
+    const int topic = c.text.topic_sentence();
+    item.explanation = QStringLiteral("필자는 ‘%1’라고 말하며, 이것이 글 전체를 이끄는 요지이다. 나머지 선택지는 글의 일부 내용만 다루거나 "
+                                      "글의 내용과 반대된다.")
+                           .arg(quoted(c.text.sentences()[topic].text, 12));
+    const QString vocab = vocabulary_line(known_lemmas(c.text, topic));
+    if (!vocab.isEmpty()) item.explanation += QLatin1Char('\n') + vocab;
+    return item;
+}
+
+QString build_주제(const ItemContext& c) { return answer_family_text(topic_item(c)); }
+QString build_제목(const ItemContext& c) { return answer_family_text(title_item(c)); }
+
+QString build_요지(const ItemContext& c) {
+    const ChoiceItem item = gist_item(c, c.options.mode != 2);
+    if (!item.valid()) return kErrorText;
+    return item.stem + QLatin1Char('\n') + numbered_choices(item.choices) + QStringLiteral("\n\nAnswer: ") +
+           item.answer_numerals() + QStringLiteral("\n\nExplanation: ") + item.explanation;
+}
+
+// ---- statements ----
+
+namespace {
+// A sentence as a statement of its own: without the connective that tied it to the one before.
+QString as_statement(const QString& sentence) {
+    const QString end = sentence.trimmed().endsWith(QLatin1Char('?')) ? QStringLiteral("?") : QStringLiteral(".");
+    return capitalized(claim_of(sentence)) + end;
+}
+}  // namespace
+
+std::vector<Statement> statements(const ItemContext& c, int true_count, int false_count) {
+    std::vector<int> order;
+    for (int i = 0; i < c.text.sentence_count(); ++i)
+        if (!c.text.sentences()[i].text.endsWith(QLatin1Char('?')) && c.text.sentences()[i].word_count() >= 4) order.push_back(i);
+    c.rng.shuffle(order);
+    // The sentences nearest the option's length of a choice first (longer ones at Hard).
+    auto distance = [&c](int i) {
+        const int n = c.text.sentences()[i].word_count();
+        return n < c.min_words() ? c.min_words() - n : n > c.max_words() ? n - c.max_words() : 0;
+    };
+    std::stable_sort(order.begin(), order.end(), [&distance](int a, int b) { return distance(a) < distance(b); });
+    std::vector<Statement> out;
+    int trues = 0, falses = 0;
+    // Turned facts first: fewer sentences can give one.
+    for (const int i : order) {
+        if (falses >= false_count) break;
+        const QString turned = contradicted_sentence(c.text, i, c.rng);
+        if (turned == c.text.sentences()[i].text) continue;
+        out.push_back({i, as_statement(turned), false});
+        ++falses;
+    }
+    for (const int i : order) {
+        if (trues >= true_count) break;
+        if (std::any_of(out.begin(), out.end(), [i](const Statement& s) { return s.sentence == i; })) continue;
+        QString same = restated_sentence(c.text, i, c.rng);
+        if (same == c.text.sentences()[i].text)
+            same = QStringLiteral("According to the passage, ") + claim_of(same) + QLatin1Char('.');
+        out.push_back({i, as_statement(same), true});
+        ++trues;
+    }
+    if (trues < true_count || falses < false_count) return {};
+    return out;
+}
+
+ChoiceItem inference_item(const ItemContext& c, bool cannot, int right_count) {
+    ChoiceItem item;
+    const int falses = cannot ? right_count : 5 - right_count;
+    std::vector<Statement> list = statements(c, 5 - falses, falses);
+    QString stem = cannot ? QStringLiteral("Which of the following CANNOT be inferred from the passage?")
+                          : QStringLiteral("Which of the following can be inferred from the passage?");
+    if (right_count == 2) stem += QStringLiteral(" (Choose Two)");
+    item.stem = stem;
+    if (list.size() != 5) return item;
+    c.rng.shuffle(list);
+    for (int i = 0; i < 5; ++i) {
+        const Statement& s = list[i];
+        const QString source = quoted(c.text.sentences()[s.sentence].text, 10);
+        item.choices << s.text;
+        const bool right = cannot ? !s.true_ : s.true_;
+        if (right) item.answers.push_back(i);
+        if (cannot)
+            item.reasons << (s.true_ ? QStringLiteral("추론 가능. 본문의 ‘%1’에서 알 수 있다.").arg(source)
+                                     : QStringLiteral("정답. 본문에서는 ‘%1’라고 했으므로 추론할 수 없다.").arg(source));
+        else
+            item.reasons << (s.true_ ? QStringLiteral("정답. 본문의 ‘%1’에서 알 수 있다.").arg(source)
+                                     : QStringLiteral("오답. 본문에서는 ‘%1’라고 했다.").arg(source));
+    }
+    return item;
+}
+
+QString build_추론(const ItemContext& c) {
+    return answer_family_text(inference_item(c, false, c.options.mode == 2 ? 2 : 1));
+}
+QString build_추론불가(const ItemContext& c) {
+    return answer_family_text(inference_item(c, true, c.options.mode == 2 ? 2 : 1));
+}
+
+// ---- summary ----
+
+namespace {
+
+struct SummaryBlank {
+    QString right;
+    QString opposite;  // an antonym in the same form, or empty
+    WordClass word_class = WordClass::Other;
+};
+
+// Two words of other entries of the same class, for the choices that name neither blank.
+QString other_word(const WordClass wc, const QSet<QString>& avoid, ItemRng& rng) {
+    std::vector<const LexEntry*> pool;
+    for (const LexEntry& e : lexicon())
+        if (e.word_class == wc && !avoid.contains(e.word) && !e.word.contains(QLatin1Char(' '))) pool.push_back(&e);
+    if (pool.empty()) return {};
+    return pool[rng.below(static_cast<int>(pool.size()))]->word;
+}
+
+}  // namespace
+
+QString build_요약(const ItemContext& c) {
+    QString summary;
+    std::vector<SummaryBlank> blanks;
+    if (!c.marks.summary.isEmpty()) {
+        summary = c.marks.summary;
+        for (int k = 0; k < 2; ++k) {
+            const QString w = c.marks.summary_words[k];
+            const LexEntry* e = lookup(lemmatize(w, QStringLiteral("NN")));
+            if (!e) e = lookup(w);
+            summary.replace(QStringLiteral("[[%1]]").arg(w), k == 0 ? QStringLiteral("(A)__________") : QStringLiteral("(B)__________"));
+            blanks.push_back({w, e && !e->antonyms.isEmpty() ? e->antonyms.front() : QString(),
+                              e ? e->word_class : WordClass::Noun});
+        }
+        static const QRegularExpression rest(QStringLiteral("\\[\\[(.*?)\\]\\]"));
+        summary.replace(rest, QStringLiteral("\\1"));
+    } else {
+        const int t = c.text.topic_sentence();
+        const Sentence& s = c.text.sentences()[t];
+        std::vector<WordSlot> known;
+        for (int i = 0; i < s.tokens.size(); ++i) {
+            const Token& tok = s.tokens[i];
+            if (!tok.is_content()) continue;
+            if (const LexEntry* e = lookup(tok.lemma, word_class_of(tok.pos))) known.push_back({t, i, e});
+        }
+        // The two blanks: the passage's key words with opposites first, then other words with opposites.
+        const QStringList keys = c.text.key_lemmas(8);
+        auto rank = [&keys](const WordSlot& w) {
+            return (w.entry->antonyms.isEmpty() ? 2 : 0) + (keys.contains(w.entry->word) ? 0 : 1);
+        };
+        std::stable_sort(known.begin(), known.end(), [&rank](const WordSlot& a, const WordSlot& b) { return rank(a) < rank(b); });
+        if (known.size() < 2) return kErrorText;
+        WordSlot a = known[0], b = known[1];
+        for (const WordSlot& k : known)
+            if (std::abs(k.token - a.token) > 2 && k.token != a.token) {
+                b = k;
+                break;
+            }
+        if (a.token > b.token) std::swap(a, b);
+        std::map<int, QString> rep;
+        for (const WordSlot& k : known) {
+            if (k.token == a.token || k.token == b.token || k.entry->synonyms.isEmpty()) continue;
+            rep[k.token] = replacement_for(c.text, k, k.entry->synonyms, c.rng);
+        }
+        rep[a.token] = QStringLiteral("(A)__________");
+        rep[b.token] = QStringLiteral("(B)__________");
+        summary = capitalized(claim_of(with_replacements(s, rep))) + QLatin1Char('.');
+        for (const WordSlot& k : {a, b})
+            blanks.push_back({token_of(c.text, k).lower,
+                              k.entry->antonyms.isEmpty() ? QString() : replacement_for(c.text, k, k.entry->antonyms, c.rng),
+                              k.entry->word_class});
+    }
+    QSet<QString> avoid{blanks[0].right, blanks[1].right, blanks[0].opposite, blanks[1].opposite};
+    auto opposite_of = [&](const SummaryBlank& x) {
+        return x.opposite.isEmpty() ? other_word(x.word_class, avoid, c.rng) : x.opposite;
+    };
+    const QString a_wrong = opposite_of(blanks[0]), b_wrong = opposite_of(blanks[1]);
+    QStringList choices{blanks[0].right + QStringLiteral(" - ") + blanks[1].right,
+                        a_wrong + QStringLiteral(" - ") + blanks[1].right, blanks[0].right + QStringLiteral(" - ") + b_wrong,
+                        a_wrong + QStringLiteral(" - ") + b_wrong,
+                        other_word(blanks[0].word_class, avoid, c.rng) + QStringLiteral(" - ") +
+                            other_word(blanks[1].word_class, avoid, c.rng)};
+    choices.removeDuplicates();
+    if (choices.size() < 5 || choices.contains(QStringLiteral(" - "))) return kErrorText;
+    ChoiceItem item;
+    const auto [order, answer] = shuffled_with_answer(choices, c.rng);
+    item.choices = order;
+    item.answers = {answer};
+    for (const QString& choice : order)
+        item.reasons << (choice == choices[0] ? QStringLiteral("정답. 글의 결론을 요약문에 바르게 옮겼다.")
+                                              : QStringLiteral("오답. 글의 내용과 맞지 않는 낱말이 들어 있다."));
+    return QStringLiteral("윗글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?\n") + summary +
+           QStringLiteral("\n(A) - (B)\n") + numbered_choices(item.choices) + QStringLiteral("\n\nAnswer: ") +
+           item.answer_numerals() + QStringLiteral("\n\n") + item.option_analysis();
+}
+
+}  // namespace sorvik::dev::items

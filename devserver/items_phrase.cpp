@@ -1,0 +1,422 @@
+// Items on one phrase or sentence of the passage: a blank among five phrases (빈칸추론), the
+// meaning of a bracketed expression (함축의미), five underlined parts and what is said of them
+// (밑줄의미), and a part to write in English (영작1, 영작2). A part the teacher marked with
+// [[ ]] is the one taken.
+#include "devserver/items_builders.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace sorvik::dev::items {
+
+namespace {
+
+// A stretch of the plain passage.
+struct Stretch {
+    int start = 0, length = 0;
+    QString text;
+    int end() const { return start + length; }
+};
+
+Stretch stretch_of(const Text& text, const Phrase& p) {
+    const Sentence& s = text.sentences()[p.sentence];
+    const int start = s.start + s.tokens[p.first].start;
+    const int end = s.start + s.tokens[p.last].end();
+    return {start, end - start, text.plain().mid(start, end - start)};
+}
+
+// The plain passage with a stretch replaced.
+QString plain_with(const Text& text, const Stretch& st, const QString& replacement) {
+    return text.plain().left(st.start) + replacement + text.plain().mid(st.end());
+}
+
+std::optional<Stretch> marked_stretch(const ItemContext& c) {
+    if (c.marks.double_brackets.empty()) return std::nullopt;
+    const Marks::Span& m = c.marks.double_brackets.front();
+    return Stretch{m.start, m.length, m.text};
+}
+
+// The phrase of the marked stretch: the tokens it covers in its sentence.
+std::optional<Phrase> phrase_of(const Text& text, const Stretch& st) {
+    const int s = text.sentence_at(st.start);
+    if (s < 0) return std::nullopt;
+    const Sentence& sentence = text.sentences()[s];
+    int first = -1, last = -1;
+    for (int t = 0; t < sentence.tokens.size(); ++t) {
+        const int at = sentence.start + sentence.tokens[t].start;
+        if (at < st.start || at >= st.end()) continue;
+        if (first < 0) first = t;
+        last = t;
+    }
+    if (first < 0) return std::nullopt;
+    return Phrase{s, first, last, Phrase::Tail, sentence.span_text(first, last), last - first + 1};
+}
+
+// Candidates scored: the topic sentence, the passage's key words and the wanted kind count.
+std::vector<Phrase> ranked_phrases(const ItemContext& c, int min_words, int max_words, Phrase::Kind preferred) {
+    std::vector<Phrase> all = phrases(c.text, min_words, max_words);
+    const int topic = c.text.topic_sentence();
+    const QStringList keys = c.text.key_lemmas(6);
+    std::vector<std::pair<int, int>> scored;
+    for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+        const Phrase& p = all[i];
+        int score = p.sentence == topic ? 4 : 0;
+        if (p.kind == preferred) score += 2;
+        for (int t = p.first; t <= p.last; ++t)
+            score += keys.contains(c.text.sentences()[p.sentence].tokens[t].lemma.toLower()) ? 1 : 0;
+        scored.emplace_back(-score, i);
+    }
+    std::stable_sort(scored.begin(), scored.end());
+    std::vector<Phrase> out;
+    for (const auto& [score, i] : scored) out.push_back(all[i]);
+    return out;
+}
+
+// One of the best few; a re-issue takes the next.
+int best_place(const ItemContext& c, const std::vector<Phrase>& ranked) {
+    return c.turn(std::min<int>(4, static_cast<int>(ranked.size())));
+}
+
+QSet<QString> content_lemmas(const Text& text, const Phrase& p) {
+    QSet<QString> out;
+    for (int t = p.first; t <= p.last; ++t) {
+        const Token& tok = text.sentences()[p.sentence].tokens[t];
+        if (tok.is_content()) out.insert(tok.lemma.toLower());
+    }
+    return out;
+}
+
+// Phrases of other sentences that share no content word with the answer, the preferred kind first.
+std::vector<Phrase> other_phrases(const ItemContext& c, const Phrase& answer, int min_words, int max_words) {
+    std::vector<Phrase> out;
+    const QSet<QString> own = content_lemmas(c.text, answer);
+    std::vector<std::pair<Phrase::Kind, QSet<QString>>> taken;
+    for (const Phrase& p : phrases(c.text, min_words, max_words)) {
+        // "the second group" and "second group" say one thing: the first of them is taken.
+        const std::pair<Phrase::Kind, QSet<QString>> mine{p.kind, content_lemmas(c.text, p)};
+        if (std::find(taken.begin(), taken.end(), mine) != taken.end()) continue;
+        taken.push_back(mine);
+        // A phrase of the answer's sentence, or one that says much of what the answer says, could fit the blank too.
+        const int shared = static_cast<int>(QSet<QString>(mine.second).intersect(own).size());
+        if (p.sentence == answer.sentence || shared >= 2 || (shared == 1 && own.size() <= 2)) continue;
+        out.push_back(p);
+    }
+    c.rng.shuffle(out);
+    std::stable_sort(out.begin(), out.end(), [&answer](const Phrase& a, const Phrase& b) {
+        return (a.kind == answer.kind) > (b.kind == answer.kind);
+    });
+    return out;
+}
+
+QString ro(const QString& word) {
+    const QString w = word.trimmed();
+    if (!w.isEmpty() && (w.back() == QLatin1Char('l') || w.back() == QLatin1Char('L'))) return QStringLiteral("로");
+    return particle(w, QStringLiteral("으로"), QStringLiteral("로"));
+}
+
+int clamped(int v, int low, int high) { return std::max(low, std::min(high, v)); }
+
+}  // namespace
+
+// ---- blank ----
+
+namespace {
+ChoiceItem blank_choices(const ItemContext& c, const Phrase& answer, const Stretch& st, int min_words, int max_words);
+}  // namespace
+
+ChoiceItem blank_item(const ItemContext& c) {
+    ChoiceItem item;
+    const int min_words = clamped(c.min_words(), 1, 20), max_words = clamped(c.max_words(), min_words, 25);
+    std::optional<Phrase> answer;
+    Stretch st;
+    if (const auto marked = marked_stretch(c)) {
+        answer = phrase_of(c.text, *marked);
+        st = *marked;
+    }
+    std::vector<Phrase> ranked;
+    int next = 0;
+    if (!answer) {
+        st = {};
+        ranked = ranked_phrases(c, min_words, max_words, c.hard ? Phrase::Tail : Phrase::Noun);
+        if (ranked.empty()) return item;
+        next = best_place(c, ranked);
+    }
+    // The best phrase that gets five choices; the teacher's only, when marked.
+    for (int tries = 0; tries < std::max<int>(1, static_cast<int>(ranked.size())); ++tries) {
+        if (!ranked.empty()) {
+            answer = ranked[(next + tries) % ranked.size()];
+            st = stretch_of(c.text, *answer);
+        }
+        item = blank_choices(c, *answer, st, min_words, max_words);
+        if (item.valid() || ranked.empty()) break;
+    }
+    return item;
+}
+
+namespace {
+
+// The five choices of a blank: the answer (restated, unless the option keeps the original),
+// its opposite, and phrases of the passage's other sentences.
+ChoiceItem blank_choices(const ItemContext& c, const Phrase& answer, const Stretch& st, int min_words, int max_words) {
+    ChoiceItem item;
+    const bool restate = c.options.mode != 2;
+    const QString original = st.text;
+    QString right = restate ? restated(c.text, answer, c.rng) : QString();
+    if (right.isEmpty()) right = original;
+    QStringList choices{right}, reasons{restate && right != original
+                                            ? QStringLiteral("정답. 원문의 ‘%1’를 바꾸어 표현했다.").arg(original)
+                                            : QStringLiteral("정답. 빈칸에 들어갈 원문의 표현이다.")};
+    QSet<QString> seen{right.toLower()};
+    auto add = [&](const QString& text, const QString& reason) {
+        if (text.isEmpty() || seen.contains(text.toLower()) || choices.size() >= 5) return;
+        seen.insert(text.toLower());
+        choices << text;
+        reasons << reason;
+    };
+    add(contradicted(c.text, answer, c.rng), QStringLiteral("오답. 원문의 ‘%1’와 반대되는 의미이다.").arg(original));
+    const int low = std::max(1, min_words - 1), high = max_words + 2;
+    for (const Phrase& p : other_phrases(c, answer, low, high)) {
+        const QString shown = restate ? restated(c.text, p, c.rng) : QString();
+        add(shown.isEmpty() ? p.text : shown,
+            QStringLiteral("오답. 글의 다른 부분(‘%1’)의 표현으로 빈칸의 문맥에 맞지 않는다.").arg(quoted(c.text.sentences()[p.sentence].text, 6)));
+    }
+    if (choices.size() < 5) return item;
+    const auto [order, at] = shuffled_with_answer(choices, c.rng);
+    item.passage = plain_with(c.text, st, QStringLiteral("__________"));
+    item.stem = QStringLiteral("Which of the following is the most appropriate for the blank?");
+    item.choices = order;
+    item.answers = {at};
+    for (const QString& ch : order) item.reasons << reasons[choices.indexOf(ch)];
+    item.explanation = original;  // the original expression
+    return item;
+}
+
+}  // namespace
+
+QString build_빈칸추론(const ItemContext& c) {
+    const ChoiceItem item = blank_item(c);
+    if (!item.valid()) return kErrorText;
+    return item.passage + QLatin1Char('\n') + item.stem + QLatin1Char('\n') + numbered_choices(item.choices) +
+           QStringLiteral("\n\nAnswer: ") + item.answer_numerals() + QStringLiteral("\nOriginal expression: <") +
+           item.explanation + QStringLiteral(">\n\n") + item.option_analysis();
+}
+
+// ---- implied meaning ----
+
+ChoiceItem implied_item(const ItemContext& c) {
+    ChoiceItem item;
+    std::optional<Phrase> phrase;
+    Stretch st;
+    if (const auto marked = marked_stretch(c)) {
+        phrase = phrase_of(c.text, *marked);
+        st = *marked;
+    }
+    QString meaning;
+    if (phrase) meaning = restated(c.text, *phrase, c.rng);
+    if (meaning.isEmpty()) {
+        // The best phrase that can be said in other words.
+        phrase.reset();
+        for (const Phrase& p : ranked_phrases(c, 3, 8, Phrase::Noun)) {
+            const QString m = restated(c.text, p, c.rng);
+            if (m.isEmpty()) continue;
+            phrase = p;
+            meaning = m;
+            st = stretch_of(c.text, p);
+            break;
+        }
+    }
+    if (!phrase) return item;
+    QStringList choices{meaning}, reasons{QStringLiteral("정답. ‘%1’를 바꾸어 말한 것이다.").arg(st.text)};
+    QSet<QString> seen{meaning.toLower(), st.text.toLower()};
+    auto add = [&](const QString& text, const QString& reason) {
+        if (text.isEmpty() || seen.contains(text.toLower()) || choices.size() >= 5) return;
+        seen.insert(text.toLower());
+        choices << text;
+        reasons << reason;
+    };
+    add(contradicted(c.text, *phrase, c.rng), QStringLiteral("오답. ‘%1’와 반대되는 의미이다.").arg(st.text));
+    for (const Phrase& p : other_phrases(c, *phrase, 3, 9)) {
+        const QString other = restated(c.text, p, c.rng);
+        add(other.isEmpty() ? contradicted(c.text, p, c.rng) : other,
+            QStringLiteral("오답. 글의 다른 부분(‘%1’)에 관한 내용이다.").arg(quoted(c.text.sentences()[p.sentence].text, 6)));
+    }
+    if (choices.size() < 5) return item;
+    const auto [order, at] = shuffled_with_answer(choices, c.rng);
+    item.passage = plain_with(c.text, st, QStringLiteral("[[") + st.text + QStringLiteral("]]"));
+    item.stem = QStringLiteral("Which of the following is the most appropriate meaning of the bracketed expression?");
+    item.choices = order;
+    item.answers = {at};
+    for (const QString& ch : order) item.reasons << reasons[choices.indexOf(ch)];
+    return item;
+}
+
+QString build_함축의미(const ItemContext& c) {
+    const ChoiceItem item = implied_item(c);
+    if (!item.valid()) return kErrorText;
+    return item.passage + QLatin1Char('\n') + item.stem + QLatin1Char('\n') + numbered_choices(item.choices) +
+           QStringLiteral("\n\nAnswer: ") + item.answer_numerals() + QStringLiteral("\n\n") + item.option_analysis();
+}
+
+// ---- underlined parts ----
+
+QString build_밑줄의미(const ItemContext& c) {
+    // Five parts, each with a word the list knows, from different sentences where there are enough.
+    struct Part {
+        Phrase phrase;
+        WordSlot word;
+    };
+    std::vector<Part> parts;
+    QSet<int> sentences_used;
+    std::vector<Phrase> pool = phrases(c.text, 2, 5);
+    c.rng.shuffle(pool);
+    for (int round = 0; round < 2 && parts.size() < 5; ++round)
+        for (const Phrase& p : pool) {
+            if (parts.size() >= 5) break;
+            if (round == 0 && sentences_used.contains(p.sentence)) continue;
+            const bool overlaps = std::any_of(parts.begin(), parts.end(), [&p](const Part& q) {
+                return q.phrase.sentence == p.sentence && q.phrase.first <= p.last && p.first <= q.phrase.last;
+            });
+            if (overlaps) continue;
+            const Sentence& s = c.text.sentences()[p.sentence];
+            for (int t = p.first; t <= p.last; ++t) {
+                const Token& tok = s.tokens[t];
+                const LexEntry* e = tok.is_content() ? lookup(tok.lemma, word_class_of(tok.pos)) : nullptr;
+                if (!e) continue;
+                parts.push_back({p, {p.sentence, t, e}});
+                sentences_used.insert(p.sentence);
+                break;
+            }
+        }
+    if (parts.size() < 5) return kErrorText;
+    std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) {
+        return a.phrase.sentence != b.phrase.sentence ? a.phrase.sentence < b.phrase.sentence : a.phrase.first < b.phrase.first;
+    });
+    const int wrong = c.rng.below(5);
+    QStringList choices;
+    QString why;
+    for (int i = 0; i < 5; ++i) {
+        const Part& part = parts[i];
+        const QString mark = QString(QChar(0x24D0 + i));  // ⓐ …
+        const Token& tok = token_of(c.text, part.word);
+        const QString word = tok.text;
+        const QString meaning = part.word.entry->korean.section(QLatin1Char(','), 0, 0).trimmed();
+        const QString restate = restated(c.text, part.phrase, c.rng);
+        const QString turned = contradicted(c.text, part.phrase, c.rng);
+        QString line;
+        if (i != wrong) {
+            line = !restate.isEmpty() && c.rng.chance(50)
+                       ? QStringLiteral("‘%1’%2 바꾸어 쓸 수 있다.").arg(restate, ro(restate))
+                       : QStringLiteral("‘%1’%2 %3 뜻으로 쓰였다.")
+                             .arg(word, particle(word, QStringLiteral("은"), QStringLiteral("는")), meaning_phrase(meaning));
+        } else if (!turned.isEmpty()) {
+            line = QStringLiteral("‘%1’%2 바꾸어 쓸 수 있다.").arg(turned, ro(turned));
+            why = QStringLiteral("%1의 ‘%2’는 ‘%3’와 반대되는 뜻이 되므로 %4의 설명은 적절하지 않다.")
+                      .arg(mark, turned, part.phrase.text, circled(i + 1));
+        } else {
+            // A meaning of another word of the list.
+            QString other;
+            for (const LexEntry& e : lexicon())
+                if (e.word_class == part.word.entry->word_class && e.word != part.word.entry->word &&
+                    !part.word.entry->synonyms.contains(e.word) && c.rng.chance(5)) {
+                    other = e.korean.section(QLatin1Char(','), 0, 0).trimmed();
+                    break;
+                }
+            if (other.isEmpty()) other = QStringLiteral("관계없는");
+            line = QStringLiteral("‘%1’%2 %3 뜻으로 쓰였다.")
+                       .arg(word, particle(word, QStringLiteral("은"), QStringLiteral("는")), meaning_phrase(other));
+            why = QStringLiteral("%1의 ‘%2’는 %3 뜻이므로 %4의 설명은 적절하지 않다.").arg(mark, word, meaning_phrase(meaning), circled(i + 1));
+        }
+        choices << mark + QStringLiteral(": ") + line;
+    }
+    std::map<std::pair<int, int>, QString> rep;
+    QStringList sentences;
+    for (int s = 0; s < c.text.sentence_count(); ++s) {
+        const Sentence& sentence = c.text.sentences()[s];
+        QString text = sentence.text;
+        for (int i = 4; i >= 0; --i) {
+            const Phrase& p = parts[i].phrase;
+            if (p.sentence != s) continue;
+            const int start = sentence.tokens[p.first].start, end = sentence.tokens[p.last].end();
+            text.replace(start, end - start, QString(QChar(0x24D0 + i)) + QLatin1Char('[') + p.text + QLatin1Char(']'));
+        }
+        sentences << text;
+    }
+    return sentences.join(QLatin1Char(' ')) + QStringLiteral("\nWhich of the following interpretations of ⓐ-ⓔ is NOT correct?\n") +
+           numbered_choices(choices) + QStringLiteral("\n\nAnswer: ") + circled(wrong + 1) + QStringLiteral("\n\nExplanation: ") +
+           why + QStringLiteral(" 나머지는 밑줄 친 부분의 뜻을 바르게 설명한다.");
+}
+
+// ---- composition ----
+
+namespace {
+
+// The part to write: the teacher's [[ ]], else a short phrase (Normal) or a whole sentence
+// (Hard) with the passage's key words.
+std::optional<Stretch> composition_part(const ItemContext& c) {
+    if (const auto marked = marked_stretch(c)) return marked;
+    if (!c.hard) {
+        const std::vector<Phrase> ranked = ranked_phrases(c, 3, 6, Phrase::Verb);
+        if (ranked.empty()) return std::nullopt;
+        return stretch_of(c.text, ranked[best_place(c, ranked)]);
+    }
+    // The sentences of a length to write, the topic sentence and those with key words first.
+    const QStringList keys = c.text.key_lemmas(6);
+    std::vector<std::pair<int, int>> scored;
+    for (int i = 0; i < c.text.sentence_count(); ++i) {
+        const Sentence& s = c.text.sentences()[i];
+        const int n = s.word_count();
+        if (n < 6 || n > 24) continue;
+        int score = i == c.text.topic_sentence() ? 3 : 0;
+        for (const Token& t : s.tokens) score += keys.contains(t.lemma.toLower()) ? 1 : 0;
+        scored.emplace_back(-score, i);
+    }
+    std::stable_sort(scored.begin(), scored.end());
+    const int best = scored.empty() ? c.text.topic_sentence() : scored[c.turn(std::min<int>(3, static_cast<int>(scored.size())))].second;
+    if (best < 0 || best >= c.text.sentence_count()) return std::nullopt;
+    const Sentence& s = c.text.sentences()[best];
+    return Stretch{s.start, static_cast<int>(s.text.size()), s.text};
+}
+
+// What the server cannot translate is left to the teacher, marked, with the words' meanings.
+QString translation_line(const ItemContext& c, const Stretch& st) {
+    const Text part(st.text);
+    QStringList meanings;
+    for (int s = 0; s < part.sentence_count(); ++s)
+        for (const QString& l : known_lemmas(part, s))
+            if (const LexEntry* e = lookup(l)) meanings << e->korean.section(QLatin1Char(','), 0, 0).trimmed();
+    meanings.removeDuplicates();
+    Q_UNUSED(c);
+    return meanings.isEmpty() ? QStringLiteral("해석: (우리말 해석 입력 필요)")
+                              : QStringLiteral("해석: (우리말 해석 입력 필요 - 낱말 뜻: %1)").arg(meanings.join(QStringLiteral(", ")));
+}
+
+// The base forms of the part's words for the word box of 영작2.
+QString word_box(const Stretch& st) {
+    const Text part(st.text);
+    QStringList words;
+    for (const Sentence& s : part.sentences())
+        for (const Token& t : s.tokens)
+            if (t.is_content() && t.pos != QLatin1String("ADV")) words << (t.pos == QLatin1String("PROPN") ? t.text : t.lemma.toLower());
+    words.removeDuplicates();
+    if (words.isEmpty())
+        for (const Sentence& s : part.sentences())
+            for (const Token& t : s.tokens)
+                if (t.is_word()) words << t.lower;
+    return QStringLiteral("[보기] ") + words.join(QStringLiteral(" / "));
+}
+
+QString composition(const ItemContext& c, bool with_box) {
+    const auto st = composition_part(c);
+    if (!st || st->text.isEmpty()) return kErrorText;
+    const QString passage = plain_with(c.text, *st, QStringLiteral("[[") + st->text + QStringLiteral("]]"));
+    return passage + (with_box ? QStringLiteral("\n\n") + word_box(*st) : QString()) + QLatin1Char('\n') +
+           translation_line(c, *st);
+}
+
+}  // namespace
+
+QString build_영작1(const ItemContext& c) { return composition(c, false); }
+QString build_영작2(const ItemContext& c) { return composition(c, true); }
+
+}  // namespace sorvik::dev::items

@@ -1,0 +1,413 @@
+#include "devserver/items_text.h"
+
+#include "devserver/items_lexicon.h"
+#include "platform/nlp.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <map>
+
+namespace sorvik::dev::items {
+
+std::uint64_t ItemRng::next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+int ItemRng::below(int n) {
+    if (n <= 0) return 0;
+    return static_cast<int>(next() % static_cast<std::uint64_t>(n));
+}
+
+std::uint64_t text_seed(const QStringList& parts) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const QString& part : parts) {
+        const QByteArray bytes = part.toUtf8();
+        for (const char c : bytes) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 0x100000001b3ull;
+        }
+        h ^= 0;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+bool Token::is_word() const { return !text.isEmpty() && text.front().isLetter(); }
+
+bool Token::is_content() const {
+    if (!is_word() || lower.size() < 3 || is_function_word(lower)) return false;
+    return pos == QLatin1String("NOUN") || pos == QLatin1String("VERB") || pos == QLatin1String("ADJ") ||
+           pos == QLatin1String("ADV");
+}
+
+QString Sentence::span_text(int first, int last) const {
+    if (first < 0 || last >= tokens.size() || first > last) return {};
+    return text.mid(tokens[first].start, tokens[last].end() - tokens[first].start);
+}
+
+int Sentence::word_count() const {
+    return static_cast<int>(std::count_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.is_word(); }));
+}
+
+bool Marks::any() const {
+    return !double_brackets.empty() || !angles.empty() || !brackets.empty() || !cuts.empty() || !summary.isEmpty() ||
+           !manual_words.isEmpty();
+}
+
+namespace {
+
+// The plain text being built, one blank between words, with the spans open on it.
+struct PlainBuilder {
+    QString out;
+    void add(QChar c) {
+        if (c.isSpace()) {
+            if (!out.isEmpty() && !out.back().isSpace()) out += QLatin1Char(' ');
+            return;
+        }
+        out += c;
+    }
+    int position() const { return static_cast<int>(out.size()); }
+};
+
+Marks::Span span_of(const QString& plain, int start, int end) {
+    end = std::min<int>(end, static_cast<int>(plain.size()));
+    while (start < end && plain[start].isSpace()) ++start;
+    while (end > start && plain[end - 1].isSpace()) --end;
+    return {start, end - start, plain.mid(start, end - start)};
+}
+
+void read_manual_words(const QStringList& lines, Marks& marks) {
+    for (const QString& line : lines) {
+        const QString t = line.trimmed();
+        if (t.isEmpty()) continue;
+        const qsizetype comma = t.indexOf(QLatin1Char(','));
+        marks.manual_words << (comma < 0 ? t : t.left(comma).trimmed());
+        marks.manual_meanings << (comma < 0 ? QString() : t.mid(comma + 1).trimmed());
+    }
+}
+
+QStringList double_bracket_words(const QString& line) {
+    static const QRegularExpression re(QStringLiteral("\\[\\[(.*?)\\]\\]"));
+    QStringList out;
+    for (auto it = re.globalMatch(line); it.hasNext();) out << it.next().captured(1).trimmed();
+    return out;
+}
+
+}  // namespace
+
+Marks read_marks(const QString& raw, bool word_marks, bool summary_line, QString* plain) {
+    Marks marks;
+    QStringList lines = raw.split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.front().trimmed().isEmpty()) lines.removeFirst();
+    if (!lines.isEmpty() && lines.front().trimmed() == QStringLiteral("[수동]")) {
+        read_manual_words(lines.mid(1), marks);
+        if (plain) plain->clear();
+        return marks;
+    }
+    // A summary under the passage: a line of its own after the passage, with its two words in [[ ]].
+    if (summary_line && lines.size() > 1) {
+        for (qsizetype i = lines.size() - 1; i > 0; --i) {
+            const QStringList words = double_bracket_words(lines[i]);
+            if (words.size() != 2) continue;
+            bool passage_above = false;
+            for (qsizetype j = 0; j < i; ++j) passage_above = passage_above || !lines[j].trimmed().isEmpty();
+            if (!passage_above) break;
+            marks.summary = lines[i].trimmed();
+            marks.summary_words = words;
+            lines.removeAt(i);
+            break;
+        }
+    }
+    const QString text = lines.join(QLatin1Char('\n'));
+    PlainBuilder b;
+    int open_double = -1, open_angle = -1, open_bracket = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const QChar n = i + 1 < text.size() ? text[i + 1] : QChar();
+        if (c == QLatin1Char('[') && n == QLatin1Char('[')) {
+            open_double = b.position();
+            ++i;
+        } else if (c == QLatin1Char(']') && n == QLatin1Char(']') && open_double >= 0) {
+            marks.double_brackets.push_back(span_of(b.out, open_double, b.position()));
+            open_double = -1;
+            ++i;
+        } else if (c == QLatin1Char('/') && n == QLatin1Char('/')) {
+            marks.cuts.push_back(b.position());
+            while (i + 1 < text.size() && text[i + 1] == QLatin1Char('/')) ++i;
+        } else if (word_marks && c == QLatin1Char('<')) {
+            open_angle = b.position();
+        } else if (word_marks && c == QLatin1Char('>') && open_angle >= 0) {
+            marks.angles.push_back(span_of(b.out, open_angle, b.position()));
+            open_angle = -1;
+        } else if (word_marks && c == QLatin1Char('[')) {
+            open_bracket = b.position();
+        } else if (word_marks && c == QLatin1Char(']') && open_bracket >= 0) {
+            marks.brackets.push_back(span_of(b.out, open_bracket, b.position()));
+            open_bracket = -1;
+        } else {
+            b.add(c);
+        }
+    }
+    while (!b.out.isEmpty() && b.out.back().isSpace()) b.out.chop(1);
+    // A cut written with blanks around it leaves its place at a blank: move it to the next word.
+    for (int& cut : marks.cuts) {
+        while (cut < b.position() && b.out[cut].isSpace()) ++cut;
+    }
+    auto empty_span = [](const Marks::Span& s) { return s.text.isEmpty(); };
+    std::erase_if(marks.double_brackets, empty_span);
+    std::erase_if(marks.angles, empty_span);
+    std::erase_if(marks.brackets, empty_span);
+    if (plain) *plain = b.out;
+    return marks;
+}
+
+// ---- sentences ----
+
+QStringList split_sentences(const QString& text) {
+    static const QSet<QString> abbreviations = {
+        QStringLiteral("mr"), QStringLiteral("mrs"), QStringLiteral("ms"), QStringLiteral("dr"),  QStringLiteral("prof"),
+        QStringLiteral("st"), QStringLiteral("vs"),  QStringLiteral("etc"), QStringLiteral("e.g"), QStringLiteral("i.e"),
+        QStringLiteral("u.s"), QStringLiteral("a.m"), QStringLiteral("p.m"), QStringLiteral("no"), QStringLiteral("jr"),
+        QStringLiteral("sr"), QStringLiteral("inc"), QStringLiteral("co")};
+    QStringList out;
+    const QString t = text.simplified();
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c != QLatin1Char('.') && c != QLatin1Char('?') && c != QLatin1Char('!')) continue;
+        qsizetype end = i + 1;
+        while (end < t.size() && QStringLiteral("\"'”’)").contains(t[end])) ++end;
+        if (end < t.size() && !t[end].isSpace()) continue;  // "3.5", "U.S."
+        qsizetype next = end;
+        while (next < t.size() && t[next].isSpace()) ++next;
+        if (next < t.size()) {
+            const QChar first = t[next];
+            if (!(first.isUpper() || first.isDigit() || QStringLiteral("\"'“‘(").contains(first))) continue;
+        }
+        if (c == QLatin1Char('.')) {
+            qsizetype w = i;
+            while (w > begin && !t[w - 1].isSpace()) --w;
+            const QString word = t.mid(w, i - w).toLower();
+            if (abbreviations.contains(word) || (word.size() == 1 && word[0].isLetter())) continue;
+        }
+        const QString s = t.mid(begin, end - begin).trimmed();
+        if (!s.isEmpty()) out << s;
+        begin = next;
+        i = next - 1;
+    }
+    const QString rest = t.mid(begin).trimmed();
+    if (!rest.isEmpty()) out << rest;
+    return out;
+}
+
+namespace {
+
+// Tokens without the tagger: words, numbers and marks, tagged by the little a word shows.
+QList<Token> plain_tokens(const QString& sentence) {
+    static const QRegularExpression re(QStringLiteral("[\\p{L}][\\p{L}'’-]*|\\d[\\d.,]*|\\S"));
+    QList<Token> out;
+    for (auto it = re.globalMatch(sentence); it.hasNext();) {
+        const auto m = it.next();
+        Token t;
+        t.text = m.captured(0);
+        t.start = static_cast<int>(m.capturedStart(0));
+        t.length = static_cast<int>(m.capturedLength(0));
+        t.lower = t.text.toLower();
+        if (!t.text.front().isLetterOrNumber()) {
+            t.tag = t.text;
+            t.pos = QStringLiteral("PUNCT");
+        } else if (t.text.front().isDigit()) {
+            t.tag = QStringLiteral("CD");
+            t.pos = QStringLiteral("NUM");
+        } else if (is_function_word(t.lower)) {
+            t.tag = QStringLiteral("DT");
+            t.pos = QStringLiteral("DET");
+        } else {
+            t.tag = QStringLiteral("NN");
+            t.pos = QStringLiteral("NOUN");
+        }
+        out << t;
+    }
+    return out;
+}
+
+QList<Token> tagged_tokens(const QString& sentence) {
+    const platform::NlpPipeline* nlp = tagger();
+    if (!nlp) return plain_tokens(sentence);
+    QList<Token> out;
+    int cursor = 0;
+    for (const platform::NlpToken& nt : nlp->analyse(sentence)) {
+        const qsizetype at = sentence.indexOf(nt.text, cursor);
+        if (at < 0) continue;  // a token the tokenizer rewrote
+        Token t;
+        t.text = nt.text;
+        t.tag = nt.tag.toUpper();
+        t.pos = nt.pos;
+        t.lower = nt.text.toLower();
+        t.start = static_cast<int>(at);
+        t.length = static_cast<int>(nt.text.size());
+        cursor = t.end();
+        out << t;
+    }
+    return out;
+}
+
+}  // namespace
+
+Text::Text(const QString& plain) : plain_(plain) {
+    int cursor = 0;
+    for (const QString& s : split_sentences(plain)) {
+        Sentence sentence;
+        sentence.text = s;
+        const qsizetype at = plain_.indexOf(s.left(std::min<qsizetype>(s.size(), 12)), cursor);
+        sentence.start = at < 0 ? cursor : static_cast<int>(at);
+        cursor = sentence.start + static_cast<int>(s.size());
+        sentence.tokens = tagged_tokens(s);
+        for (Token& t : sentence.tokens) {
+            t.lemma = t.pos == QLatin1String("PROPN") ? t.text : lemmatize(t.text, t.tag);
+            // The tagger may call a known word of another class by a name it does not have.
+            if (t.pos == QLatin1String("PROPN") && t.start > 0 && lookup(t.lower)) {
+                t.pos = QStringLiteral("NOUN");
+                t.lemma = lemmatize(t.text, QStringLiteral("NN"));
+            }
+        }
+        sentences_ << sentence;
+    }
+}
+
+QString Text::paragraph() const {
+    QStringList parts;
+    for (const Sentence& s : sentences_) parts << s.text;
+    return parts.join(QLatin1Char(' '));
+}
+
+int Text::word_count() const {
+    int n = 0;
+    for (const Sentence& s : sentences_) n += s.word_count();
+    return n;
+}
+
+QStringList Text::key_lemmas(int n) const {
+    struct Count {
+        int count = 0;
+        int first = 0;
+        int rank = 0;  // 0 nouns, 1 verbs and adjectives
+    };
+    std::map<QString, Count> counts;
+    int order = 0;
+    for (const Sentence& s : sentences_)
+        for (const Token& t : s.tokens) {
+            ++order;
+            if (!t.is_content() || t.pos == QLatin1String("ADV")) continue;
+            auto [it, fresh] = counts.try_emplace(t.lemma.toLower());
+            if (fresh) {
+                it->second.first = order;
+                it->second.rank = t.pos == QLatin1String("NOUN") ? 0 : 1;
+            }
+            ++it->second.count;
+        }
+    std::vector<std::pair<QString, Count>> list(counts.begin(), counts.end());
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+        if (a.second.rank != b.second.rank) return a.second.rank < b.second.rank;
+        if (a.second.count != b.second.count) return a.second.count > b.second.count;
+        return a.second.first < b.second.first;
+    });
+    QStringList out;
+    for (const auto& [lemma, c] : list) {
+        if (out.size() >= n) break;
+        out << lemma;
+    }
+    return out;
+}
+
+int Text::topic_sentence() const {
+    static const QRegularExpression conclusion(
+        QStringLiteral("\\b(therefore|thus|hence|in short|in conclusion|as a result|the key|important|essential|in this way|"
+                       "in other words)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression modal(QStringLiteral("\\b(should|must|need to|needs to|have to|has to|ought to)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression turn(QStringLiteral("^(However|But|Yet|Still|Nevertheless|In fact|Actually)\\b"));
+    // "Many people believe …" opens a view the passage then turns against.
+    static const QRegularExpression common_view(
+        QStringLiteral("^(Many|Most|Some) (people|of us|students|parents)\\b.*\\b(believe|think|assume|say|feel)\\b"));
+    const QStringList keys = key_lemmas(6);
+    bool turned = false;
+    for (int i = 1; i < sentences_.size(); ++i) turned = turned || turn.match(sentences_[i].text).hasMatch();
+    int best = 0, best_score = -100;
+    for (int i = 0; i < sentences_.size(); ++i) {
+        const Sentence& s = sentences_[i];
+        if (s.text.endsWith(QLatin1Char('?'))) continue;
+        QSet<QString> seen;
+        for (const Token& t : s.tokens)
+            if (keys.contains(t.lemma.toLower())) seen.insert(t.lemma.toLower());
+        int score = 2 * static_cast<int>(seen.size());
+        if (conclusion.match(s.text).hasMatch()) score += 3;
+        if (modal.match(s.text).hasMatch()) score += 2;
+        if (i > 0 && turn.match(s.text).hasMatch()) score += 2;
+        if (i == 0 && !turned) score += 1;
+        if (common_view.match(s.text).hasMatch()) score -= 4;
+        if (i == sentences_.size() - 1 && i > 0) score += 1;
+        if (score > best_score) {
+            best_score = score;
+            best = i;
+        }
+    }
+    return best;
+}
+
+int Text::sentence_at(int position) const {
+    for (int i = 0; i < sentences_.size(); ++i) {
+        const Sentence& s = sentences_[i];
+        if (position >= s.start && position <= s.start + s.text.size()) return i;
+    }
+    return -1;
+}
+
+// ---- small helpers ----
+
+QString circled(int n) {
+    if (n < 1 || n > 20) return QString::number(n);
+    return QString(QChar(0x2460 + n - 1));
+}
+
+int circled_number(QChar c) {
+    const int u = c.unicode();
+    return u >= 0x2460 && u <= 0x2473 ? u - 0x2460 + 1 : 0;
+}
+
+QString capitalized(const QString& s) {
+    if (s.isEmpty()) return s;
+    return s.left(1).toUpper() + s.mid(1);
+}
+
+QString decapitalized(const QString& s) {
+    if (s.size() < 2 || !s[0].isUpper() || s[1].isUpper()) return s;
+    static const QRegularExpression proper(QStringLiteral("^I\\b"));
+    if (proper.match(s).hasMatch()) return s;
+    return s.left(1).toLower() + s.mid(1);
+}
+
+QString without_end_mark(const QString& s) {
+    QString t = s.trimmed();
+    while (!t.isEmpty() && QStringLiteral(".!?").contains(t.back())) t.chop(1);
+    return t;
+}
+
+QString particle(const QString& word, const QString& with_batchim, const QString& without) {
+    QString w = word.trimmed();
+    while (!w.isEmpty() && !w.back().isLetterOrNumber()) w.chop(1);
+    if (w.isEmpty()) return without;
+    const int u = w.back().unicode();
+    if (u >= 0xAC00 && u <= 0xD7A3) return (u - 0xAC00) % 28 ? with_batchim : without;
+    const QString lower = w.toLower();
+    if (lower.endsWith(QLatin1String("ng")) || QStringLiteral("lmnkpb").contains(lower.back())) return with_batchim;
+    return without;
+}
+
+}  // namespace sorvik::dev::items
