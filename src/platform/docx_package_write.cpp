@@ -2,10 +2,10 @@
 // the rewritten parts (a large body deflated beforehand, docx_body_deflate.cpp) added, and the
 // package put in place of the target atomically.
 #include "platform/docx_parts.h"
+#include "platform/atomic_file.h"
 
 #include <zip.h>
 
-#include <QSaveFile>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -216,15 +216,9 @@ QByteArray Document::to_bytes() const { return impl_->write_package(); }
 
 void Document::save(const QString& path) const {
     const QByteArray bytes = impl_->write_package();
-    // QSaveFile writes a temporary file beside the target and renames it over the target.
-    QSaveFile f(path);
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly)) throw DocxError(QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString()));
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        throw DocxError(QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString()));
-    }
-    if (!f.commit()) throw DocxError(QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString()));
+    // Every failure's text names the file.
+    QString why;
+    if (!write_file_atomically(path, bytes, &why)) throw DocxError(why);
 }
 
 }  // namespace sorvik::platform::docx

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #ifdef Q_OS_UNIX
@@ -15,55 +16,45 @@
 namespace sorvik::platform {
 
 namespace {
-// QTemporaryFile puts six letters or digits in place of "XXXXXX".
+// Six letters or digits, as QTemporaryFile put in place of "XXXXXX" in older versions.
 const QString kRandomPart = QStringLiteral("[A-Za-z0-9]{6}");
+constexpr int kRandomLength = 6;
 }  // namespace
 
-QString save_temporary_template(const QString& target) {
-    const QFileInfo info(target);
-    return info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX.tmp"));
+QString cut_to_utf8_bytes(const QString& text, int max_bytes) {
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= max_bytes) return text;
+    int end = std::max(max_bytes, 0);
+    // A byte 10xxxxxx continues a character: the cut goes before the character it belongs to.
+    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+    return QString::fromUtf8(bytes.left(end));
+}
+
+QString random_name_part() {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString part;
+    for (int i = 0; i < kRandomLength; ++i)
+        part += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof kLetters) - 1)]);
+    return part;
+}
+
+QString save_temporary_prefix(const QString& target_name) {
+    const int room = kMaxFileNameBytes - 2 - kRandomLength - static_cast<int>(kSaveTemporarySuffix.size());
+    return QStringLiteral(".") + cut_to_utf8_bytes(target_name, room) + QStringLiteral(".");
 }
 
 bool is_save_temporary_name(const QString& file_name, const QString& target_name) {
     if (target_name.isEmpty()) return false;
     const QRegularExpression re(QRegularExpression::anchoredPattern(
-        QStringLiteral("\\.") + QRegularExpression::escape(target_name) + QStringLiteral("\\.") + kRandomPart +
-        QStringLiteral("\\.tmp")));
+        QRegularExpression::escape(save_temporary_prefix(target_name)) + kRandomPart +
+        QRegularExpression::escape(kSaveTemporarySuffix)));
     return re.match(file_name).hasMatch();
 }
-
-QString copy_temporary_template(const QString& folder) { return QDir(folder).filePath(QStringLiteral(".copy.XXXXXX")); }
 
 bool is_copy_temporary_name(const QString& file_name) {
-    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("\\.copy\\.") + kRandomPart));
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(kCopyTemporaryPrefix) + kRandomPart));
     return re.match(file_name).hasMatch();
-}
-
-TemporaryHold::TemporaryHold(QFileDevice& file) {
-#ifdef Q_OS_UNIX
-    // A duplicate shares the lock with the file's own descriptor and keeps it once that is closed.
-    if (file.handle() < 0) return;
-    fd_ = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) release();
-#else
-    (void)file;  // an open file cannot be deleted here
-#endif
-}
-
-TemporaryHold& TemporaryHold::operator=(TemporaryHold&& other) noexcept {
-    if (this != &other) {
-        release();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-void TemporaryHold::release() {
-#ifdef Q_OS_UNIX
-    if (fd_ >= 0) ::close(fd_);
-#endif
-    fd_ = -1;
 }
 
 bool remove_abandoned_temporary(const QString& path, const QDateTime& older_than) {

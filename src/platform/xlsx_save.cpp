@@ -1,7 +1,7 @@
 // The save: a new package written beside the target - every unchanged part copied as its stored
 // bytes, the changed sheets written or taken as packed, and, when sheets were added, renamed,
 // removed or reordered, the workbook part, its relationships, the content types and the app
-// properties anew - then put in place atomically (xlsx_atomic_file.h), and the saved file
+// properties anew - then put in place atomically (atomic_file.h), and the saved file
 // opened as the source of the next save.
 //
 // What a failed save leaves: every step up to the rename works on a draft (copies of the
@@ -12,7 +12,7 @@
 // the file on disk is then the new one.
 #include "platform/xlsx_workbook.h"
 
-#include "platform/xlsx_atomic_file.h"
+#include "platform/atomic_file.h"
 #include "platform/xlsx_package.h"
 #include "platform/thread_share.h"
 
@@ -396,8 +396,15 @@ Status write_package(const Workbook::Impl& d, const SaveDraft& draft, std::vecto
     return {};
 }
 
-// Puts the written file in place of the target. On Windows an open file cannot be replaced:
-// the old one is let go first, and opened again when the replacement fails.
+// The new file of the save beside the target (the end of its links).
+Status open_new_file(AtomicFile& out, const QString& absolute) {
+    if (out.open(absolute)) return {};
+    return err(out.read_only() ? ErrorCode::ReadOnlyFile : ErrorCode::WriteFailed, out.error());
+}
+
+// Puts the written file in place of the target, with the save's hooks and the cost of its steps.
+// On Windows an open file cannot be replaced: the old one is let go first, and opened again when
+// the replacement fails.
 Status replace_target(Workbook::Impl& d, AtomicFile& out, const QString& absolute, const SaveOptions& options) {
 #ifdef Q_OS_WIN
     const bool same_file = d.zip.is_open() && QFileInfo(d.path) == QFileInfo(absolute);
@@ -405,13 +412,20 @@ Status replace_target(Workbook::Impl& d, AtomicFile& out, const QString& absolut
 #else
     (void)absolute;
 #endif
-    Status written = out.commit(options);
+    AtomicFile::Timings spent;
+    const bool written = out.commit({.while_syncing = options.while_syncing, .before_replace = options.before_replace}, &spent);
+    if (options.steps) {
+        options.steps->fsync = spent.fsync;
+        options.steps->beside_fsync = spent.beside_fsync;
+        options.steps->replace = spent.replace;
+    }
+    if (written) return {};
 #ifdef Q_OS_WIN
-    if (!written && same_file && d.zip.open(d.path, d.limits.max_package_bytes)) d.broken = true;
+    if (same_file && d.zip.open(d.path, d.limits.max_package_bytes)) d.broken = true;
 #else
     (void)d;
 #endif
-    return written;
+    return err(ErrorCode::WriteFailed, out.error());
 }
 
 // The new file is in place: the draft becomes the object's state and the file the source of the
@@ -481,7 +495,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     AtomicFile out;
     QElapsedTimer step;
     step.start();
-    if (Status s = out.open(absolute); !s) return s;
+    if (Status s = open_new_file(out, absolute); !s) return s;
     if (Status s = write_package(*this, draft, parts, out.device(), options, step); !s) return s;
     if (out.size() > limits.max_package_bytes)
         return err(ErrorCode::TooLarge, QStringLiteral("The workbook would be larger than %1 bytes").arg(limits.max_package_bytes));
