@@ -1,7 +1,7 @@
 // Rotating copies of workbooks in the "backups" folder of app_data_dir. Slots are per
 // workbook file name (the folder of the workbook plays no part): 과제.xlsx has
-// 과제_backup.xlsx, 과제_backup2.xlsx … 과제_backup15.xlsx. Every failure here is a
-// diagnostic note only.
+// 과제_backup.xlsx, 과제_backup2.xlsx … 과제_backup15.xlsx (a stem too long for that is cut to
+// fit). Every failure here is a diagnostic note only.
 #pragma once
 
 #include <QDateTime>
