@@ -125,12 +125,11 @@ bool StagedFile::fail(const QString& message) {
     return false;
 }
 
-bool StagedFile::create(const QString& folder, const QString& prefix, const QString& suffix, unsigned mode) {
+bool StagedFile::create(const QString& folder, const TemporaryNames& names, unsigned mode) {
     discard();
     error_.clear();
     folder_ = folder;
-    prefix_ = prefix;
-    suffix_ = suffix;
+    names_ = names;
 #ifdef O_TMPFILE
     if (unnamed_allowed && descriptor_paths_work()) {
         fd_ = ::open(native(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
@@ -139,7 +138,7 @@ bool StagedFile::create(const QString& folder, const QString& prefix, const QStr
 #endif
     int failure = 0;
     for (int attempt = 0; fd_ < 0 && attempt < kNameAttempts; ++attempt) {
-        const QString name = QDir(folder).filePath(prefix + random_name_part() + suffix);
+        const QString name = QDir(folder).filePath(names.make(TemporaryKind::Named));
         fd_ = ::open(native(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         failure = errno;
         if (fd_ >= 0) name_ = name;
@@ -185,7 +184,7 @@ bool StagedFile::set_times(const QDateTime& accessed, const QDateTime& modified)
 bool StagedFile::link_named(const QString& to) {
     int failure = 0;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const QString name = QDir(folder_).filePath(prefix_ + random_name_part() + suffix_);
+        const QString name = QDir(folder_).filePath(names_.make(TemporaryKind::Linked));
         if (::linkat(AT_FDCWD, descriptor_path(fd_).constData(), AT_FDCWD, native(name).constData(), AT_SYMLINK_FOLLOW) == 0) {
             name_ = name;
             return true;
@@ -283,7 +282,7 @@ bool AtomicFile::open(const QString& target, std::optional<QFileDevice::Permissi
     else if (exists) mode_ = st.st_mode & 07777;
     else create_mode = 0666;
     const QString name = target_.mid(folder.size() + (folder.endsWith(QLatin1Char('/')) ? 0 : 1));
-    if (!staged_.create(folder, save_temporary_prefix(name), kSaveTemporarySuffix, create_mode))
+    if (!staged_.create(folder, save_temporary_names(name), create_mode))
         return fail(staged_.error());
     return true;
 }

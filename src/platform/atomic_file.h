@@ -6,12 +6,15 @@
 // - The new file has no name while it is written where the system allows it (Linux O_TMPFILE):
 //   a process killed meanwhile leaves nothing behind. Elsewhere it has a hidden temporary name
 //   (temp_files.h), held by a lock for the life of the write, which the leftover clean-up there
-//   tells from what a killed write left.
+//   tells from what a killed write left. (A file without a name that replaces another gets a
+//   temporary name of its own for the two calls of the link and the rename.)
 // - A symbolic link is written through: the file at the end of its chain is replaced, the link
 //   stays.
 // - A file this user may not write is never replaced (root, whom permissions do not stop, may).
 // - Any name the file system takes works: the temporary name is cut to fit beside it.
 #pragma once
+
+#include "platform/temp_files.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -34,9 +37,9 @@ std::optional<QString> resolve_links(const QString& path, QString* error = nullp
 void allow_unnamed_files(bool allowed);
 
 // A new file in a folder that has no name until place() gives it one, where the system allows
-// it; else it has a temporary name made of `prefix`, six random letters or digits and `suffix`
-// (temp_files.h), held as live (a lock) from its creation until it is placed or discarded. One
-// never placed is removed. Used on one thread at a time.
+// it; else it has a temporary name of the named kind (temp_files.h). It is held as live (a lock)
+// from its creation until it is placed or discarded, and one never placed is removed. Used on one
+// thread at a time.
 class StagedFile {
 public:
     StagedFile() = default;
@@ -45,8 +48,9 @@ public:
     StagedFile& operator=(const StagedFile&) = delete;
 
     // Makes the file in `folder`, open for reading and writing, with the permission bits `mode`
-    // (less the process's umask). False, with error() set, when it cannot.
-    bool create(const QString& folder, const QString& prefix, const QString& suffix, unsigned mode = 0600);
+    // (less the process's umask); `names` are its temporary names there. False, with error()
+    // set, when it cannot.
+    bool create(const QString& folder, const TemporaryNames& names, unsigned mode = 0600);
     bool is_open() const { return fd_ >= 0; }
     QFile& device() { return file_; }
     const QFile& device() const { return file_; }
@@ -65,7 +69,8 @@ public:
     bool set_times(const QDateTime& accessed, const QDateTime& modified);
 
     // Flushes the file and gives it the name `to`. With `overwrite`, a file there is replaced in
-    // one step; without it an existing `to` is never replaced (the call then fails). The file
+    // one step (a file without a name first gets a temporary name of the linked kind, for the
+    // rename); without it an existing `to` is never replaced (the call then fails). The file
     // stays open until discard() or the object goes.
     bool place(const QString& to, bool overwrite);
     // Closes the file; one never placed is removed.
@@ -80,7 +85,8 @@ private:
     bool unnamed_ = false;
     bool placed_ = false;
     QFile file_;
-    QString folder_, prefix_, suffix_;
+    QString folder_;
+    TemporaryNames names_;
     QString name_;  // the temporary name, while the file has one and is not placed
     QString error_;
 };

@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/file.h>
@@ -30,6 +32,7 @@ QString cut_to_utf8_bytes(const QString& text, int max_bytes) {
     return QString::fromUtf8(bytes.left(end));
 }
 
+namespace {
 QString random_name_part() {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString part;
@@ -38,24 +41,36 @@ QString random_name_part() {
     return part;
 }
 
-QString save_temporary_prefix(const QString& target_name) {
-    const int room = kMaxFileNameBytes - 2 - kRandomLength - static_cast<int>(kSaveTemporarySuffix.size());
-    return QStringLiteral(".") + cut_to_utf8_bytes(target_name, room) + QStringLiteral(".");
-}
-
-bool is_save_temporary_name(const QString& file_name, const QString& target_name) {
-    if (target_name.isEmpty()) return false;
-    const QRegularExpression re(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(save_temporary_prefix(target_name)) + kRandomPart +
-        QRegularExpression::escape(kSaveTemporarySuffix)));
+bool matches(const QString& file_name, const QString& prefix, const QString& suffix) {
+    const QRegularExpression re(QRegularExpression::anchoredPattern(QRegularExpression::escape(prefix) + kRandomPart +
+                                                                    QRegularExpression::escape(suffix)));
     return re.match(file_name).hasMatch();
 }
 
-bool is_copy_temporary_name(const QString& file_name) {
-    static const QRegularExpression re(
-        QRegularExpression::anchoredPattern(QRegularExpression::escape(kCopyTemporaryPrefix) + kRandomPart));
-    return re.match(file_name).hasMatch();
+const QString kNamedSaveSuffix = QStringLiteral(".tmp");
+const QString kLinkedSuffix = QStringLiteral(".new");
+}  // namespace
+
+QString TemporaryNames::make(TemporaryKind kind) const {
+    return prefix + random_name_part() + (kind == TemporaryKind::Linked ? linked_suffix : named_suffix);
 }
+
+TemporaryKind TemporaryNames::kind_of(const QString& file_name) const {
+    if (prefix.isEmpty()) return TemporaryKind::None;
+    if (matches(file_name, prefix, named_suffix)) return TemporaryKind::Named;
+    if (matches(file_name, prefix, linked_suffix)) return TemporaryKind::Linked;
+    return TemporaryKind::None;
+}
+
+TemporaryNames save_temporary_names(const QString& target_name) {
+    if (target_name.isEmpty()) return {};
+    const int suffix = static_cast<int>(std::max(kNamedSaveSuffix.size(), kLinkedSuffix.size()));
+    const int room = kMaxFileNameBytes - 2 - kRandomLength - suffix;
+    return {QStringLiteral(".") + cut_to_utf8_bytes(target_name, room) + QStringLiteral("."), kNamedSaveSuffix,
+            kLinkedSuffix};
+}
+
+TemporaryNames copy_temporary_names() { return {QStringLiteral(".copy."), QString(), kLinkedSuffix}; }
 
 bool remove_abandoned_temporary(const QString& path, const QDateTime& older_than) {
 #ifdef Q_OS_UNIX
@@ -71,13 +86,13 @@ bool remove_abandoned_temporary(const QString& path, const QDateTime& older_than
         struct stat now_at_path {};
         const bool same = ::lstat(native.constData(), &now_at_path) == 0 && now_at_path.st_ino == st.st_ino &&
                           now_at_path.st_dev == st.st_dev;
-        if (same && modified < older_than) removed = ::unlink(native.constData()) == 0;
+        if (same && (!older_than.isValid() || modified < older_than)) removed = ::unlink(native.constData()) == 0;
     }
     ::close(fd);
     return removed;
 #else
     const QFileInfo info(path);
-    if (!info.isFile() || info.isSymLink() || info.lastModified() >= older_than) return false;
+    if (!info.isFile() || info.isSymLink() || (older_than.isValid() && info.lastModified() >= older_than)) return false;
     return QFile::remove(path);  // fails while a live save holds the file open
 #endif
 }

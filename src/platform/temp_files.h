@@ -21,23 +21,33 @@ constexpr int kMaxFileNameBytes = 255;
 // `text` cut to its first `max_bytes` bytes of UTF-8, never inside a character.
 QString cut_to_utf8_bytes(const QString& text, int max_bytes);
 
-// Six random letters and digits: the part of a temporary name that tells two apart.
-QString random_name_part();
+// How a temporary file of ours came by its name: made under it (where the system has no unnamed
+// files), or given it by a link while it was held (a file without a name that gets a name only
+// to be renamed over its target at once). One of the second kind that no live save holds is left
+// by a killed save whatever its age: it was held from before it had its name.
+enum class TemporaryKind { None, Named, Linked };
 
-// The temporary name of a save of a file named `target_name` is PREFIX + six letters or digits +
-// ".tmp" beside it, PREFIX being "." + the name (cut so that the whole stays a name the file
-// system takes) + ".".
-QString save_temporary_prefix(const QString& target_name);
-inline const QString kSaveTemporarySuffix = QStringLiteral(".tmp");
-// True when `file_name` is a name those give for a file named `target_name`.
-bool is_save_temporary_name(const QString& file_name, const QString& target_name);
+// The temporary names beside one target: the prefix, six random letters or digits, and the
+// suffix of the kind.
+struct TemporaryNames {
+    QString prefix;
+    QString named_suffix;
+    QString linked_suffix;
 
-// The temporary name of a copy into a folder: ".copy." + six letters or digits.
-inline const QString kCopyTemporaryPrefix = QStringLiteral(".copy.");
-bool is_copy_temporary_name(const QString& file_name);
+    // A fresh name of that kind.
+    QString make(TemporaryKind kind) const;
+    // Of which kind `file_name` is a name; None when it is none of these.
+    TemporaryKind kind_of(const QString& file_name) const;
+};
+
+// Those of a save of a file named `target_name`: ".NAME.XXXXXX.tmp" and ".NAME.XXXXXX.new", NAME
+// the name, cut so that the whole stays a name the file system takes.
+TemporaryNames save_temporary_names(const QString& target_name);
+// Those of a copy into a folder: ".copy.XXXXXX" and ".copy.XXXXXX.new".
+TemporaryNames copy_temporary_names();
 
 // Removes the regular file `path` when no live save holds it and it was last modified before
-// `older_than`. True when it was removed.
+// `older_than` (whatever its age when `older_than` is not valid). True when it was removed.
 bool remove_abandoned_temporary(const QString& path, const QDateTime& older_than);
 
 // An open scratch file in the system's temporary folder, named from `prefix` ("sorvik-sheets"),

@@ -21,17 +21,18 @@ namespace sorvik::workbook {
 namespace {
 std::filesystem::path fs_path(const QString& p) { return std::filesystem::path(p.toStdU16String()); }
 
-// Removes the files of `folder` whose names `ours` accepts, when abandoned and old enough.
-int remove_stray_temporaries(const QString& folder, const std::function<bool(const QString&)>& ours,
-                             const QDateTime& now) {
+// Removes the files of `folder` that are temporary files of `names` and abandoned: those that
+// got their name while held at once, the others once they are old enough.
+int remove_stray_temporaries(const QString& folder, const platform::TemporaryNames& names, const QDateTime& now) {
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists()) return 0;
     const QDateTime older_than = now.addSecs(-STRAY_TEMPORARY_AGE_SECONDS);
     int removed = 0;
     for (const QString& name : dir.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!ours(name)) continue;
+        const platform::TemporaryKind kind = names.kind_of(name);
+        if (kind == platform::TemporaryKind::None) continue;
         const QString path = dir.filePath(name);
-        if (platform::remove_abandoned_temporary(path, older_than)) {
+        if (platform::remove_abandoned_temporary(path, kind == platform::TemporaryKind::Linked ? QDateTime() : older_than)) {
             ++removed;
             root_logger().info(QStringLiteral("removed %1, left by an interrupted save").arg(path));
         }
@@ -53,7 +54,7 @@ bool StagedCopy::copy_from(const QString& from, QString* error) {
     ready_ = false;
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) return failed(in.errorString());
-    if (!file_.create(folder_, platform::kCopyTemporaryPrefix, QString())) return failed(file_.error());
+    if (!file_.create(folder_, platform::copy_temporary_names())) return failed(file_.error());
     QFile& out = file_.device();
 #ifdef Q_OS_LINUX
     qint64 copied = 0;
@@ -115,15 +116,13 @@ int remove_stray_save_files(const QString& workbook, const QDateTime& now) {
     int removed = 0;
     for (const QString& file : files) {
         const QFileInfo info(file);
-        const QString name = info.fileName();
-        removed += remove_stray_temporaries(
-            info.absolutePath(), [&](const QString& f) { return platform::is_save_temporary_name(f, name); }, now);
+        removed += remove_stray_temporaries(info.absolutePath(), platform::save_temporary_names(info.fileName()), now);
     }
     return removed;
 }
 
 int remove_stray_copy_files(const QString& folder, const QDateTime& now) {
-    return remove_stray_temporaries(folder, platform::is_copy_temporary_name, now);
+    return remove_stray_temporaries(folder, platform::copy_temporary_names(), now);
 }
 
 QString nfc(const QString& path) { return path.normalized(QString::NormalizationForm_C); }

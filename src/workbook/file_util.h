@@ -23,7 +23,7 @@ bool copy_file_keeping_times(const QString& from, const QString& to, bool overwr
 
 // A copy of a file written into a new file of a folder (platform/atomic_file.h): without a name
 // where the system allows it, so a killed process leaves nothing, else under a temporary name
-// (".copy.XXXXXX") held as live until it is placed, and removed when it never is. The object
+// (platform/temp_files.h) held as live until it is placed, and removed when it never is. The object
 // may be made on one thread and copy on another, one at a time.
 class StagedCopy {
 public:
@@ -53,10 +53,11 @@ private:
 constexpr int STRAY_TEMPORARY_AGE_SECONDS = 60;
 
 // Removes the temporary files that interrupted saves of `workbook` left beside it, or beside the
-// file its links lead to (platform/temp_files.h), once they are older than
-// STRAY_TEMPORARY_AGE_SECONDS and no live save holds them. Returns how many were removed.
+// file its links lead to (platform/temp_files.h), that no live save holds: those of the named
+// kind once they are older than STRAY_TEMPORARY_AGE_SECONDS, those of the linked kind at once.
+// Returns how many were removed.
 int remove_stray_save_files(const QString& workbook, const QDateTime& now = QDateTime::currentDateTime());
-// The same for copies into `folder` that were cut off (".copy.XXXXXX").
+// The same for copies into `folder` that were cut off (".copy.XXXXXX", ".copy.XXXXXX.new").
 int remove_stray_copy_files(const QString& folder, const QDateTime& now = QDateTime::currentDateTime());
 
 // The NFC form of a path.

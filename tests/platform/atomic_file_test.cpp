@@ -238,10 +238,13 @@ TEST(AtomicFile, NamesAreCutToTheBytesTheyMayHaveNeverInsideACharacter) {
         SCOPED_TRACE(bytes);
         const QString target = name_of_bytes(bytes, ".xlsx");
         ASSERT_EQ(target.toUtf8().size(), bytes);
-        const QString temporary = save_temporary_prefix(target) + "Abc123" + kSaveTemporarySuffix;
-        EXPECT_LE(temporary.toUtf8().size(), kMaxFileNameBytes);
-        EXPECT_TRUE(is_save_temporary_name(temporary, target));
-        EXPECT_FALSE(is_save_temporary_name(temporary, "x" + target));
+        const TemporaryNames names = save_temporary_names(target);
+        for (const TemporaryKind kind : {TemporaryKind::Named, TemporaryKind::Linked}) {
+            const QString temporary = names.make(kind);
+            EXPECT_LE(temporary.toUtf8().size(), kMaxFileNameBytes);
+            EXPECT_EQ(names.kind_of(temporary), kind);
+            EXPECT_EQ(save_temporary_names("x" + target).kind_of(temporary), TemporaryKind::None);
+        }
     }
 }
 
@@ -304,7 +307,8 @@ TEST(AtomicFile, TheNewFileHasNoNameWhileItIsWrittenWhereTheSystemAllowsIt) {
             EXPECT_EQ(before_replace, QStringList({"wb.xlsx"}));
         } else {
             ASSERT_EQ(before_replace.size(), 2) << before_replace.join(' ').toStdString();
-            EXPECT_TRUE(is_save_temporary_name(before_replace.front(), "wb.xlsx")) << before_replace.front().toStdString();
+            EXPECT_EQ(save_temporary_names("wb.xlsx").kind_of(before_replace.front()), TemporaryKind::Named)
+                << before_replace.front().toStdString();
         }
         EXPECT_EQ(entries(dir.path()), QStringList({"wb.xlsx"}));
 

@@ -20,6 +20,7 @@
 #include <thread>
 #include <filesystem>
 #include <functional>
+#include <sys/file.h>
 
 namespace sorvik::workbook::test {
 namespace {
@@ -291,7 +292,9 @@ TEST_F(WorkbookTest, AGridSaveKilledHalfWayLeavesNothingBesideTheWorkbookOrItsBa
 }
 
 TEST_F(WorkbookTest, GridSavesKilledAtRandomMomentsLeaveNoBrokenWorkbookAndNoLastingStray) {
-    const int rounds = qEnvironmentVariableIsSet("SORVIK_KILL_ROUNDS") ? qEnvironmentVariableIntValue("SORVIK_KILL_ROUNDS") : 15;
+    const auto rounds_of = [](int usual) {
+        return qEnvironmentVariableIsSet("SORVIK_KILL_ROUNDS") ? qEnvironmentVariableIntValue("SORVIK_KILL_ROUNDS") : usual;
+    };
     const QString path = QDir(file(QStringLiteral("work"))).filePath(QStringLiteral("wb.xlsx"));
     // A sheet of text that deflates little beside the one the grid saves: the new file is large
     // enough for the kills to land while it is written, synced or renamed.
@@ -302,33 +305,61 @@ TEST_F(WorkbookTest, GridSavesKilledAtRandomMomentsLeaveNoBrokenWorkbookAndNoLas
         body.push_back({QString::number(r + 1), text});
     }
     make_workbook(path, {{QStringLiteral("대기열"), {cells({"1", "passage"})}}, {QStringLiteral("본문"), body}});
-    for (const char* mode : {"unnamed", "named"}) {
-        SCOPED_TRACE(mode);
+    struct Mode {
+        const char* name;
+        int rounds;
+        bool age_strays;  // what the named fallback leaves goes only once it is old
+    };
+    for (const Mode mode : {Mode{"unnamed", rounds_of(25), false}, Mode{"named", rounds_of(10), true}}) {
+        SCOPED_TRACE(mode.name);
         int broken = 0;
         QSet<QString> strays;
-        for (int round = 0; round < rounds; ++round) {
+        for (int round = 0; round < mode.rounds; ++round) {
             sorvik::test::PausedChild child;
-            ASSERT_TRUE(child.start("stray-files-grid-saves", {path, QString::fromLatin1(mode)}));
+            ASSERT_TRUE(child.start("stray-files-grid-saves", {path, QString::fromLatin1(mode.name)}));
             // The moment of the crash: anywhere in the saves (not a wait for anything).
             std::this_thread::sleep_for(std::chrono::milliseconds(QRandomGenerator::global()->bounded(400)));
             child.kill();
             if (!intact(path)) ++broken;
             for (const QString& left : hidden_beside(path)) {
                 strays.insert(left);
-                age(left, kOld);  // so that the next open may take it
+                if (mode.age_strays) age(left, kOld);
             }
         }
-        std::cout << "[ kill -9 ] " << mode << ": " << rounds << " kills, " << broken << " broken workbooks, "
+        std::cout << "[ kill -9 ] " << mode.name << ": " << mode.rounds << " kills, " << broken << " broken workbooks, "
                   << strays.size() << " stray files" << std::endl;
-        RecordProperty(std::string(mode) + "_kills", rounds);
-        RecordProperty(std::string(mode) + "_broken", broken);
-        RecordProperty(std::string(mode) + "_strays", static_cast<int>(strays.size()));
+        RecordProperty(std::string(mode.name) + "_kills", mode.rounds);
+        RecordProperty(std::string(mode.name) + "_broken", broken);
+        RecordProperty(std::string(mode.name) + "_strays", static_cast<int>(strays.size()));
         EXPECT_EQ(broken, 0);
-        // Whatever a kill left, opening the workbook and the backup clean-up take away.
+        // Whatever a kill left, the next opening of the workbook and the backup clean-up take
+        // away: at once where the new files had no name, else once it is old.
         ASSERT_TRUE(grid->load_file(path));
         cleanup_old_backups();
         EXPECT_EQ(hidden_beside(path), QStringList());
     }
+}
+
+TEST_F(WorkbookTest, ALeftoverThatGotItsNameWhileHeldGoesAtOnceUnlessALiveSaveHoldsIt) {
+    const QString folder = file(QStringLiteral("work"));
+    const QString path = QDir(folder).filePath(QStringLiteral("wb.xlsx"));
+    make_workbook(path, {{QStringLiteral("대기열"), {cells({"1", "passage"})}}});
+    const QString left = QDir(folder).filePath(QStringLiteral(".wb.xlsx.Left12.new"));
+    const QString held = QDir(folder).filePath(QStringLiteral(".wb.xlsx.Held12.new"));
+    const QString copy_left = QDir(backup_data_dir()).filePath(QStringLiteral(".copy.Left12.new"));
+    for (const QString& p : {left, held, copy_left}) touch(p, kFresh);
+    QFile live(held);
+    ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(live.handle(), LOCK_EX | LOCK_NB), 0);  // as a save that is renaming it holds it
+
+    ASSERT_TRUE(grid->load_file(path));
+    cleanup_old_backups();
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_FALSE(QFileInfo::exists(copy_left));
+    EXPECT_TRUE(QFileInfo::exists(held));
+    live.close();
+    ASSERT_TRUE(grid->load_file(path));
+    EXPECT_FALSE(QFileInfo::exists(held));
 }
 
 }  // namespace
