@@ -8,6 +8,7 @@
 #include "platform/xlsx.h"
 #include "support/ordinary_user.h"
 #include "support/paused_child.h"
+#include "support/qt_print.h"
 #include "support/small_files.h"
 
 #include <QDir>

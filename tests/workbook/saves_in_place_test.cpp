@@ -6,6 +6,7 @@
 #include "shared/constants.h"
 #include "support/ordinary_user.h"
 #include "support/paused_child.h"
+#include "support/qt_print.h"
 #include "support/small_files.h"
 #include "workbook/backups.h"
 #include "workbook/row_operations.h"
@@ -40,6 +41,12 @@ bool type_and_save(WorkbookGrid& grid, const QString& path, const QString& passa
     return grid.save_treeview_to_excel(path, Q);
 }
 
+// The first row of a sheet's texts; empty when the sheet has none (or cannot be read).
+QStringList first_row(const QString& path, const QString& sheet) {
+    const Rows rows = sheet_texts(path, sheet);
+    return rows.empty() ? QStringList() : rows.front();
+}
+
 QStringList visible_and_hidden(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
@@ -66,14 +73,14 @@ TEST_F(WorkbookTest, AWorkbookOpenedThroughALinkIsSavedThroughItByEveryWriter) {
     // The grid's save, with its backup taken from the new file.
     ASSERT_TRUE(type_and_save(*grid, link, QStringLiteral("typed"), QStringLiteral("3")));
     link_stays("the grid's save");
-    EXPECT_EQ(sheet_texts(real, Q).front(), cells({"3", "typed"}));
+    EXPECT_EQ(first_row(real, Q), cells({"3", "typed"}));
     EXPECT_EQ(sorvik::test::read_bytes(backup_slot_path(link, 1)), sorvik::test::read_bytes(real));
 
     // A sorting tool.
     QString why;
     ASSERT_EQ(sort_sheet(workbook_store(), link, Q, true, &why, Writer::Other), SortOutcome::Sorted) << why.toStdString();
     link_stays("the sorting tool");
-    EXPECT_EQ(sheet_texts(real, Q).front(), cells({"1", "first"}));
+    EXPECT_EQ(first_row(real, Q), cells({"1", "first"}));
 
     // A backup made after the save copies the file the link points at.
     ASSERT_TRUE(create_backup(link));
@@ -118,7 +125,7 @@ TEST_F(WorkbookTest, ANameOfTheWholeLengthOpensSavesAndKeepsItsRotatingBackups) 
             saved.push_back(sorvik::test::read_bytes(path));
         }
         EXPECT_TRUE(dialogs.calls.empty()) << dialogs.calls.front().text.toStdString();
-        EXPECT_EQ(sheet_texts(path, Q).front(), cells({"1", "save 15"}));
+        EXPECT_EQ(first_row(path, Q), cells({"1", "save 15"}));
         EXPECT_EQ(visible_and_hidden(QFileInfo(path).absolutePath()), QStringList({name}));
 
         const QStringList slots = visible_and_hidden(backup_data_dir());
@@ -213,7 +220,7 @@ TEST_F(WorkbookTest, AWorkbookItsUserMayNotWriteIsNeverReplaced) {
     EXPECT_EQ(steps, expected) << steps.join('\n').toStdString();
     // The file is as the first open left it, and nothing stands beside it.
     EXPECT_EQ(sheet_names(path), QStringList({Q}));
-    EXPECT_EQ(sheet_texts(path, Q).front(), cells({"2", "second"}));
+    EXPECT_EQ(first_row(path, Q), cells({"2", "second"}));
     EXPECT_EQ(visible_and_hidden(work), QStringList({QStringLiteral("steps.txt"), QStringLiteral("wb.xlsx")}));
 }
 

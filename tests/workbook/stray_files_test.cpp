@@ -7,6 +7,7 @@
 #include "shared/app_paths.h"
 #include "workbook/backups.h"
 #include "support/paused_child.h"
+#include "support/qt_print.h"
 #include "support/small_files.h"
 #include "workbook/file_util.h"
 #include "platform/atomic_file.h"
@@ -285,8 +286,8 @@ TEST_F(WorkbookTest, AGridSaveKilledHalfWayLeavesNothingBesideTheWorkbookOrItsBa
         EXPECT_EQ(hidden_beside(path), QStringList()) << "while the save is alive";
         child.kill();
         EXPECT_EQ(hidden_beside(path), QStringList()) << "after the kill";
-        EXPECT_TRUE(intact(path));
-        EXPECT_EQ(sheet_texts(path, QStringLiteral("대기열")).front(), cells({"1", "passage"}));
+        ASSERT_TRUE(intact(path));
+        EXPECT_EQ(sheet_texts(path, QStringLiteral("대기열")), Rows({cells({"1", "passage"})}));
         EXPECT_FALSE(QFileInfo::exists(backup_slot_path(path, 1)));
     }
 }
