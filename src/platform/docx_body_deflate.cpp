@@ -181,14 +181,12 @@ Chunks single(std::string s) {
     return c;
 }
 
-std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_node body) {
-    constexpr std::size_t kPerThread = 500;  // body elements below which a thread is not worth it
-    std::vector<pugi::xml_node> items;
-    for (pugi::xml_node c = body.first_child(); c; c = c.next_sibling()) items.push_back(c);
-    const std::size_t threads = std::min<std::size_t>({shared_worker_count() + 1, 8, items.size() / kPerThread});
-    if (threads < 2 || body.root() != doc.root() || body.parent().parent() != doc.root()) return std::nullopt;
+namespace {
 
-    static const char kMark[] = "#body-elements#";
+const char kMark[] = "#body-elements#";
+
+// The printed text of the document before its body's elements and after them.
+std::optional<std::pair<std::string, std::string>> body_outline(const pugi::xml_document& doc, pugi::xml_node body) {
     pugi::xml_document frame;
     for (pugi::xml_node top = doc.first_child(); top; top = top.next_sibling()) {
         if (top != body.parent()) {
@@ -211,27 +209,40 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
         frame.save(w, "", pugi::format_raw, pugi::encoding_utf8);
         for (const std::string& part : w.out.parts) whole += part;
     }
-    const std::optional<std::pair<std::string, std::string>> outline = split_at_mark(whole, kMark);
-    if (!outline) return std::nullopt;
+    return split_at_mark(whole, kMark);
+}
 
-    // What the runs print, in order: whole elements, or the tags of an element split up. Only
-    // tables and the like are counted: a paragraph's runs are never that many, and looking at
-    // every paragraph's children costs a walk over much of the tree.
-    // An item is small (a large body has tens of thousands, in fresh memory), the few tags lie
-    // apart.
-    std::vector<std::string> tags_of_split;
+// What the runs print, in order: whole elements, or the tags of an element split up. Only
+// tables and the like are counted: a paragraph's runs are never that many, and looking at
+// every paragraph's children costs a walk over much of the tree.
+// An item is small (a large body has tens of thousands, in fresh memory), the few tags lie
+// apart.
+struct PrintOrder {
     struct Item {
         pugi::xml_node node;  // null for a tag
         std::size_t tag = 0;  // then its place in tags_of_split
     };
+    std::vector<Item> items;
+    std::vector<std::string> tags_of_split;
+
+    // Prints item `i` to `w`.
+    void print(std::size_t i, pugi::xml_writer& w) const {
+        if (items[i].node)
+            items[i].node.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+        else
+            w.write(tags_of_split[items[i].tag].data(), tags_of_split[items[i].tag].size());
+    }
+};
+
+PrintOrder print_order(const std::vector<pugi::xml_node>& elements) {
     constexpr std::size_t kSplitChildren = 64;
-    std::vector<Item> order;
-    order.reserve(2 * items.size());  // room for split elements' children; what is not used is not touched
+    PrintOrder order;
+    order.items.reserve(2 * elements.size());  // room for split elements' children; what is not used is not touched
     const auto tag = [&](std::string text) {
-        tags_of_split.push_back(std::move(text));
-        return Item{{}, tags_of_split.size() - 1};
+        order.tags_of_split.push_back(std::move(text));
+        return PrintOrder::Item{{}, order.tags_of_split.size() - 1};
     };
-    for (pugi::xml_node item : items) {
+    for (pugi::xml_node item : elements) {
         std::optional<std::pair<std::string, std::string>> tags;
         if (item.type() == pugi::node_element && std::strcmp(item.name(), "w:p") != 0) {
             std::size_t children = 0;
@@ -239,46 +250,71 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
             if (children > kSplitChildren) tags = element_frame(item, kMark);
         }
         if (!tags) {
-            order.push_back({item});
+            order.items.push_back({item});
             continue;
         }
-        order.push_back(tag(std::move(tags->first)));
-        for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) order.push_back({c});
-        order.push_back(tag(std::move(tags->second)));
+        order.items.push_back(tag(std::move(tags->first)));
+        for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) order.items.push_back({c});
+        order.items.push_back(tag(std::move(tags->second)));
     }
+    return order;
+}
 
-    // One element in kSampled is weighed and stands for the ones after it (neighbours are alike:
-    // an answer table's rows lie together), a slice at a time as the threads come free.
+// Where the runs begin, as places in the order, and its end last: of about the same printed size.
+// One element in kSampled is weighed and stands for the ones after it (neighbours are alike:
+// an answer table's rows lie together), a slice at a time as the threads come free.
+std::vector<std::size_t> piece_bounds(const PrintOrder& order, std::size_t threads) {
+    const std::vector<PrintOrder::Item>& items = order.items;
     constexpr std::size_t kSampled = 8;
     constexpr std::size_t kWeighedTogether = 512;
-    std::vector<std::size_t> weights(order.size(), 0);
+    std::vector<std::size_t> weights(items.size(), 0);
     std::atomic<std::size_t> next_item{0};
     run_on_threads(threads, [&](std::size_t) {
-        for (std::size_t from = next_item.fetch_add(kWeighedTogether); from < order.size();
+        for (std::size_t from = next_item.fetch_add(kWeighedTogether); from < items.size();
              from = next_item.fetch_add(kWeighedTogether))
-            for (std::size_t i = from, to = std::min(order.size(), from + kWeighedTogether); i < to; i += kSampled)
-                if (order[i].node) weights[i] = printed_weight(order[i].node) * kSampled;
+            for (std::size_t i = from, to = std::min(items.size(), from + kWeighedTogether); i < to; i += kSampled)
+                if (items[i].node) weights[i] = printed_weight(items[i].node) * kSampled;
     });
     std::size_t total = 0;
     for (std::size_t w : weights) total += w;
     constexpr std::size_t kRunsPerThread = 4;
-    const std::size_t runs = std::min(threads * kRunsPerThread, std::max<std::size_t>(order.size() / 64, 1));
+    const std::size_t runs = std::min(threads * kRunsPerThread, std::max<std::size_t>(items.size() / 64, 1));
     std::vector<std::size_t> bounds{0};
-    for (std::size_t i = 0, sum = 0; i < order.size() && bounds.size() < runs; sum += weights[i++])
+    for (std::size_t i = 0, sum = 0; i < items.size() && bounds.size() < runs; sum += weights[i++])
         if (i > bounds.back() && sum >= total * bounds.size() / runs) bounds.push_back(i);
-    const std::size_t pieces = bounds.size();
-    bounds.push_back(order.size());
+    bounds.push_back(items.size());
+    return bounds;
+}
 
+struct Piece {
+    std::string stream;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    bool done = false;
+};
+
+// The text just before the piece that begins at `from`, at most `limit` bytes of it: what the
+// inflater holds when it gets there.
+std::string text_before(const PrintOrder& order, std::size_t from, const std::string& head, std::size_t limit) {
+    std::string before;
+    for (std::size_t i = from; i > 0 && before.size() < limit; --i) {
+        StringWriter w;
+        order.print(i - 1, w);
+        before.insert(0, w.text);
+    }
+    if (from > 0 && before.size() < limit) before.insert(0, head);
+    return before;
+}
+
+// Each piece deflated on a thread of its own, the first after the document's head, the last
+// followed by its tail.
+std::vector<Piece> deflate_pieces(const PrintOrder& order, const std::vector<std::size_t>& bounds,
+                                  const std::pair<std::string, std::string>& outline) {
+    const std::size_t pieces = bounds.size() - 1;
     constexpr std::size_t kPrimed = 4096;  // the text a piece is primed with
     // A deflater serves the pieces one after another: at most one a thread is ever made.
     std::mutex free_mutex;
     std::vector<std::unique_ptr<DeflatingWriter>> free_writers;
-    struct Piece {
-        std::string stream;
-        std::uint32_t crc = 0;
-        std::uint64_t size = 0;
-        bool done = false;
-    };
     std::vector<Piece> made(pieces);
     run_on_threads(pieces, [&](std::size_t r) {
         std::unique_ptr<DeflatingWriter> writer;
@@ -290,16 +326,7 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
             }
         }
         try {
-            std::string before;
-            for (std::size_t i = bounds[r]; i > 0 && before.size() < kPrimed; --i) {
-                StringWriter w;
-                if (order[i - 1].node)
-                    order[i - 1].node.print(w, "", pugi::format_raw, pugi::encoding_utf8);
-                else
-                    w.text = tags_of_split[order[i - 1].tag];
-                before.insert(0, w.text);
-            }
-            if (r > 0 && before.size() < kPrimed) before.insert(0, outline->first);
+            const std::string before = text_before(order, bounds[r], outline.first, kPrimed);
             const std::size_t primed = std::min(before.size(), kPrimed);
             const std::string_view dictionary = std::string_view(before).substr(before.size() - primed);
             if (writer)
@@ -307,14 +334,9 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
             else
                 writer = std::make_unique<DeflatingWriter>(dictionary);
             DeflatingWriter& w = *writer;
-            if (r == 0) w.write(outline->first.data(), outline->first.size());
-            for (std::size_t i = bounds[r]; i < bounds[r + 1]; ++i) {
-                if (order[i].node)
-                    order[i].node.print(w, "", pugi::format_raw, pugi::encoding_utf8);
-                else
-                    w.write(tags_of_split[order[i].tag].data(), tags_of_split[order[i].tag].size());
-            }
-            if (r + 1 == pieces) w.write(outline->second.data(), outline->second.size());
+            if (r == 0) w.write(outline.first.data(), outline.first.size());
+            for (std::size_t i = bounds[r]; i < bounds[r + 1]; ++i) order.print(i, w);
+            if (r + 1 == pieces) w.write(outline.second.data(), outline.second.size());
             made[r].done = w.finish(r + 1 == pieces);
             made[r].stream = std::move(w.stream());
             made[r].crc = w.crc();
@@ -327,6 +349,22 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
             free_writers.push_back(std::move(writer));
         }
     });
+    return made;
+}
+
+}  // namespace
+
+std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_node body) {
+    constexpr std::size_t kPerThread = 500;  // body elements below which a thread is not worth it
+    std::vector<pugi::xml_node> elements;
+    for (pugi::xml_node c = body.first_child(); c; c = c.next_sibling()) elements.push_back(c);
+    const std::size_t threads = std::min<std::size_t>({shared_worker_count() + 1, 8, elements.size() / kPerThread});
+    if (threads < 2 || body.root() != doc.root() || body.parent().parent() != doc.root()) return std::nullopt;
+
+    const std::optional<std::pair<std::string, std::string>> outline = body_outline(doc, body);
+    if (!outline) return std::nullopt;
+    const PrintOrder order = print_order(elements);
+    std::vector<Piece> made = deflate_pieces(order, piece_bounds(order, threads), *outline);
     for (const Piece& p : made)
         if (!p.done) return std::nullopt;
 
@@ -334,7 +372,7 @@ std::optional<Chunks> deflate_document(const pugi::xml_document& doc, pugi::xml_
     out.deflated = true;
     out.crc = made[0].crc;
     out.size = made[0].size;
-    for (std::size_t r = 1; r < pieces; ++r) {
+    for (std::size_t r = 1; r < made.size(); ++r) {
         out.crc = static_cast<std::uint32_t>(crc32_combine(out.crc, made[r].crc, static_cast<z_off_t>(made[r].size)));
         out.size += made[r].size;
     }

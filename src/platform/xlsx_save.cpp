@@ -6,10 +6,11 @@
 //
 // What a failed save leaves: every step up to the rename works on a draft (copies of the
 // workbook-level parts and the styles), so the object is as it was before the save, its pending
-// and packed sheets included, and the target is untouched; the new package is a temporary file
-// that is removed (or, when the process dies, left for the next open to clear up). Only a save
-// whose file replaced the target but cannot be read back leaves the object unusable ("broken"):
-// the file on disk is then the new one.
+// and packed sheets included, and the target is untouched; the new package is a file without a
+// name, gone with the process however it ends (where the system has no unnamed files, a
+// temporary file that is removed, or left by a killed process for the next open to clear up).
+// Only a save whose file replaced the target but cannot be read back leaves the object unusable
+// ("broken"): the file on disk is then the new one.
 #include "platform/xlsx_workbook.h"
 
 #include "platform/atomic_file.h"
