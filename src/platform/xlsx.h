@@ -332,9 +332,9 @@ struct SaveOptions {
     // thread of its own while the file is put on disk; the save waits for it to return before
     // the file replaces the target, so it reads a file that is neither written nor renamed
     // meanwhile. It only reads the file (opened read-only, the save keeps it open). When no
-    // thread can be started it runs on the saving thread before the fsync. Not called when the save fails before its file is complete; when
-    // the save fails after, it has run all the same. It must not throw: an exception from it is
-    // dropped and the save goes on.
+    // thread can be started it runs on the saving thread before the fsync. Not called when the
+    // save fails before its file is complete; when the save fails after, it has run all the same.
+    // It must not throw: an exception from it is dropped and the save goes on.
     std::function<void(const QString& path)> while_syncing = {};
 };
 

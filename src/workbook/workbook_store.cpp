@@ -398,7 +398,7 @@ xlsx::Status WorkbookStore::write_new(const QString& path, xlsx::Workbook& wb) {
     if (inside_store) return nested_call();
     std::unique_lock lock(mutex_);
     InsideGuard guard;
-    if (auto st = wb.save_as(path, save_options_); !st) return st;
+    if (auto st = wb.save_as(path, save_options_); !st) return in_words(st.error(), path, ModifyOptions{});
     // The file is new: whatever was known of a file at that path is stale now.
     const QString key = key_of(path);
     outside_change_[key] = ++counter_;

@@ -103,12 +103,6 @@ struct UnnamedFilesAllowed {
     ~UnnamedFilesAllowed() { allow_unnamed_files(true); }
 };
 
-QString link_text(const QString& link) {
-    char buf[4096] = {};
-    const ssize_t n = ::readlink(QFile::encodeName(link).constData(), buf, sizeof buf - 1);
-    return n < 0 ? QString() : QFile::decodeName(QByteArray(buf, static_cast<qsizetype>(n)));
-}
-
 bool is_link(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -129,27 +123,6 @@ QStringList entries(const QString& folder) {
     }
     out.sort();
     return out;
-}
-
-// A name of exactly `bytes` bytes of UTF-8 ending in `extension`: Korean letters with a space
-// after every fourth, padded with ASCII letters where three bytes do not fit.
-QString name_of_bytes(int bytes, const QString& extension) {
-    QString name;
-    int used = static_cast<int>(extension.toUtf8().size());
-    for (int k = 0; used + 3 <= bytes; ++k) {
-        if (k % 5 == 4 && used + 1 <= bytes) {
-            name += QLatin1Char(' ');
-            used += 1;
-        } else {
-            name += QChar(0xAC00 + k % 100);  // 가, 각, 갂 …
-            used += 3;
-        }
-    }
-    while (used < bytes) {
-        name += QLatin1Char('a');
-        ++used;
-    }
-    return name + extension;
 }
 
 TEST(AtomicFile, WritesThroughAChainOfLinksAndLeavesTheLinksInPlace) {
@@ -182,7 +155,7 @@ TEST(AtomicFile, WritesThroughAChainOfLinksAndLeavesTheLinksInPlace) {
                 ASSERT_TRUE(make_link(to, folder.filePath(link + w.extension)));
             }
             QStringList links_before;
-            for (const auto& [link, text] : l.links) links_before << link_text(folder.filePath(link + w.extension));
+            for (const auto& [link, text] : l.links) links_before << sorvik::test::link_text(folder.filePath(link + w.extension));
             const QStringList before = entries(dir.path());
 
             const Outcome out = w.write(folder.filePath(l.written + w.extension));
@@ -191,7 +164,7 @@ TEST(AtomicFile, WritesThroughAChainOfLinksAndLeavesTheLinksInPlace) {
             QStringList links_after;
             for (const auto& [link, text] : l.links) {
                 EXPECT_TRUE(is_link(folder.filePath(link + w.extension))) << link.toStdString();
-                links_after << link_text(folder.filePath(link + w.extension));
+                links_after << sorvik::test::link_text(folder.filePath(link + w.extension));
             }
             EXPECT_EQ(links_after, links_before);
             // Nothing else came or went: no copy in place of a link, no temporary file.
@@ -237,7 +210,7 @@ TEST(AtomicFile, NamesAreCutToTheBytesTheyMayHaveNeverInsideACharacter) {
     // The temporary name of a save fits beside a target of any length, and the clean-up knows it.
     for (const int bytes : {10, 243, 244, 249, 255}) {
         SCOPED_TRACE(bytes);
-        const QString target = name_of_bytes(bytes, ".xlsx");
+        const QString target = sorvik::test::name_of_utf8_bytes(bytes, ".xlsx");
         ASSERT_EQ(target.toUtf8().size(), bytes);
         const TemporaryNames names = save_temporary_names(target);
         for (const TemporaryKind kind : {TemporaryKind::Named, TemporaryKind::Linked}) {
@@ -256,7 +229,7 @@ TEST(AtomicFile, EveryNameTheFileSystemTakesCanBeWrittenAndReplaced) {
             for (const int bytes : {242, 249, 255}) {
                 SCOPED_TRACE(std::string(w.name) + (unnamed ? " unnamed " : " named ") + std::to_string(bytes));
                 QTemporaryDir dir;
-                const QString name = name_of_bytes(bytes, w.extension);
+                const QString name = sorvik::test::name_of_utf8_bytes(bytes, w.extension);
                 ASSERT_EQ(name.toUtf8().size(), bytes);
                 const QString path = dir.filePath(name);
                 // Made, then replaced: the second write needs a temporary name beside the first.
@@ -269,7 +242,7 @@ TEST(AtomicFile, EveryNameTheFileSystemTakesCanBeWrittenAndReplaced) {
             }
             // One byte more than a name may have: a clear failure, and nothing is left.
             QTemporaryDir dir;
-            const Outcome out = w.write(dir.filePath(name_of_bytes(kMaxFileNameBytes + 1, w.extension)));
+            const Outcome out = w.write(dir.filePath(sorvik::test::name_of_utf8_bytes(kMaxFileNameBytes + 1, w.extension)));
             EXPECT_FALSE(out.ok);
             EXPECT_FALSE(out.why.isEmpty());
             EXPECT_TRUE(entries(dir.path()).isEmpty()) << entries(dir.path()).join(' ').toStdString();

@@ -26,12 +26,6 @@ namespace {
 namespace xlsx = platform::xlsx;
 const QString Q = QStringLiteral("대기열");
 
-QString link_text(const QString& link) {
-    char buf[4096] = {};
-    const ssize_t n = ::readlink(QFile::encodeName(link).constData(), buf, sizeof buf - 1);
-    return n < 0 ? QString() : QFile::decodeName(QByteArray(buf, static_cast<qsizetype>(n)));
-}
-
 // Types a passage and its number into the first row and saves the grid, as the program does.
 bool type_and_save(WorkbookGrid& grid, const QString& path, const QString& passage,
                    const QString& number = QStringLiteral("1")) {
@@ -60,7 +54,7 @@ TEST_F(WorkbookTest, AWorkbookOpenedThroughALinkIsSavedThroughItByEveryWriter) {
     ASSERT_EQ(::symlink("../동기화/과제.xlsx", QFile::encodeName(link).constData()), 0);
     const auto link_stays = [&](const char* after) {
         EXPECT_TRUE(QFileInfo(link).isSymLink()) << after;
-        EXPECT_EQ(link_text(link), QStringLiteral("../동기화/과제.xlsx")) << after;
+        EXPECT_EQ(sorvik::test::link_text(link), QStringLiteral("../동기화/과제.xlsx")) << after;
         EXPECT_EQ(visible_and_hidden(QFileInfo(link).absolutePath()), QStringList({QStringLiteral("과제.xlsx")})) << after;
         EXPECT_EQ(visible_and_hidden(QFileInfo(real).absolutePath()), QStringList({QStringLiteral("과제.xlsx")})) << after;
     };
@@ -88,30 +82,12 @@ TEST_F(WorkbookTest, AWorkbookOpenedThroughALinkIsSavedThroughItByEveryWriter) {
     link_stays("the backup");
 }
 
-// A name of exactly `bytes` bytes of UTF-8: Korean letters with a space after every fourth, then
-// ASCII letters where three bytes no longer fit, then ".xlsx".
-QString workbook_name_of_bytes(int bytes) {
-    const QString extension = QStringLiteral(".xlsx");
-    QString name;
-    int used = static_cast<int>(extension.size());
-    for (int k = 0; used + 3 <= bytes; ++k) {
-        const bool space = k % 5 == 4;
-        name += space ? QChar(' ') : QChar(0xD55C - k % 50);
-        used += space ? 1 : 3;
-    }
-    while (used < bytes) {
-        name += QLatin1Char('x');
-        ++used;
-    }
-    return name + extension;
-}
-
 TEST_F(WorkbookTest, ANameOfTheWholeLengthOpensSavesAndKeepsItsRotatingBackups) {
     for (const int bytes : {249, 255}) {
         SCOPED_TRACE(bytes);
         QDir(backup_data_dir()).removeRecursively();
         QDir().mkpath(backup_data_dir());
-        const QString name = workbook_name_of_bytes(bytes);
+        const QString name = sorvik::test::name_of_utf8_bytes(bytes, QStringLiteral(".xlsx"));
         ASSERT_EQ(name.toUtf8().size(), bytes);
         const QString path = QDir(file(QStringLiteral("긴 이름 %1").arg(bytes))).filePath(name);
         make_workbook(path, {{QStringLiteral("Sheet1"), {cells({"1", "passage"})}}});
@@ -151,8 +127,9 @@ TEST_F(WorkbookTest, ANameOfTheWholeLengthOpensSavesAndKeepsItsRotatingBackups) 
 }
 
 // As the ordinary user, in its own home: opens the workbook (writable), makes it read-only as a
-// teacher would, then saves the grid, runs a sorting tool and opens it again. Writes what each
-// step said, and whether the file stayed as it was, to "steps.txt" beside it.
+// teacher would, then saves the grid, runs a sorting tool, writes a new workbook at its path and
+// opens it again. Writes what each step said, and whether the file stayed as it was, to
+// "steps.txt" beside it.
 [[maybe_unused]] const bool read_only_job = sorvik::test::register_child_job(
     "read-only-workbook", [](const QStringList& args, const std::function<void()>& pause) {
         qputenv("HOME", QFile::encodeName(args.at(0)));
@@ -186,6 +163,9 @@ TEST_F(WorkbookTest, ANameOfTheWholeLengthOpensSavesAndKeepsItsRotatingBackups) 
         QString why;
         ok = sort_sheet(workbook_store(), path, Q, true, &why, Writer::Other) == SortOutcome::Sorted;
         step(QStringLiteral("sorting tool"), ok, before, {why});
+        // A new workbook (or a merger's result) written where it stands.
+        const xlsx::Status created = workbook_store().create(path, Q);
+        step(QStringLiteral("new workbook over it"), created.ok(), before, {created.ok() ? QString() : created.error().message});
         // The next start of the program opens it.
         runtime().reset();
         WorkbookGrid starting(host);
@@ -215,6 +195,7 @@ TEST_F(WorkbookTest, AWorkbookItsUserMayNotWriteIsNeverReplaced) {
         QStringLiteral("open writable|1|0|"),
         QStringLiteral("grid save|0|1|오류 | 변경 내용을 '대기열' 시트에 저장하지 못했습니다. 이 파일은 읽기 전용이라 저장할 수 없습니다: ") + native,
         QStringLiteral("sorting tool|0|1|이 파일은 읽기 전용이라 저장할 수 없습니다: ") + native,
+        QStringLiteral("new workbook over it|0|1|이 파일은 읽기 전용이라 저장할 수 없습니다: ") + native,
         QStringLiteral("open read-only|0|1|Unexpected Error | An unexpected error occurred: 이 파일은 읽기 전용이라 열 수 없습니다: ") + native,
     };
     EXPECT_EQ(steps, expected) << steps.join('\n').toStdString();
