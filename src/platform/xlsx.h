@@ -7,8 +7,9 @@
 // - Cell values come out as text (QString) together with the cell's type; a formula cell gives its
 //   stored result. Rows are vectors indexed from column A.
 // - Changes are kept in memory until save(). A save writes a new zip beside the target, copies every
-//   unchanged part as its compressed bytes, writes only the changed sheets (text as inline strings)
-//   and, when sheets were added, renamed, removed or reordered, the workbook-level parts; then it
+//   unchanged part as its compressed bytes, writes only the changed sheets (text as inline strings,
+//   but rich shared texts that kept their text stay references), the comments of a sheet whose rows
+//   moved and, when sheets were added, renamed, removed or reordered, the workbook-level parts; then it
 //   renames the new file over the target. A failed save leaves the file on disk as it was and the
 //   Workbook object as it was before the call (its pending changes kept, so the save can be retried).
 // - Every failure is a Result carrying an Error (code + message). Nothing here throws, and no zip
@@ -116,6 +117,11 @@ enum class CellType {
 
 struct Cell {
     CellType type = CellType::Empty;
+    // A text read from the shared strings whose item there has more than its text (runs in fonts of
+    // their own, phonetic hints): that item's index + 1, else 0. While `text` is still the item's
+    // text, the cell is written back as a reference to the item, so its runs stay; a cell given
+    // another text, or written into a workbook whose item differs, is written as plain text.
+    std::uint32_t shared_item = 0;
     QString text;  // the value as text; empty for Empty
 
     // The cell's format wraps text. Read from the workbook's styles; on write the cell gets a format

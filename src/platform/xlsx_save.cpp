@@ -299,7 +299,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
             try {
                 QElapsedTimer timer;
                 timer.start();
-                announce(write_sheets(jobs, new_styles, options.deflate_level, packed));
+                announce(write_sheets(jobs, new_styles, shared_if_read(), options.deflate_level, packed));
                 if (options.steps) options.steps->sheets = seconds_of(timer);
             } catch (...) {
                 announce(false);  // the archive's thread ends before this goes on

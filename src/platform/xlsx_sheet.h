@@ -88,14 +88,18 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-// A worksheet part for `content` inside `shell`. Text is written as inline strings; formats are
-// resolved against `styles` (which may grow by a wrapping variant of a format).
-std::string write_sheet(const SheetContent& content, const SheetShell& shell, StyleTable& styles);
+// A worksheet part for `content` inside `shell`. Text is written as inline strings, but a cell
+// whose text is still that of the rich item of `shared` it was read from (Cell::shared_item) as a
+// reference to it (without `shared`, every text inline). Formats are resolved against `styles`
+// (which may grow by a wrapping variant of a format).
+std::string write_sheet(const SheetContent& content, const SheetShell& shell, StyleTable& styles,
+                        const SharedStrings* shared = nullptr);
 // The same part, deflated (for ZipWriter::add_deflated) as it is written: its rows in runs of about
 // `piece_bytes` of XML, each written and deflated on its own, on up to `threads` threads at once.
 // Only the runs in hand are held as XML. False when memory ran out.
-bool write_sheet_deflated(const SheetContent& content, const SheetShell& shell, StyleTable& styles, int level,
-                          int threads, zipio::ZipWriter::Deflated& out, std::size_t piece_bytes = 128 * 1024);
+bool write_sheet_deflated(const SheetContent& content, const SheetShell& shell, StyleTable& styles,
+                          const SharedStrings* shared, int level, int threads, zipio::ZipWriter::Deflated& out,
+                          std::size_t piece_bytes = 128 * 1024);
 // Adds to `styles` every format that write_sheet() will ask of it for `content`, so that the styles
 // part can be settled before the sheet itself is written (write_sheet then only looks them up).
 void prepare_styles(const SheetContent& content, StyleTable& styles);

@@ -340,7 +340,9 @@ public:
                 (texts->begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value = text;
                 some_empty = some_empty || text.isEmpty();
             } else {
-                (rows->begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value.text = text;
+                Cell& cell = (rows->begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value;
+                cell.text = text;
+                if (table->rich(p.index)) cell.shared_item = p.index + 1;
             }
         }
         if (some_empty) drop_empty_texts();  // a rebuild of all the texts, for the rare empty item

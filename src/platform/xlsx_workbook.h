@@ -76,7 +76,7 @@ struct SheetJob {
 // Writes and deflates the sheets on one thread per core (at most one per sheet), each sheet's XML
 // let go once deflated. Every format the contents need is resolved in `styles` beforehand, so
 // writing only looks formats up. False when memory ran out.
-bool write_sheets(const std::vector<SheetJob>& jobs, const StyleTable& styles, int level,
+bool write_sheets(const std::vector<SheetJob>& jobs, const StyleTable& styles, const SharedStrings* shared, int level,
                   std::vector<zipio::ZipWriter::Deflated>& out);
 
 }  // namespace detail
@@ -160,6 +160,10 @@ struct Workbook::Impl {
     const SharedStrings* shared_table() const;
 
     Error shared_failure() const;
+
+    // The shared strings when they have been read, else null (it never reads them): what rich
+    // texts kept as references are checked against when sheets are written.
+    const SharedStrings* shared_if_read() const;
 
     // Where the cache keeps the table of the file at `file` as it stands now (taken before the file is
     // read, so that a file replaced meanwhile is never keyed by its older self).

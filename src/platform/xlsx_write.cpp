@@ -17,7 +17,7 @@ namespace sorvik::platform::xlsx {
 
 namespace detail {
 
-bool write_sheets(const std::vector<SheetJob>& jobs, const StyleTable& styles, int level,
+bool write_sheets(const std::vector<SheetJob>& jobs, const StyleTable& styles, const SharedStrings* shared, int level,
                   std::vector<zipio::ZipWriter::Deflated>& out) {
     out.assign(jobs.size(), {});
     std::atomic<std::size_t> next{0};
@@ -32,8 +32,8 @@ bool write_sheets(const std::vector<SheetJob>& jobs, const StyleTable& styles, i
             const std::size_t i = next.fetch_add(1);
             if (i >= jobs.size() || failed.load()) return;
             try {
-                if (!write_sheet_deflated(*jobs[i].content, *jobs[i].shell, const_cast<StyleTable&>(styles), level,
-                                          sheet_threads, out[i]))
+                if (!write_sheet_deflated(*jobs[i].content, *jobs[i].shell, const_cast<StyleTable&>(styles), shared,
+                                          level, sheet_threads, out[i]))
                     failed = true;
             } catch (const std::bad_alloc&) {
                 failed = true;
@@ -95,7 +95,7 @@ Status Workbook::Impl::pack_changed(int level) {
     for (std::size_t k = 0; k < which.size(); ++k)
         jobs.push_back({sheets[which[k]].part, &*sheets[which[k]].pending, &shells[k]});
     std::vector<zipio::ZipWriter::Deflated> streams;
-    if (!write_sheets(jobs, styles, level, streams))
+    if (!write_sheets(jobs, styles, shared_if_read(), level, streams))
         return err(ErrorCode::TooLarge, QStringLiteral("Not enough memory to write the changed sheets"));
     for (std::size_t k = 0; k < which.size(); ++k) {
         SheetEntry& e = sheets[which[k]];
@@ -172,7 +172,7 @@ Status Workbook::Impl::rewrite(const std::vector<int>& indices, const Workbook::
         zipio::ZipWriter::Deflated stream;
         {
             std::shared_lock lock(styles_mutex);
-            if (!write_sheet_deflated(content, shell, styles, level, sheet_threads, stream))
+            if (!write_sheet_deflated(content, shell, styles, shared_if_read(), level, sheet_threads, stream))
                 return about_sheet(e, err(ErrorCode::TooLarge, QStringLiteral("not enough memory to write it")));
         }
         content = SheetContent{};
