@@ -21,10 +21,11 @@ std::strong_ordering SheetSortKey::operator<=>(const SheetSortKey& o) const {
 }
 
 SheetSortKey sheet_sort_key(const QString& name) {
-    QString base = name;
-    base.remove(QStringLiteral("_Normal"));
-    base.remove(QStringLiteral("_Hard"));
-    const qsizetype at = 시트_DEFAULT_ORDER.indexOf(base);
+    // The place in the list of the program's sheets: a type sheet's type, a bare set name
+    // ("동형문제"); numbered sets and the teacher's own sheets come after every listed one.
+    const SheetRole role = sheet_role(name);
+    const QString listed = role.kind == SheetRole::Kind::Type ? role.type : role.programs() ? name : QString();
+    const qsizetype at = listed.isEmpty() ? -1 : 시트_DEFAULT_ORDER.indexOf(listed);
     SheetSortKey key;
     key.position = at >= 0 ? static_cast<int>(at) : static_cast<int>(시트_DEFAULT_ORDER.size());
     key.level = name.contains(QStringLiteral("_Normal")) ? 0 : name.contains(QStringLiteral("_Hard")) ? 1 : 2;

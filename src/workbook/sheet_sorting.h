@@ -17,9 +17,10 @@
 
 namespace sorvik::workbook {
 
-// The standard order of a sheet: its place in 시트_DEFAULT_ORDER once every "_Normal" and "_Hard"
-// is taken out (names not listed after all listed ones), then Normal before Hard before neither,
-// then the name by character codes.
+// The standard order of a sheet: the place in 시트_DEFAULT_ORDER of what its name makes it
+// (sheet_role: the type of a type sheet, "대기열", a bare set name; numbered sets and the teacher's
+// own sheets after all listed ones), then Normal before Hard before neither, then the name by
+// character codes.
 struct SheetSortKey {
     int position = 0;
     int level = 0;
