@@ -212,6 +212,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     if (rels_changed) whole(workbook_rels_part, document_to_string(wbrels));
     if (new_styles.dirty()) whole(new_styles_part, new_styles.serialize());
     if (app) whole(app_part, document_to_string(*app));
+    for (const auto& [name, data] : replaced_parts) whole(name, data);
     for (const SheetEntry* e : packed_before) parts.push_back({.name = e->part, .packed = e});
     for (std::size_t i = 0; i < jobs.size(); ++i) parts.push_back({.name = jobs[i].part, .job = i});
 
@@ -363,6 +364,7 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
     spill.reset();
     checked_entries.clear();  // of the old file
     removed_parts.clear();
+    replaced_parts.clear();
     removed_rel_ids.clear();
     structure_changed = false;
     first_tab = false;
