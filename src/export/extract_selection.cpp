@@ -348,12 +348,7 @@ WaitingColumn read_waiting_column(workbook::WorkbookStore& store, const std::opt
 
 // ---- the workbook's empty sheets
 
-bool is_sheet_empty(const xlsx::SheetContent& sheet) {
-    for (const auto& row : sheet.rows)
-        for (const auto& cell : row.value)
-            if (!cell.value.empty() && !cell.value.text.isEmpty()) return false;
-    return true;
-}
+bool is_sheet_empty(const xlsx::SheetContent& sheet) { return sheet.holds_nothing(); }
 
 // ---- "편집본 추출"
 

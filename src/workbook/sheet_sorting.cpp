@@ -177,7 +177,7 @@ xlsx::Result<QStringList> sort_sheets_and_remove_empty(WorkbookStore& store, con
             if (!e.is_worksheet(name)) continue;
             auto content = e.read_sheet(name);
             if (!content) return content.error();
-            if (content->last_value_row() == 0 && name != WAITING_SHEET) {
+            if (content->holds_nothing() && name != WAITING_SHEET) {
                 removed.append(name);
                 continue;
             }
