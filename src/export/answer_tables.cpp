@@ -3,6 +3,8 @@
 
 #include "export/formatting_primitives.h"
 
+#include <QRegularExpression>
+
 namespace sorvik::booklet {
 
 ColumnConfigurations get_column_configurations() {
@@ -30,6 +32,20 @@ ColumnConfigurations get_column_configurations() {
     table[QStringLiteral("기출문제세트")] = ColumnConfiguration{3, three, {0.3, 0.3, 6.7}};
     return table;
 }
+
+QString key_explanation(const QString& type, const QString& explanation) {
+    static const QString label = QStringLiteral("Explanation:");
+    if (!type.contains(QStringLiteral("어휘3단계"))) return explanation;
+    const qsizetype at = explanation.indexOf(label);
+    if (at < 0) return explanation;
+    static const QRegularExpression answer_only(QStringLiteral("^[①-⑳,\\s]*$"));
+    const QString head = explanation.left(at).trimmed();
+    const QString rest = explanation.mid(at + label.size()).trimmed();
+    if (answer_only.match(head).hasMatch()) return rest;
+    return rest.isEmpty() ? head : head + QLatin1Char('\n') + rest;
+}
+
+void keep_answer_rows_whole(docx::Table table) { table.set_rows_cant_split(true); }
 
 void format_answer_header_cell(ExcelToWordConverter& conv, docx::Cell cell) {
     const StyleLayout& layout = conv.settings().layout;

@@ -26,8 +26,19 @@ using ColumnConfigurations = std::map<QString, ColumnConfiguration>;
 // The layout table, by kind name ("빈칸추론", "영작1", "동형문제", "실전모의고사", ...).
 ColumnConfigurations get_column_configurations();
 
+// The explanation of a question as its row in the answer key shows it. A 어휘3단계 cell (the
+// sheet type or a set row's type names it) holds what its parser wrote: the answer and the
+// label "Explanation:" ahead of the explanation, where the question editor cuts it. The key
+// has the answer in a column of its own, so the head goes when it is nothing but the answer's
+// numerals, and the label goes in any case; every other explanation stays as it is.
+QString key_explanation(const QString& type, const QString& explanation);
+
 // The answer-table cell looks (explanation font and size from the layout).
 void format_answer_header_cell(ExcelToWordConverter& conv, docx::Cell cell);
 void format_answer_body_cell(docx::Cell cell);
+
+// Keeps every row of an answer table whole: a row that would spill its last lines onto the
+// next page starts there instead.
+void keep_answer_rows_whole(docx::Table table);
 
 }  // namespace sorvik::booklet

@@ -1,6 +1,7 @@
 #include "export/cover_library.h"
 
 #include "export/cover_document.h"
+#include "platform/atomic_file.h"
 #include "platform/media_module.h"
 #include "shared/app_paths.h"
 #include "shared/timeouts.h"
@@ -19,7 +20,6 @@
 #include <QMutex>
 #include <QPainter>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -57,9 +57,9 @@ bool is_cover_file(const QFileInfo& info) {
 bool save_png(const QImage& image, const QString& png, QString* error) {
     // Through a temporary file: an interrupted save never leaves half a picture that later
     // openings would take as the cover's thumbnail.
-    QSaveFile file(png);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-        if (error) *error = file.errorString().isEmpty() ? QStringLiteral("cannot write %1").arg(png) : file.errorString();
+    platform::AtomicFile file;
+    if (!file.open(png) || !image.save(&file.device(), "PNG") || !file.commit()) {
+        if (error) *error = file.error().isEmpty() ? QStringLiteral("cannot write %1").arg(png) : file.error();
         return false;
     }
     return true;

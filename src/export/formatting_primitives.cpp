@@ -380,6 +380,29 @@ docx::Table insert_data_into_table_영영정의(docx::Document& doc, const WordL
 
 // ---- breaks
 
+bool is_choice_line(const QString& line) {
+    for (const QChar c : line) {
+        if (c.isSpace()) continue;
+        return c >= QChar(0x2460) && c <= QChar(0x2473);
+    }
+    return false;
+}
+
+void keep_choices_together(const std::vector<docx::Paragraph>& paragraphs, const QStringList& lines) {
+    const qsizetype n = std::min<qsizetype>(static_cast<qsizetype>(paragraphs.size()), lines.size());
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!is_choice_line(lines[i])) continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+    for (qsizetype i = first; i >= 0 && i < last; ++i) {
+        docx::Paragraph p = paragraphs[static_cast<std::size_t>(i)];
+        p.set_keep_with_next(true);
+    }
+}
+
 docx::Paragraph add_page_break(docx::Document& doc) {
     drop_blank_last_paragraph(doc);
     return doc.add_page_break();

@@ -130,6 +130,17 @@ docx::Table insert_data_into_table(docx::Document& doc, const WordListRows& rows
 // The 영영정의 table: headers "영어", "뜻", "영영정의", widths 1, 1, 6 in. Same failure.
 docx::Table insert_data_into_table_영영정의(docx::Document& doc, const WordListRows& rows);
 
+// ---- keeping lines together
+
+// True when the line, leading white space aside, opens with a circled number (① to ⑳): one
+// of a question's choices.
+bool is_choice_line(const QString& line);
+
+// The choices of a question stand in one column: every paragraph from the first choice line
+// to the one before the last keeps with the next. `lines` are the paragraphs' texts, in the
+// same order.
+void keep_choices_together(const std::vector<docx::Paragraph>& paragraphs, const QStringList& lines);
+
 // ---- breaks
 
 // When the body's last paragraph has nothing but white space (a line or page break counts as

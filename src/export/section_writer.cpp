@@ -1,5 +1,6 @@
 #include "export/section_writer.h"
 
+#include "export/answer_tables.h"
 #include "export/formatting_primitives.h"
 #include "export/shaping_text.h"
 #include "shared/logging.h"
@@ -29,8 +30,13 @@ void boxed(docx::Document& doc, const QString& text) {
     apply_bold_underline_to_paragraph(create_bordered_paragraph(doc), shaping::split_line_ends(text));
 }
 
+// Every line a paragraph with brace italics; the choices among them stay together.
 void question_lines(docx::Document& doc, const QString& text) {
-    for (const QString& line : shaping::split_line_ends(text)) add_paragraph_with_formatting(doc, line, STYLE_NORMAL_MODIFIED);
+    const QStringList lines = shaping::split_line_ends(text);
+    std::vector<docx::Paragraph> paragraphs;
+    paragraphs.reserve(static_cast<std::size_t>(lines.size()));
+    for (const QString& line : lines) paragraphs.push_back(add_paragraph_with_formatting(doc, line, STYLE_NORMAL_MODIFIED));
+    keep_choices_together(paragraphs, lines);
 }
 
 docx::Paragraph plain_paragraph(docx::Document& doc, const QString& text = QString()) {
@@ -74,8 +80,13 @@ void write_summary_boxes(docx::Document& doc, const QString& passage, QString qu
     QString choices = split.from;
     choices.replace(QStringLiteral("(A) - (B)"), QStringLiteral("          (A)\t\t       (B)"));
     choices.replace(QStringLiteral(" -"), QStringLiteral("\t...\t"));
-    for (const QString& line : shaping::split_line_ends(choices))
-        plain_paragraph(doc, line).add_tab_stop(docx::Length::inches(1.1));
+    // The choice table - its (A) (B) head and the choices - stands in one column.
+    const QStringList lines = shaping::split_line_ends(choices);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        docx::Paragraph p = plain_paragraph(doc, lines[i]);
+        p.add_tab_stop(docx::Length::inches(1.1));
+        if (i + 1 < lines.size()) p.set_keep_with_next(true);
+    }
 }
 
 CompositionParts split_composition(const QString& question_part, const QRegularExpression& instruction_pattern) {
@@ -297,7 +308,8 @@ void write_sheet_section(ExcelToWordConverter& conv, docx::Document& doc, const 
                     .arg(plan.sheet_name, passage.row.title));
             throw ExportStopped();
         }
-        sections_dict.add(title, AnswerRecord{passage.row.title, q.answer_part, q.explanation_part});
+        sections_dict.add(title,
+                          AnswerRecord{passage.row.title, q.answer_part, key_explanation(plan.sheet_name, q.explanation_part)});
     }
 }
 

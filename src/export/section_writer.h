@@ -83,7 +83,8 @@ void write_passage_layout(ExcelToWordConverter& conv, docx::Document& doc, const
 
 // The summary layout after its instruction line: the instruction sentence of the stored text
 // removed from the question part, the boxed passage, "⇩", the summary sentence (the part
-// before the first "(A) -") in a box without markers, then the choice lines with their tabs.
+// before the first "(A) -") in a box without markers, then the choice lines with their tabs,
+// kept in one column.
 void write_summary_boxes(docx::Document& doc, const QString& passage, QString question_part);
 
 // A composition question cut for its layout: the instruction (the first match of the

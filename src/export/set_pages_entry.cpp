@@ -21,15 +21,31 @@ void boxed(docx::Document& doc, const QString& text) {
     apply_bold_underline_to_paragraph(create_bordered_paragraph(doc), shaping::split_line_ends(text));
 }
 
-// Every line a paragraph with brace italics.
-void italic_lines(docx::Document& doc, const QString& text) {
-    for (const QString& line : shaping::split_line_ends(text)) add_paragraph_with_formatting(doc, line, STYLE_NORMAL_MODIFIED);
+bool is_footnote(const QString& line) { return line.startsWith(QLatin1Char('*')); }
+
+// A footnote line ("*") to the right, kept with the line it explains: the paragraph before it
+// keeps with it.
+docx::Paragraph footnote_line(docx::Document& doc, const QString& line) {
+    if (docx::Paragraph before = doc.last_paragraph()) before.set_keep_with_next(true);
+    return doc.add_paragraph(line, STYLE_NORMAL_RIGHT);
 }
 
-// Every line a plain paragraph; footnote lines ("*") to the right.
+// Every line a paragraph with brace italics; the choices among them stay together.
+void italic_lines(docx::Document& doc, const QString& text) {
+    const QStringList lines = shaping::split_line_ends(text);
+    std::vector<docx::Paragraph> paragraphs;
+    for (const QString& line : lines) paragraphs.push_back(add_paragraph_with_formatting(doc, line, STYLE_NORMAL_MODIFIED));
+    keep_choices_together(paragraphs, lines);
+}
+
+// Every line a plain paragraph, footnote lines ("*") to the right with the line before them;
+// the choices among them stay together.
 void plain_lines(docx::Document& doc, const QString& text) {
-    for (const QString& line : shaping::split_line_ends(text))
-        doc.add_paragraph(line, line.startsWith(QLatin1Char('*')) ? STYLE_NORMAL_RIGHT : STYLE_NORMAL_MODIFIED);
+    const QStringList lines = shaping::split_line_ends(text);
+    std::vector<docx::Paragraph> paragraphs;
+    for (const QString& line : lines)
+        paragraphs.push_back(is_footnote(line) ? footnote_line(doc, line) : doc.add_paragraph(line, STYLE_NORMAL_MODIFIED));
+    keep_choices_together(paragraphs, lines);
 }
 
 const QStringList& title_words() {
@@ -161,7 +177,7 @@ private:
             return false;
         }
         const QString record_title = mock() ? QStringLiteral("%1. %2").arg(q_).arg(id) : QString::number(q_);
-        dict_.add(title_, AnswerRecord{record_title, q.answer_part, q.explanation_part});
+        dict_.add(title_, AnswerRecord{record_title, q.answer_part, key_explanation(type, q.explanation_part)});
         ++q_;
         return true;
     }
@@ -204,12 +220,14 @@ private:
             pass_over(row.key);
             return true;
         }
+        // What follows the label belongs to the last question: in 장문독해1 an explanation
+        // without markers, in 장문독해2 the translation.
         if (type.contains(QStringLiteral("장문독해1"))) {
-            long_item(row, q, 2, QStringLiteral("[해설]"), QStringLiteral("[해설] 문제2) [해설]"));
+            long_item(row, q, 2, QStringLiteral("[해설]"));
             return true;
         }
         if (type.contains(QStringLiteral("장문독해2"))) {
-            long_item(row, q, 3, QStringLiteral("[해석]"), QStringLiteral("[해석] 문제3) [해석]"));
+            long_item(row, q, 3, QStringLiteral("[해석]"));
             return true;
         }
         title_line(type, q);
@@ -231,8 +249,11 @@ private:
 
     // A long reading passage with `count` questions. Its sub-questions come from column C as
     // stored (it holds at least one); the numbers its label shows are used up even when
-    // column C holds fewer, so no number repeats.
-    void long_item(const SetRow& row, const ShapedQuestion& q, int count, const QString& mark, const QString& spread) {
+    // column C holds fewer, so no number repeats. The last question's marker is put before
+    // the explanation and before every `last_label` in it: what stands before the first
+    // marker and the text from each such label on are added to that question's own
+    // explanation, and nothing is lost.
+    void long_item(const SetRow& row, const ShapedQuestion& q, int count, const QString& last_label) {
         docx::Paragraph label = doc_.add_paragraph(QString(), STYLE_NORMAL_MODIFIED);
         label.set_keep_with_next(true);
         docx::RunFormat bold;
@@ -245,9 +266,12 @@ private:
             static const QRegularExpression part_label(QStringLiteral("\\([ABCD]\\)"));
             for (const QString& line : shaping::split_line_ends(q.passage)) {
                 if (line.contains(part_label)) {
-                    add_paragraph_with_formatting(doc_, line, STYLE_NORMAL_MODIFIED).set_alignment(docx::Alignment::Center);
-                } else if (line.startsWith(QLatin1Char('*'))) {
-                    doc_.add_paragraph(line, STYLE_NORMAL_RIGHT);
+                    // A part's label stands with the part, never alone at a column's foot.
+                    docx::Paragraph p = add_paragraph_with_formatting(doc_, line, STYLE_NORMAL_MODIFIED);
+                    p.set_alignment(docx::Alignment::Center);
+                    p.set_keep_with_next(true);
+                } else if (is_footnote(line)) {
+                    footnote_line(doc_, line);
                 } else {
                     boxed(doc_, line);
                 }
@@ -256,7 +280,9 @@ private:
 
         const auto pairs = split_multi_questions(row.cells.result);
         const QStringList answers = split_answers(q.answer_part);
-        const auto explanations = split_explanations(QString(q.explanation_part).replace(mark, spread));
+        const QString last_marker = QStringLiteral("문제%1) ").arg(count);
+        const auto explanations =
+            split_explanations(last_marker + QString(q.explanation_part).replace(last_label, last_marker + last_label));
         for (std::size_t k = 0; k < pairs.size(); ++k) {
             const auto& [marker, text] = pairs[k];
             const int s = q_ + static_cast<int>(k);
@@ -265,12 +291,16 @@ private:
             docx::Paragraph title = doc_.add_paragraph(QString(), STYLE_NORMAL_LEFT);
             title.set_keep_with_next(true);
             add_formatted_text(title, QStringLiteral("%1. %2").arg(s).arg(first), sub_question_words());
-            if (feed >= 0)
-                for (QString line : shaping::split_line_ends(text.mid(feed + 1))) {
+            if (feed >= 0) {
+                const QStringList lines = shaping::split_line_ends(text.mid(feed + 1));
+                std::vector<docx::Paragraph> paragraphs;
+                for (QString line : lines) {
                     line.replace(QStringLiteral("① (a) ② (b) ③ (c) ④ (d) ⑤ (e)"),
                                  QStringLiteral("① (a)\t② (b)\t③ (c)\t④ (d)\t⑤ (e)"));
-                    doc_.add_paragraph(line, STYLE_NORMAL_MODIFIED);
+                    paragraphs.push_back(doc_.add_paragraph(line, STYLE_NORMAL_MODIFIED));
                 }
+                keep_choices_together(paragraphs, lines);
+            }
             if (k + 1 < pairs.size()) doc_.add_paragraph();
 
             const auto found = explanations.find(marker);
@@ -339,6 +369,7 @@ void write_set_answers(ExcelToWordConverter& conv, docx::Document& doc, const QS
         for (int c = 0; c < layout.columns; ++c) format_answer_body_cell(table.cell(r, c));
     }
     set_table_column_widths(table, layout.widths);
+    keep_answer_rows_whole(table);
 }
 
 }  // namespace
@@ -396,8 +427,14 @@ QStringList split_answers(const QString& answer) {
 }
 
 std::map<QString, QString> split_explanations(const QString& explanation) {
+    // A label alone ("[해설]" left between two markers) explains nothing.
+    static const QRegularExpression bare_label(QStringLiteral("^\\[[^\\[\\]]*\\]$"));
     std::map<QString, QString> out;
-    for (auto& [marker, text] : split_multi_questions(explanation)) out[marker] = text;
+    for (auto& [marker, text] : split_multi_questions(explanation)) {
+        if (text.isEmpty() || bare_label.match(text).hasMatch()) continue;
+        QString& kept = out[marker];
+        kept += (kept.isEmpty() ? QString() : QStringLiteral("\n")) + text;
+    }
     return out;
 }
 

@@ -60,8 +60,9 @@ QString exam_source_text(const QString& exam_item_id);
 std::vector<std::pair<QString, QString>> split_multi_questions(const QString& text);
 // The characters of the answer, in order.
 QStringList split_answers(const QString& answer);
-// Cut like split_multi_questions into marker → text; a marker that occurs again replaces the
-// earlier text.
+// Cut like split_multi_questions into marker → text; the text of a marker that occurs again is
+// added after the earlier one on a line of its own, so no order of markers loses a text. A
+// piece that is empty or a bare label ("[해설]") adds nothing.
 std::map<QString, QString> split_explanations(const QString& explanation);
 
 }  // namespace sorvik::booklet

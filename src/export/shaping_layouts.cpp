@@ -159,7 +159,8 @@ void write_connective_items(docx::Document& doc, const QString& questions, bool 
             if (!option.isEmpty()) options << option;
         }
         if (two_column && options.size() == 4) {
-            add_options_paragraph(doc, options.mid(0, 2));
+            // The two halves of the options stand in one column.
+            add_options_paragraph(doc, options.mid(0, 2)).set_keep_with_next(true);
             add_options_paragraph(doc, options.mid(2, 2));
         } else if (!options.isEmpty()) {
             add_options_paragraph(doc, options);

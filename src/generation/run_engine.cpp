@@ -29,6 +29,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The failures a run reports as a TypeError: a value of the wrong kind (RunTypeError), an empty
+// optional or the wrong alternative of a variant read.
+bool is_type_error(const std::exception& e) {
+    return dynamic_cast<const RunTypeError*>(&e) || dynamic_cast<const std::bad_optional_access*>(&e) ||
+           dynamic_cast<const std::bad_variant_access*>(&e);
+}
+
 void empty_cell(xlsx::SheetContent& sheet, int row, int column) {
     if (!sheet.cell(row, column)) return;
     xlsx::Cell& c = sheet.at(row, column);
@@ -236,24 +243,15 @@ void RunEngine::process_excel_기본(const QString& excel_file, const QString& u
     } catch (const nlohmann::json::exception& e) {
         handle_exception(QStringLiteral("JSON decoding error: %1 - 관리자에게 에러 내용과 엑셀파일을 보내주세요)")
                              .arg(QString::fromUtf8(e.what())));
-    } catch (const RunTypeError& e) {
-        const QString d = QString::fromUtf8(e.what());
-        handle_exception(QStringLiteral("Error code 403 - TypeError: %1 (관리자에게 문의시 에러코드와 엑셀파일을 보내주세요)").arg(d),
-                         {QStringLiteral("TypeError details - TypeError: %1").arg(d),
-                          QStringLiteral("Error location: %1").arg(location_)});
-    } catch (const std::bad_optional_access& e) {
-        const QString d = QString::fromUtf8(e.what());
-        handle_exception(QStringLiteral("Error code 403 - TypeError: %1 (관리자에게 문의시 에러코드와 엑셀파일을 보내주세요)").arg(d),
-                         {QStringLiteral("TypeError details - TypeError: %1").arg(d),
-                          QStringLiteral("Error location: %1").arg(location_)});
-    } catch (const std::bad_variant_access& e) {
-        const QString d = QString::fromUtf8(e.what());
-        handle_exception(QStringLiteral("Error code 403 - TypeError: %1 (관리자에게 문의시 에러코드와 엑셀파일을 보내주세요)").arg(d),
-                         {QStringLiteral("TypeError details - TypeError: %1").arg(d),
-                          QStringLiteral("Error location: %1").arg(location_)});
     } catch (const std::exception& e) {
-        handle_exception(QStringLiteral("Error: %1 - 관리자에게 에러 내용과 엑셀파일을 보내주세요)")
-                             .arg(QString::fromUtf8(e.what())));
+        const QString d = QString::fromUtf8(e.what());
+        if (is_type_error(e)) {
+            handle_exception(QStringLiteral("Error code 403 - TypeError: %1 (관리자에게 문의시 에러코드와 엑셀파일을 보내주세요)").arg(d),
+                             {QStringLiteral("TypeError details - TypeError: %1").arg(d),
+                              QStringLiteral("Error location: %1").arg(location_)});
+        } else {
+            handle_exception(QStringLiteral("Error: %1 - 관리자에게 에러 내용과 엑셀파일을 보내주세요)").arg(d));
+        }
     } catch (...) {
         handle_exception(QStringLiteral("Error: unknown failure - 관리자에게 에러 내용과 엑셀파일을 보내주세요)"));
     }

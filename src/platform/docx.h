@@ -293,8 +293,13 @@ public:
     void set_column_widths(const std::vector<Length>& widths);
     // Table-level borders by edge: "top", "left", "bottom", "right", "insideH", "insideV".
     void set_border(const QString& edge, const Border& b);
+    // Keeps every row the table has now whole on one page (w:cantSplit); a row taller than a
+    // page starts on a new one and flows on from there.
+    void set_rows_cant_split(bool on);
 
     std::optional<Length> grid_column_width(int column) const;
+    // What the row itself sets; nothing when it does not say (or there is no such row).
+    std::optional<bool> row_cant_split(int row) const;
 
 private:
     friend class Document;

@@ -66,6 +66,7 @@ extern const Order kTblBordersOrder;
 extern const Order kTcPrOrder;
 extern const Order kTcBordersOrder;
 extern const Order kTcMarOrder;
+extern const Order kTrPrOrder;
 extern const Order kSectPrOrder;
 extern const Order kStyleOrder;
 extern const Order kRunOrder;  // w:rPr before the run content

@@ -273,6 +273,27 @@ void Table::set_border(const QString& edge, const Border& b) {
     set_border_element(ensure_child(borders, name, kTblBordersOrder), b);
 }
 
+namespace {
+// The row's properties, created after the row's table exceptions (w:tblPrEx) when missing.
+xml_node row_properties(xml_node tr) {
+    if (xml_node p = tr.child("w:trPr")) return p;
+    if (xml_node exceptions = tr.child("w:tblPrEx")) return tr.insert_child_after("w:trPr", exceptions);
+    return ensure_first(tr, "w:trPr");
+}
+}  // namespace
+
+void Table::set_rows_cant_split(bool on) {
+    for (xml_node r = N(node_).child("w:tr"); r; r = r.next_sibling("w:tr"))
+        set_on_off(row_properties(r), "w:cantSplit", on, kTrPrOrder);
+}
+
+std::optional<bool> Table::row_cant_split(int row) const {
+    xml_node r = N(node_).child("w:tr");
+    for (int i = 0; r && i < row; ++i) r = r.next_sibling("w:tr");
+    if (row < 0 || !r) return std::nullopt;
+    return on_off(r.child("w:trPr"), "w:cantSplit");
+}
+
 std::optional<Length> Table::grid_column_width(int column) const {
     const auto w = grid_widths(N(node_));
     if (column < 0 || column >= static_cast<int>(w.size())) return std::nullopt;

@@ -47,6 +47,11 @@ const Order kTcBordersOrder = {"w:top", "w:start", "w:left", "w:bottom", "w:end"
 
 const Order kTcMarOrder = {"w:top", "w:start", "w:left", "w:bottom", "w:end", "w:right"};
 
+// The row properties are a choice in any order; this is the order Word writes them in.
+const Order kTrPrOrder = {"w:cnfStyle", "w:divId", "w:gridBefore", "w:gridAfter", "w:wBefore", "w:wAfter",
+                          "w:cantSplit", "w:trHeight", "w:tblHeader", "w:tblCellSpacing", "w:jc", "w:hidden",
+                          "w:ins", "w:del", "w:trPrChange"};
+
 const Order kSectPrOrder = {
     "w:headerReference", "w:footerReference", "w:footnotePr", "w:endnotePr", "w:type", "w:pgSz",
     "w:pgMar", "w:paperSrc", "w:pgBorders", "w:lnNumType", "w:pgNumType", "w:cols", "w:formProt",

@@ -1,8 +1,9 @@
 #include "platform/fernet.h"
 
+#include "platform/atomic_file.h"
+
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -95,18 +96,8 @@ std::optional<QByteArray> Fernet::decrypt(const QByteArray& token) const {
 }
 
 bool write_private_file(const QString& path, const QByteArray& content, QString* error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (f.write(content) != content.size() || !f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    // Readable by its owner alone from the start: the key never stands in a file others may read.
+    return write_file_atomically(path, content, error, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 }  // namespace sorvik::platform

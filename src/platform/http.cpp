@@ -1,6 +1,7 @@
 #include "platform/http.h"
 
-#include <QSaveFile>
+#include "platform/atomic_file.h"
+
 #include <QString>
 
 #include "platform/curl_library.h"
@@ -348,28 +349,28 @@ HttpResult HttpClient::post_form(const std::string& url,
 }
 
 HttpResult HttpClient::download_to_file(const HttpRequest& request, const std::string& path) {
-    QSaveFile file(QString::fromStdString(path));
+    // Written beside the target and put in its place once complete: a failed download leaves
+    // whatever stood there.
+    AtomicFile file;
     bool opened = false;
     bool wrote = false;
     HttpSink sink = [&](const char* data, size_t size) {
         if (!opened) {
-            if (!file.open(QIODevice::WriteOnly)) return false;
+            if (!file.open(QString::fromStdString(path))) return false;
             opened = true;
         }
         wrote = true;
-        return file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
+        return file.device().write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
     };
     HttpResult result = perform(request, sink);
     const bool success = result.ok() && result.response.status >= 200 && result.response.status < 300;
     if (success) {
         // An empty successful body still makes an (empty) file.
-        if (!opened && !wrote) opened = file.open(QIODevice::WriteOnly);
+        if (!opened && !wrote) opened = file.open(QString::fromStdString(path));
         if (!opened || !file.commit()) {
             result.error = HttpErrorKind::Sink;
             result.error_message = "The download could not be stored: " + path;
         }
-    } else if (opened) {
-        file.cancelWriting();
     }
     return result;
 }

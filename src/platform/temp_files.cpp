@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -15,56 +18,59 @@
 namespace sorvik::platform {
 
 namespace {
-// QTemporaryFile puts six letters or digits in place of "XXXXXX".
+// Six letters or digits, as QTemporaryFile put in place of "XXXXXX" in older versions.
 const QString kRandomPart = QStringLiteral("[A-Za-z0-9]{6}");
+constexpr int kRandomLength = 6;
 }  // namespace
 
-QString save_temporary_template(const QString& target) {
-    const QFileInfo info(target);
-    return info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX.tmp"));
+QString cut_to_utf8_bytes(const QString& text, int max_bytes) {
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= max_bytes) return text;
+    int end = std::max(max_bytes, 0);
+    // A byte 10xxxxxx continues a character: the cut goes before the character it belongs to.
+    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+    return QString::fromUtf8(bytes.left(end));
 }
 
-bool is_save_temporary_name(const QString& file_name, const QString& target_name) {
-    if (target_name.isEmpty()) return false;
-    const QRegularExpression re(QRegularExpression::anchoredPattern(
-        QStringLiteral("\\.") + QRegularExpression::escape(target_name) + QStringLiteral("\\.") + kRandomPart +
-        QStringLiteral("\\.tmp")));
+namespace {
+QString random_name_part() {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString part;
+    for (int i = 0; i < kRandomLength; ++i)
+        part += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof kLetters) - 1)]);
+    return part;
+}
+
+bool matches(const QString& file_name, const QString& prefix, const QString& suffix) {
+    const QRegularExpression re(QRegularExpression::anchoredPattern(QRegularExpression::escape(prefix) + kRandomPart +
+                                                                    QRegularExpression::escape(suffix)));
     return re.match(file_name).hasMatch();
 }
 
-QString copy_temporary_template(const QString& folder) { return QDir(folder).filePath(QStringLiteral(".copy.XXXXXX")); }
+const QString kNamedSaveSuffix = QStringLiteral(".tmp");
+const QString kLinkedSuffix = QStringLiteral(".new");
+}  // namespace
 
-bool is_copy_temporary_name(const QString& file_name) {
-    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("\\.copy\\.") + kRandomPart));
-    return re.match(file_name).hasMatch();
+QString TemporaryNames::make(TemporaryKind kind) const {
+    return prefix + random_name_part() + (kind == TemporaryKind::Linked ? linked_suffix : named_suffix);
 }
 
-TemporaryHold::TemporaryHold(QFileDevice& file) {
-#ifdef Q_OS_UNIX
-    // A duplicate shares the lock with the file's own descriptor and keeps it once that is closed.
-    if (file.handle() < 0) return;
-    fd_ = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) release();
-#else
-    (void)file;  // an open file cannot be deleted here
-#endif
+TemporaryKind TemporaryNames::kind_of(const QString& file_name) const {
+    if (prefix.isEmpty()) return TemporaryKind::None;
+    if (matches(file_name, prefix, named_suffix)) return TemporaryKind::Named;
+    if (matches(file_name, prefix, linked_suffix)) return TemporaryKind::Linked;
+    return TemporaryKind::None;
 }
 
-TemporaryHold& TemporaryHold::operator=(TemporaryHold&& other) noexcept {
-    if (this != &other) {
-        release();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
+TemporaryNames save_temporary_names(const QString& target_name) {
+    if (target_name.isEmpty()) return {};
+    const int suffix = static_cast<int>(std::max(kNamedSaveSuffix.size(), kLinkedSuffix.size()));
+    const int room = kMaxFileNameBytes - 2 - kRandomLength - suffix;
+    return {QStringLiteral(".") + cut_to_utf8_bytes(target_name, room) + QStringLiteral("."), kNamedSaveSuffix,
+            kLinkedSuffix};
 }
 
-void TemporaryHold::release() {
-#ifdef Q_OS_UNIX
-    if (fd_ >= 0) ::close(fd_);
-#endif
-    fd_ = -1;
-}
+TemporaryNames copy_temporary_names() { return {QStringLiteral(".copy."), QString(), kLinkedSuffix}; }
 
 bool remove_abandoned_temporary(const QString& path, const QDateTime& older_than) {
 #ifdef Q_OS_UNIX
@@ -80,13 +86,13 @@ bool remove_abandoned_temporary(const QString& path, const QDateTime& older_than
         struct stat now_at_path {};
         const bool same = ::lstat(native.constData(), &now_at_path) == 0 && now_at_path.st_ino == st.st_ino &&
                           now_at_path.st_dev == st.st_dev;
-        if (same && modified < older_than) removed = ::unlink(native.constData()) == 0;
+        if (same && (!older_than.isValid() || modified < older_than)) removed = ::unlink(native.constData()) == 0;
     }
     ::close(fd);
     return removed;
 #else
     const QFileInfo info(path);
-    if (!info.isFile() || info.isSymLink() || info.lastModified() >= older_than) return false;
+    if (!info.isFile() || info.isSymLink() || (older_than.isValid() && info.lastModified() >= older_than)) return false;
     return QFile::remove(path);  // fails while a live save holds the file open
 #endif
 }

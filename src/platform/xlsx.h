@@ -51,6 +51,7 @@ enum class ErrorCode {
     InvalidSheetName,  // empty, longer than 31 characters, a forbidden character, or a name in use
     InvalidArgument,   // e.g. a row or column number out of range, a sheet that is not a worksheet
     WriteFailed,       // the new file could not be written or could not replace the old one
+    ReadOnlyFile,      // the file a save would replace is one this user may not write (nothing written)
 };
 
 struct Error {
@@ -399,12 +400,12 @@ struct SaveOptions {
     std::function<bool()> before_replace;
     // Filled with the cost of each step when set.
     SaveSteps* steps = nullptr;
-    // Called with the path of the new file once it is complete beside the target and flushed
-    // (a second reader sees all of its bytes), on a thread of its own while the file is put on
-    // disk; the save waits for it to return before the file replaces the target, so it reads a
-    // file that is neither written nor renamed meanwhile. It only reads the file (opened
-    // read-only, the save keeps it open). When no thread can be started it runs on the saving
-    // thread before the fsync. Not called when the save fails before its file is complete; when
+    // Called with a path that opens the new file (its descriptor's while it has no name) once it
+    // is complete beside the target and flushed (a second reader sees all of its bytes), on a
+    // thread of its own while the file is put on disk; the save waits for it to return before
+    // the file replaces the target, so it reads a file that is neither written nor renamed
+    // meanwhile. It only reads the file (opened read-only, the save keeps it open). When no
+    // thread can be started it runs on the saving thread before the fsync. Not called when the save fails before its file is complete; when
     // the save fails after, it has run all the same. It must not throw: an exception from it is
     // dropped and the save goes on.
     std::function<void(const QString& path)> while_syncing = {};

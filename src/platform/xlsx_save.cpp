@@ -1,11 +1,18 @@
 // The save: a new package written beside the target - every unchanged part copied as its stored
 // bytes, the changed sheets written or taken as packed, and, when sheets were added, renamed,
 // removed or reordered, the workbook part, its relationships, the content types and the app
-// properties anew - then put in place atomically (xlsx_atomic_file.h), and the saved file
-// opened as the source of the next save. A failed save leaves the file and the object as they were.
+// properties anew - then put in place atomically (atomic_file.h), and the saved file
+// opened as the source of the next save.
+//
+// What a failed save leaves: every step up to the rename works on a draft (copies of the
+// workbook-level parts and the styles), so the object is as it was before the save, its pending
+// and packed sheets included, and the target is untouched; the new package is a temporary file
+// that is removed (or, when the process dies, left for the next open to clear up). Only a save
+// whose file replaced the target but cannot be read back leaves the object unusable ("broken"):
+// the file on disk is then the new one.
 #include "platform/xlsx_workbook.h"
 
-#include "platform/xlsx_atomic_file.h"
+#include "platform/atomic_file.h"
 #include "platform/xlsx_package.h"
 #include "platform/thread_share.h"
 
@@ -21,339 +28,430 @@
 
 namespace sorvik::platform::xlsx {
 
-Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options) {
-    if (Status u = usable(); !u) return u;
+namespace {
 
-    bool any_pending = false;
-    bool rewrote_existing = false;
-    for (const SheetEntry& e : sheets) {
-        if (e.pending || e.packed || e.is_new) any_pending = true;
-        if ((e.pending || e.packed) && !e.is_new) rewrote_existing = true;
-    }
-    if (any_pending)
-        if (Status s = ensure_styles(); !s) return s;
-
-    // Everything below works on copies, so that a failed save leaves this object as it was.
-    StyleTable new_styles = styles;
-    std::string new_styles_part = styles_part;
+// What a save changes, as copies of the object's state: the object takes them over only once the
+// new file is in place.
+struct SaveDraft {
+    StyleTable styles;
+    std::string styles_part;
     pugi::xml_document ct, wb, wbrels;
-    ct.reset(content_types);
-    wb.reset(workbook);
-    wbrels.reset(workbook_rels);
-    bool ct_changed = fresh, wb_changed = fresh, rels_changed = fresh;
-
-    // The formats that the sheets written anew need are settled first (the styles part may come
-    // before them in the archive); then the sheets are written and deflated on one thread per core,
-    // each sheet's XML let go once deflated, while the archive is written on a thread of its own:
-    // the unchanged parts first, then the sheets' streams once they are there.
+    bool ct_changed = false, wb_changed = false, rels_changed = false;
+    bool rewrote_existing = false;  // a sheet that the file holds is written anew
+    // The sheets written anew, and the shells they are written in (by sheet position).
     std::vector<SheetJob> jobs;
-    std::vector<std::optional<SheetShell>> used_shells(sheets.size());
+    std::vector<std::optional<SheetShell>> used_shells;
     std::vector<const SheetEntry*> packed_before;  // by pack_changed_sheets
-    for (std::size_t i = 0; i < sheets.size(); ++i) {
-        const SheetEntry& e = sheets[i];
+    std::set<std::string> dropped;                 // folded names of the parts the new file leaves out
+    std::optional<pugi::xml_document> app;         // docProps/app.xml when its sheet list changes
+    std::string calc_chain;
+};
+
+// A part written anew, in the order a new package lists them.
+struct NewPart {
+    std::string name{};
+    std::string data{};
+    std::optional<std::size_t> job{};    // when set, the stream of that changed sheet
+    const SheetEntry* packed = nullptr;  // when set, its stream is taken as the archive comes to it
+};
+
+// The copies a draft starts from, and whether the save writes any sheet.
+void start_draft(const Workbook::Impl& d, SaveDraft& draft) {
+    draft.styles = d.styles;
+    draft.styles_part = d.styles_part;
+    draft.ct.reset(d.content_types);
+    draft.wb.reset(d.workbook);
+    draft.wbrels.reset(d.workbook_rels);
+    draft.ct_changed = draft.wb_changed = draft.rels_changed = d.fresh;
+    draft.used_shells.resize(d.sheets.size());
+    for (const std::string& p : d.removed_parts) draft.dropped.insert(fold(p));
+    draft.calc_chain = d.calc_chain_part;
+    for (const SheetEntry& e : d.sheets)
+        if ((e.pending || e.packed) && !e.is_new) draft.rewrote_existing = true;
+}
+
+// The sheets to write (their formats settled in the draft's styles first: the styles part may
+// come before them in the archive) and the packed ones to take as they are.
+void plan_sheets(const Workbook::Impl& d, SaveDraft& draft) {
+    static const SheetContent kEmpty;
+    for (std::size_t i = 0; i < d.sheets.size(); ++i) {
+        const SheetEntry& e = d.sheets[i];
         if (e.packed) {
-            used_shells[i] = e.packed_shell;
-            packed_before.push_back(&e);
+            draft.used_shells[i] = e.packed_shell;
+            draft.packed_before.push_back(&e);
             continue;
         }
         if (!e.pending && !e.is_new) continue;
-        used_shells[i] = shell_for(e, fresh && i == 0);
-        static const SheetContent kEmpty;
+        draft.used_shells[i] = d.shell_for(e, d.fresh && i == 0);
         const SheetContent* content = e.pending ? &*e.pending : &kEmpty;
-        prepare_styles(*content, new_styles);
-        jobs.push_back({e.part, content, &*used_shells[i]});
+        prepare_styles(*content, draft.styles);
+        draft.jobs.push_back({e.part, content, &*draft.used_shells[i]});
     }
-    std::vector<zipio::ZipWriter::Deflated> packed(jobs.size());
+}
 
-    std::set<std::string> dropped;  // folded part names
-    for (const std::string& p : removed_parts) dropped.insert(fold(p));
-    std::optional<pugi::xml_document> app;
-    std::string new_calc_chain = calc_chain_part;
+// The <sheets> element of the workbook part, found or made at its place.
+pugi::xml_node sheets_element(pugi::xml_node root) {
+    pugi::xml_node sheets_node = child_local(root, "sheets");
+    if (sheets_node) return sheets_node;
+    pugi::xml_node before = child_local(root, "calcPr");
+    return before ? root.insert_child_before(element_name(root, "sheets").c_str(), before)
+                  : root.append_child(element_name(root, "sheets").c_str());
+}
 
-    if (structure_changed) {
-        pugi::xml_node root = wb.document_element();
-        pugi::xml_node sheets_node = child_local(root, "sheets");
-        if (!sheets_node) {
-            pugi::xml_node before = child_local(root, "calcPr");
-            sheets_node = before ? root.insert_child_before(element_name(root, "sheets").c_str(), before)
-                                 : root.append_child(element_name(root, "sheets").c_str());
+// The prefix of the relationships namespace on the workbook part, declared when missing.
+std::string declared_relationship_prefix(pugi::xml_node root) {
+    std::string rprefix = relationship_prefix(root);
+    if (!rprefix.empty()) return rprefix;
+    rprefix = "r";
+    for (int k = 0; root.attribute(("xmlns:" + rprefix).c_str()); ++k) rprefix = "r" + std::to_string(k);
+    root.append_attribute(("xmlns:" + rprefix).c_str()) = kRelNs;
+    return rprefix;
+}
+
+// Sheet-local names and the active tab follow their sheets (`moved`: old position -> new one).
+void follow_moved_sheets(const Workbook::Impl& d, pugi::xml_node root, const std::map<int, int>& moved) {
+    if (pugi::xml_node names = child_local(root, "definedNames")) {
+        for (pugi::xml_node n = names.first_child(); n;) {
+            pugi::xml_node next = n.next_sibling();
+            if (pugi::xml_attribute local = n.attribute("localSheetId")) {
+                const auto it = moved.find(local.as_int(-1));
+                if (it == moved.end()) names.remove_child(n);
+                else local = it->second;
+            }
+            n = next;
         }
-        std::string rprefix = relationship_prefix(root);
-        if (rprefix.empty()) {
-            rprefix = "r";
-            for (int k = 0; root.attribute(("xmlns:" + rprefix).c_str()); ++k) rprefix = "r" + std::to_string(k);
-            root.append_attribute(("xmlns:" + rprefix).c_str()) = kRelNs;
-        }
-        pugi::xml_document scratch;
-        std::map<std::string, pugi::xml_node> old_nodes;
-        QStringList old_names;
-        for (pugi::xml_node s = sheets_node.first_child(); s; s = s.next_sibling()) {
-            if (s.type() != pugi::node_element || local_name(s.name()) != "sheet") continue;
-            old_nodes[sheet_rel_attr(s).value()] = scratch.append_copy(s);
-            old_names << QString::fromUtf8(s.attribute("name").value());
-        }
-        while (sheets_node.first_child()) sheets_node.remove_child(sheets_node.first_child());
-        std::map<int, int> moved;  // old position -> new position
-        QStringList new_names;
-        for (std::size_t i = 0; i < sheets.size(); ++i) {
-            const SheetEntry& e = sheets[i];
-            new_names << e.name;
-            if (e.doc_index >= 0) moved[e.doc_index] = static_cast<int>(i);
-            pugi::xml_node node;
-            if (auto it = old_nodes.find(e.rel_id); !e.is_new && it != old_nodes.end()) {
-                node = sheets_node.append_copy(it->second);
-                node.attribute("name").set_value(e.name.toUtf8().constData());
-            } else {
-                node = sheets_node.append_child(element_name(sheets_node, "sheet").c_str());
-                node.append_attribute("name") = e.name.toUtf8().constData();
-                node.append_attribute("sheetId") = e.sheet_id;
-                node.append_attribute((rprefix + ":id").c_str()) = e.rel_id.c_str();
+        if (!names.first_child()) root.remove_child(names);
+    }
+    if (pugi::xml_node views = child_local(root, "bookViews")) {
+        for (pugi::xml_node v = views.first_child(); v; v = v.next_sibling()) {
+            if (v.type() != pugi::node_element) continue;
+            for (const char* attr : {"activeTab", "firstSheet"}) {
+                pugi::xml_attribute a = v.attribute(attr);
+                const int old = a ? a.as_int(0) : 0;
+                const auto it = moved.find(old);
+                const int now = d.first_tab || it == moved.end() ? 0 : it->second;
+                if (a) a = now;
+                else if (now != 0) v.append_attribute(attr) = now;
             }
         }
-        // Sheet-local names and the active tab follow their sheets.
-        if (pugi::xml_node names = child_local(root, "definedNames")) {
-            for (pugi::xml_node n = names.first_child(); n;) {
-                pugi::xml_node next = n.next_sibling();
-                if (pugi::xml_attribute local = n.attribute("localSheetId")) {
-                    const auto it = moved.find(local.as_int(-1));
-                    if (it == moved.end()) names.remove_child(n);
-                    else local = it->second;
-                }
-                n = next;
-            }
-            if (!names.first_child()) root.remove_child(names);
-        }
-        if (pugi::xml_node views = child_local(root, "bookViews")) {
-            for (pugi::xml_node v = views.first_child(); v; v = v.next_sibling()) {
-                if (v.type() != pugi::node_element) continue;
-                for (const char* attr : {"activeTab", "firstSheet"}) {
-                    pugi::xml_attribute a = v.attribute(attr);
-                    const int old = a ? a.as_int(0) : 0;
-                    const auto it = moved.find(old);
-                    const int now = first_tab || it == moved.end() ? 0 : it->second;
-                    if (a) a = now;
-                    else if (now != 0) v.append_attribute(attr) = now;
-                }
-            }
-        }
-        wb_changed = true;
+    }
+}
 
-        pugi::xml_node rels = wbrels.document_element();
-        const std::set<std::string> gone(removed_rel_ids.begin(), removed_rel_ids.end());
-        for (pugi::xml_node r = rels.first_child(); r;) {
-            pugi::xml_node next = r.next_sibling();
-            if (r.type() == pugi::node_element && gone.count(r.attribute("Id").value())) rels.remove_child(r);
-            r = next;
-        }
-        const std::string base = dir_of(workbook_part);
-        for (const SheetEntry& e : sheets)
-            if (e.is_new) add_relationship(rels, e.rel_id, "worksheet", relative_target(base, e.part));
-        rels_changed = true;
-
-        pugi::xml_node types = ct.document_element();
-        remove_overrides(types, dropped);
-        for (const SheetEntry& e : sheets)
-            if (e.is_new) add_override(types, e.part, kCtWorksheet);
-        ct_changed = true;
-
-        if (!app_part.empty() && old_names != new_names) {
-            app.emplace();
-            if (Status s = load_part(app_part, *app); !s) return s;
-            if (!update_app_properties(*app, old_names, new_names)) app.reset();
+// The sheet index of the workbook part: the <sheet> elements in the object's order under their
+// present names, new ones added. Gives the sheet names before and after.
+std::pair<QStringList, QStringList> update_sheet_index(const Workbook::Impl& d, SaveDraft& draft) {
+    pugi::xml_node root = draft.wb.document_element();
+    pugi::xml_node sheets_node = sheets_element(root);
+    const std::string rprefix = declared_relationship_prefix(root);
+    pugi::xml_document scratch;
+    std::map<std::string, pugi::xml_node> old_nodes;
+    QStringList old_names;
+    for (pugi::xml_node s = sheets_node.first_child(); s; s = s.next_sibling()) {
+        if (s.type() != pugi::node_element || local_name(s.name()) != "sheet") continue;
+        old_nodes[sheet_rel_attr(s).value()] = scratch.append_copy(s);
+        old_names << QString::fromUtf8(s.attribute("name").value());
+    }
+    while (sheets_node.first_child()) sheets_node.remove_child(sheets_node.first_child());
+    std::map<int, int> moved;  // old position -> new position
+    QStringList new_names;
+    for (std::size_t i = 0; i < d.sheets.size(); ++i) {
+        const SheetEntry& e = d.sheets[i];
+        new_names << e.name;
+        if (e.doc_index >= 0) moved[e.doc_index] = static_cast<int>(i);
+        pugi::xml_node node;
+        if (auto it = old_nodes.find(e.rel_id); !e.is_new && it != old_nodes.end()) {
+            node = sheets_node.append_copy(it->second);
+            node.attribute("name").set_value(e.name.toUtf8().constData());
+        } else {
+            node = sheets_node.append_child(element_name(sheets_node, "sheet").c_str());
+            node.append_attribute("name") = e.name.toUtf8().constData();
+            node.append_attribute("sheetId") = e.sheet_id;
+            node.append_attribute((rprefix + ":id").c_str()) = e.rel_id.c_str();
         }
     }
+    follow_moved_sheets(d, root, moved);
+    draft.wb_changed = true;
+    return {old_names, new_names};
+}
 
-    // The calculation chain names formula cells; once cells are rewritten or sheets removed it may
-    // point at cells that hold no formula, which spreadsheet programs report as damage. They rebuild it.
-    if (!new_calc_chain.empty() && (rewrote_existing || !removed_parts.empty())) {
-        dropped.insert(fold(new_calc_chain));
-        const std::string base = dir_of(workbook_part);
-        pugi::xml_node rels = wbrels.document_element();
-        for (pugi::xml_node r = rels.first_child(); r;) {
-            pugi::xml_node next = r.next_sibling();
-            if (r.type() == pugi::node_element && type_is(r.attribute("Type").value(), "calcChain")) rels.remove_child(r);
-            r = next;
-        }
-        remove_overrides(ct.document_element(), {fold(new_calc_chain)});
-        new_calc_chain.clear();
-        rels_changed = ct_changed = true;
+// The workbook's relationships without the removed sheets', with the new sheets'.
+void update_sheet_relationships(const Workbook::Impl& d, SaveDraft& draft) {
+    pugi::xml_node rels = draft.wbrels.document_element();
+    const std::set<std::string> gone(d.removed_rel_ids.begin(), d.removed_rel_ids.end());
+    for (pugi::xml_node r = rels.first_child(); r;) {
+        pugi::xml_node next = r.next_sibling();
+        if (r.type() == pugi::node_element && gone.count(r.attribute("Id").value())) rels.remove_child(r);
+        r = next;
     }
+    const std::string base = dir_of(d.workbook_part);
+    for (const SheetEntry& e : d.sheets)
+        if (e.is_new) add_relationship(rels, e.rel_id, "worksheet", relative_target(base, e.part));
+    draft.rels_changed = true;
+}
 
-    if (new_styles.dirty() && new_styles_part.empty()) {
-        new_styles_part = dir_of(workbook_part) + "styles.xml";
-        for (int k = 1; part_taken(new_styles_part); ++k)
-            new_styles_part = dir_of(workbook_part) + "styles" + std::to_string(k) + ".xml";
-        std::set<std::string> ids;
-        for (pugi::xml_node r = wbrels.document_element().first_child(); r; r = r.next_sibling())
-            ids.insert(r.attribute("Id").value());
-        for (const SheetEntry& e : sheets) ids.insert(e.rel_id);
-        std::string id;
-        for (int k = 1;; ++k) {
-            id = "rId" + std::to_string(k);
-            if (!ids.count(id)) break;
-        }
-        add_relationship(wbrels.document_element(), id, "styles", relative_target(dir_of(workbook_part), new_styles_part));
-        add_override(ct.document_element(), new_styles_part, kCtStyles);
-        rels_changed = ct_changed = true;
+// The content types without the dropped parts, with the new sheets.
+void update_sheet_content_types(const Workbook::Impl& d, SaveDraft& draft) {
+    pugi::xml_node types = draft.ct.document_element();
+    remove_overrides(types, draft.dropped);
+    for (const SheetEntry& e : d.sheets)
+        if (e.is_new) add_override(types, e.part, kCtWorksheet);
+    draft.ct_changed = true;
+}
+
+// docProps/app.xml lists the sheet names: written anew when they changed.
+Status update_app_part(const Workbook::Impl& d, SaveDraft& draft, const QStringList& old_names,
+                       const QStringList& new_names) {
+    if (d.app_part.empty() || old_names == new_names) return {};
+    draft.app.emplace();
+    if (Status s = d.load_part(d.app_part, *draft.app); !s) return s;
+    if (!update_app_properties(*draft.app, old_names, new_names)) draft.app.reset();
+    return {};
+}
+
+// The calculation chain names formula cells; once cells are rewritten or sheets removed it may
+// point at cells that hold no formula, which spreadsheet programs report as damage. They rebuild it.
+void drop_stale_calc_chain(const Workbook::Impl& d, SaveDraft& draft) {
+    if (draft.calc_chain.empty() || (!draft.rewrote_existing && d.removed_parts.empty())) return;
+    draft.dropped.insert(fold(draft.calc_chain));
+    pugi::xml_node rels = draft.wbrels.document_element();
+    for (pugi::xml_node r = rels.first_child(); r;) {
+        pugi::xml_node next = r.next_sibling();
+        if (r.type() == pugi::node_element && type_is(r.attribute("Type").value(), "calcChain")) rels.remove_child(r);
+        r = next;
     }
+    remove_overrides(draft.ct.document_element(), {fold(draft.calc_chain)});
+    draft.calc_chain.clear();
+    draft.rels_changed = draft.ct_changed = true;
+}
 
-    // The parts written anew, in the order a new package lists them.
-    struct NewPart {
-        std::string name{};
-        std::string data{};
-        std::optional<std::size_t> job{};    // when set, the stream of that changed sheet
-        const SheetEntry* packed = nullptr;  // when set, its stream is taken as the archive comes to it
-    };
+// A styles part for the new formats when the file has none: a free name, its relationship and
+// content type.
+void add_styles_part_when_missing(const Workbook::Impl& d, SaveDraft& draft) {
+    if (!draft.styles.dirty() || !draft.styles_part.empty()) return;
+    const std::string dir = dir_of(d.workbook_part);
+    draft.styles_part = dir + "styles.xml";
+    for (int k = 1; d.part_taken(draft.styles_part); ++k) draft.styles_part = dir + "styles" + std::to_string(k) + ".xml";
+    std::set<std::string> ids;
+    for (pugi::xml_node r = draft.wbrels.document_element().first_child(); r; r = r.next_sibling())
+        ids.insert(r.attribute("Id").value());
+    for (const SheetEntry& e : d.sheets) ids.insert(e.rel_id);
+    std::string id;
+    for (int k = 1;; ++k) {
+        id = "rId" + std::to_string(k);
+        if (!ids.count(id)) break;
+    }
+    add_relationship(draft.wbrels.document_element(), id, "styles", relative_target(dir, draft.styles_part));
+    add_override(draft.ct.document_element(), draft.styles_part, kCtStyles);
+    draft.rels_changed = draft.ct_changed = true;
+}
+
+// The whole draft: sheets planned, workbook-level parts changed as the object's changes need.
+Status make_draft(const Workbook::Impl& d, SaveDraft& draft) {
+    start_draft(d, draft);
+    plan_sheets(d, draft);
+    if (d.structure_changed) {
+        const auto [old_names, new_names] = update_sheet_index(d, draft);
+        update_sheet_relationships(d, draft);
+        update_sheet_content_types(d, draft);
+        if (Status s = update_app_part(d, draft, old_names, new_names); !s) return s;
+    }
+    drop_stale_calc_chain(d, draft);
+    add_styles_part_when_missing(d, draft);
+    return {};
+}
+
+// The parts the new package holds anew, in the order a new package lists them.
+std::vector<NewPart> new_parts(const Workbook::Impl& d, const SaveDraft& draft) {
     std::vector<NewPart> parts;
     const auto whole = [&](const std::string& name, std::string data) { parts.push_back({.name = name, .data = std::move(data)}); };
-    if (ct_changed) whole("[Content_Types].xml", document_to_string(ct));
-    if (fresh) whole("_rels/.rels", document_to_string(root_rels));
-    if (wb_changed) whole(workbook_part, document_to_string(wb));
-    if (rels_changed) whole(workbook_rels_part, document_to_string(wbrels));
-    if (new_styles.dirty()) whole(new_styles_part, new_styles.serialize());
-    if (app) whole(app_part, document_to_string(*app));
-    for (const auto& [name, data] : replaced_parts) whole(name, data);
-    for (const SheetEntry* e : packed_before) parts.push_back({.name = e->part, .packed = e});
-    for (std::size_t i = 0; i < jobs.size(); ++i) parts.push_back({.name = jobs[i].part, .job = i});
+    if (draft.ct_changed) whole("[Content_Types].xml", document_to_string(draft.ct));
+    if (d.fresh) whole("_rels/.rels", document_to_string(d.root_rels));
+    if (draft.wb_changed) whole(d.workbook_part, document_to_string(draft.wb));
+    if (draft.rels_changed) whole(d.workbook_rels_part, document_to_string(draft.wbrels));
+    if (draft.styles.dirty()) whole(draft.styles_part, draft.styles.serialize());
+    if (draft.app) whole(d.app_part, document_to_string(*draft.app));
+    // The moved comments of a sheet that is still there (a removed sheet's parts are dropped).
+    for (const auto& [name, data] : d.replaced_parts)
+        if (!draft.dropped.count(fold(name))) whole(name, data);
+    for (const SheetEntry* e : draft.packed_before) parts.push_back({.name = e->part, .packed = e});
+    for (std::size_t i = 0; i < draft.jobs.size(); ++i) parts.push_back({.name = draft.jobs[i].part, .job = i});
+    return parts;
+}
 
+// The changed sheets' streams, handed from the thread that writes them to the archive's thread.
+struct SheetStreams {
+    std::vector<zipio::ZipWriter::Deflated> packed;
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool over = false, written = false;
+
+    void announce(bool ok) {
+        {
+            std::lock_guard lock(mutex);
+            over = true;
+            written = ok;
+        }
+        ready.notify_all();
+    }
+};
+
+// Adds one new part to the archive: whole data, a packed sheet's stream (copied from memory or the
+// spill file one part at a time, so that the save holds no second copy of the streams; the object
+// keeps them until the save has succeeded), or a changed sheet's stream once it is written.
+void add_part(const Workbook::Impl& d, zipio::ZipWriter& writer, NewPart& part, SheetStreams& streams, int level) {
+    if (part.packed) {
+        const SheetEntry* e = part.packed;
+        const std::uint64_t bytes = e->spilled_at < 0 ? e->packed->data.size() : e->spilled_bytes;
+        writer.add_deflated(
+            part.name,
+            [&d, e](std::string& data, QString& why) {
+                if (d.packed_bytes(*e, data)) return true;
+                why = QStringLiteral("the written content of sheet \"%1\" cannot be read back").arg(e->name);
+                return false;
+            },
+            bytes, e->packed->size, e->packed->crc);
+    } else if (part.job) {
+        writer.add_deflated(part.name, [&streams, k = *part.job](zipio::ZipWriter::Deflated& stream, QString& why) {
+            std::unique_lock lock(streams.mutex);
+            streams.ready.wait(lock, [&] { return streams.over; });
+            if (!streams.written) {
+                why = QStringLiteral("not enough memory to write the changed sheets");
+                return false;
+            }
+            stream = std::move(streams.packed[k]);
+            return true;
+        });
+    } else {
+        writer.add(part.name, std::move(part.data), level);
+    }
+}
+
+// Lists every entry of the new archive: the old file's entries in their order (a part written
+// anew takes the place of its old self, a dropped one goes), then the new parts it did not hold.
+void list_entries(const Workbook::Impl& d, const SaveDraft& draft, zipio::ZipWriter& writer,
+                  std::vector<NewPart>& parts, SheetStreams& streams, int level) {
     std::unordered_map<std::string, std::size_t> by_name;
     for (std::size_t i = 0; i < parts.size(); ++i) by_name[fold(parts[i].name)] = i;
     std::vector<bool> placed(parts.size(), false);
+    if (d.zip.is_open()) {
+        const auto& entries = d.zip.entries();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::string f = fold(entries[i].name);
+            if (draft.dropped.count(f)) continue;
+            if (auto it = by_name.find(f); it != by_name.end()) {
+                if (!placed[it->second]) {
+                    add_part(d, writer, parts[it->second], streams, level);
+                    placed[it->second] = true;
+                }
+                continue;
+            }
+            writer.copy_entry(d.zip, static_cast<std::int64_t>(i), entries[i].name);
+        }
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (!placed[i]) add_part(d, writer, parts[i], streams, level);
+}
 
-    const QString absolute = QFileInfo(target).absoluteFilePath();
-    AtomicFile out;
+// Writes the new package into `file`: the changed sheets written and deflated on one thread per
+// core, each sheet's XML let go once deflated, while the archive is written on a thread of its
+// own - the unchanged parts first (copied in the kernel, the disk starting on them while the
+// sheets, whose content is in this thread's caches, are written), then the sheets' streams once
+// they are there.
+Status write_package(const Workbook::Impl& d, const SaveDraft& draft, std::vector<NewPart>& parts,
+                     QFileDevice& file, const SaveOptions& options, const QElapsedTimer& step) {
+    zipio::ZipWriter writer(file);
+    SheetStreams streams;
+    streams.packed.resize(draft.jobs.size());
+    list_entries(d, draft, writer, parts, streams, options.deflate_level);
+    bool finished = false, out_of_memory = false;
+    const auto write_archive = [&] {
+        try {
+            finished = writer.finish();
+        } catch (const std::bad_alloc&) {
+            out_of_memory = true;
+        }
+    };
+    {
+        // Taken by a worker at once; when none is free, this thread writes the archive after
+        // the sheets. Leaving the block by an exception waits for it.
+        TaskGroup archive_writer;
+        archive_writer.run(write_archive);
+        try {
+            QElapsedTimer timer;
+            timer.start();
+            streams.announce(write_sheets(draft.jobs, draft.styles, d.shared_if_read(), options.deflate_level, streams.packed));
+            if (options.steps) options.steps->sheets = seconds_of(timer);
+        } catch (...) {
+            streams.announce(false);  // the archive's thread ends before this goes on
+            throw;
+        }
+        archive_writer.wait();
+    }
+    if (out_of_memory) throw std::bad_alloc();
+    if (!finished)
+        return streams.written ? from_zip(writer.error())
+                               : err(ErrorCode::WriteFailed, QStringLiteral("Not enough memory to write the changed sheets"));
+    if (options.steps) {
+        options.steps->archive = seconds_of(step);
+        options.steps->copy = writer.copy_seconds();
+        options.steps->copied_bytes = writer.copied_bytes();
+    }
+    return {};
+}
+
+// The new file of the save beside the target (the end of its links).
+Status open_new_file(AtomicFile& out, const QString& absolute) {
+    if (out.open(absolute)) return {};
+    return err(out.read_only() ? ErrorCode::ReadOnlyFile : ErrorCode::WriteFailed, out.error());
+}
+
+// Puts the written file in place of the target, with the save's hooks and the cost of its steps.
+// On Windows an open file cannot be replaced: the old one is let go first, and opened again when
+// the replacement fails.
+Status replace_target(Workbook::Impl& d, AtomicFile& out, const QString& absolute, const SaveOptions& options) {
+#ifdef Q_OS_WIN
+    const bool same_file = d.zip.is_open() && QFileInfo(d.path) == QFileInfo(absolute);
+    if (same_file) d.zip.close();
+#else
+    (void)absolute;
+#endif
+    AtomicFile::Timings spent;
+    const bool written = out.commit({.while_syncing = options.while_syncing, .before_replace = options.before_replace}, &spent);
+    if (options.steps) {
+        options.steps->fsync = spent.fsync;
+        options.steps->beside_fsync = spent.beside_fsync;
+        options.steps->replace = spent.replace;
+    }
+    if (written) return {};
+#ifdef Q_OS_WIN
+    if (same_file && d.zip.open(d.path, d.limits.max_package_bytes)) d.broken = true;
+#else
+    (void)d;
+#endif
+    return err(ErrorCode::WriteFailed, out.error());
+}
+
+// The new file is in place: the draft becomes the object's state and the file the source of the
+// next save.
+Status adopt_saved(Workbook::Impl& d, SaveDraft& draft, const QString& absolute, const SaveOptions& options) {
     QElapsedTimer step;
     step.start();
-    if (Status s = out.open(absolute); !s) return s;
-    {
-        zipio::ZipWriter writer(out.device());
-        std::mutex sheets_mutex;
-        std::condition_variable sheets_ready;
-        bool sheets_over = false, sheets_written = false;
-        auto add = [&](NewPart& part) {
-            if (part.packed) {
-                // Copied from memory or the spill file one part at a time, so that the save holds no
-                // second copy of the streams; the object keeps them until the save has succeeded.
-                const SheetEntry* e = part.packed;
-                const std::uint64_t bytes = e->spilled_at < 0 ? e->packed->data.size() : e->spilled_bytes;
-                writer.add_deflated(
-                    part.name,
-                    [this, e](std::string& data, QString& why) {
-                        if (packed_bytes(*e, data)) return true;
-                        why = QStringLiteral("the written content of sheet \"%1\" cannot be read back").arg(e->name);
-                        return false;
-                    },
-                    bytes, e->packed->size, e->packed->crc);
-            } else if (part.job) {
-                writer.add_deflated(part.name, [&, k = *part.job](zipio::ZipWriter::Deflated& stream, QString& why) {
-                    std::unique_lock lock(sheets_mutex);
-                    sheets_ready.wait(lock, [&] { return sheets_over; });
-                    if (!sheets_written) {
-                        why = QStringLiteral("not enough memory to write the changed sheets");
-                        return false;
-                    }
-                    stream = std::move(packed[k]);
-                    return true;
-                });
-            } else writer.add(part.name, std::move(part.data), options.deflate_level);
-        };
-        if (zip.is_open()) {
-            const auto& entries = zip.entries();
-            for (std::size_t i = 0; i < entries.size(); ++i) {
-                const std::string f = fold(entries[i].name);
-                if (dropped.count(f)) continue;
-                if (auto it = by_name.find(f); it != by_name.end()) {
-                    if (!placed[it->second]) {
-                        add(parts[it->second]);
-                        placed[it->second] = true;
-                    }
-                    continue;
-                }
-                writer.copy_entry(zip, static_cast<std::int64_t>(i), entries[i].name);
-            }
-        }
-        for (std::size_t i = 0; i < parts.size(); ++i)
-            if (!placed[i]) add(parts[i]);
-        // The archive's thread copies the unchanged parts (in the kernel) and has the disk start
-        // on them while this thread writes the changed sheets, whose content is in its caches.
-        bool finished = false, out_of_memory = false;
-        const auto write_archive = [&] {
-            try {
-                finished = writer.finish();
-            } catch (const std::bad_alloc&) {
-                out_of_memory = true;
-            }
-        };
-        {
-            // Taken by a worker at once; when none is free, this thread writes the archive after
-            // the sheets. Leaving the block by an exception waits for it.
-            TaskGroup archive_writer;
-            archive_writer.run(write_archive);
-            const auto announce = [&](bool written) {
-                {
-                    std::lock_guard lock(sheets_mutex);
-                    sheets_over = true;
-                    sheets_written = written;
-                }
-                sheets_ready.notify_all();
-            };
-            try {
-                QElapsedTimer timer;
-                timer.start();
-                announce(write_sheets(jobs, new_styles, shared_if_read(), options.deflate_level, packed));
-                if (options.steps) options.steps->sheets = seconds_of(timer);
-            } catch (...) {
-                announce(false);  // the archive's thread ends before this goes on
-                throw;
-            }
-            archive_writer.wait();
-        }
-        if (out_of_memory) throw std::bad_alloc();
-        if (!finished)
-            return sheets_written ? from_zip(writer.error())
-                                  : err(ErrorCode::WriteFailed, QStringLiteral("Not enough memory to write the changed sheets"));
-        if (options.steps) {
-            options.steps->archive = seconds_of(step);
-            options.steps->copy = writer.copy_seconds();
-            options.steps->copied_bytes = writer.copied_bytes();
-        }
-    }
-    if (out.size() > limits.max_package_bytes)
-        return err(ErrorCode::TooLarge, QStringLiteral("The workbook would be larger than %1 bytes").arg(limits.max_package_bytes));
-
-#ifdef Q_OS_WIN
-    // An open file cannot be replaced there: let go of the old one first.
-    const bool same_file = zip.is_open() && QFileInfo(path) == QFileInfo(absolute);
-    if (same_file) zip.close();
-#endif
-    Status written = out.commit(options);
-    if (!written) {
-#ifdef Q_OS_WIN
-        if (same_file) {
-            if (zip.open(path, limits.max_package_bytes)) broken = true;
-        }
-#endif
-        return written;
-    }
-
-    // The new file is in place: it becomes the source of the next save.
-    step.restart();
     zipio::ZipReader reopened;
-    const zipio::ZipError reopen_error = reopened.open(absolute, limits.max_package_bytes);
+    const zipio::ZipError reopen_error = reopened.open(absolute, d.limits.max_package_bytes);
     if (options.steps) options.steps->reopen = seconds_of(step);
-    content_types.reset(ct);
-    workbook.reset(wb);
-    workbook_rels.reset(wbrels);
-    if (styles_loaded || new_styles.dirty()) {
-        styles = std::move(new_styles);
-        styles.mark_saved();
-        styles_loaded = true;
+    d.content_types.reset(draft.ct);
+    d.workbook.reset(draft.wb);
+    d.workbook_rels.reset(draft.wbrels);
+    if (d.styles_loaded || draft.styles.dirty()) {
+        d.styles = std::move(draft.styles);
+        d.styles.mark_saved();
+        d.styles_loaded = true;
     }
-    styles_part = new_styles_part;
-    calc_chain_part = new_calc_chain;
-    for (std::size_t i = 0; i < sheets.size(); ++i) {
-        SheetEntry& e = sheets[i];
-        if (used_shells[i]) e.shell = std::move(used_shells[i]);
+    d.styles_part = draft.styles_part;
+    d.calc_chain_part = draft.calc_chain;
+    for (std::size_t i = 0; i < d.sheets.size(); ++i) {
+        SheetEntry& e = d.sheets[i];
+        if (draft.used_shells[i]) e.shell = std::move(draft.used_shells[i]);
         e.is_new = false;
         e.pending.reset();
         e.packed.reset();
@@ -361,26 +459,52 @@ Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options
         e.spilled_at = -1;
         e.doc_index = static_cast<int>(i);
     }
-    spill.reset();
-    checked_entries.clear();  // of the old file
-    removed_parts.clear();
-    replaced_parts.clear();
-    removed_rel_ids.clear();
-    structure_changed = false;
-    first_tab = false;
-    fresh = false;
-    path = absolute;
+    d.spill.reset();
+    d.checked_entries.clear();  // of the old file
+    d.removed_parts.clear();
+    d.replaced_parts.clear();
+    d.removed_rel_ids.clear();
+    d.structure_changed = false;
+    d.first_tab = false;
+    d.fresh = false;
+    d.path = absolute;
     if (reopen_error) {
-        zip.close();
-        broken = true;
+        d.zip.close();
+        d.broken = true;
         return err(ErrorCode::WriteFailed,
                    QStringLiteral("The workbook was saved but cannot be read back: %1").arg(reopen_error.message));
     }
-    zipio::ZipReader::close_later(std::move(zip));  // the replaced file
-    zip = std::move(reopened);
-    keep_shared_after_save();
-    for (const SheetEntry& e : sheets) remember_shell(e);
+    zipio::ZipReader::close_later(std::move(d.zip));  // the replaced file
+    d.zip = std::move(reopened);
+    d.keep_shared_after_save();
+    for (const SheetEntry& e : d.sheets) d.remember_shell(e);
     return {};
+}
+
+}  // namespace
+
+Status Workbook::Impl::save_to(const QString& target, const SaveOptions& options) {
+    if (Status u = usable(); !u) return u;
+    bool any_pending = false;
+    for (const SheetEntry& e : sheets)
+        if (e.pending || e.packed || e.is_new) any_pending = true;
+    if (any_pending)
+        if (Status s = ensure_styles(); !s) return s;
+
+    SaveDraft draft;
+    if (Status s = make_draft(*this, draft); !s) return s;
+    std::vector<NewPart> parts = new_parts(*this, draft);
+
+    const QString absolute = QFileInfo(target).absoluteFilePath();
+    AtomicFile out;
+    QElapsedTimer step;
+    step.start();
+    if (Status s = open_new_file(out, absolute); !s) return s;
+    if (Status s = write_package(*this, draft, parts, out.device(), options, step); !s) return s;
+    if (out.size() > limits.max_package_bytes)
+        return err(ErrorCode::TooLarge, QStringLiteral("The workbook would be larger than %1 bytes").arg(limits.max_package_bytes));
+    if (Status s = replace_target(*this, out, absolute, options); !s) return s;
+    return adopt_saved(*this, draft, absolute, options);
 }
 
 namespace {

@@ -18,8 +18,6 @@ void RuntimeState::reset() {
     unsaved_changes_edit = false;
     file_saved = true;
     row_to_treeview_id_map.clear();
-    export_popup = nullptr;
-    global_text_input_to_extract = nullptr;
 }
 
 }  // namespace sorvik

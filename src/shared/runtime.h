@@ -23,9 +23,6 @@ struct RuntimeState {
     bool file_saved = true;
     // Sheet row number (from 1) to the grid row that shows it; rebuilt by every grid load.
     RowIdMap row_to_treeview_id_map;
-    // The open export window and its passage-number box (opaque to everything but the export).
-    void* export_popup = nullptr;
-    void* global_text_input_to_extract = nullptr;
 
     // Back to the start values (used by tests that start the program's state anew).
     void reset();

@@ -4,6 +4,7 @@
 #include "shared/constants.h"
 #include "shared/logging.h"
 #include "workbook/file_util.h"
+#include "platform/temp_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,10 +35,12 @@ QDateTime mtime(const QString& path) { return QFileInfo(path).fileTime(QFileDevi
 
 QString backup_slot_path(const QString& excel_file, int slot) {
     const QFileInfo info(excel_file);
-    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
-    const QString name = info.completeBaseName() + QStringLiteral("_backup") +
-                         (slot == 1 ? QString() : QString::number(slot)) + suffix;
-    return QDir(backup_data_dir()).filePath(name);
+    const QString tail = QStringLiteral("_backup") + (slot == 1 ? QString() : QString::number(slot)) +
+                         (info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix());
+    // A workbook's name may take the whole of what a name may be: its stem is then cut (never
+    // inside a character) so that the slot's name still is one, "_backup" and all.
+    const int room = platform::kMaxFileNameBytes - static_cast<int>(tail.toUtf8().size());
+    return QDir(backup_data_dir()).filePath(platform::cut_to_utf8_bytes(info.completeBaseName(), room) + tail);
 }
 
 namespace {

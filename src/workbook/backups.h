@@ -1,7 +1,7 @@
 // Rotating copies of workbooks in the "backups" folder of app_data_dir. Slots are per
 // workbook file name (the folder of the workbook plays no part): 과제.xlsx has
-// 과제_backup.xlsx, 과제_backup2.xlsx … 과제_backup15.xlsx. Every failure here is a
-// diagnostic note only.
+// 과제_backup.xlsx, 과제_backup2.xlsx … 과제_backup15.xlsx (a stem too long for that is cut to
+// fit). Every failure here is a diagnostic note only.
 #pragma once
 
 #include <QDateTime>
@@ -53,8 +53,8 @@ private:
 
 // Deletes copies ("*_backup*.xlsx", all workbooks together) older than
 // BACKUP_RETENTION_DAYS; the single newest of them all keeps LAST_BACKUP_RETENTION_DAYS.
-// Copies into the folder that were cut off (".copy.XXXXXX", older than a minute and held by no
-// live copy) go too. `now` is the moment the ages are measured from.
+// Copies into the folder that were cut off (remove_stray_copy_files) go too. `now` is the
+// moment the ages are measured from.
 void cleanup_old_backups(const QDateTime& now = QDateTime::currentDateTime());
 
 // Deletes every "*_backup*.xlsx" lying directly in app_data_dir (a layout of old versions).

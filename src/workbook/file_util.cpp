@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <filesystem>
@@ -23,17 +21,18 @@ namespace sorvik::workbook {
 namespace {
 std::filesystem::path fs_path(const QString& p) { return std::filesystem::path(p.toStdU16String()); }
 
-// Removes the files of `folder` whose names `ours` accepts, when abandoned and old enough.
-int remove_stray_temporaries(const QString& folder, const std::function<bool(const QString&)>& ours,
-                             const QDateTime& now) {
+// Removes the files of `folder` that are temporary files of `names` and abandoned: those that
+// got their name while held at once, the others once they are old enough.
+int remove_stray_temporaries(const QString& folder, const platform::TemporaryNames& names, const QDateTime& now) {
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists()) return 0;
     const QDateTime older_than = now.addSecs(-STRAY_TEMPORARY_AGE_SECONDS);
     int removed = 0;
     for (const QString& name : dir.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!ours(name)) continue;
+        const platform::TemporaryKind kind = names.kind_of(name);
+        if (kind == platform::TemporaryKind::None) continue;
         const QString path = dir.filePath(name);
-        if (platform::remove_abandoned_temporary(path, older_than)) {
+        if (platform::remove_abandoned_temporary(path, kind == platform::TemporaryKind::Linked ? QDateTime() : older_than)) {
             ++removed;
             root_logger().info(QStringLiteral("removed %1, left by an interrupted save").arg(path));
         }
@@ -43,99 +42,56 @@ int remove_stray_temporaries(const QString& folder, const std::function<bool(con
 }  // namespace
 
 bool write_file_atomically(const QString& path, const QByteArray& data, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    if (file.write(data) != data.size()) {
-        if (error) *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
-StagedCopy::StagedCopy(const QString& folder) : tmp_(platform::copy_temporary_template(folder)) {
-    tmp_.setAutoRemove(true);
+    return platform::write_file_atomically(path, data, error);
 }
 
 bool StagedCopy::copy_from(const QString& from, QString* error) {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error) *error = in.errorString();
-        return false;
-    }
-    if (!tmp_.open()) {
-        if (error) *error = tmp_.errorString();
-        return false;
-    }
-    // Live until renamed: the clean-up of the folder leaves it alone although its time is old.
-    hold_ = platform::TemporaryHold(tmp_);
     const auto failed = [&](const QString& why) {
         if (error) *error = why;
-        tmp_.remove();
-        hold_.release();
+        file_.discard();
         return false;
     };
+    ready_ = false;
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) return failed(in.errorString());
+    if (!file_.create(folder_, platform::copy_temporary_names())) return failed(file_.error());
+    QFile& out = file_.device();
 #ifdef Q_OS_LINUX
     qint64 copied = 0;
     // File to file in the kernel (a workbook is in the page cache just after its save); where the
     // file systems do not allow it, the loop below copies what is left.
     for (;;) {
-        const ssize_t n = ::copy_file_range(in.handle(), nullptr, tmp_.handle(), nullptr, std::size_t(1) << 30, 0);
+        const ssize_t n = ::copy_file_range(in.handle(), nullptr, file_.handle(), nullptr, std::size_t(1) << 30, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         copied += n;
     }
-    if (copied > 0 && (!in.seek(copied) || !tmp_.seek(copied))) return failed(tmp_.errorString());
+    if (copied > 0 && (!in.seek(copied) || !out.seek(copied))) return failed(out.errorString());
 #endif
     char buf[1 << 16];
     for (;;) {
         const qint64 n = in.read(buf, sizeof buf);
-        if (n < 0 || (n > 0 && tmp_.write(buf, n) != n)) return failed(n < 0 ? in.errorString() : tmp_.errorString());
+        if (n < 0 || (n > 0 && out.write(buf, n) != n)) return failed(n < 0 ? in.errorString() : out.errorString());
         if (n == 0) break;
     }
-    if (!tmp_.flush()) return failed(tmp_.errorString());
+    if (!file_.flush()) return failed(file_.error());
     ready_ = true;
     return true;
 }
 
 bool StagedCopy::place(const QString& to, bool overwrite, const QDateTime& accessed, const QDateTime& modified,
                        QString* error, const std::function<bool()>& before_rename) {
-    if (!ready_) {
-        if (error) *error = QStringLiteral("no copy to put at %1").arg(to);
+    const auto failed = [&](const QString& why) {
+        if (error) *error = why;
+        file_.discard();
         return false;
-    }
+    };
+    if (!ready_) return failed(QStringLiteral("no copy to put at %1").arg(to));
     ready_ = false;
-    tmp_.setFileTime(accessed, QFileDevice::FileAccessTime);
-    tmp_.setFileTime(modified, QFileDevice::FileModificationTime);
-    const QString tmp_path = tmp_.fileName();
-    tmp_.close();
-    if (before_rename && !before_rename()) {
-        if (error) *error = QStringLiteral("the copy to %1 was stopped").arg(to);
-        return false;
-    }
-    if (overwrite) {
-        std::error_code ec;
-        std::filesystem::rename(fs_path(tmp_path), fs_path(to), ec);
-        if (ec) {
-            if (error) *error = QString::fromStdString(ec.message());
-            return false;
-        }
-    } else {
-        // QFile::rename refuses an existing target, so another file is never replaced.
-        if (!QFile::rename(tmp_path, to)) {
-            if (error) *error = QStringLiteral("%1 exists").arg(to);
-            return false;
-        }
-    }
-    tmp_.setAutoRemove(false);
-    hold_.release();
+    if (!file_.set_times(accessed, modified)) return failed(file_.error());
+    if (before_rename && !before_rename()) return failed(QStringLiteral("the copy to %1 was stopped").arg(to));
+    if (!file_.place(to, overwrite)) return failed(file_.error());
+    file_.discard();  // closes it: it is in place
     return true;
 }
 
@@ -154,14 +110,19 @@ bool copy_file_keeping_times(const QString& from, const QString& to, bool overwr
 }
 
 int remove_stray_save_files(const QString& workbook, const QDateTime& now) {
-    const QFileInfo info(workbook);
-    const QString name = info.fileName();
-    return remove_stray_temporaries(
-        info.absolutePath(), [&](const QString& f) { return platform::is_save_temporary_name(f, name); }, now);
+    // Beside the workbook, and beside the file its links lead to, where its saves write.
+    QStringList files{QFileInfo(workbook).absoluteFilePath()};
+    if (const auto end = platform::resolve_links(workbook); end && !files.contains(*end)) files << *end;
+    int removed = 0;
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        removed += remove_stray_temporaries(info.absolutePath(), platform::save_temporary_names(info.fileName()), now);
+    }
+    return removed;
 }
 
 int remove_stray_copy_files(const QString& folder, const QDateTime& now) {
-    return remove_stray_temporaries(folder, platform::is_copy_temporary_name, now);
+    return remove_stray_temporaries(folder, platform::copy_temporary_names(), now);
 }
 
 QString nfc(const QString& path) { return path.normalized(QString::NormalizationForm_C); }

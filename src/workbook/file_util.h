@@ -5,48 +5,46 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-#include <QTemporaryFile>
 #include <functional>
 
-#include "platform/temp_files.h"
+#include "platform/atomic_file.h"
 
 namespace sorvik::workbook {
 
-// Writes `data` to a temporary file beside `path`, then renames it over `path`.
+// Writes `data` to `path` in one step (platform/atomic_file.h).
 bool write_file_atomically(const QString& path, const QByteArray& data, QString* error = nullptr);
 
 // Copies `from` to `to` through a temporary file in the target folder, keeping the source's
 // access and modification times. With `overwrite` false an existing `to` is never replaced
-// (the copy then fails). `before_rename`, when given, runs once the copy is complete under its
-// temporary name (".copy.XXXXXX" beside `to`); returning false abandons the copy.
+// (the copy then fails). `before_rename`, when given, runs once the copy is complete, before it
+// gets any name; returning false abandons the copy.
 bool copy_file_keeping_times(const QString& from, const QString& to, bool overwrite, QString* error = nullptr,
                              const std::function<bool()>& before_rename = {});
 
-// A copy of a file written under a temporary name (".copy.XXXXXX") in a folder, held as live
-// (platform/temp_files.h) from its creation until it is renamed into place, and removed when it
-// never is. Where the system allows it (Linux), the file has no name at all until place() gives
-// it one, so a killed process leaves nothing. The object may be made on one thread and copy on
-// another, one at a time.
+// A copy of a file written into a new file of a folder (platform/atomic_file.h): without a name
+// where the system allows it, so a killed process leaves nothing, else under a temporary name
+// (platform/temp_files.h) held as live until it is placed, and removed when it never is. The object
+// may be made on one thread and copy on another, one at a time.
 class StagedCopy {
 public:
-    explicit StagedCopy(const QString& folder);
+    explicit StagedCopy(const QString& folder) : folder_(folder) {}
     StagedCopy(const StagedCopy&) = delete;
     StagedCopy& operator=(const StagedCopy&) = delete;
 
-    // Copies the bytes of `from` (opened read-only) into a new temporary file. False, with
-    // *error set, when it cannot; nothing is left in the folder then.
+    // Copies the bytes of `from` (opened read-only) into a new file. False, with *error set, when
+    // it cannot; nothing is left in the folder then.
     bool copy_from(const QString& from, QString* error = nullptr);
     // True once copy_from succeeded, until place().
     bool ready() const { return ready_; }
-    // Gives the copy these times and renames it to `to`; with `overwrite` false an existing `to`
-    // is never replaced (the copy then fails). `before_rename`, when given, runs once the copy is
-    // complete under its temporary name; returning false abandons the copy.
+    // Gives the copy these times and the name `to`; with `overwrite` false an existing `to` is
+    // never replaced (the copy then fails). `before_rename`, when given, runs once the copy is
+    // complete, before it gets any name; returning false abandons the copy.
     bool place(const QString& to, bool overwrite, const QDateTime& accessed, const QDateTime& modified,
                QString* error = nullptr, const std::function<bool()>& before_rename = {});
 
 private:
-    platform::TemporaryHold hold_;  // declared before tmp_: let go only once the file is removed or renamed
-    QTemporaryFile tmp_;
+    QString folder_;
+    platform::StagedFile file_;
     bool ready_ = false;
 };
 
@@ -54,11 +52,12 @@ private:
 // long without touching it, and a live one is held besides (platform/temp_files.h).
 constexpr int STRAY_TEMPORARY_AGE_SECONDS = 60;
 
-// Removes the temporary files that interrupted saves of `workbook` left beside it
-// (".NAME.XXXXXX.tmp", NAME its file name) once they are older than STRAY_TEMPORARY_AGE_SECONDS
-// and no live save holds them. Returns how many were removed.
+// Removes the temporary files that interrupted saves of `workbook` left beside it, or beside the
+// file its links lead to (platform/temp_files.h), that no live save holds: those of the named
+// kind once they are older than STRAY_TEMPORARY_AGE_SECONDS, those of the linked kind at once.
+// Returns how many were removed.
 int remove_stray_save_files(const QString& workbook, const QDateTime& now = QDateTime::currentDateTime());
-// The same for copies into `folder` that were cut off (".copy.XXXXXX").
+// The same for copies into `folder` that were cut off (".copy.XXXXXX", ".copy.XXXXXX.new").
 int remove_stray_copy_files(const QString& folder, const QDateTime& now = QDateTime::currentDateTime());
 
 // The NFC form of a path.

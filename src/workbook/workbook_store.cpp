@@ -2,6 +2,7 @@
 
 #include "shared/constants.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -220,6 +221,15 @@ xlsx::Error out_of_memory(const QString& path) {
                                                       .arg(path)
                                                       .arg(WorkbookStore::stamp_of(path).size)};
 }
+
+// A file its user may not write: the reason in the teacher's words, for the open (which saves
+// the workbook at once) and for every other save. Other failures keep the layer's text.
+xlsx::Error in_words(const xlsx::Error& e, const QString& path, const ModifyOptions& options) {
+    if (e.code != xlsx::ErrorCode::ReadOnlyFile) return e;
+    const QString text = options.always_save ? QStringLiteral("이 파일은 읽기 전용이라 열 수 없습니다: %1")
+                                             : QStringLiteral("이 파일은 읽기 전용이라 저장할 수 없습니다: %1");
+    return xlsx::Error{e.code, text.arg(QDir::toNativeSeparators(path))};
+}
 }  // namespace
 
 xlsx::Status WorkbookStore::modify(const QString& path, const EditFn& fn, const ModifyOptions& options) {
@@ -279,7 +289,7 @@ xlsx::Status WorkbookStore::modify_unguarded(const QString& path, const EditFn& 
             };
         else if (options.while_syncing)
             save.while_syncing = options.while_syncing;
-        if (auto st = wb->save(save); !st) return st;
+        if (auto st = wb->save(save); !st) return in_words(st.error(), path, options);
         last_cost_ = cost;
         committed(key, path);
         if (!edit.changed_.empty()) {

@@ -147,7 +147,8 @@ private:
 
 struct ModifyOptions {
     Writer writer = Writer::Other;
-    // Save even when nothing changed (opening a workbook rewrites it at once).
+    // Save even when nothing changed (opening a workbook rewrites it at once): a file its user
+    // may not write then fails as one that cannot be opened.
     bool always_save = false;
     // Given to the save as xlsx::SaveOptions::while_syncing (after the store's own one, when it
     // has one): reads the new file while it is put on disk. Not called when nothing is saved.

@@ -2,6 +2,7 @@
 // 재출제" asks the development server once (a double click on it too), "저장 후 닫기" writes the
 // row, and the workbook on disk holds it; marks made with the function keys reach the workbook.
 #include "launch_fixture.h"
+#include "support/idle_wakeups.h"
 #include "support/widget_picks.h"
 
 #include "editor/editor_texts.h"
@@ -10,11 +11,14 @@
 #include "options/ui/question_options_dialog.h"
 #include "generation/editor_actions.h"
 #include "generation/result_parsers.h"
+#include "generation/run_engine.h"
 
+#include <QCheckBox>
 #include <QImage>
 #include <QTextBrowser>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace sorvik::test {
@@ -298,6 +302,52 @@ TEST_F(EditorPath, MarkingKeysReachTheWorkbook) {
     double_click_row(0);
     ASSERT_TRUE(frame->editor_window);
     EXPECT_EQ(frame->editor_window->macro_state().clipboard_A, U("shade"));
+}
+
+// After each server action of the editor and after a run of Make Questions, the idle program
+// sleeps: a few timer events and repaints a second at most (the editor's cursor blinks), where a
+// progress bar left animating behind the window woke it about sixty times a second for good.
+TEST_F(EditorPath, TheIdleProgramSleepsAfterEditorActionsAndAfterARun) {
+    open_workbook({{"1", "First passage."}}, U("빈칸추론_Normal"));
+    log_in();
+    const auto expect_asleep = [](const char* after) {
+        const WakeUps idle = idle_wake_ups(2000);
+        EXPECT_LE(idle.timers_per_second, 4.0) << after;
+        EXPECT_LE(idle.repaints_per_second, 4.0) << after;
+    };
+    editor::QuestionEditorWindow* w = open_first_row();
+    ASSERT_TRUE(w);
+    struct Action {
+        const char* name;
+        QPushButton* editor::QuestionEditorWindow::*button;
+    };
+    const Action actions[] = {{"re-issue", &editor::QuestionEditorWindow::재출제_button},
+                              {"re-explanation", &editor::QuestionEditorWindow::재해설_button},
+                              {"extra choices", &editor::QuestionEditorWindow::추가선지_button}};
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.name);
+        ASSERT_TRUE((w->*a.button)->isEnabled());
+        QTest::mouseClick(w->*a.button, Qt::LeftButton);
+        ASSERT_TRUE(pump_until([this] { return !runtime().processing_flag && frame->editor_actions->running() == 0; }));
+        expect_asleep(a.name);
+    }
+    QPointer<editor::QuestionEditorWindow> alive(w);
+    QTest::mouseClick(w->save_button, Qt::LeftButton);
+    ASSERT_TRUE(closed(alive));
+    expect_asleep("the editor closed");
+
+    // One type over one passage, to "★★★작업 완료!★★★".
+    frame->on_sheet_select(U("대기열"));
+    open_dialog();
+    auto* tick = frame->popup->findChild<QCheckBox*>(U("tick:주제_Normal"));
+    ASSERT_TRUE(tick);
+    tick->click();
+    QTest::mouseClick(visible_button(U("출제 시작")), Qt::LeftButton);
+    EXPECT_EQ(frame->progressbar->maximum(), 0) << "the bar runs";
+    ASSERT_TRUE(pump_until([&] { return !frame->engine->worker_running() && !runtime().processing_flag; }));
+    ASSERT_EQ(logs->messages().last(), U("★★★작업 완료!★★★"));
+    EXPECT_EQ(frame->progressbar->maximum(), 100);
+    expect_asleep("a run");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "app/ui/usage_guide.h"
 #include "root_fixture.h"
 #include "support/event_pump.h"
+#include "support/idle_wakeups.h"
+#include "support/paste_checks.h"
 
 #include <QImage>
 #include <QLabel>
@@ -54,38 +56,6 @@ protected:
     std::string user() { return accounts().username; }
     std::string password() { return accounts().password; }
 };
-
-// Counts the timer events that reach objects of the UI thread, but those of one marker timer
-// whose single time-out ends the period measured: each is a wake-up of the idle process.
-class TimerEventCount : public QObject {
-public:
-    explicit TimerEventCount(const QTimer* marker) : marker_(marker) { qApp->installEventFilter(this); }
-    ~TimerEventCount() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Timer && watched != marker_) ++count;
-        return false;
-    }
-    int count = 0;
-
-private:
-    const QTimer* marker_;
-};
-
-// Timer events per second while the program sits idle for about `ms`: the period ends with the
-// marker's time-out, and its length is what the clock says it was.
-double idle_wake_ups_per_second(int ms) {
-    QTimer marker;
-    marker.setSingleShot(true);
-    marker.setInterval(ms);
-    QEventLoop loop;
-    QObject::connect(&marker, &QTimer::timeout, &loop, &QEventLoop::quit);
-    TimerEventCount counted(&marker);
-    QElapsedTimer clock;
-    clock.start();
-    marker.start();
-    loop.exec();
-    return counted.count / (static_cast<double>(clock.elapsed()) / 1000.0);
-}
 
 TEST_F(LoginFrame, FieldRulesComeBeforeAnyRequest) {
     auto& lf = started();
@@ -393,7 +363,7 @@ TEST_F(LoginFrame, TheBandMovesOnlyWhileTheLoginFrameIsShown) {
     if (root->guide) root->guide->close();
     EXPECT_FALSE(lf.band_running());
     const int stopped = lf.progress_bar->value();
-    const double rate = idle_wake_ups_per_second(1500);
+    const double rate = test::idle_wake_ups(1500).timers_per_second;
     EXPECT_LE(rate, 4.0) << "timer events a second behind an idle main window";
     EXPECT_EQ(lf.progress_bar->value(), stopped) << "the hidden band stood still";
 
@@ -401,6 +371,13 @@ TEST_F(LoginFrame, TheBandMovesOnlyWhileTheLoginFrameIsShown) {
     ASSERT_EQ(current_frame(), root->login_frame);
     EXPECT_TRUE(lf.band_running());
     EXPECT_TRUE(wait_for([&] { return lf.progress_bar->value() != stopped; })) << "the band moves again";
+}
+
+// Control+V and Shift+Insert in the two entries: a clipboard without text changes nothing (a
+// selected name stays), text pastes as plain text.
+TEST_F(LoginFrame, PasteKeysInTheEntriesTakeOnlyText) {
+    auto& lf = started();
+    test::expect_safe_paste_in({lf.login_entry, lf.pw_entry});
 }
 
 TEST_F(LoginFrame, TextsFitAtTheSmallestWindow) {

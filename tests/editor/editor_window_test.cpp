@@ -1,18 +1,12 @@
 // The real window "문제 검토창" over a real grid and workbook: sizes, keys by synthesised
 // events (one run per press, also with Hangul text in a box), Tab, Return, Escape, the
 // title-bar close, the mock-test menus, highlighting and the undo of a marking key.
+#include "editor_window_fixture.h"
+#include "mark_colours.h"
+
 #include "editor/editor_keys.h"
-#include "editor/ui/question_editor_window.h"
-#include "shared/app_paths.h"
-#include "shared/runtime.h"
-#include "shared/ui/dialogs.h"
 #include "support/qt_print.h"
-#include "support/temp_home.h"
 #include "support/widget_picks.h"
-#include "support/workbook_files.h"
-#include "workbook/standard_grid_host.h"
-#include "workbook/undo_manager.h"
-#include "workbook/workbook_grid.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -30,81 +24,9 @@
 namespace sorvik::editor {
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-QStringList row(std::initializer_list<const char*> v) {
-    QStringList out;
-    for (const char* s : v) out << U(s);
-    return out;
-}
-
-class EditorWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        runtime().reset();
-        ASSERT_TRUE(ensure_app_data_dirs());
-        ui::set_dialog_responder([this](const ui::DialogCall& c) {
-            dialogs.push_back(c);
-            return ui::DialogAnswer{};
-        });
-        grid = std::make_unique<workbook::WorkbookGrid>(host);
-        undo = std::make_unique<workbook::UndoManager>(*grid, [](const QString&) {});
-        path = QDir(home.path()).filePath(U("book.xlsx"));
-        sorvik::test::make_workbook(
-            path, {{U("대기열"), {row({"7", "p7"}), row({"8", "p8"})}},
-                   {U("어법2단계_Hard"), {row({"7", "p7", "He ②[was] and ③[were].", "②④", "② ④"}),
-                                        row({"8", "p8", "q8", "①", "①"})}},
-                   {U("빈칸추론_Normal"), {row({"7", "p7", "q", "②", "e"})}},
-                   {U("실전모의고사 1회"), {row({"7 // 어휘3단계_Hard", "p7", "mq", "①", "x"})}},
-                   {U("어휘1단계_Normal"), {row({"7", "p7", "It is a well-known fact.", "", ""})}},
-                   {U("어법2단계_Normal"), {row({"1", "p1", "It ④[shaded] the street and ⑤[cool] the air.", "④", "④"}),
-                                          row({"2", "p2", "It ④[shaded] the street and ⑤[cool] the air.", "④⑤", "④ ⑤"}),
-                                          row({"3", "p3", "It ④[shaded] the street and ⑤[cool] the air.", "④", "④"})}}});
-        runtime().excel_file = path;
-    }
-    void TearDown() override {
-        delete window.data();
-        undo.reset();
-        grid.reset();
-        ui::set_dialog_responder({});
-        runtime().reset();
-    }
-
-    void open(const QString& sheet, int position = 0) {
-        grid->sheet_selector().set_values(workbook::workbook_store().sheet_names(path).value());
-        grid->sheet_selector().set_current(sheet);
-        grid->load_excel_into_treeview(path, sheet);
-        runtime().sheet_name = sheet;
-        selected = grid->treeview().rows()[position].id;
-        EditorWindowContext ctx;
-        ctx.grid = grid.get();
-        ctx.undo = undo.get();
-        ctx.selected_row = [this] { return selected; };
-        ctx.select_row = [this](int id) { selected = id; };
-        ctx.hooks.start_action = [this](const ActionRequest& r) {
-            started.push_back(r);
-            runtime().processing_flag = false;
-            return true;
-        };
-        window = new QuestionEditorWindow(std::move(ctx), nullptr);
-        window->action_trace = [this](const QString& a) { trace << a; };
-        window->open_row(selected);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.data()));
-    }
-    int position() const { return grid->treeview().position_of(selected); }
-
-    sorvik::test::TempHome home;
-    workbook::StandardGridHost host;
-    std::unique_ptr<workbook::WorkbookGrid> grid;
-    std::unique_ptr<workbook::UndoManager> undo;
-    QPointer<QuestionEditorWindow> window;
-    QString path;
-    int selected = 0;
-    QStringList trace;
-    std::vector<ui::DialogCall> dialogs;
-    std::vector<ActionRequest> started;
-};
+using test::colours;
+using test::EditorWindowTest;
+using test::U;
 
 TEST_F(EditorWindowTest, OpensAtTheStoredSizeNeverBelowTheMinimum) {
     ASSERT_TRUE(save_window_size(800, 500));
@@ -201,14 +123,6 @@ TEST_F(EditorWindowTest, TabCyclesTheFourBoxesAndEscapeCancels) {
     EXPECT_TRUE(window->isVisible());
 }
 
-// The coloured spans of a box as "[text]:red" or "[text]:blue", in order.
-QStringList colours(const QPlainTextEdit* box) {
-    QStringList out;
-    for (const auto& s : box->extraSelections())
-        out << s.cursor.selectedText() + (s.format.foreground().color() == Qt::red ? U(":red") : U(":blue"));
-    return out;
-}
-
 TEST_F(EditorWindowTest, HighlightingIsNoUndoStepAndFollowsTyping) {
     open(U("어법2단계_Hard"));
     QPlainTextEdit* q = window->box(2);
@@ -221,6 +135,14 @@ TEST_F(EditorWindowTest, HighlightingIsNoUndoStepAndFollowsTyping) {
     const int steps = q->document()->availableUndoSteps();
     window->logic().apply_bracket_highlighting();
     EXPECT_EQ(q->document()->availableUndoSteps(), steps);
+    // A numeral typed into the answer box, or taken out of it, colours its choice at once.
+    QPlainTextEdit* a = window->box(3);
+    a->setFocus();
+    a->moveCursor(QTextCursor::End);
+    sorvik::test::type_text(a, U("③"));
+    EXPECT_EQ(colours(q), (QStringList{U("[was]:red"), U("[were]:red"), U("[is]:red")}));
+    QTest::keyClick(a, Qt::Key_Backspace);
+    EXPECT_EQ(colours(q), (QStringList{U("[was]:red"), U("[were]:blue"), U("[is]:red")}));
 }
 
 // Every row move ends with the question box coloured by the answer of the row it shows, not

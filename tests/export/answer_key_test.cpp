@@ -2,6 +2,7 @@
 // column switches between answer sections and the reports of empty explanations.
 #include "booklet_support.h"
 #include "export/formatting_primitives.h"
+#include "export/set_pages_entry.h"
 #include "primitives_support.h"
 
 #include "table_widths.h"
@@ -237,6 +238,70 @@ TEST_F(AnswerKey, WordListsAndFreeTextsGetNoAnswerSection) {
         if (p.style_name() == "Heading_ans") headings << p.text();
     EXPECT_EQ(headings, QStringList{"5. 빈칸암기_정답"});
     EXPECT_TRUE(doc.paragraphs().back().holds_page_break()) << "a page break after every written section";
+}
+
+// Every row of an answer table stays whole on its page: a long explanation that would spill its
+// last lines onto the next page moves there with its row.
+TEST_F(AnswerKey, EveryAnswerRowStaysWholeOnItsPage) {
+    regular("1. 빈칸추론_Normal", items(3, "긴 해설\n둘째 줄"));
+    regular("2. 어휘1단계_Normal", items(3));
+    handle_past_test_section_해설지(conv(), doc, "3. 기출문제세트1", items(2), get_column_configurations());
+    handle_mock_test_section_해설지(conv(), doc, "4. 실전모의고사 1회", items(2), get_column_configurations());
+    const std::vector<docx::Table> tables = doc.tables();
+    ASSERT_EQ(tables.size(), 4u);
+    for (const docx::Table& t : tables) {
+        SCOPED_TRACE(t.cell(1, 0).text().toStdString());
+        for (int r = 0; r < t.row_count(); ++r) EXPECT_EQ(t.row_cant_split(r), true) << "row " << r;
+    }
+}
+
+// A 어휘3단계 explanation cell holds what its parser wrote: the answer and the label
+// "Explanation:" ahead of the explanation. Its keys - the type sheets' and a mock test's - give
+// the answer once, in its column, and print no English label; a head that says more than the
+// answer stays, and other types' explanations stay as they are.
+TEST(VocabularyKeys, PrintTheAnswerOnceAndNoLabel) {
+    const QString question = "Streets ①<absorb> heat and are ⑤<warmer>.\n밑줄 친 부분 중 문맥상 적절하지 않은 것을 고르시오.";
+    struct Case {
+        QString stored;
+        QString printed;
+    };
+    const std::vector<Case> cases = {
+        {"⑤\nExplanation:\n⑤ warmer → cooler: 시원했다.\n[해석] 번역", "⑤ warmer → cooler: 시원했다.\n[해석] 번역"},
+        {"③ ⑥ ⑨\nExplanation:\n③ retain → release: 방출\n⑥ heats → cools: 식힌다", "③ retain → release: 방출\n⑥ heats → cools: 식힌다"},
+        {"②, ⑤ Explanation: ② rarely → often", "② rarely → often"},
+        {"⑤ warmer → cooler\nExplanation:\n시원했다.", "⑤ warmer → cooler\n시원했다."},
+        {"⑤ warmer → cooler: 시원했다.", "⑤ warmer → cooler: 시원했다."},
+    };
+    Rows normal, hard, mock;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const QString id = QString::number(i + 1);
+        normal.push_back(row(id, question, "⑤", cases[i].stored));
+        hard.push_back(row(id, question, "⑤", cases[i].stored));
+        mock.push_back(row(id + " // 어휘3단계_Normal", question, "⑤", cases[i].stored));
+    }
+    Rows blank = {row("1", blank_question(), "②", "Explanation: 그대로")};
+    ConverterHarness h;
+    make_workbook(h.workbook_path(), {{"대기열", {{"1", "지문"}}}, {"어휘3단계_Normal", normal}, {"어휘3단계_Hard", hard},
+                                      {"빈칸추론_Normal", blank}, {"실전모의고사 1회", mock}});
+    h.box = "1\n2\n3\n4\n5";
+    ASSERT_TRUE(h.run({{"어휘3단계_Normal", true}, {"어휘3단계_Hard", true}, {"빈칸추론_Normal", true}, {"실전모의고사 1회", true}},
+                      {"어휘3단계", "빈칸추론", "실전모의고사 1회"}))
+        << h.all_messages().join("\n").toStdString();
+
+    const docx::Document booklet = docx::Document::open(h.output_path());
+    const std::vector<docx::Table> tables = booklet.tables();
+    ASSERT_GE(tables.size(), 4u);
+    for (int t : {0, 1, 3}) {
+        SCOPED_TRACE(t);
+        ASSERT_EQ(tables[t].row_count(), static_cast<int>(cases.size()) + 1);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const docx::Table& table = tables[static_cast<std::size_t>(t)];
+            EXPECT_EQ(table.cell(static_cast<int>(i) + 1, 1).text(), "⑤");
+            EXPECT_EQ(table.cell(static_cast<int>(i) + 1, 2).text(), cases[i].printed) << cases[i].stored.toStdString();
+        }
+    }
+    EXPECT_EQ(tables[2].cell(1, 2).text(), "Explanation: 그대로") << "another type's explanation as it stands";
+    EXPECT_TRUE(h.errors.empty());
 }
 
 TEST(AnswerKeyNames, KindsAndLastTitle) {

@@ -1,10 +1,12 @@
 // Booklets as LibreOffice lays them out, page by page: a mock test set in two columns (a
 // vocabulary item with two answers, compositions) with an irrelevant-sentence sheet whose
-// justified question line ends in a line break, and a past-exam set of one exam in one column
-// with its charts, notices and long reading items. What a reader would trip over is checked
-// on the rendered pages: an answer line that wraps, a line spread letter by letter, a title
-// left alone at the foot of a page or column. The pages are kept as PNG files in
-// build/screens to be looked at.
+// justified question line ends in a line break, a mock test of many questions in two columns,
+// a past-exam set of one exam in one column and in two with its charts, notices and long
+// reading items, and a one-column answer section that runs over a page foot. What a reader
+// would trip over is checked on the rendered pages: an answer line that wraps, a line spread
+// letter by letter, a title or a part label left alone at the foot of a page or column, a
+// question's choices cut by a column break, a footnote away from its line, a row of the key
+// split over two pages. The pages are kept as PNG files in build/screens to be looked at.
 #include "booklet_support.h"
 #include "support/libreoffice.h"
 
@@ -135,6 +137,60 @@ Rows irrelevant_rows() {
                          " ③ " + kSentences[7] + " ④ " + kSentences[0] + " ⑤ " + kSentences[2], "②")};
 }
 
+// An explanation as long as the question bank's: the reasoning, a translation, the words, the
+// rates; `lines` sets how long its translation runs.
+QString bank_explanation(int n, int lines) {
+    QStringList translation;
+    for (int i = 0; i < lines; ++i)
+        translation << QStringLiteral("많은 사람들은 위대한 성취가 한순간의 영감에서 나온다고 믿지만, 실제로 그것들 대부분은 "
+                                      "매일 반복되는 작은 습관에서 자라난다. (%1-%2)")
+                           .arg(n)
+                           .arg(i + 1);
+    return QStringLiteral("[해설] 작은 습관이 반복되어 큰 성과를 만든다는 내용이므로 %1번 선택지가 알맞다.\n[해석] ").arg(n % 5 + 1) +
+           translation.join(' ') + QStringLiteral("\n[어휘] achievement 성취 / inspiration 영감 / habit 습관\n[정답률] 0.8%1")
+                                      .arg(n % 10);
+}
+
+// A long reading item of four parts, with footnotes under two of them.
+QStringList long_reading_row(const QString& id, int from) {
+    return row(id + " // 장문독해2_Normal",
+               "다음 글을 읽고, 물음에 답하시오.\n(A)\n" + passage(from, 3) + "\n(B)\n" + passage(from + 1, 4) +
+                   "\n* habit: 습관\n(C)\n" + passage(from + 2, 3) + "\n(D)\n" + passage(from + 3, 4) +
+                   "\n* marathon: 마라톤\n"
+                   "문제1) 주어진 글 (A)에 이어질 내용을 순서에 맞게 배열한 것으로 가장 적절한 것은?\n① (B)-(D)-(C)\n"
+                   "② (C)-(B)-(D)\n③ (C)-(D)-(B)\n④ (D)-(B)-(C)\n⑤ (D)-(C)-(B)\n"
+                   "문제2) 밑줄 친 (a)~(e) 중에서 가리키는 대상이 나머지 넷과 다른 것은?\n① (a) ② (b) ③ (c) ④ (d) ⑤ (e)\n"
+                   "문제3) 윗글에 관한 내용으로 적절하지 않은 것은?\n" + choices("public event"),
+               "②③④", "[해설] 문제1) 순서 문제2) 대상 문제3) 내용\n[해석] 해석", "");
+}
+
+// A mock test of `count` short questions in turn of 빈칸추론, 순서 and 주제.
+Rows many_mock_rows(int count) {
+    Rows rows;
+    for (int n = 1; n <= count; ++n) {
+        const QString id = QString::number(100 + n);
+        switch (n % 3) {
+        case 1:
+            rows.push_back(row(id + " // 빈칸추론_Normal",
+                               passage(n, 1 + n % 3) + " So [small habits] matter.\nWhich of the following best fits the blank?\n" +
+                                   choices(),
+                               "②", bank_explanation(n, 1)));
+            break;
+        case 2:
+            rows.push_back(row(id + " // 순서_Normal",
+                               passage(n, 1) + "\n(A) " + passage(n + 1, 1 + n % 2) + "\n(B) " + passage(n + 3, 1) + "\n(C) " +
+                                   passage(n + 5, 1) +
+                                   "\n① (A)-(C)-(B)\n② (B)-(A)-(C)\n③ (B)-(C)-(A)\n④ (C)-(A)-(B)\n⑤ (C)-(B)-(A)",
+                               "⑤", bank_explanation(n, 1)));
+            break;
+        default:
+            rows.push_back(row(id + " // 주제_Normal", "What is the most suitable topic of the passage?\n" + choices("topic"), "①",
+                               bank_explanation(n, 1), passage(n, 2 + n % 3)));
+        }
+    }
+    return rows;
+}
+
 // One text line of a rendered page.
 struct Line {
     double x = 0, y = 0;  // top left
@@ -168,24 +224,78 @@ std::vector<Page> page_lines(const QString& pdf) {
     return pages;
 }
 
-// The last line of each column of the question pages that holds a question's title, a long
-// item's label, a section title or a passage number: such a line stands alone, its box on the
-// next page or column. (The answer chapter's tables are rows of numbers by nature.)
-QStringList titles_alone_at_the_foot(const std::vector<Page>& pages, int columns) {
+// The lines of one column of a page, top to bottom.
+std::vector<Line> column_lines(const Page& page, int columns, int column) {
+    std::vector<Line> out;
+    for (const Line& l : page.lines)
+        if (columns == 1 || (l.x < page.width / 2 ? 0 : 1) == column) out.push_back(l);
+    std::sort(out.begin(), out.end(), [](const Line& a, const Line& b) { return a.y < b.y; });
+    return out;
+}
+
+// What a column break strands on the question pages: a question's title, a long item's label,
+// a section title or a passage number as the last line of a column, its box in the next; a
+// long passage's part label ("(C)") at a column's foot, its part in the next; a question's
+// choices cut in two (a choice line at the head of a column that follows one at the foot of
+// the column before); a footnote ("*") at the head of a column, away from the line it
+// explains. (The answer chapter's tables are checked by rows_split_across_pages.)
+QStringList stranded_lines(const std::vector<Page>& pages, int columns) {
     static const QRegularExpression title(QStringLiteral("^(\\d+\\. |\\[\\d+~\\d+\\] |\\d+$)"));
+    static const QRegularExpression part_label(QStringLiteral("^\\([A-D]\\)$"));
+    static const QRegularExpression choice(QStringLiteral("^[①-⑳] "));
+    static const QRegularExpression later_choice(QStringLiteral("^[②-⑳] "));
     QStringList out;
+    const Line* foot_before = nullptr;  // the last line of the column before
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const auto& lines = pages[i].lines;
         if (std::any_of(lines.begin(), lines.end(), [](const Line& l) { return l.text == "정답 및 해설"; })) break;
         for (int c = 0; c < columns; ++c) {
-            const Line* last = nullptr;
-            for (const Line& l : pages[i].lines) {
-                const int column = columns == 1 ? 0 : (l.x < pages[i].width / 2 ? 0 : 1);
-                if (column == c && (!last || l.y > last->y)) last = &l;
-            }
-            if (last && title.match(last->text).hasMatch() && i + 1 < pages.size())
-                out << QStringLiteral("page %1 column %2: %3").arg(i + 1).arg(c + 1).arg(last->text);
+            const std::vector<Line> column = column_lines(pages[i], columns, c);
+            if (column.empty()) continue;
+            const QString where = QStringLiteral("page %1 column %2: ").arg(i + 1).arg(c + 1);
+            const Line& head = column.front();
+            const Line& foot = column.back();
+            if (foot_before && later_choice.match(head.text).hasMatch() && choice.match(foot_before->text).hasMatch())
+                out << where + "choices cut after \"" + foot_before->text + "\": " + head.text;
+            if (foot_before && head.text.startsWith(QLatin1Char('*'))) out << where + "footnote at the head: " + head.text;
+            const bool last_column = i + 1 == pages.size() && c + 1 == columns;
+            if (!last_column && (title.match(foot.text).hasMatch() || part_label.match(foot.text).hasMatch()))
+                out << where + "alone at the foot: " + foot.text;
+            foot_before = &foot;
         }
+    }
+    return out;
+}
+
+// Answer-chapter pages whose first line lies inside a table row begun on the page before: its
+// topmost lines hold nothing at the left edge, where a row's number and every heading stand.
+QStringList rows_split_across_pages(const std::vector<Page>& pages) {
+    QStringList out;
+    bool answers = false;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const auto& lines = pages[i].lines;
+        const auto has = [&lines](const QString& text) {
+            return std::any_of(lines.begin(), lines.end(), [&text](const Line& l) { return l.text == text; });
+        };
+        if (has("빠른 정답 찾기")) break;
+        if (!answers) {
+            answers = has("정답 및 해설");
+            continue;
+        }
+        if (lines.empty()) continue;
+        double top = lines.front().y, left = lines.front().x;
+        for (const Line& l : lines) {
+            top = std::min(top, l.y);
+            left = std::min(left, l.x);
+        }
+        bool row_starts = false;
+        QStringList first;
+        for (const Line& l : lines) {
+            if (l.y > top + 2) continue;
+            first << l.text;
+            row_starts = row_starts || l.x < left + 30;
+        }
+        if (!row_starts) out << QStringLiteral("page %1 begins inside a row: %2").arg(i + 1).arg(first.join(" | "));
     }
     return out;
 }
@@ -222,6 +332,14 @@ protected:
         return conversion.output_path;
     }
 
+    // Exports the set alone in two columns; returns its rendered pages.
+    std::vector<Page> set_in_two_columns(const QString& sheet, const Rows& rows, const QString& name) {
+        make_workbook(h.workbook_path(), {{"대기열", {{"1", passage(0, 3)}}}, {sheet, rows}});
+        h.settings.two_column = true;
+        EXPECT_TRUE(h.run({{sheet, true}}, {sheet})) << h.all_messages().join("\n").toStdString();
+        return page_lines(render(name));
+    }
+
     static inline sorvik::dev::DevServer* server_ = nullptr;
     ConverterHarness h;
 };
@@ -246,7 +364,7 @@ TEST_F(BookletPages, MockTestInTwoColumns) {
     EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("→ _{48}\\n"))), 2) << text.toStdString();
     // The question line keeps its word spacing: poppler reads it as written, not letter by letter.
     EXPECT_EQ(text.count("다음 글에서 전체 흐름과 관계 없는 문장은?"), 2 + 1) << text.toStdString();
-    EXPECT_EQ(titles_alone_at_the_foot(page_lines(pdf), 2), QStringList());
+    EXPECT_EQ(stranded_lines(page_lines(pdf), 2), QStringList());
 }
 
 TEST_F(BookletPages, PastExamSetInOneColumn) {
@@ -262,7 +380,60 @@ TEST_F(BookletPages, PastExamSetInOneColumn) {
     EXPECT_TRUE(h.all_messages().last().startsWith("추출하지 않은 지문: 없음")) << h.all_messages().last().toStdString();
     const std::vector<Page> pages = page_lines(pdf);
     EXPECT_GE(pages.size(), 6u) << "enough pages for titles to fall anywhere";
-    EXPECT_EQ(titles_alone_at_the_foot(pages, 1), QStringList());
+    EXPECT_EQ(stranded_lines(pages, 1), QStringList());
+    EXPECT_EQ(rows_split_across_pages(pages), QStringList());
+}
+
+// The past-exam set of one exam in two columns, with long explanations in its key and more long
+// reading items: no title, part label, cut choice list or footnote stranded by a column break,
+// and no row of the key split by a page break.
+TEST_F(BookletPages, PastExamSetInTwoColumns) {
+    Rows rows = past_exam_rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i][4] = bank_explanation(static_cast<int>(i), 2 + static_cast<int>(i) % 4);
+    for (int k = 0; k < 4; ++k) rows.push_back(long_reading_row(QStringLiteral("24-%1-고1-43~45").arg(6 + k, 2, 10, QLatin1Char('0')), k));
+    const std::vector<Page> pages = set_in_two_columns(kPast, rows, "booklet_past_exam_two_columns");
+    EXPECT_GE(pages.size(), 8u);
+    EXPECT_EQ(stranded_lines(pages, 2), QStringList());
+    EXPECT_EQ(rows_split_across_pages(pages), QStringList());
+}
+
+// A mock test of many questions in two columns, 순서 among them: the five choices of a question
+// stand in one column, never its last choice alone at the head of the next.
+TEST_F(BookletPages, MockTestOfManyQuestionsInTwoColumns) {
+    const std::vector<Page> pages = set_in_two_columns(kMock, many_mock_rows(30), "booklet_mock_many_two_columns");
+    EXPECT_GE(pages.size(), 6u);
+    EXPECT_EQ(stranded_lines(pages, 2), QStringList());
+}
+
+// A one-column 빈칸추론 section of eight passages with long explanations: its answer section runs
+// over a page foot, and no row spills its last lines onto the next page.
+TEST_F(BookletPages, AnswerSectionEndingNearAPageFoot) {
+    Rows rows;
+    QStringList waiting, numbers;
+    for (int n = 1; n <= 8; ++n) {
+        const QString id = QStringLiteral("24-03-고1-%1").arg(30 + n);
+        waiting << id;
+        rows.push_back(row(id, passage(n, 4) + " So [small habits] matter.\nWhich of the following best fits the blank?\n" + choices(),
+                           "②", bank_explanation(n, 6 + n % 5), passage(n, 4)));
+    }
+    Rows queue;
+    for (const QString& id : waiting) queue.push_back({id, passage(0, 2)});
+    make_workbook(h.workbook_path(), {{"대기열", queue}, {"빈칸추론_Normal", rows}});
+    h.box = waiting.join('\n');
+    ASSERT_TRUE(h.run({{"빈칸추론_Normal", true}}, {"빈칸추론"})) << h.all_messages().join("\n").toStdString();
+    const QString pdf = render("booklet_answers_one_column");
+    const std::vector<Page> pages = page_lines(pdf);
+    int answer_pages = 0;
+    bool in_answers = false;
+    for (const Page& p : pages) {
+        for (const Line& l : p.lines) {
+            if (l.text == "정답 및 해설") in_answers = true;
+            if (l.text == "빠른 정답 찾기") in_answers = false;
+        }
+        answer_pages += in_answers ? 1 : 0;
+    }
+    EXPECT_GE(answer_pages, 3) << "the title page and a key over more than one page";
+    EXPECT_EQ(rows_split_across_pages(pages), QStringList());
 }
 
 }  // namespace

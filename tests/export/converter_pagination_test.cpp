@@ -37,8 +37,9 @@ QByteArray template_without_settings() {
 }
 
 // Every passage number, and every line between it and the passage box, keeps with the next
-// paragraph; the box and what follows it do not, so a long question may still break inside.
-TEST(Pagination, TitleNumberAndLeadLinesKeepWithTheBox) {
+// paragraph, and so does every choice line but a question's last (the choices stand in one
+// column); the box and the rest do not, so a long question may still break inside.
+TEST(Pagination, TitleNumberLeadLinesAndChoicesKeepTogether) {
     ConverterHarness h;
     make_workbook(h.workbook_path(),
                   {{"대기열", {{"1", "지문"}}},
@@ -53,6 +54,8 @@ TEST(Pagination, TitleNumberAndLeadLinesKeepWithTheBox) {
     ASSERT_TRUE(h.run(state, {"밑줄의미", "영작1", "요약", "빈칸추론"})) << h.all_messages().join("\n").toStdString();
 
     const docx::Document doc = docx::Document::open(h.output_path());
+    // The choices of 밑줄의미 and 빈칸추론 but their last, and the head of 요약's choice table.
+    const QStringList choices_kept = {"① ⓐ: x", "① a", "② b", "          (A)\t\t       (B)"};
     bool before_box = false;
     int kept = 0;
     for (const docx::Paragraph& p : doc.paragraphs()) {
@@ -61,11 +64,12 @@ TEST(Pagination, TitleNumberAndLeadLinesKeepWithTheBox) {
         if (style == "Heading 1" || style == "Heading_num") before_box = true;
         if (style == "Normal_modified_box") before_box = false;
         if (p.ends_section()) continue;  // the break between two sections
-        kept += before_box ? 1 : 0;
-        EXPECT_EQ(p.keep_with_next().value_or(false), before_box) << style.toStdString() << "|" << p.text().toStdString();
+        const bool keeps = before_box || choices_kept.contains(p.text());
+        kept += keeps ? 1 : 0;
+        EXPECT_EQ(p.keep_with_next().value_or(false), keeps) << style.toStdString() << "|" << p.text().toStdString();
     }
-    // Four titles and numbers, and the lead lines of 밑줄의미, 영작1 and 요약.
-    EXPECT_EQ(kept, 4 * 2 + 3);
+    // Four titles and numbers, the lead lines of 밑줄의미, 영작1 and 요약, and the choices.
+    EXPECT_EQ(kept, 4 * 2 + 3 + 4);
 }
 
 // Word and LibreOffice spread a justified line that ends in a line break over the whole line,

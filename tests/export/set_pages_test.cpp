@@ -226,7 +226,7 @@ TEST_F(SetPages, LongReadingItemsNumberTheirQuestions) {
     EXPECT_EQ(text_of(r[5]), (QStringList{"6", "N/A", "[해설] 제목은 a이다.\n[출처] 고1 24년 03월 41~42번"}));
     // 장문독해2: explanations by marker, the translation and source line to the third.
     EXPECT_EQ(text_of(r[6]), (QStringList{"7", "②", "순서 해설"}));
-    EXPECT_EQ(text_of(r[7]), (QStringList{"8", "③", "대상 해설\n[해석]"}));
+    EXPECT_EQ(text_of(r[7]), (QStringList{"8", "③", "대상 해설"}));
     EXPECT_EQ(text_of(r[8]), (QStringList{"9", "④", "[해석] 번역\n[출처] 고1 24년 03월 43~45번"}));
     EXPECT_EQ(h.converter->left_out(), (std::vector<LeftOutItem>{{kPast, "24-06-고1-41~42 // 장문독해1_Normal"},
                                                                  {kPast, "24-09-고1-41~42 // 장문독해1_Normal"}}));
@@ -269,6 +269,47 @@ TEST_F(SetPages, LongReadingItemsNumberTheirQuestions) {
     EXPECT_EQ(table.grid_column_width(0)->to_twips(), sorvik::test::fitted_twips(table, {0.3, 0.3, 6.7}, 0.3));
     EXPECT_EQ(table.grid_column_width(2)->to_twips(), sorvik::test::fitted_twips(table, {0.3, 0.3, 6.7}, 6.7));
     EXPECT_EQ(table.cell(5, 2).text(), "") << "an empty explanation is an empty cell";
+}
+
+// Each sub-question of a long reading item keeps its own explanation, whatever the order of the
+// markers and labels in the explanation; what belongs to no marker (an explanation without
+// markers, the translation) is added to the last question's own text, and nothing is lost.
+TEST_F(SetPages, LongItemExplanationsKeepEveryQuestionsOwnText) {
+    const QString two = "다음 글을 읽고, 물음에 답하시오.\nPassage.\n문제1) 윗글의 제목은?\n① a\n문제2) 윗글의 요지는?\n① b";
+    const QString three = "다음 글을 읽고, 물음에 답하시오.\n(A)\nPart.\n문제1) 순서는?\n① a\n문제2) 대상은?\n① b\n"
+                          "문제3) 내용은?\n① c";
+    struct Case {
+        const char* what;
+        QString type;
+        QString explanation;
+        QStringList expected;  // per sub-question; "@" stands for the line break and source line
+    };
+    const std::vector<Case> cases = {
+        {"three questions as the bank writes them", "장문독해2", "[해설] 문제1) 하나\n문제2) 둘\n문제3) 셋\n[해석] 번역",
+         {"하나", "둘", "셋\n[해석] 번역@"}},
+        {"three questions, a translation only", "장문독해2", "[해석] 번역", {"", "", "[해석] 번역@"}},
+        {"three questions, an explanation without markers", "장문독해2", "[해설] 전체 해설\n[해석] 번역",
+         {"", "", "[해설] 전체 해설\n[해석] 번역@"}},
+        {"two questions as the bank writes them", "장문독해1", "[해설] 문제1) 하나\n문제2) 둘\n[해석] 번역",
+         {"하나", "둘\n[해석] 번역@"}},
+        {"two questions, markers in reverse", "장문독해1", "[해설] 문제2) 둘\n문제1) 하나", {"하나@", "둘"}},
+        {"two questions, a marker twice", "장문독해1", "[해설] 문제1) 하나\n문제2) 둘\n문제2) 둘의 보충",
+         {"하나", "둘\n둘의 보충@"}},
+        {"two questions, the translation first", "장문독해1", "[해석] 번역\n[해설] 문제1) 하나\n문제2) 둘",
+         {"하나", "[해석] 번역\n둘@"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool long_two = c.type == "장문독해1";
+        const QString id = long_two ? "24-03-고1-41~42" : "24-03-고1-43~45";
+        export_set(kPast, {row(id + " // " + c.type + "_Normal", long_two ? two : three, long_two ? "①②" : "①②③",
+                               c.explanation)});
+        ASSERT_TRUE(saved) << h.all_messages().join("\n").toStdString();
+        QStringList explanations, expected;
+        for (const AnswerRecord& r : records("1. 기출문제세트1")) explanations << r.explanation;
+        for (QString e : c.expected) expected << e.replace("@", "\n[출처] " + exam_source_text(id));
+        EXPECT_EQ(explanations, expected);
+    }
 }
 
 TEST_F(SetPages, ChartItemsFetchTheirPicture) {
@@ -489,35 +530,67 @@ TEST_F(SetPages, CompletionLineNamesExactlyWhatTheBookletLeavesOut) {
 }
 
 // A question's first line (its title, a long item's label, a sub-question) keeps with the
-// first lines of what follows it, so it never stands alone at the foot of a page or column;
-// nothing else is held together, so a question may still break inside its box.
-TEST_F(SetPages, TitlesKeepWithTheFirstLinesOfWhatFollows) {
+// first lines of what follows it, a long passage's part label with its part, the line before a
+// footnote with the footnote, and a question's choices with one another, so none of them
+// stands alone at the foot or the head of a page or column; nothing else is held together, so
+// a question may still break inside its box.
+TEST_F(SetPages, TitlesLabelsFootnotesAndChoicesKeepWithWhatFollows) {
     const Rows past = {
         row("24-03-고1-25 // 도표_Normal", "다음 도표의 내용과 일치하지 않는 것은?\nThe graph shows rates.\n① In 2020, a"),
         row("24-03-고1-18 // 목적_Normal", "다음 글의 목적으로 가장 적절한 것은?\nDear Kim,\nLine two.\n① a\n② b"),
         row("24-03-고1-41~42 // 장문독해1_Normal",
             "다음 글을 읽고, 물음에 답하시오.\nLONG passage.\n문제1) 윗글의 제목으로 가장 적절한 것은?\n① a\n문제2) 윗글의 요지는?\n① b",
             "②③"),
-        row("24-03-고1-35 // 무관한 문장_Normal", "다음 글에서 전체 흐름과 관계 없는 문장은?\nSleep. ① a ② b"),
+        row("24-03-고1-35 // 무관한 문장_Normal", "다음 글에서 전체 흐름과 관계 없는 문장은?\nSleep. ① a ② b\n* sleep: 잠"),
+        row("24-03-고1-43~45 // 장문독해2_Normal",
+            "다음 글을 읽고, 물음에 답하시오.\n(A)\nFirst part.\n(B)\nSecond part.\n* part: 부분\n"
+            "문제1) 순서는?\n① (B)-(A)\n② (A)-(B)\n문제2) 대상은?\n① (a) ② (b) ③ (c) ④ (d) ⑤ (e)\n"
+            "문제3) 내용은?\n① x\n② y\n③ z",
+            "①②③"),
     };
     const Rows mock = {
         row("11 // 영작1_Normal", "다음의 밑줄 친 우리말을 영작하시오. (7단어)\nText <우리말>.\n[보기] a, b", ""),
-        row("12 // 요약_Normal", "Habits are (A)____ and (B)____.\n(A) - (B)\n① built - kept", "①", "해설", "The passage."),
+        row("12 // 요약_Normal", "Habits are (A)____ and (B)____.\n(A) - (B)\n① built - kept\n② lost - found", "①", "해설",
+            "The passage."),
         row("13 // 빈칸추론_Normal", blank_item("BLANK")),
     };
     make_workbook(h.workbook_path(), {{"대기열", {{"1", "지문"}}}, {kPast, past}, {kMock, mock}});
     ASSERT_TRUE(h.run({{kPast, true}, {kMock, true}}, {kPast, kMock})) << h.all_messages().join("\n").toStdString();
     const docx::Document doc = docx::Document::open(h.output_path());
 
-    static const QRegularExpression long_label(QStringLiteral("^\\[\\d+~\\d+\\] "));
-    int titles = 0;
+    QStringList kept;
     for (const docx::Paragraph& p : doc.paragraphs()) {
         if (p.text() == "정답 및 해설") break;
-        const bool title = p.style_name() == "Heading 1" || p.style_name() == "Normal_left" || long_label.match(p.text()).hasMatch();
-        titles += title ? 1 : 0;
-        EXPECT_EQ(p.keep_with_next().value_or(false), title) << p.style_name().toStdString() << "|" << p.text().toStdString();
+        if (p.keep_with_next().value_or(false)) kept << p.style_name() + "|" + p.text();
     }
-    EXPECT_EQ(titles, 2 + 3 + 1 + 2 + 3) << "headings, past titles, a label, sub-questions and the mock titles";
+    EXPECT_EQ(kept, (QStringList{
+                        "Heading 1|1. 기출문제세트1",
+                        "Normal_left|1. 다음 도표의 내용과 일치하지 않는 것은?",
+                        "Normal_left|2. 다음 글의 목적으로 가장 적절한 것은?",
+                        "Normal_modified|① a",
+                        "Normal_modified|[3~4] 다음 글을 읽고, 물음에 답하시오.",
+                        "Normal_left|3. 윗글의 제목으로 가장 적절한 것은?",
+                        "Normal_left|4. 윗글의 요지는?",
+                        "Normal_left|5. 다음 글에서 전체 흐름과 관계 없는 문장은?",
+                        "Normal_modified|Sleep. ① a ② b",
+                        "Normal_modified|[6~8] 다음 글을 읽고, 물음에 답하시오.",
+                        "Normal_modified|(A)",
+                        "Normal_modified|(B)",
+                        "Normal_modified_box|Second part.",
+                        "Normal_left|6. 순서는?",
+                        "Normal_modified|① (B)-(A)",
+                        "Normal_left|7. 대상은?",
+                        "Normal_left|8. 내용은?",
+                        "Normal_modified|① x",
+                        "Normal_modified|② y",
+                        "Heading 1|2. 실전모의고사 1회",
+                        "Normal_left|1. 다음의 밑줄 친 우리말을 영작하시오. (7단어)",
+                        "Normal_left|2. 다음 글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?",
+                        "Normal_modified|          (A)\t\t       (B)",
+                        "Normal_modified|① built\t...\t kept",
+                        "Normal_left|3. 다음 빈칸에 들어갈 말로 가장 적절한 것을 고르시오.",
+                        "Normal_modified|① a",
+                    }));
 }
 
 }  // namespace

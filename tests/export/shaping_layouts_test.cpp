@@ -155,6 +155,9 @@ TEST_F(ShapingLayout, ConnectivesInTwoColumnsSplitFourOptionsIntoTwoLines) {
     EXPECT_EQ(tab_stops_in(p[2]), std::vector<double>{1.5});
     EXPECT_EQ(p[3].text(), QStringLiteral("③ Besides\t④ Instead"));
     EXPECT_EQ(tab_stops_in(p[3]), std::vector<double>{1.5});
+    // The two halves of the options stand in one column.
+    EXPECT_EQ(p[2].keep_with_next(), true);
+    EXPECT_NE(p[3].keep_with_next(), true);
     EXPECT_EQ(p[4].text(), QString());  // between the items
     EXPECT_EQ(p[5].text(), QStringLiteral("(2) 빈칸 (B)에 들어갈 말은?"));
     EXPECT_EQ(p[6].text(), QStringLiteral("① a\t② b\t③ c\t④ d\t⑤ e"));

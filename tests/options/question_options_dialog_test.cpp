@@ -5,6 +5,7 @@
 #include "options/ui/question_options_dialog.h"
 
 #include "shared/ui/dialogs.h"
+#include "support/paste_checks.h"
 #include "support/python_peer.h"
 #include "support/temp_home.h"
 #include "support/widget_picks.h"
@@ -399,6 +400,21 @@ TEST_F(OptionDialogScreens, TheThirteenAndTheMockTestMode) {
           "options_빈칸추론_mocktest.png");
     shoot(new QuestionOptions영작1(nullptr, font, "/w.xlsx", &frame, true, "12", 3, "영작1", "Normal"),
           "options_영작1_mocktest.png");
+}
+
+// Control+V and Shift+Insert in every box of two option dialogs: a clipboard without text
+// changes nothing, text pastes as plain text.
+TEST_F(OptionDialogWindows, PasteKeysInEveryBoxTakeOnlyText) {
+    const std::function<QuestionOptionsDialog*()> makes[] = {
+        [&] { return new QuestionOptions추론(nullptr, QApplication::font().family(), &frame); },
+        [&] { return new QuestionOptions빈칸추론(nullptr, QApplication::font().family(), "/w.xlsx", &frame); },
+    };
+    for (const auto& make : makes) {
+        auto* d = open(make());
+        SCOPED_TRACE(d->windowTitle().toStdString());
+        test::expect_safe_paste_in(test::editable_boxes(d), QStringLiteral("1"));
+        delete d;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -620,15 +621,19 @@ struct HeldReader {
     int calls = 0;
     QString path;
     QByteArray seen, target_then;
+    std::pair<dev_t, ino_t> file_id{};  // of the file the path opened
     std::thread::id thread;
 
     std::function<void(const QString&)> callback(const QString& target) {
         return [this, target](const QString& file) {
             QFile f(file);
             const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+            struct stat st {};
+            const bool stated = f.isOpen() && ::fstat(f.handle(), &st) == 0;
             std::unique_lock lock(m);
             ++calls;
             path = file;
+            if (stated) file_id = {st.st_dev, st.st_ino};
             seen = bytes;
             target_then = file_bytes(target);
             thread = std::this_thread::get_id();
@@ -719,13 +724,17 @@ TEST(XlsxSave, AReaderBesideTheFsyncSeesTheWholeNewFileAndTheRenameWaitsForIt) {
         ASSERT_EQ(reader.calls, 1);
         EXPECT_NE(reader.thread, std::thread::id());
         EXPECT_NE(reader.thread, std::this_thread::get_id());
-        EXPECT_EQ(QFileInfo(reader.path).absolutePath(), QFileInfo(path).absolutePath());
-        EXPECT_NE(QFileInfo(reader.path).fileName(), QFileInfo(path).fileName());
         EXPECT_EQ(reader.target_then, old_bytes);
+        // The reader had the new file itself: the workbook once saved, never the old one.
+        struct stat now {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &now), 0);
+        const std::pair<dev_t, ino_t> target_id{now.st_dev, now.st_ino};
         if (c.stop_before_replace) {
             EXPECT_FALSE(saved.ok());
             EXPECT_EQ(file_bytes(path), old_bytes);
+            EXPECT_NE(reader.file_id, target_id);
         } else {
+            EXPECT_EQ(reader.file_id, target_id);
             ASSERT_TRUE(saved.ok()) << saved.error().message.toStdString();
             // What the reader had is the workbook as saved, byte for byte.
             EXPECT_EQ(reader.seen, file_bytes(path));

@@ -1,4 +1,5 @@
 #include "support/paused_child.h"
+#include "support/ordinary_user.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -54,7 +55,7 @@ int run_child_job_if_asked(int argc, char** argv) {
     return 3;  // the job ended without reaching its pause
 }
 
-bool PausedChild::start(const char* job, const QStringList& args) {
+bool PausedChild::start(const char* job, const QStringList& args, bool as_ordinary_user) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     // The write end alone goes to the child.
@@ -76,8 +77,25 @@ bool PausedChild::start(const char* job, const QStringList& args) {
     for (std::string& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
     char self[] = "/proc/self/exe";
-    char* argv[] = {self, nullptr};
-    const int spawned = ::posix_spawn(&pid_, self, nullptr, nullptr, argv, envp.data());
+    std::vector<std::string> words = {self};
+    const OrdinaryUser user = ordinary_user();
+    if (as_ordinary_user && user.uid != ::geteuid()) {
+        // Root drops to the ordinary user through setpriv, which keeps the environment and the
+        // pipe; the program is then named by its path (/proc/self/exe would be setpriv's).
+        char exe[4096] = {};
+        const ssize_t n = ::readlink(self, exe, sizeof exe - 1);
+        if (n <= 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return false;
+        }
+        words = {"/usr/bin/setpriv", "--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid),
+                 "--clear-groups", "--", std::string(exe, static_cast<std::size_t>(n))};
+    }
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const int spawned = ::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data());
     ::close(fds[1]);
     if (spawned != 0) {
         pid_ = -1;

@@ -23,8 +23,9 @@ int run_child_job_if_asked(int argc, char** argv);
 
 class PausedChild {
 public:
-    // Starts the named job; false when it did not reach its pause within 20 seconds.
-    bool start(const char* job, const QStringList& args);
+    // Starts the named job; false when it did not reach its pause within 20 seconds. With
+    // `as_ordinary_user` the job runs as ordinary_user() (support/ordinary_user.h).
+    bool start(const char* job, const QStringList& args, bool as_ordinary_user = false);
     // SIGKILL: nothing of the job runs after this.
     void kill();
     ~PausedChild() { kill(); }

@@ -1,17 +1,27 @@
 // Temporary files that a save or a backup copy killed half-way leaves behind: a child process
-// runs the real save or copy, stops once its temporary file is complete and named, and is
-// killed there with SIGKILL. Opening the workbook, and the backup clean-up, remove exactly those
-// leftovers, and never a file a live save still holds.
+// runs the real save or copy, stops at a point of it, and is killed there with SIGKILL. Where the
+// system has unnamed files, a killed save or copy leaves nothing; where it has not (the named
+// fallback, forced here), opening the workbook and the backup clean-up remove exactly those
+// leftovers, and never a file a live save still holds. Grid saves killed at random moments, many
+// times over, leave no broken workbook either way.
 #include "shared/app_paths.h"
 #include "workbook/backups.h"
 #include "support/paused_child.h"
+#include "support/qt_print.h"
 #include "support/small_files.h"
 #include "workbook/file_util.h"
+#include "platform/atomic_file.h"
 #include "workbook_fixture.h"
 
+#include <QRandomGenerator>
+#include <QSet>
+
 #include <chrono>
+#include <iostream>
+#include <thread>
 #include <filesystem>
 #include <functional>
+#include <sys/file.h>
 
 namespace sorvik::workbook::test {
 namespace {
@@ -39,21 +49,24 @@ xlsx::Status save_stopping_before_rename(const QString& path, const std::functio
         options);
 }
 
-// The jobs killed half-way: the save of a grid change, stopped before its rename; the same with
-// the grid's backup copy, stopped once the copy waits in the backup folder; and a backup copy,
-// stopped once its temporary file is complete.
+// The jobs killed half-way, on a file system without unnamed files: the save of a grid change,
+// stopped before its rename; the same with the grid's backup copy, stopped once the copy waits
+// in the backup folder; and a backup copy, stopped once its temporary file is complete.
 [[maybe_unused]] const bool save_job = sorvik::test::register_child_job(
     "stray-files-save", [](const QStringList& args, const std::function<void()>& pause) {
+        platform::allow_unnamed_files(false);
         (void)save_stopping_before_rename(args.at(0), pause);
     });
 [[maybe_unused]] const bool save_backup_job = sorvik::test::register_child_job(
     "stray-files-save-backup", [](const QStringList& args, const std::function<void()>& pause) {
+        platform::allow_unnamed_files(false);
         SaveBackup backup(args.at(0));
         if (save_stopping_before_rename(args.at(0), pause, ModifyOptions{Writer::Grid, false, backup.copier()}))
             backup.place();
     });
 [[maybe_unused]] const bool copy_job = sorvik::test::register_child_job(
     "stray-files-copy", [](const QStringList& args, const std::function<void()>& pause) {
+        platform::allow_unnamed_files(false);
         (void)copy_file_keeping_times(args.at(0), args.at(1), true, nullptr, [pause] {
             pause();
             return true;
@@ -194,6 +207,160 @@ TEST_F(WorkbookTest, BackupCleanUpRemovesWhatAKilledCopyLeft) {
         EXPECT_TRUE(create_backup(path));
         EXPECT_EQ(sorvik::test::file_bytes(backup_slot_path(path, 2)), workbook_before);
     }
+}
+
+
+// The grid of a child job: the workbook opened as the program opens it, every box answered.
+struct ChildGrid {
+    DialogScript dialogs;
+    StandardGridHost host;
+    WorkbookGrid grid{host};
+
+    // Types `text` into the first row's passage and saves the grid, as the program does.
+    bool save_edit(const QString& path, const QString& text) {
+        auto& g = grid.treeview();
+        if (g.rows().empty()) return false;
+        g.set_values(g.rows()[0].id, QStringList{QStringLiteral("1"), text, QString(), QString(), QString()});
+        return grid.save_treeview_to_excel(path, QStringLiteral("대기열"));
+    }
+};
+
+// A grid save stopped while its new file is put on disk ("fsync", before the backup copy is
+// taken) or once it is complete and the backup copy waits ("replace").
+[[maybe_unused]] const bool grid_save_job = sorvik::test::register_child_job(
+    "stray-files-grid-save", [](const QStringList& args, const std::function<void()>& pause) {
+        ensure_app_data_dirs();
+        ChildGrid child;
+        if (!child.grid.load_file(args.at(0))) return;
+        xlsx::SaveOptions options;
+        if (args.at(1) == QStringLiteral("fsync")) options.while_syncing = [pause](const QString&) { pause(); };
+        else options.before_replace = [pause] {
+            pause();
+            return true;
+        };
+        workbook_store().set_save_options(options);
+        (void)child.save_edit(args.at(0), QStringLiteral("changed"));
+    });
+
+// Grid saves one after another until the job is killed; the pause only tells the test that
+// they have begun (it waits on a thread of its own).
+[[maybe_unused]] const bool grid_saves_job = sorvik::test::register_child_job(
+    "stray-files-grid-saves", [](const QStringList& args, const std::function<void()>& pause) {
+        if (args.at(1) == QStringLiteral("named")) platform::allow_unnamed_files(false);
+        ensure_app_data_dirs();
+        ChildGrid child;
+        if (!child.grid.load_file(args.at(0))) return;
+        std::thread(pause).detach();
+        for (int k = 0;; ++k) (void)child.save_edit(args.at(0), QStringLiteral("edit %1 ").arg(k).repeated(20));
+    });
+
+// The hidden files of the workbook's folder and of the backup folder, as paths.
+QStringList hidden_beside(const QString& workbook) {
+    QStringList out;
+    for (const QString& folder : {QFileInfo(workbook).absolutePath(), backup_data_dir()})
+        for (const QString& name : hidden_files(folder)) out << QDir(folder).filePath(name);
+    return out;
+}
+
+// The workbook opens, every part inflates against its checksum and every sheet reads.
+bool intact(const QString& path) {
+    auto wb = xlsx::Workbook::open(path);
+    if (!wb || !wb->verify_parts()) return false;
+    for (const QString& name : wb->sheet_names())
+        if (!wb->read_sheet(name)) return false;
+    return true;
+}
+
+TEST_F(WorkbookTest, AGridSaveKilledHalfWayLeavesNothingBesideTheWorkbookOrItsBackups) {
+    for (const char* point : {"fsync", "replace"}) {
+        SCOPED_TRACE(point);
+        QDir(backup_data_dir()).removeRecursively();
+        QDir().mkpath(backup_data_dir());
+        const QString path = QDir(file(QStringLiteral("work"))).filePath(QStringLiteral("wb.xlsx"));
+        QDir(file(QStringLiteral("work"))).removeRecursively();
+        make_workbook(path, {{QStringLiteral("대기열"), {cells({"1", "passage"})}}});
+
+        sorvik::test::PausedChild child;
+        ASSERT_TRUE(child.start("stray-files-grid-save", {path, QString::fromLatin1(point)}));
+        // The new file and, at the second point, the backup copy are complete, and have no name.
+        EXPECT_EQ(hidden_beside(path), QStringList()) << "while the save is alive";
+        child.kill();
+        EXPECT_EQ(hidden_beside(path), QStringList()) << "after the kill";
+        ASSERT_TRUE(intact(path));
+        EXPECT_EQ(sheet_texts(path, QStringLiteral("대기열")), Rows({cells({"1", "passage"})}));
+        EXPECT_FALSE(QFileInfo::exists(backup_slot_path(path, 1)));
+    }
+}
+
+TEST_F(WorkbookTest, GridSavesKilledAtRandomMomentsLeaveNoBrokenWorkbookAndNoLastingStray) {
+    const auto rounds_of = [](int usual) {
+        return qEnvironmentVariableIsSet("SORVIK_KILL_ROUNDS") ? qEnvironmentVariableIntValue("SORVIK_KILL_ROUNDS") : usual;
+    };
+    const QString path = QDir(file(QStringLiteral("work"))).filePath(QStringLiteral("wb.xlsx"));
+    // A sheet of text that deflates little beside the one the grid saves: the new file is large
+    // enough for the kills to land while it is written, synced or renamed.
+    Rows body;
+    for (int r = 0; r < 1500; ++r) {
+        QString text;
+        for (int c = 0; c < 1000; ++c) text += QChar('a' + QRandomGenerator::global()->bounded(26));
+        body.push_back({QString::number(r + 1), text});
+    }
+    make_workbook(path, {{QStringLiteral("대기열"), {cells({"1", "passage"})}}, {QStringLiteral("본문"), body}});
+    struct Mode {
+        const char* name;
+        int rounds;
+        bool age_strays;  // what the named fallback leaves goes only once it is old
+    };
+    for (const Mode mode : {Mode{"unnamed", rounds_of(25), false}, Mode{"named", rounds_of(10), true}}) {
+        SCOPED_TRACE(mode.name);
+        int broken = 0;
+        QSet<QString> strays;
+        for (int round = 0; round < mode.rounds; ++round) {
+            sorvik::test::PausedChild child;
+            ASSERT_TRUE(child.start("stray-files-grid-saves", {path, QString::fromLatin1(mode.name)}));
+            // The moment of the crash: anywhere in the saves (not a wait for anything).
+            std::this_thread::sleep_for(std::chrono::milliseconds(QRandomGenerator::global()->bounded(400)));
+            child.kill();
+            if (!intact(path)) ++broken;
+            for (const QString& left : hidden_beside(path)) {
+                strays.insert(left);
+                if (mode.age_strays) age(left, kOld);
+            }
+        }
+        std::cout << "[ kill -9 ] " << mode.name << ": " << mode.rounds << " kills, " << broken << " broken workbooks, "
+                  << strays.size() << " stray files" << std::endl;
+        RecordProperty(std::string(mode.name) + "_kills", mode.rounds);
+        RecordProperty(std::string(mode.name) + "_broken", broken);
+        RecordProperty(std::string(mode.name) + "_strays", static_cast<int>(strays.size()));
+        EXPECT_EQ(broken, 0);
+        // Whatever a kill left, the next opening of the workbook and the backup clean-up take
+        // away: at once where the new files had no name, else once it is old.
+        ASSERT_TRUE(grid->load_file(path));
+        cleanup_old_backups();
+        EXPECT_EQ(hidden_beside(path), QStringList());
+    }
+}
+
+TEST_F(WorkbookTest, ALeftoverThatGotItsNameWhileHeldGoesAtOnceUnlessALiveSaveHoldsIt) {
+    const QString folder = file(QStringLiteral("work"));
+    const QString path = QDir(folder).filePath(QStringLiteral("wb.xlsx"));
+    make_workbook(path, {{QStringLiteral("대기열"), {cells({"1", "passage"})}}});
+    const QString left = QDir(folder).filePath(QStringLiteral(".wb.xlsx.Left12.new"));
+    const QString held = QDir(folder).filePath(QStringLiteral(".wb.xlsx.Held12.new"));
+    const QString copy_left = QDir(backup_data_dir()).filePath(QStringLiteral(".copy.Left12.new"));
+    for (const QString& p : {left, held, copy_left}) touch(p, kFresh);
+    QFile live(held);
+    ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(live.handle(), LOCK_EX | LOCK_NB), 0);  // as a save that is renaming it holds it
+
+    ASSERT_TRUE(grid->load_file(path));
+    cleanup_old_backups();
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_FALSE(QFileInfo::exists(copy_left));
+    EXPECT_TRUE(QFileInfo::exists(held));
+    live.close();
+    ASSERT_TRUE(grid->load_file(path));
+    EXPECT_FALSE(QFileInfo::exists(held));
 }
 
 }  // namespace

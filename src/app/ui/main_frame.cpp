@@ -91,6 +91,9 @@ void save_tooltip_setting_at_exit() {
 
 QMainWindow* root_window_of(MainApp* controller) { return controller; }
 
+// The left column's buttons: size 13, bold.
+QFont left_button_font(const QString& family) { return QFont(family, 13, QFont::Bold); }
+
 QString button_style(const QString& background) {
     return QStringLiteral(
                "QPushButton { background: %1; color: black; border: none; padding: 0px; }"
@@ -202,28 +205,13 @@ void MainFrame::set_attributes() {
     실모presets = load_실모presets_from_file();
     base_path = sorvik::base_path();
 
-    // Export format.
-    selected_font_for_title = selected_font_for_num = selected_font_for_text = selected_font_for_exp =
-        QStringLiteral("나눔고딕");
-    size_heading = 12;
-    size_num = 10;
-    size_text = 8;
-    size_exp = 7;
-    color_heading = QStringLiteral("#335581");
-    color_num = QStringLiteral("#4B76B0");
-    color_text = QStringLiteral("#000000");
-    color_exp = QStringLiteral("#000000");
-    line_text = 1.2;
-    line_exp = 1.1;
-    tagremoval_flag = booklet::TagRemovalFlag::boolean(false);  // a default: written as false
+    // Export format: the booklet's defaults (the tag switch written as false), the default cover
+    // and the remembered two-column choice.
     applyoption_var = QStringLiteral("0");
     편집옵션_last_state_file = app_data_file(QStringLiteral("export_options_presets_last_state.json"));
-    multicol_var = app::read_two_column_option(편집옵션_last_state_file);
-    text_school_grade = QStringLiteral("2025 한국학교 1학년 1학기");
-    text_exam_type = QStringLiteral("중간고사 내신대비");
-    text_week = QStringLiteral("1주차 숙제");
     book_cover_path_default = QDir(bookcovers_dir()).filePath(QStringLiteral("default_bookcover01.docx"));
-    book_cover_path = book_cover_path_default;
+    export_layout() = booklet::default_export_layout(book_cover_path_default);
+    multicol_var = app::read_two_column_option(편집옵션_last_state_file);
     extract_window_remember_file = app_data_file(QStringLiteral("extract_window_remember.json"));
     extract_window_remember_var = false;
     EXPORT_QUESTIONS_PRESETS_FILE = app_data_file(QStringLiteral("checkbox_presets_export_questions.json"));
@@ -279,8 +267,17 @@ void MainFrame::build_left_column(QWidget* inner) {
     auto* col = new QVBoxLayout(left_frame);
     col->setContentsMargins(0, 12, 0, 10);
     col->setSpacing(8);
+    add_menu_buttons(col);
+    add_sheet_selector(col);
+    add_log_box(col);
+    init_tooltip_setting();
+    add_run_controls(col);
+    attach_left_column_tips_and_commands();
+}
 
-    const QFont button_font(default_font, 13, QFont::Bold);
+// The logo, the four file buttons and the two question buttons, with their separators.
+void MainFrame::add_menu_buttons(QVBoxLayout* col) {
+    const QFont button_font = left_button_font(default_font);
     auto make_button = [&](const QString& text, const QString& background) {
         auto* b = new QPushButton(text, left_frame);
         b->setFixedSize(127, 25);
@@ -326,7 +323,10 @@ void MainFrame::build_left_column(QWidget* inner) {
     출제유형_button = make_button(QStringLiteral("Make Questions"), QStringLiteral("#F2CC8F"));
     추출유형_button = make_button(QStringLiteral("Export Questions"), QStringLiteral("#F2CC8F"));
     make_separator();
+}
 
+// The sheet selector, which shows the grid's sheet list and switches the sheet.
+void MainFrame::add_sheet_selector(QVBoxLayout* col) {
     sheet_selector_widget = new QComboBox(left_frame);
     sheet_selector_widget->setObjectName(QStringLiteral("sheet_selector"));
     sheet_selector_widget->setFixedSize(127, 30);
@@ -355,8 +355,10 @@ void MainFrame::build_left_column(QWidget* inner) {
         if (action_trace) action_trace(QStringLiteral("on_sheet_select"));
         on_sheet_select(value);
     });
+}
 
-    // The log box; copy_manager, made just before it, arrives with the grid clipboard.
+// The log box; copy_manager, made just before it, arrives with the grid clipboard.
+void MainFrame::add_log_box(QVBoxLayout* col) {
     monitoring_window = new LogBox(left_frame);
     monitoring_window->setObjectName(QStringLiteral("monitoring_window"));
     monitoring_window->setReadOnly(true);
@@ -369,8 +371,10 @@ void MainFrame::build_left_column(QWidget* inner) {
     col->addWidget(monitoring_window, 1, Qt::AlignHCenter);
     text_handler_ = std::make_shared<TextHandler>(monitoring_window);
     app_logger().add_handler(text_handler_);
+}
 
-    // The tooltip setting, saved again when the process ends.
+// The tooltip setting, saved again when the process ends.
+void MainFrame::init_tooltip_setting() {
     tooltip_enabled_var = load_settings();
     tooltip_setting_at_exit() = tooltip_enabled_var;
     if (!tooltip_setting_registered().exchange(true)) {
@@ -378,7 +382,10 @@ void MainFrame::build_left_column(QWidget* inner) {
             QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { save_tooltip_setting_at_exit(); });
         std::atexit(save_tooltip_setting_at_exit);
     }
+}
 
+// The progress bar, STOP and the user line at the bottom.
+void MainFrame::add_run_controls(QVBoxLayout* col) {
     progressbar = new QProgressBar(left_frame);
     progressbar->setObjectName(QStringLiteral("progressbar"));
     progressbar->setOrientation(Qt::Horizontal);
@@ -394,7 +401,7 @@ void MainFrame::build_left_column(QWidget* inner) {
     abort_button = new QPushButton(QStringLiteral("STOP"), left_frame);
     abort_button->setObjectName(QStringLiteral("abort_button"));
     abort_button->setFixedSize(127, 30);
-    abort_button->setFont(button_font);
+    abort_button->setFont(left_button_font(default_font));
     abort_button->setStyleSheet(QStringLiteral(
         "QPushButton { background: #8B3A3A; color: white; border: none; }"
         "QPushButton:hover { background: #A25050; }"
@@ -419,7 +426,9 @@ void MainFrame::build_left_column(QWidget* inner) {
         "QPushButton:hover { color: #DDA15C; }"));
     user_line->addWidget(logout_button, 0);
     col->addLayout(user_line);
+}
 
+void MainFrame::attach_left_column_tips_and_commands() {
     // The hover tooltips: the six menu buttons, then the selector and STOP.
     const int delay = 1000;
     const std::vector<std::pair<QWidget*, QString>> tips = {

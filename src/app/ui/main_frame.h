@@ -46,6 +46,7 @@ class QMouseEvent;
 class QProgressBar;
 class QPushButton;
 class QTextEdit;
+class QVBoxLayout;
 
 namespace sorvik {
 
@@ -84,10 +85,15 @@ namespace workbook::ui {
 class WorkbookGridView;
 }
 
+// The booklet's layout between exports (fonts, sizes, colours, spacings, the tag switch, the cover
+// and its texts, the two-column choice) is the frame's one ExportLayout: its fields are read and
+// written by name, and the record, the last state and the cover window's submit take it whole
+// through export_layout().
 class MainFrame : public QWidget,
                   public workbook::GridServices,
                   public workbook::GridHost,
-                  public options::OptionsMainFrame {
+                  public options::OptionsMainFrame,
+                  public booklet::ExportLayout {
 public:
     // When the frame is built: all of it at once, or (Later) first only what the root window
     // shows of it while the login frame is raised - the menu bar, with the attributes and files
@@ -152,16 +158,9 @@ public:
     bool tooltip_enabled_var = true;
     QString base_path;
 
-    // Export-format attributes (read and written by the Word booklet export).
-    QString selected_font_for_title, selected_font_for_num, selected_font_for_text, selected_font_for_exp;
-    double size_heading = 12, size_num = 10, size_text = 8, size_exp = 7;  // points; the cover window allows 10.5
-    QString color_heading, color_num, color_text, color_exp;
-    double line_text = 1.2, line_exp = 1.1;
-    booklet::TagRemovalFlag tagremoval_flag;  // keeps its form (false or 0/1) for the record
+    // Export-format attributes besides the layout (read by the Word booklet export).
     QString applyoption_var;
-    int multicol_var = 0;
-    QString text_school_grade, text_exam_type, text_week;
-    QString book_cover_path_default, book_cover_path;
+    QString book_cover_path_default;
     QString extract_window_remember_file;
     bool extract_window_remember_var = false;
     QString EXPORT_QUESTIONS_PRESETS_FILE, EXPORT_QUESTONS_LAST_CHECKBOX_STATE, row_order_presets_file,
@@ -402,12 +401,11 @@ public:
     void save_추출옵션_for_save_document_as(const nlohmann::ordered_json& record);
     void load_편집옵션_for_save_document_as();
     void set_default_values_for_save_document_as();
-    // The export settings record built from the layout fields, keys in the file's order.
+    // The export settings record built from the layout, keys in the file's order.
     nlohmann::ordered_json export_settings_record() const;
-    // The layout fields as one value, and back (the cover window's submit goes through these:
-    // booklet::apply_submitted_settings on export_layout(), then set_export_layout).
-    booklet::ExportLayout export_layout() const;
-    void set_export_layout(const booklet::ExportLayout& layout);
+    // The layout as one value (the cover window's submit is booklet::apply_submitted_settings on it).
+    booklet::ExportLayout& export_layout() { return *this; }
+    const booklet::ExportLayout& export_layout() const { return *this; }
 
     // ---- Export: the selection window "추출 유형 선택" (main_frame_export.cpp) ----
     QPointer<QWidget> extract_popup;
@@ -462,6 +460,12 @@ private:
     void set_attributes();
     void build_widgets();
     void build_left_column(QWidget* inner);
+    void add_menu_buttons(QVBoxLayout* col);
+    void add_sheet_selector(QVBoxLayout* col);
+    void add_log_box(QVBoxLayout* col);
+    void init_tooltip_setting();
+    void add_run_controls(QVBoxLayout* col);
+    void attach_left_column_tips_and_commands();
     void build_right_area(QWidget* inner);
     void build_menu_bar();
     void build_row_menus();

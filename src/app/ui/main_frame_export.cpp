@@ -205,9 +205,7 @@ bool MainFrame::ThumbnailPopupWindow(QWidget* master, const QString&, const QStr
 }
 
 void MainFrame::on_popup_submit(const nlohmann::ordered_json& submitted) {
-    booklet::ExportLayout layout = export_layout();
-    booklet::apply_submitted_settings(layout, submitted);
-    set_export_layout(layout);
+    booklet::apply_submitted_settings(export_layout(), submitted);
 }
 
 }  // namespace sorvik

@@ -1,6 +1,6 @@
-// MainFrame: the export handover ("편집본 추출" ends here) and the layout fields it keeps
-// between exports. The record logic lives in export/export_settings; this file moves values
-// between it, the main window's fields and the converter.
+// MainFrame: the export handover ("편집본 추출" ends here) and the layout it keeps between
+// exports. The record logic lives in export/export_settings; this file hands the main window's
+// layout to it and to the converter.
 #include "app/ui/main_frame.h"
 
 #include "export/converter.h"
@@ -25,54 +25,6 @@ const QString DOCX_FILTER = QStringLiteral("Word Documents (*.docx)");
 
 }  // namespace
 
-booklet::ExportLayout MainFrame::export_layout() const {
-    booklet::ExportLayout l;
-    l.selected_font_for_title = selected_font_for_title;
-    l.selected_font_for_num = selected_font_for_num;
-    l.selected_font_for_text = selected_font_for_text;
-    l.selected_font_for_exp = selected_font_for_exp;
-    l.size_heading = size_heading;
-    l.size_num = size_num;
-    l.size_text = size_text;
-    l.size_exp = size_exp;
-    l.color_heading = color_heading;
-    l.color_num = color_num;
-    l.color_text = color_text;
-    l.color_exp = color_exp;
-    l.line_text = line_text;
-    l.line_exp = line_exp;
-    l.tagremoval_flag = tagremoval_flag;
-    l.book_cover_path = book_cover_path;
-    l.text_school_grade = text_school_grade;
-    l.text_exam_type = text_exam_type;
-    l.text_week = text_week;
-    l.multicol_var = multicol_var;
-    return l;
-}
-
-void MainFrame::set_export_layout(const booklet::ExportLayout& l) {
-    selected_font_for_title = l.selected_font_for_title;
-    selected_font_for_num = l.selected_font_for_num;
-    selected_font_for_text = l.selected_font_for_text;
-    selected_font_for_exp = l.selected_font_for_exp;
-    size_heading = l.size_heading;
-    size_num = l.size_num;
-    size_text = l.size_text;
-    size_exp = l.size_exp;
-    color_heading = l.color_heading;
-    color_num = l.color_num;
-    color_text = l.color_text;
-    color_exp = l.color_exp;
-    line_text = l.line_text;
-    line_exp = l.line_exp;
-    tagremoval_flag = l.tagremoval_flag;
-    book_cover_path = l.book_cover_path;
-    text_school_grade = l.text_school_grade;
-    text_exam_type = l.text_exam_type;
-    text_week = l.text_week;
-    multicol_var = l.multicol_var;
-}
-
 nlohmann::ordered_json MainFrame::export_settings_record() const {
     return booklet::export_settings_record(export_layout());
 }
@@ -82,15 +34,12 @@ void MainFrame::save_추출옵션_for_save_document_as(const nlohmann::ordered_j
 }
 
 void MainFrame::load_편집옵션_for_save_document_as() {
-    booklet::ExportLayout l = export_layout();
-    if (booklet::load_last_state(편집옵션_last_state_file, l, book_cover_path_default, app_logger()))
-        set_export_layout(l);
+    // A file that cannot be read leaves the layout as it was.
+    booklet::load_last_state(편집옵션_last_state_file, export_layout(), book_cover_path_default, app_logger());
 }
 
 void MainFrame::set_default_values_for_save_document_as() {
-    booklet::ExportLayout l = export_layout();
-    booklet::set_default_values(l, book_cover_path_default);
-    set_export_layout(l);
+    booklet::set_default_values(export_layout(), book_cover_path_default);
 }
 
 void MainFrame::save_document_as(QWidget* parent) {

@@ -12,6 +12,7 @@
 #include "shared/logging.h"
 #include "shared/ui/dialogs.h"
 #include "workbook/copy_manager.h"
+#include "workbook/file_util.h"
 #include "workbook/row_operations.h"
 #include "workbook/sheet_tools.h"
 #include "workbook/undo_manager.h"
@@ -27,7 +28,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -57,10 +57,8 @@ nlohmann::ordered_json load_warning_data() {
 }
 
 void save_warning_data(const nlohmann::ordered_json& data) {
-    QSaveFile f(app_data_file(QStringLiteral("notice_data.json")));
-    if (!f.open(QIODevice::WriteOnly)) return;
-    f.write(QByteArray::fromStdString(data.dump(2)));
-    if (!f.commit()) root_logger().warning(QStringLiteral("cannot write notice_data.json"));
+    if (!workbook::write_file_atomically(app_data_file(QStringLiteral("notice_data.json")), QByteArray::fromStdString(data.dump(2))))
+        root_logger().warning(QStringLiteral("cannot write notice_data.json"));
 }
 
 bool waiting_delete_dismissed() {

@@ -4,10 +4,10 @@
 #include "generation/make_questions_state.h"
 #include "generation/ui/file_exists_dialog.h"
 #include "generation/ui/make_questions_dialog.h"
+#include "shared/ui/busy_bar.h"
 #include "shared/ui/dialogs.h"
 
 #include <QMetaObject>
-#include <QProgressBar>
 #include <QPushButton>
 
 namespace sorvik::app {
@@ -78,13 +78,13 @@ generation::RunSelections MainFrameRunHost::run_selections() {
 void MainFrameRunHost::start_progress() {
     if (!frame_.progressbar) return;
     // Indeterminate while the run goes on.
-    frame_.progressbar->setRange(0, 0);
+    ui::start_busy(frame_.progressbar);
 }
 
 void MainFrameRunHost::stop_progress() {
     if (!frame_.progressbar) return;
-    frame_.progressbar->setRange(0, 100);
-    frame_.progressbar->setValue(0);
+    // Still once the run is over, its animation ended too: the idle window sleeps.
+    ui::stop_busy(frame_.progressbar, 100);
 }
 
 void MainFrameRunHost::set_stop_enabled(bool enabled) {

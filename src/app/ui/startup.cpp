@@ -8,6 +8,7 @@
 #include "shared/settings.h"
 #include "shared/ui/dialogs.h"
 #include "shared/ui/font_handler.h"
+#include "shared/ui/paste_guard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,6 +67,8 @@ int run_application(int argc, char** argv) {
     QApplication app(argc, argv);
     fonts.wait();  // before the first text is laid out
     startup_mark("QApplication (platform)");
+    // Every text box of every window takes its paste from the guard.
+    ui::install_paste_guard();
     FirstPaintMark first_paint;
     if (startup_marks_set()) app.installEventFilter(&first_paint);
     // The standard buttons and file dialogs follow the system's language, as native boxes do.

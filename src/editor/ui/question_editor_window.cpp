@@ -1,3 +1,6 @@
+// QuestionEditorWindow: the window built, its buttons and the key filter that takes the editor's
+// keys before the boxes do, and the EditorView calls (boxes, looks, menus, grid, message boxes).
+// The marking keys and the undo around them are in question_editor_marking.cpp.
 #include "editor/ui/question_editor_window.h"
 
 #include "shared/app_paths.h"
@@ -9,21 +12,17 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
-#include <QGuiApplication>
-#include <QInputMethod>
-#include <QInputMethodEvent>
-#include <QScrollBar>
-#include <QTextLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace sorvik::editor {
@@ -132,9 +131,21 @@ void QuestionEditorWindow::build() {
     // Control+Shift+Z redoes in the boxes too, as the editor's redo key.
     if (ctx_.platform == Platform::MacOS)
         for (QWidget* b : text_edits) new workbook::ui::TextBoxClipboard(b, workbook::current_clipboard_platform(), true);
+    // Each box colours itself when it changes; the answer box's numerals colour every box, so a
+    // change of it colours all four. However a refill orders its boxes (a server action fills the
+    // question before the answer), the marks end up coloured by the answer the boxes end with.
     for (int i = BOX_QUESTION; i <= BOX_MEMO; ++i)
         connect(box(i), &QPlainTextEdit::textChanged, this, [this, i] {
-            if (logic_) logic_->highlight_bracketed_text(i);
+            if (!logic_) return;
+            if (i == BOX_ANSWER)
+                logic_->apply_bracket_highlighting();
+            else
+                logic_->highlight_bracketed_text(i);
+        });
+    // A box whose redo steps are gone (an edit cleared them) cannot put a key back any more.
+    for (int i = BOX_QUESTION; i <= BOX_EXPLANATION; ++i)
+        connect(box(i)->document(), &QTextDocument::redoAvailable, this, [this, i](bool available) {
+            if (!available) macro_undo_.redo_lost(box(i)->document());
         });
 }
 
@@ -359,6 +370,7 @@ int QuestionEditorWindow::focused_box() const {
 
 bool QuestionEditorWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type t = event->type();
+    if (t == QEvent::Show) take_history_actions(qobject_cast<QMenu*>(watched));
     if (t != QEvent::KeyPress && t != QEvent::ShortcutOverride) return QDialog::eventFilter(watched, event);
     auto* w = qobject_cast<QWidget*>(watched);
     // Only keys meant for this window; a box or dialog it opened has its own keys.
@@ -366,10 +378,12 @@ bool QuestionEditorWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* ke = static_cast<QKeyEvent*>(event);
     const bool in_question_box = watched == text_edits[BOX_QUESTION];
     for (int b = BOX_QUESTION; b <= BOX_EXPLANATION; ++b) {
-        if (watched != text_edits[b] || !macro_history_key(ke, b, false)) continue;
+        if (watched != text_edits[b]) continue;
+        const std::optional<bool> redo = history_key(ke);
+        if (!redo) break;
         // Claimed on the override, so the box's own undo does not run as well.
         ke->accept();
-        if (t == QEvent::KeyPress) macro_history_key(ke, b, true);
+        if (t == QEvent::KeyPress) history_press(b, *redo);
         return true;
     }
     if (in_question_box) {
@@ -591,175 +605,6 @@ std::optional<bool> QuestionEditorWindow::ask_yes_no_cancel(const QString& title
     const std::optional<bool> a = ui::ask_yes_no_cancel(this, title, text);
     after_box();
     return a;
-}
-
-// ---- the marking keys ----
-
-void QuestionEditorWindow::register_macro_actions() {
-    using Key = std::function<MacroResult(const MacroInput&)>;
-    auto add = [this](MacroKey key, Key fn) {
-        register_action(macro_action(key), [this, fn = std::move(fn)] { run_macro(fn); });
-    };
-    add(MacroKey::F1, &F1_process_and_select_word);
-    add(MacroKey::F2, [](const MacroInput& in) { return general_key_handler(in, PlainKey::F2); });
-    add(MacroKey::ShiftF2, &F2_어휘2단계동의어변경);
-    add(MacroKey::F3, &F3_replace_phrase);
-    add(MacroKey::F4, &F4_어법2단계);
-    add(MacroKey::F5, &F5_어법2단계);
-}
-
-MacroState QuestionEditorWindow::macro_state() const {
-    return ctx_.load_macro_state ? ctx_.load_macro_state() : own_macros_;
-}
-
-void QuestionEditorWindow::set_macro_state(const MacroState& state) {
-    if (ctx_.store_macro_state)
-        ctx_.store_macro_state(state);
-    else
-        own_macros_ = state;
-}
-
-// A composition under way is committed first, so the key works on the text the user sees.
-void QuestionEditorWindow::commit_preedit() {
-    QPlainTextEdit* q = box(BOX_QUESTION);
-    QInputMethod* im = QGuiApplication::inputMethod();
-    if (im) im->commit();
-    const QTextLayout* layout = q->textCursor().block().layout();
-    const QString pending = layout ? layout->preeditAreaText() : QString();
-    if (pending.isEmpty()) return;
-    // The input method did not commit it (none is attached): the box takes it as typed, and the
-    // input method drops its composition so it cannot arrive a second time.
-    QInputMethodEvent commit;
-    commit.setCommitString(pending);
-    QCoreApplication::sendEvent(q, &commit);
-    if (im) im->reset();
-}
-
-MacroInput QuestionEditorWindow::macro_input() const {
-    MacroInput in;
-    const QPlainTextEdit* q = box(BOX_QUESTION);
-    in.question = q->toPlainText();
-    in.answer = box(BOX_ANSWER)->toPlainText();
-    in.explanation = box(BOX_EXPLANATION)->toPlainText();
-    const QTextCursor c = q->textCursor();
-    in.cursor = c.position();
-    in.anchor = c.anchor();
-    in.type = type_display();
-    in.passage_id = box0()->text();
-    if (const auto mock = mock_values()) {
-        in.mock_type = mock->first;
-        in.mock_level = mock->second;
-    }
-    in.sheet_shown = logic_->sheet_shown();
-    in.state = macro_state();
-    return in;
-}
-
-namespace {
-
-// One edit block that replaces only the range that differs, so the box keeps its undo history
-// and the key is one undo step of it.
-void replace_changed_range(QPlainTextEdit* b, const QString& after) {
-    const QString before = b->toPlainText();
-    if (before == after) return;
-    int p = 0;
-    const int max_prefix = static_cast<int>(std::min(before.size(), after.size()));
-    while (p < max_prefix && before[p] == after[p]) ++p;
-    if (p > 0 && before[p - 1].isHighSurrogate()) --p;  // never split a character in two
-    int s = 0;
-    const int max_suffix = max_prefix - p;
-    while (s < max_suffix && before[before.size() - 1 - s] == after[after.size() - 1 - s]) ++s;
-    if (s > 0 && before[before.size() - s].isLowSurrogate()) --s;
-    QTextCursor c(b->document());
-    c.beginEditBlock();
-    c.setPosition(p);
-    c.setPosition(static_cast<int>(before.size()) - s, QTextCursor::KeepAnchor);
-    c.insertText(after.mid(p, after.size() - s - p));
-    c.endEditBlock();
-}
-
-}  // namespace
-
-void QuestionEditorWindow::run_macro(const std::function<MacroResult(const MacroInput&)>& key) {
-    commit_preedit();
-    apply_macro(key(macro_input()));
-}
-
-void QuestionEditorWindow::apply_macro(const MacroResult& r) {
-    QPlainTextEdit* q = box(BOX_QUESTION);
-    const int scroll = q->verticalScrollBar()->value();
-    set_macro_state(r.state);
-    // The answer first: the question box colours itself by the answer of that moment.
-    std::vector<MacroUndo::Change> changes;
-    auto write = [&changes](QPlainTextEdit* b, const std::optional<QString>& text) {
-        const QString before = b->toPlainText();
-        const int steps_before = b->document()->availableUndoSteps();
-        if (text) replace_changed_range(b, *text);
-        changes.push_back({b->document(), before, b->toPlainText(), steps_before, b->document()->availableUndoSteps(),
-                           [b] { b->undo(); }, [b] { b->redo(); }});
-    };
-    write(box(BOX_ANSWER), r.answer);
-    write(box(BOX_EXPLANATION), r.explanation);
-    write(q, r.question);
-    macro_undo_.record(std::move(changes));
-    if (r.cursor) {
-        const int end = static_cast<int>(q->document()->characterCount()) - 1;
-        QTextCursor c = q->textCursor();
-        c.setPosition(std::clamp(r.anchor.value_or(*r.cursor), 0, end));
-        c.setPosition(std::clamp(*r.cursor, 0, end), QTextCursor::KeepAnchor);
-        q->setTextCursor(c);
-    }
-    if (r.view == ViewRestore::Scroll)
-        q->verticalScrollBar()->setValue(scroll);
-    else if (r.view == ViewRestore::EnsureVisible)
-        q->ensureCursorVisible();
-    for (const MacroMessage& m : r.messages) {
-        switch (m.kind) {
-        case MacroMessage::Kind::Info: show_info(m.title, m.text); break;
-        case MacroMessage::Kind::Warning: show_warning(m.title, m.text); break;
-        case MacroMessage::Kind::Error: show_error(m.title, m.text); break;
-        }
-    }
-    if (r.focus_question) focus_box(BOX_QUESTION);
-}
-
-bool QuestionEditorWindow::macro_history_key(const QKeyEvent* event, int b, bool act) {
-    HistoryKey k = classify_history_key(event->key(), event->modifiers(), ctx_.platform);
-    if (k == HistoryKey::None) {
-        // The box's own sequences, and presses under a Hangul layout.
-        const workbook::ClipboardKey c = workbook::ui::text_box_clipboard_key(event);
-        if (event->matches(QKeySequence::Undo) || c == workbook::ClipboardKey::Undo) k = HistoryKey::Undo;
-        else if (event->matches(QKeySequence::Redo) || c == workbook::ClipboardKey::Redo) k = HistoryKey::Redo;
-        else return false;
-    }
-    const bool redo = k == HistoryKey::Redo;
-    // From the question box, where the keys are pressed, or from a box the key changed.
-    if (b != BOX_QUESTION && !macro_undo_.touches(box(b)->document(), redo)) return false;
-    if (!act) return redo ? macro_undo_.can_redo() : macro_undo_.can_undo();
-    if (!(redo ? macro_undo_.redo() : macro_undo_.undo())) return false;
-    // The selection a key left for the arrow keys is gone.
-    MacroState s = macro_state();
-    s.macro = false;
-    set_macro_state(s);
-    return true;
-}
-
-bool QuestionEditorWindow::plain_question_key(QKeyEvent* event) {
-    PlainKey key = PlainKey::Other;
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        if (event->key() == Qt::Key_Left) key = PlainKey::Left;
-        if (event->key() == Qt::Key_Right) key = PlainKey::Right;
-    }
-    const MacroInput in = macro_input();
-    // Nothing to finish and nothing to end: the box handles the key alone.
-    if (!in.state.macro) return false;
-    const MacroResult r = general_key_handler(in, key);
-    if (!r.consumed) {
-        set_macro_state(r.state);
-        return false;
-    }
-    apply_macro(r);
-    return true;
 }
 
 }  // namespace sorvik::editor

@@ -22,6 +22,7 @@ class QKeyEvent;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -128,9 +129,13 @@ private:
     void apply_macro(const MacroResult& r);
     // A key of the question box without a binding of its own; true when it was consumed.
     bool plain_question_key(QKeyEvent* event);
-    // Undo or redo pressed in box `box`: true when it took back or put back a whole marking key
-    // (`act` false: only whether it would).
-    bool macro_history_key(const QKeyEvent* event, int box, bool act);
+    // Whether the key is an undo (false) or a redo (true) of a text box.
+    std::optional<bool> history_key(const QKeyEvent* event) const;
+    // Undo or redo pressed in box `box` (2 to 4): the box's own step, or a whole marking key in
+    // every box it changed, or nothing when that would split a key.
+    void history_press(int box, bool redo);
+    // The undo and redo of a box's context menu, as it shows, take the way of the keys.
+    void take_history_actions(QMenu* menu);
 
     EditorWindowContext ctx_;
     std::unique_ptr<EditorLogic> logic_;

@@ -16,8 +16,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sorvik::booklet::ui {
 
@@ -437,6 +440,11 @@ void ExtractWindow::redraw_checkboxes() {
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(static_cast<int>(lines.size()), 1);
     rows_area->setWidget(list);
+    // The list is as wide as its rows and boxes with room for the vertical scroll bar beside
+    // them, so no box is cut and the list never scrolls sideways.
+    const int needed =
+        list->sizeHint().width() + rows_area->verticalScrollBar()->sizeHint().width() + 2 * rows_area->frameWidth();
+    rows_area->setMinimumWidth(std::max(300, needed));
 }
 
 void ExtractWindow::refresh_boxes() {

@@ -37,6 +37,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QVBoxLayout;
 
 namespace sorvik {
 class ToolTip;
@@ -210,6 +211,9 @@ private:
     void setup_ui();
     QWidget* build_split_tab();
     QWidget* build_advanced_tab();
+    void add_title_rule(QWidget* panel, QVBoxLayout* v);
+    void add_deleter(QWidget* panel, QVBoxLayout* v);
+    void add_editor_modes(QWidget* panel, QVBoxLayout* v);
     void create_window_menu();
     void build_menus();
     void set_title_rule(bool manual);

@@ -1,6 +1,7 @@
 // The widget side of the clipboard keys: reading a QKeyEvent, and the text-box twin of the grid
 // clipboard (copy, cut, cleaned paste, select all, undo and redo for presses that the box itself
-// does not recognise, such as those made while a Korean input method is active).
+// does not recognise, such as those made while a Korean input method is active). The paste keys
+// the box recognises go to the application's paste guard (shared/ui/paste_guard.h).
 #pragma once
 
 #include "workbook/copy_manager.h"
