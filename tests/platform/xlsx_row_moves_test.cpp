@@ -5,6 +5,7 @@
 #include "xlsx_test_util.h"
 
 #include <QTemporaryDir>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace sorvik::platform::xlsx;
@@ -135,7 +136,8 @@ Parts anchored_package(const std::string& extra_after_data = {}, const std::stri
 }
 
 // Whether `text` holds every one of `parts`, and none of `absent`.
-void expect_parts(const std::string& text, std::initializer_list<const char*> parts, std::initializer_list<const char*> absent = {}) {
+using Texts = std::vector<const char*>;
+void expect_parts(const std::string& text, const Texts& parts, const Texts& absent = {}) {
     for (const char* p : parts) EXPECT_NE(text.find(p), std::string::npos) << p << "\n" << text;
     for (const char* p : absent) EXPECT_EQ(text.find(p), std::string::npos) << p << "\n" << text;
 }
@@ -144,7 +146,7 @@ TEST(RowMoves, WhatSitsOnTheRowsMovesInTheSavedFile) {
     struct Case {
         const char* name;
         RowMove move;
-        std::initializer_list<const char*> sheet, sheet_absent, comments, comments_absent, vml, vml_absent;
+        Texts sheet, sheet_absent, comments, comments_absent, vml, vml_absent;
     };
     const std::vector<Case> cases = {
         {"reversed", runs({{1, 3}, {1, 2}, {1, 1}}),
