@@ -109,11 +109,7 @@ TEST_F(OwnSheets, RowToolsRewriteOnlyTheProgramsSheetsOrTheOneShown) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run.name);
-        open_written(kOwnSheets);
-        show_sheet(c.shown);
-        dialogs.calls.clear();
-        const QJsonObject before = sheet_part_hashes(path);
-        run(c.run);
+        const QJsonObject before = run_on_shown(kOwnSheets, c.shown, c.run);
         ASSERT_EQ(boxes().size(), 1u);
         EXPECT_NE(boxes()[0].kind, sorvik::ui::DialogKind::Error) << boxes()[0].text.toStdString();
         const QJsonObject after = sheet_part_hashes(path);

@@ -103,11 +103,7 @@ TEST_F(RowAnchors, AnchoredThingsMoveWithTheirRowsOrTheSheetStays) {
     };
     for (const AnchorCase& c : cases) {
         SCOPED_TRACE(c.run.name);
-        open_written(kAnchors);
-        show_sheet(c.shown);
-        dialogs.calls.clear();
-        const QJsonObject before = sheet_part_hashes(path);
-        run(c.run);
+        const QJsonObject before = run_on_shown(kAnchors, c.shown, c.run);
         ASSERT_EQ(boxes().size(), 1u);
         EXPECT_EQ(boxes()[0].text, QString::fromUtf8(c.box) + names + c.left.join(", "));
         const QJsonObject after = sheet_part_hashes(path);

@@ -222,6 +222,16 @@ protected:
         ASSERT_TRUE(grid->load_file(path));
         dialogs.calls.clear();
     }
+    // The workbook written by `script`, opened with the sheet `shown` in the grid, and the tool run
+    // on it: the hashes of its sheets' parts as they were before the run.
+    QJsonObject run_on_shown(const QString& script, const QString& shown, const ToolRun& r) {
+        open_written(script);
+        show_sheet(shown);
+        dialogs.calls.clear();
+        const QJsonObject before = sheet_part_hashes(path);
+        run(r);
+        return before;
+    }
     // Keeps a copy of the workbook as it stands now, for LibreOffice to read with the others.
     void keep_copy(const char* name) {
         const QString copy = file(QString::fromUtf8(name) + ".xlsx");
