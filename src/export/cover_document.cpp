@@ -1,5 +1,7 @@
 #include "export/cover_document.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <exception>
 #include <vector>
@@ -8,8 +10,22 @@ namespace sorvik::booklet {
 
 namespace docx = platform::docx;
 
+namespace {
+
+// The template, read under the layer's limits. A file nested too deeply for the program is
+// damaged or made to harm: the teacher is told so in words of the program, not of XML parts.
+docx::Document open_template(const QString& path) {
+    try {
+        return docx::Document::open(path);
+    } catch (const docx::DocxNestingError&) {
+        throw docx::DocxError(COVER_TOO_DEEP_TEXT.arg(QFileInfo(path).fileName()).arg(docx::MAX_XML_DEPTH));
+    }
+}
+
+}  // namespace
+
 docx::Document open_cover_document(const QString& path) {
-    docx::Document doc = docx::Document::open(path);
+    docx::Document doc = open_template(path);
     const std::vector<docx::Paragraph> paragraphs = doc.paragraphs();
     const auto tail = paragraphs.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(paragraphs.size(), 3));
     const bool ends_in_break =

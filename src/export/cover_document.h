@@ -12,6 +12,12 @@
 
 namespace sorvik::booklet {
 
+// Why a cover template whose XML nests deeper than the .docx layer reads (its file name, the
+// limit) cannot be opened.
+inline const QString COVER_TOO_DEEP_TEXT =
+    QStringLiteral("표지 파일 '%1'을(를) 열 수 없습니다: 문서 안의 요소가 %2단계보다 깊이 겹쳐 있습니다. "
+                   "손상되었거나 잘못 만들어진 파일입니다.");
+
 // Opens the cover template as the booklet's base document:
 // - When a run of its last three paragraphs holds a page break, the blank paragraphs after it
 //   are removed (a paragraph holding a page break stays).
@@ -21,7 +27,8 @@ namespace sorvik::booklet {
 //   page break at its very end is dropped: the section break starts the page); a cover that
 //   already closes a section of its own is kept as it is, only a booklet section that would
 //   start on the cover's page being moved to the next one.
-// Throws docx::DocxError when the file is no readable Word document.
+// Throws docx::DocxError when the file is no readable Word document (COVER_TOO_DEEP_TEXT when
+// it nests too deeply).
 platform::docx::Document open_cover_document(const QString& path);
 
 // What every booklet's document gets before its questions, on a cover or a blank page: the

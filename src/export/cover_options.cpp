@@ -37,6 +37,12 @@ QString text_or(const ojson& record, const char* key, const QString& fallback) {
     return fallback;
 }
 
+// A stored text that is no colour the booklet can be made with counts as missing.
+QString colour_or(const ojson& record, const char* key, const QString& fallback) {
+    const QString stored = text_or(record, key, fallback);
+    return colour_of(stored) ? stored : fallback;
+}
+
 // A stored number outside the range counts as missing.
 QString number_or(const ojson& record, const char* key, RangeCheck in_range, const QString& fallback) {
     auto it = record.find(key);
@@ -77,6 +83,33 @@ CoverForm default_cover_form(const QString& ui_font) {
     f.exam_type = DEFAULT_EXAM_TYPE;
     f.week = DEFAULT_WEEK;
     return f;
+}
+
+std::vector<CoverEntryProblem> cover_form_problems(const CoverForm& f) {
+    struct Entry {
+        CoverNumberEntry entry;
+        const char* group;
+        const QString& text;
+        bool spacing;
+    };
+    const Entry entries[] = {
+        {CoverNumberEntry::TitleSize, "유형 제목", f.title.size, false},
+        {CoverNumberEntry::NumSize, "지문 번호", f.num.size, false},
+        {CoverNumberEntry::TextSize, "지문", f.text.size, false},
+        {CoverNumberEntry::TextSpacing, "지문", f.line_text, true},
+        {CoverNumberEntry::ExpSize, "해설지", f.exp.size, false},
+        {CoverNumberEntry::ExpSpacing, "해설지", f.line_exp, true},
+    };
+    std::vector<CoverEntryProblem> out;
+    for (const Entry& e : entries) {
+        if (number_of(e.text, e.spacing ? line_spacing_in_range : font_size_in_range)) continue;
+        const QString what = e.spacing ? QStringLiteral("줄간격") : QStringLiteral("폰트 크기");
+        const double lo = e.spacing ? MIN_LINE_SPACING : MIN_FONT_SIZE;
+        const double hi = e.spacing ? MAX_LINE_SPACING : MAX_FONT_SIZE;
+        out.push_back({e.entry, QStringLiteral("'%1' %2: %3에서 %4 사이의 숫자를 입력하세요.")
+                                    .arg(QString::fromUtf8(e.group), what, QString::number(lo), QString::number(hi))});
+    }
+    return out;
 }
 
 std::optional<ojson> cover_form_record(const CoverForm& f) {
@@ -129,10 +162,10 @@ void apply_record_to_form(CoverForm& f, const ojson& record) {
     f.num.font = text_or(record, "selected_font_for_num", DEFAULT_LAYOUT_FONT);
     f.text.font = text_or(record, "selected_font_for_text", DEFAULT_LAYOUT_FONT);
     f.exp.font = text_or(record, "selected_font_for_exp", DEFAULT_LAYOUT_FONT);
-    f.title.color = text_or(record, "color_heading", kDefaultColorHeading);
-    f.num.color = text_or(record, "color_num", kDefaultColorNum);
-    f.text.color = text_or(record, "color_text", kDefaultColorBlack);
-    f.exp.color = text_or(record, "color_exp", kDefaultColorBlack);
+    f.title.color = colour_or(record, "color_heading", kDefaultColorHeading);
+    f.num.color = colour_or(record, "color_num", kDefaultColorNum);
+    f.text.color = colour_or(record, "color_text", kDefaultColorBlack);
+    f.exp.color = colour_or(record, "color_exp", kDefaultColorBlack);
     f.title.size = number_or(record, "size_heading", font_size_in_range, QStringLiteral("12"));
     f.num.size = number_or(record, "size_num", font_size_in_range, QStringLiteral("10"));
     f.text.size = number_or(record, "size_text", font_size_in_range, QStringLiteral("8"));

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 namespace sorvik::booklet {
 
@@ -41,13 +42,27 @@ CoverForm default_cover_form(const QString& ui_font);
 // holds no number or one outside the booklet's range (sizes 2-400 pt, spacing 0.5-5).
 std::optional<nlohmann::ordered_json> cover_form_record(const CoverForm& form);
 
+// The six entries of the form that take a number: the four sizes, then the two spacings.
+enum class CoverNumberEntry { TitleSize, NumSize, TextSize, ExpSize, TextSpacing, ExpSpacing };
+
+struct CoverEntryProblem {
+    CoverNumberEntry entry;
+    QString text;  // names the entry and its range: "'지문' 폰트 크기: 2에서 400 사이의 숫자를 입력하세요."
+};
+
+// The entries that hold no number or one outside their range, in the window's order (group by
+// group, left to right), each with what the teacher is told. Empty exactly when
+// cover_form_record gives a record.
+std::vector<CoverEntryProblem> cover_form_problems(const CoverForm& form);
+
 // The record plus "book_cover_path" after "last_clicked_button": the cover path, or null when
 // no cover is chosen ("No button clicked" included).
 nlohmann::ordered_json submitted_settings(const nlohmann::ordered_json& record);
 
 // Every widget value from the record, a missing key giving the table's default (fonts
-// "나눔고딕"); a size or spacing outside the booklet's range counts as missing. A tag switch other than 0, 1, false or true leaves the box as it is. The selected
-// cover is not touched (the window decides it).
+// "나눔고딕"); a size or spacing outside the booklet's range, and a colour that is no colour
+// (document_styles.h), count as missing. A tag switch other than 0, 1, false or true leaves the
+// box as it is. The selected cover is not touched (the window decides it).
 void apply_record_to_form(CoverForm& form, const nlohmann::ordered_json& record);
 
 // The cover a record selects: its "last_clicked_button", or none without that key; a path

@@ -61,19 +61,23 @@ std::invalid_argument out_of_range(const char* what, double value) {
 
 }  // namespace
 
-docx::Rgb hex_to_rgb(const QString& color) {
+std::optional<docx::Rgb> colour_of(const QString& color) {
     QString digits = color;
     while (digits.startsWith(QLatin1Char('#'))) digits.remove(0, 1);
     const qsizetype part = digits.size() / 3;
-    if (digits.isEmpty() || digits.size() % 3 != 0)
-        throw std::invalid_argument(("not a colour: \"" + color + "\"").toStdString());
+    if (digits.isEmpty() || digits.size() % 3 != 0) return std::nullopt;
     int v[3];
     for (int i = 0; i < 3; ++i) {
         bool ok = false;
         v[i] = digits.mid(i * part, part).toInt(&ok, 16);
-        if (!ok || v[i] < 0 || v[i] > 255) throw std::invalid_argument(("not a colour: \"" + color + "\"").toStdString());
+        if (!ok || v[i] < 0 || v[i] > 255) return std::nullopt;
     }
-    return {v[0], v[1], v[2]};
+    return docx::Rgb{v[0], v[1], v[2]};
+}
+
+docx::Rgb hex_to_rgb(const QString& color) {
+    if (const std::optional<docx::Rgb> rgb = colour_of(color)) return *rgb;
+    throw std::invalid_argument(("not a colour: \"" + color + "\"").toStdString());
 }
 
 void define_styles(docx::Document& doc, const StyleLayout& layout) {

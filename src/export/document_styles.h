@@ -5,6 +5,7 @@
 #include "platform/docx.h"
 
 #include <QString>
+#include <optional>
 
 namespace sorvik::booklet {
 
@@ -58,8 +59,10 @@ inline const QString NORMAL_FONT = QStringLiteral("나눔고딕");
 constexpr double NORMAL_SIZE = 8;
 
 // "#335581" → {51, 85, 129}: leading "#" signs stripped, the rest cut into three equal parts,
-// each read as a hexadecimal number. Throws std::invalid_argument when the rest is empty,
-// cannot be cut in three, is not hexadecimal or gives a component above 255.
+// each read as a hexadecimal number. Nothing when the rest is empty, cannot be cut in three, is
+// not hexadecimal or gives a component above 255: then the text is no colour.
+std::optional<platform::docx::Rgb> colour_of(const QString& color);
+// The same, throwing std::invalid_argument for a text that is no colour.
 platform::docx::Rgb hex_to_rgb(const QString& color);
 
 // Prepares the nine styles once per document, before any paragraph names them:

@@ -94,6 +94,11 @@ void set_spacing(double& field, const json& object, const char* name) {
     if (auto v = number_of(object, name, line_spacing_in_range)) field = *v;
 }
 
+// A text that is no colour the booklet can be made with counts as missing.
+void set_colour(QString& field, const json& object, const char* name) {
+    if (auto v = text_of(object, name); v && colour_of(*v)) field = *v;
+}
+
 // The fonts, sizes, colours, spacings and the tag switch: present keys only.
 void apply_typography(ExportLayout& l, const json& r) {
     set_text(l.selected_font_for_title, r, "selected_font_for_title");
@@ -104,10 +109,10 @@ void apply_typography(ExportLayout& l, const json& r) {
     set_size(l.size_num, r, "size_num");
     set_size(l.size_text, r, "size_text");
     set_size(l.size_exp, r, "size_exp");
-    set_text(l.color_heading, r, "color_heading");
-    set_text(l.color_num, r, "color_num");
-    set_text(l.color_text, r, "color_text");
-    set_text(l.color_exp, r, "color_exp");
+    set_colour(l.color_heading, r, "color_heading");
+    set_colour(l.color_num, r, "color_num");
+    set_colour(l.color_text, r, "color_text");
+    set_colour(l.color_exp, r, "color_exp");
     set_spacing(l.line_text, r, "line_text");
     set_spacing(l.line_exp, r, "line_exp");
     if (auto f = tag_flag_of(r, "tagremoval_flag")) l.tagremoval_flag = *f;

@@ -82,8 +82,8 @@ nlohmann::ordered_json export_settings_record(const ExportLayout& layout);
 // Sets the layout from a record, as the handover reads the last state: a missing key leaves
 // a font, size, colour, spacing or the tag switch as it is; the cover falls back to
 // `book_cover_path_default` (also for "No button clicked"), the two-column choice to 0 and the
-// cover texts to their defaults. A value of the wrong type, and a size or spacing outside the
-// booklet's range (document_styles.h), counts as missing.
+// cover texts to their defaults. A value of the wrong type, a size or spacing outside the
+// booklet's range and a colour that is no colour (document_styles.h) count as missing.
 void apply_record(ExportLayout& layout, const nlohmann::ordered_json& record, const QString& book_cover_path_default);
 
 // Reads the last-state file into the layout (apply_record). A missing file logs the warning
@@ -100,7 +100,8 @@ bool save_last_state(const QString& path, const nlohmann::ordered_json& record, 
 // What the cover window's "선택" hands over (the record plus `book_cover_path`) copied into the
 // layout: fonts, sizes, colours, spacings, the tag switch, the cover only when
 // `book_cover_path` has a value, the three cover texts and `two_column`. Keys that are missing
-// or of the wrong type, and sizes or spacings out of range, leave their field as it is.
+// or of the wrong type, sizes or spacings out of range and colours that are no colour leave
+// their field as it is.
 void apply_submitted_settings(ExportLayout& layout, const nlohmann::ordered_json& submitted);
 
 // The converter's settings for one export. `applyoption_var` "1" lets the converter use the

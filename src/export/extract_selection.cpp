@@ -31,14 +31,14 @@ std::optional<ojson> read_json(const QString& path) {
     return j;
 }
 
-bool write_bytes(const QString& path, const QByteArray& data) {
+bool write_bytes(const QString& path, const QByteArray& data, QString* error) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return workbook::write_file_atomically(path, data);
+    return workbook::write_file_atomically(path, data, error);
 }
 
-bool write_json(const QString& path, const ojson& value) {
+bool write_json(const QString& path, const ojson& value, QString* error) {
     const std::string text = value.dump(4, ' ', false, ojson::error_handler_t::replace);
-    return write_bytes(path, QByteArray::fromStdString(text));
+    return write_bytes(path, QByteArray::fromStdString(text), error);
 }
 
 ojson read_object(const QString& path) {
@@ -134,7 +134,9 @@ QStringList load_last_rows_order(const QString& path) {
     return j ? strings_of(*j) : QStringList();
 }
 
-bool save_last_rows_order(const QString& path, const QStringList& rows) { return write_json(path, list_of(rows)); }
+bool save_last_rows_order(const QString& path, const QStringList& rows, QString* error) {
+    return write_json(path, list_of(rows), error);
+}
 
 ojson load_row_order_presets_from_file(const QString& path) {
     ojson out = ojson::object();
@@ -144,7 +146,9 @@ ojson load_row_order_presets_from_file(const QString& path) {
     return out;
 }
 
-bool save_row_order_presets_to_file(const QString& path, const ojson& presets) { return write_json(path, presets); }
+bool save_row_order_presets_to_file(const QString& path, const ojson& presets, QString* error) {
+    return write_json(path, presets, error);
+}
 
 BoxStates EXPORT_QUESTIONS_load_last_state(const QString& path) {
     BoxStates out;
@@ -154,13 +158,15 @@ BoxStates EXPORT_QUESTIONS_load_last_state(const QString& path) {
     return out;
 }
 
-bool EXPORT_QUESTIONS_save_last_checkbox_state(const QString& path, const BoxStates& state) {
-    return write_json(path, states_json(state));
+bool EXPORT_QUESTIONS_save_last_checkbox_state(const QString& path, const BoxStates& state, QString* error) {
+    return write_json(path, states_json(state), error);
 }
 
 ojson EXPORT_QUESTIONS_load_presets_from_file(const QString& path) { return read_object(path); }
 
-bool EXPORT_QUESTIONS_save_presets_to_file(const QString& path, const ojson& presets) { return write_json(path, presets); }
+bool EXPORT_QUESTIONS_save_presets_to_file(const QString& path, const ojson& presets, QString* error) {
+    return write_json(path, presets, error);
+}
 
 bool load_extract_window_remember_state(const QString& path) {
     const ojson file = read_object(path);
@@ -171,7 +177,7 @@ bool load_extract_window_remember_state(const QString& path) {
 bool save_extract_window_remember_state(const QString& path, bool remember) {
     ojson file = read_object(path);
     file["extract_remember"] = remember;
-    return write_json(path, file);
+    return write_json(path, file, nullptr);
 }
 
 QString load_text_input(const QString& path) {
@@ -180,7 +186,9 @@ QString load_text_input(const QString& path) {
     return QString::fromUtf8(f.readAll());
 }
 
-bool save_text_input(const QString& path, const QString& text) { return write_bytes(path, text.toUtf8()); }
+bool save_text_input(const QString& path, const QString& text, QString* error) {
+    return write_bytes(path, text.toUtf8(), error);
+}
 
 QString load_applyoption_state(const QString& path) {
     const ojson file = read_object(path);
@@ -191,10 +199,10 @@ QString load_applyoption_state(const QString& path) {
     return QStringLiteral("0");
 }
 
-bool save_applyoption_state(const QString& path, const QString& value) {
+bool save_applyoption_state(const QString& path, const QString& value, QString* error) {
     ojson file = ojson::object();
     file["applyoption"] = u8(value == QStringLiteral("1") ? value : QStringLiteral("0"));
-    return write_json(path, file);
+    return write_json(path, file, error);
 }
 
 // ---- rows
@@ -367,8 +375,18 @@ std::optional<QString> tick_check_error(const BoxStates& states) {
 
 // ---- the window's state
 
-ExtractSelection::ExtractSelection(ExtractFiles files, const QStringList& sheet_names, ojson* box_presets)
-    : files_(std::move(files)), found_(get_dynamic_rows_and_levels(sheet_names)), box_presets_(box_presets) {}
+ExtractSelection::ExtractSelection(ExtractFiles files, const QStringList& sheet_names, ojson* box_presets,
+                                   Logger& logger)
+    : files_(std::move(files)),
+      found_(get_dynamic_rows_and_levels(sheet_names)),
+      box_presets_(box_presets),
+      logger_(logger) {}
+
+bool ExtractSelection::logged(bool written, const QString& path, const QString& error) const {
+    if (!written)
+        logger_.error(QStringLiteral("추출 창 설정 파일을 저장하지 못했습니다: %1 (%2)").arg(path, error));
+    return written;
+}
 
 void ExtractSelection::open() {
     const QStringList saved = load_last_rows_order(files_.rows_order);
@@ -434,10 +452,20 @@ void ExtractSelection::toggle_all_checkboxes(const QString& level) {
 }
 
 bool ExtractSelection::save_box_states() const {
-    return EXPORT_QUESTIONS_save_last_checkbox_state(files_.last_checkbox_state, states_);
+    QString error;
+    return logged(EXPORT_QUESTIONS_save_last_checkbox_state(files_.last_checkbox_state, states_, &error),
+                  files_.last_checkbox_state, error);
 }
 
-bool ExtractSelection::save_rows() const { return save_last_rows_order(files_.rows_order, rows_); }
+bool ExtractSelection::save_rows() const {
+    QString error;
+    return logged(save_last_rows_order(files_.rows_order, rows_, &error), files_.rows_order, error);
+}
+
+bool ExtractSelection::save_applyoption(const QString& value) const {
+    QString error;
+    return logged(save_applyoption_state(files_.applyoption, value, &error), files_.applyoption, error);
+}
 
 QStringList ExtractSelection::box_preset_names() const {
     QStringList out;
@@ -450,7 +478,9 @@ bool ExtractSelection::save_preset(const QString& name) {
     if (!box_presets_ || name.trimmed().isEmpty()) return false;
     if (!box_presets_->is_object()) *box_presets_ = ojson::object();
     (*box_presets_)[u8(name.trimmed())] = states_json(states_);
-    return EXPORT_QUESTIONS_save_presets_to_file(files_.box_presets, *box_presets_);
+    QString error;
+    return logged(EXPORT_QUESTIONS_save_presets_to_file(files_.box_presets, *box_presets_, &error), files_.box_presets,
+                  error);
 }
 
 bool ExtractSelection::load_preset(const QString& name) {
@@ -469,7 +499,9 @@ bool ExtractSelection::load_preset(const QString& name) {
 bool ExtractSelection::delete_preset(const QString& name) {
     if (!box_presets_ || !box_presets_->is_object() || !box_presets_->contains(u8(name))) return false;
     box_presets_->erase(u8(name));
-    return EXPORT_QUESTIONS_save_presets_to_file(files_.box_presets, *box_presets_);
+    QString error;
+    return logged(EXPORT_QUESTIONS_save_presets_to_file(files_.box_presets, *box_presets_, &error), files_.box_presets,
+                  error);
 }
 
 QStringList ExtractSelection::row_order_preset_names() const {
@@ -481,7 +513,9 @@ QStringList ExtractSelection::row_order_preset_names() const {
 bool ExtractSelection::save_row_order_preset(const QString& name) {
     if (name.trimmed().isEmpty()) return false;
     row_order_presets_[u8(name.trimmed())] = list_of(rows_);
-    return save_row_order_presets_to_file(files_.row_order_presets, row_order_presets_);
+    QString error;
+    return logged(save_row_order_presets_to_file(files_.row_order_presets, row_order_presets_, &error),
+                  files_.row_order_presets, error);
 }
 
 bool ExtractSelection::load_row_order_preset(const QString& name) {
@@ -496,25 +530,33 @@ bool ExtractSelection::load_row_order_preset(const QString& name) {
 bool ExtractSelection::delete_row_order_preset(const QString& name) {
     if (!row_order_presets_.contains(u8(name))) return false;
     row_order_presets_.erase(u8(name));
-    return save_row_order_presets_to_file(files_.row_order_presets, row_order_presets_);
+    QString error;
+    return logged(save_row_order_presets_to_file(files_.row_order_presets, row_order_presets_, &error),
+                  files_.row_order_presets, error);
 }
 
 std::optional<QString> ExtractSelection::check_and_store_for_export(const QString& box_text, const QString& applyoption) {
-    save_applyoption_state(files_.applyoption, applyoption);
+    save_applyoption(applyoption);
     if (auto e = passage_check_error(box_text, states_)) return e;
-    save_text_input(files_.text_input, passage_text_to_store(box_text));
+    save_passage_text(box_text);
     if (auto e = tick_check_error(states_)) return e;
     return std::nullopt;
 }
 
-void ExtractSelection::store_before_handover() {
+ExportChoice ExtractSelection::store_before_handover() {
     save_box_states();
     save_rows();
+    return {states_, rows_};
 }
 
 void ExtractSelection::store_on_close(const QString& box_text) {
     save_box_states();
-    save_text_input(files_.text_input, passage_text_to_store(box_text));
+    save_passage_text(box_text);
+}
+
+bool ExtractSelection::save_passage_text(const QString& box_text) const {
+    QString error;
+    return logged(save_text_input(files_.text_input, passage_text_to_store(box_text), &error), files_.text_input, error);
 }
 
 }  // namespace sorvik::booklet

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/xlsx.h"
+#include "shared/logging.h"
 
 #include <QString>
 #include <QStringList>
@@ -64,19 +65,19 @@ struct ExtractFiles {
 };
 
 // Each save replaces the whole file atomically (UTF-8, non-ASCII characters as they are) and
-// returns false when it could not be written. A missing file, or one that is not valid JSON of
-// the expected kind, reads as empty.
+// returns false when it could not be written, with the reason in `error` when given. A missing
+// file, or one that is not valid JSON of the expected kind, reads as empty.
 QStringList load_last_rows_order(const QString& path);
-bool save_last_rows_order(const QString& path, const QStringList& rows);
+bool save_last_rows_order(const QString& path, const QStringList& rows, QString* error = nullptr);
 
 ojson load_row_order_presets_from_file(const QString& path);  // name → list of row names
-bool save_row_order_presets_to_file(const QString& path, const ojson& presets);
+bool save_row_order_presets_to_file(const QString& path, const ojson& presets, QString* error = nullptr);
 
 BoxStates EXPORT_QUESTIONS_load_last_state(const QString& path);
-bool EXPORT_QUESTIONS_save_last_checkbox_state(const QString& path, const BoxStates& state);
+bool EXPORT_QUESTIONS_save_last_checkbox_state(const QString& path, const BoxStates& state, QString* error = nullptr);
 
 ojson EXPORT_QUESTIONS_load_presets_from_file(const QString& path);  // name → (key → bool)
-bool EXPORT_QUESTIONS_save_presets_to_file(const QString& path, const ojson& presets);
+bool EXPORT_QUESTIONS_save_presets_to_file(const QString& path, const ojson& presets, QString* error = nullptr);
 
 // "extract_remember" of the remember file; false when the key, the file or valid JSON is missing.
 bool load_extract_window_remember_state(const QString& path);
@@ -85,11 +86,11 @@ bool save_extract_window_remember_state(const QString& path, bool remember);
 
 // The passage-number text; empty when the file is missing or unreadable.
 QString load_text_input(const QString& path);
-bool save_text_input(const QString& path, const QString& text);
+bool save_text_input(const QString& path, const QString& text, QString* error = nullptr);
 
 // "applyoption" as "0" or "1"; "0" when the file or the key is missing.
 QString load_applyoption_state(const QString& path);
-bool save_applyoption_state(const QString& path, const QString& value);
+bool save_applyoption_state(const QString& path, const QString& value, QString* error = nullptr);
 
 // ---- rows
 
@@ -174,12 +175,23 @@ std::optional<QString> tick_check_error(const BoxStates& states);
 
 // ---- the window's state
 
+// What "편집본 추출" hands to the export: the boxes and the row order as the window shows them.
+struct ExportChoice {
+    BoxStates states;
+    QStringList rows;
+    bool operator==(const ExportChoice&) const = default;
+};
+
 // The row list, the levels found at opening, the box map and both kinds of presets of one
-// opening of the window. Every step writes the files the window's rules name.
+// opening of the window. Every step writes the files the window's rules name; a file that
+// cannot be written is logged as an error on `logger` ("추출 창 설정 파일을 저장하지 못했습니다:
+// «path» («reason»)") and the window goes on from what it holds.
 class ExtractSelection {
 public:
-    // `box_presets` is the main window's store of box presets; it outlives this object.
-    ExtractSelection(ExtractFiles files, const QStringList& sheet_names, ojson* box_presets);
+    // `box_presets` is the main window's store of box presets; it outlives this object, as
+    // does the logger.
+    ExtractSelection(ExtractFiles files, const QStringList& sheet_names, ojson* box_presets,
+                     Logger& logger = app_logger());
 
     // Orders the rows for the opening (saving the order when none was saved) and reads the
     // row-order presets. Then draw the rows with redraw().
@@ -228,16 +240,25 @@ public:
     // "편집본 추출" steps 1 to 4: the "옵션 적용" file, the checks and the passage text file.
     // Returns the error text of a failed check (the window stays open).
     std::optional<QString> check_and_store_for_export(const QString& box_text, const QString& applyoption);
-    // Step 6 before the handover: the box states and the row list.
-    void store_before_handover();
+    // Step 6 before the handover: the box states and the row list are written, and handed over
+    // as they stand here: the export prints what the window shows, whatever the files hold.
+    ExportChoice store_before_handover();
+    // "옵션 적용" changed: its file.
+    bool save_applyoption(const QString& value) const;
 
     // Cancel and close: the box states and the passage text.
     void store_on_close(const QString& box_text);
+    // The passage text file from the box (nothing while it shows the placeholder).
+    bool save_passage_text(const QString& box_text) const;
 
 private:
+    // Logs a failed write of `path`; returns `written`.
+    bool logged(bool written, const QString& path, const QString& error) const;
+
     ExtractFiles files_;
     DynamicRows found_;
     ojson* box_presets_;
+    Logger& logger_;
     ojson row_order_presets_ = ojson::object();
     QStringList rows_;
     std::vector<RowLine> lines_;

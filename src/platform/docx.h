@@ -23,7 +23,8 @@
 //
 // Reading a package is guarded: no DTD may appear in any XML part (so no entity of any
 // kind can be declared), an entry may inflate to at most 512 MiB and the whole package to at
-// most 2 GiB (ReadLimits), and no entry name is ever used as a path on disk.
+// most 2 GiB (ReadLimits), no element may nest deeper than MAX_XML_DEPTH, and no entry name is
+// ever used as a path on disk.
 #pragma once
 
 #include <QByteArray>
@@ -45,6 +46,20 @@ class DocxError : public std::runtime_error {
 public:
     explicit DocxError(const QString& message);
     QString message() const { return QString::fromUtf8(what()); }
+};
+
+// How deeply elements may nest in a part that is read, the part's root element being level 1.
+// The documents of word processors nest a few dozen levels (a table in a table in a text box);
+// collecting a paragraph's text, finding its page breaks and removing an element (pugixml frees
+// a subtree recursively) recurse once per level, so a damaged or hostile part of thousands of
+// nested elements, which packs into a few kilobytes, would overflow the stack. A deeper part is
+// refused when the package is read, before anything walks it.
+inline constexpr int MAX_XML_DEPTH = 256;
+
+// The refusal of a part that nests deeper than MAX_XML_DEPTH.
+class DocxNestingError : public DocxError {
+public:
+    using DocxError::DocxError;
 };
 
 // A length, kept in English Metric Units (914400 an inch, 12700 a point, 635 a twip) like

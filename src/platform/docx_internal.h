@@ -122,10 +122,16 @@ std::string to_utf8(QStringView s);
 // Writes run content for text: w:t pieces, w:tab for "\t", w:br for line ends.
 void append_run_text(pugi::xml_node run, const QString& text);
 void append_run_text(pugi::xml_node run, QStringView text);
+// Throws DocxNestingError when an element of the parsed part `name` nests deeper than
+// MAX_XML_DEPTH. Every part is checked as it is parsed, so the recursive walks below (and
+// pugixml's removal of an element) never meet a deeper tree.
+void check_nesting(const pugi::xml_document& doc, const QString& name);
+
 // Text of an element's runs (recursively through hyperlinks, insertions, fields, content
 // controls), skipping text boxes, deletions and properties.
 void collect_text(pugi::xml_node node, QString& out);
 QString run_text(pugi::xml_node run);
+// Whether a run of the element holds a page break (recursively through the same containers).
 bool contains_page_break(pugi::xml_node node);
 
 // Property setters shared by paragraphs and styles.

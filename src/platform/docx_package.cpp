@@ -138,6 +138,7 @@ void DocImpl::parse_part(pugi::xml_document& doc, const QByteArray& bytes, const
         if (c.type() == pugi::node_doctype)
             throw DocxError(QStringLiteral("%1 declares a DTD, which a .docx never does").arg(name));
     if (!doc.document_element()) throw DocxError(QStringLiteral("%1 has no root element").arg(name));
+    check_nesting(doc, name);
 }
 
 void DocImpl::load_package() {
@@ -417,6 +418,8 @@ Document Document::open(const QString& path, const ReadLimits& limits) {
     if (f.error() != QFileDevice::NoError) throw DocxError(QStringLiteral("%1 cannot be read: %2").arg(path, f.errorString()));
     try {
         return from_bytes(bytes, limits);
+    } catch (const DocxNestingError& e) {  // keeps its kind, which callers word for the user
+        throw DocxNestingError(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), e.message()));
     } catch (const DocxError& e) {
         throw DocxError(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), e.message()));
     }

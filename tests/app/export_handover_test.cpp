@@ -4,6 +4,7 @@
 #include "main_frame_support.h"
 
 #include "export/converter.h"
+#include "export/extract_selection.h"
 #include "export/ui/nothing_to_export_window.h"
 #include "platform/docx.h"
 #include "shared/ui/tooltips.h"
@@ -69,15 +70,13 @@ protected:
     }
 
     // A workbook with one 빈칸추론 question for passage 1, reopened at start; the export
-    // window's files tick its box; a user is logged in and an export window is open.
+    // window's choice ticks its box; a user is logged in and an export window is open.
     void open_ready() {
         workbook = home.path() + "/수업/과제.xlsx";
         test::make_workbook(workbook, {{QStringLiteral("대기열"), {{"1", "First passage."}}},
                                        {QStringLiteral("빈칸추론_Normal"),
                                         {{"1", "First passage.", blank_question("QUESTION-ONE"), "②", "해설"}}}});
         ASSERT_TRUE(workbook::write_last_saved_file(workbook));
-        write_file(app_data_file("export_questions_last_checkbox_state.json"), R"({"빈칸추론_Normal": true})");
-        write_file(app_data_file("rows_order.json"), R"(["빈칸추론"])");
         build();
         ASSERT_EQ(runtime().excel_file, workbook);
         ASSERT_EQ(frame->sheet_selector().current(), QStringLiteral("대기열"));
@@ -96,7 +95,7 @@ protected:
         QDir().mkpath(home.path() + "/out");
         dialogs.clear();
         if (!path.isEmpty()) next_paths = {path};
-        frame->save_document_as(window.data());
+        frame->save_document_as(window.data(), choice);
         next_paths.clear();
     }
 
@@ -129,6 +128,7 @@ protected:
 
     QString workbook;
     QString passage_box = QStringLiteral("1");
+    booklet::ExportChoice choice{{{QStringLiteral("빈칸추론_Normal"), true}}, {QStringLiteral("빈칸추론")}};
     QPointer<QWidget> window;
 };
 

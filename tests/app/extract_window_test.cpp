@@ -11,6 +11,11 @@
 #include "workbook/workbook_store.h"
 
 #include "support/libreoffice.h"
+#include "support/read_only_file.h"
+#include "platform/docx.h"
+#include "platform/zip_archive.h"
+
+#include <pugixml.hpp>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,6 +39,19 @@ const QString kQuestion = QStringLiteral("First passage text.\nWhich of the foll
 QByteArray bytes_of(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The text of a booklet's main part, tables included.
+QString document_text(const QString& docx) {
+    platform::zipio::ZipReader reader;
+    std::string xml;
+    if (reader.open(docx, std::int64_t{256} << 20) || reader.read("word/document.xml", std::int64_t{256} << 20, xml))
+        return {};
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xml.data(), xml.size())) return {};
+    QString out;
+    for (const pugi::xpath_node& t : doc.select_nodes("//w:t")) out += QString::fromUtf8(t.node().text().get()) + ' ';
+    return out;
 }
 
 class ExtractWindowTest : public MainFrameFixture {
@@ -70,6 +88,31 @@ protected:
         for (const auto& d : dialogs)
             if (d.kind == ui::DialogKind::Info || d.kind == ui::DialogKind::Error || d.kind == ui::DialogKind::Warning)
                 out.push_back(d);
+        return out;
+    }
+    // The cover window that "편집 옵션" of the export window opens, `cover` clicked in it.
+    booklet::ui::ThumbnailPopupWindow* open_cover_window(ExtractWindow* w, const QString& cover) {
+        QTest::mouseClick(w->edit_options_button, Qt::LeftButton);
+        auto* covers = w->findChild<booklet::ui::ThumbnailPopupWindow*>();
+        QPushButton* button = covers ? covers->strip->button_of(QDir(bookcovers_dir()).filePath(cover)) : nullptr;
+        EXPECT_NE(button, nullptr) << "the window or its cover " << cover.toStdString();
+        if (!button) return nullptr;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return covers;
+    }
+    // "선택" in the cover window, which ticks "옵션 적용"; then 빈칸추론_Normal ticked, passage 1
+    // and "편집본 추출" into `name` under the home. The booklet's path.
+    QString submit_and_export(ExtractWindow* w, booklet::ui::ThumbnailPopupWindow* covers, const QString& name) {
+        QTest::mouseClick(covers->submit_button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->applyoption_checkbox->isChecked());
+        w->boxes["빈칸추론_Normal"]->setChecked(true);
+        w->text_input->setPlainText("1");
+        const QString out = home.path() + "/" + name;
+        next_paths = {out};
+        QTest::mouseClick(w->submit_button, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(QFileInfo::exists(out)) << logs->messages().join("\n").toStdString();
         return out;
     }
     QString path;
@@ -356,6 +399,107 @@ TEST_F(ExtractWindowTest, ExportChecksThenTheHandover) {
               (QStringList{"빈칸추론", "실전모의고사 1회"}));
 }
 
+// The window's files cannot be written (a full disk, an app-data folder without write
+// permission) and still hold the last selection: unticking 빈칸추론 and ticking 주제 prints 주제
+// and not 빈칸추론, and each failed write is an error in the log box.
+TEST_F(ExtractWindowTest, TheBookletPrintsWhatIsTickedWhenTheWindowsFilesCannotBeWritten) {
+    open_workbook({{"대기열", {{"1", "First passage."}}},
+                   {"빈칸추론_Normal",
+                    {{"1", "First passage.", "BLANKMARK text.\nWhich of the following fits?\n① a\n② b\n③ c", "②", "E1"}}},
+                   {"주제_Normal",
+                    {{"1", "First passage.", "TOPICMARK text.\nWhat is the main idea?\n① a\n② b\n③ c", "①", "E2"}}}});
+    const booklet::ExtractFiles files = booklet::ExtractFiles::in_app_data();
+    ASSERT_TRUE(booklet::EXPORT_QUESTIONS_save_last_checkbox_state(files.last_checkbox_state,
+                                                                   {{"빈칸추론_Normal", true}, {"주제_Normal", false}}));
+    ASSERT_TRUE(booklet::save_last_rows_order(files.rows_order, {"빈칸추론", "주제"}));
+    frame->open_extract_checkbox();
+    ExtractWindow* w = window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->boxes.count("빈칸추론_Normal") && w->boxes.count("주제_Normal"));
+    ASSERT_TRUE(w->boxes["빈칸추론_Normal"]->isChecked());
+    w->text_input->setPlainText("1");
+
+    ReadOnlyFile locked_states(files.last_checkbox_state);
+    ReadOnlyFile locked_rows(files.rows_order);
+    if (!locked_states.made() || !locked_rows.made()) GTEST_SKIP() << "no way to make a file read-only here";
+    QTest::mouseClick(w->boxes["빈칸추론_Normal"], Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseClick(w->boxes["주제_Normal"], Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_FALSE(w->boxes["빈칸추론_Normal"]->isChecked());
+    ASSERT_TRUE(w->boxes["주제_Normal"]->isChecked());
+    const QString out = home.path() + "/booklet.docx";
+    next_paths = {out};
+    QTest::mouseClick(w->submit_button, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_TRUE(QFileInfo::exists(out)) << logs->messages().join("\n").toStdString();
+    const QString body = document_text(out);
+    EXPECT_TRUE(body.contains("TOPICMARK")) << body.left(400).toStdString();
+    EXPECT_FALSE(body.contains("BLANKMARK")) << "the selection the files still hold";
+    EXPECT_EQ(booklet::EXPORT_QUESTIONS_load_last_state(files.last_checkbox_state).at("빈칸추론_Normal"), true)
+        << "the files could not change";
+    const QString prefix = QStringLiteral("추출 창 설정 파일을 저장하지 못했습니다: ");
+    QStringList errors;
+    for (const LogRecord& r : logs->records())
+        if (r.level == LogLevel::Error && r.message.startsWith(prefix)) errors << r.message;
+    EXPECT_FALSE(errors.filter(prefix + files.last_checkbox_state).isEmpty()) << logs->messages().join("\n").toStdString();
+    EXPECT_FALSE(errors.filter(prefix + files.rows_order).isEmpty()) << logs->messages().join("\n").toStdString();
+}
+
+// A colour stored in the last state that is no colour ended the export in "An unexpected error
+// occurred: not a colour": "편집 옵션" → "선택" → "편집본 추출" with "옵션 적용" gives a booklet in
+// the default colour instead.
+TEST_F(ExtractWindowTest, AStoredColourThatIsNoColourGivesTheDefaultColour) {
+    open_standard();
+    QFile last(app_data_file("export_options_presets_last_state.json"));
+    ASSERT_TRUE(last.open(QIODevice::WriteOnly));
+    last.write(R"({"color_heading": "#zzzzzz", "color_exp": "zz", "size_text": 9.0})");
+    last.close();
+    frame->open_extract_checkbox();
+    ExtractWindow* w = window();
+    ASSERT_NE(w, nullptr);
+    auto* covers = open_cover_window(w, "no cover.docx");
+    ASSERT_NE(covers, nullptr);
+    dialogs.clear();
+    const QString out = submit_and_export(w, covers, "booklet.docx");
+    for (const auto& d : boxes_shown()) ADD_FAILURE() << d.title.toStdString() << ": " << d.text.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const platform::docx::Document doc = platform::docx::Document::open(out);
+    EXPECT_EQ(doc.find_style("Heading 1").color(), (platform::docx::Rgb{0x33, 0x55, 0x81}));
+    EXPECT_EQ(doc.find_style("Normal_exp").color(), (platform::docx::Rgb{0, 0, 0}));
+    EXPECT_EQ(doc.find_style("Normal_modified").size(), 9.0) << "the rest of the record applies";
+}
+
+// The export settings file cannot be written and still holds the last record: "편집 옵션" →
+// a passage size of 11 → "선택" → "편집본 추출" with "옵션 적용" prints 11, not the file's 9, and
+// the failed write is an error in the log box.
+TEST_F(ExtractWindowTest, TheBookletPrintsTheChosenOptionsWhenTheirFileCannotBeWritten) {
+    open_standard();
+    const QString record_file = app_data_file("export_options_presets_last_state.json");
+    QFile last(record_file);
+    ASSERT_TRUE(last.open(QIODevice::WriteOnly));
+    last.write(R"({"size_text": 9.0, "last_clicked_button": "No button clicked"})");
+    last.close();
+    frame->open_extract_checkbox();
+    ExtractWindow* w = window();
+    ASSERT_NE(w, nullptr);
+    ReadOnlyFile locked(record_file);
+    if (!locked.made()) GTEST_SKIP() << "no way to make a file read-only here";
+    auto* covers = open_cover_window(w, "no cover.docx");
+    ASSERT_NE(covers, nullptr);
+    ASSERT_EQ(covers->size_entries[2]->text().toDouble(), 9.0) << "the record is read";
+    covers->size_entries[2]->selectAll();
+    QTest::keyClicks(covers->size_entries[2], "11");
+    const QString out = submit_and_export(w, covers, "booklet.docx");
+    ASSERT_TRUE(QFileInfo::exists(out));
+    EXPECT_EQ(platform::docx::Document::open(out).find_style("Normal_modified").size(), 11.0);
+    EXPECT_EQ(bytes_of(record_file), R"({"size_text": 9.0, "last_clicked_button": "No button clicked"})")
+        << "the file could not change";
+    bool logged = false;
+    for (const LogRecord& r : logs->records())
+        logged = logged || (r.level == LogLevel::Error && r.message.startsWith("Could not save to file: "));
+    EXPECT_TRUE(logged) << logs->messages().join("\n").toStdString();
+}
+
 // A teacher's path: "편집 옵션", a cover, a cover text and a larger passage size, "선택", then
 // "편집본 추출": the booklet starts with that cover showing the text, in the chosen size.
 TEST_F(ExtractWindowTest, TheCoverWindowsChoicesReachTheBooklet) {
@@ -364,24 +508,13 @@ TEST_F(ExtractWindowTest, TheCoverWindowsChoicesReachTheBooklet) {
     frame->open_extract_checkbox();
     ExtractWindow* w = window();
     ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w->edit_options_button, Qt::LeftButton);
-    auto* covers = w->findChild<booklet::ui::ThumbnailPopupWindow*>();
+    auto* covers = open_cover_window(w, "default_bookcover01.docx");
     ASSERT_NE(covers, nullptr);
-    QTest::mouseClick(covers->strip->button_of(QDir(bookcovers_dir()).filePath("default_bookcover01.docx")), Qt::LeftButton);
     covers->school_grade_entry->setText(QStringLiteral("2026 한빛고 2학년 1학기"));
     covers->size_entries[2]->selectAll();
     QTest::keyClicks(covers->size_entries[2], "11");
-    QTest::mouseClick(covers->submit_button, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(w->applyoption_checkbox->isChecked());
-
-    w->boxes["빈칸추론_Normal"]->setChecked(true);
-    w->text_input->setPlainText("1");
-    const QString out = home.path() + "/표지 숙제.docx";
-    next_paths = {out};
-    QTest::mouseClick(w->submit_button, Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(QFileInfo::exists(out)) << logs->messages().join("\n").toStdString();
+    const QString out = submit_and_export(w, covers, "표지 숙제.docx");
+    ASSERT_TRUE(QFileInfo::exists(out));
 
     bool ok = false;
     QString error;

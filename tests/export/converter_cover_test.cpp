@@ -4,8 +4,10 @@
 // page size; the questions start in the next section, on a new page, with the booklet's.
 #include "booklet_support.h"
 #include "export/cover_document.h"
+#include "support/deep_docx.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -117,4 +119,32 @@ TEST(CoverRefusal, WhatCannotStartABookletIsNamedEverythingElsePasses) {
     const std::optional<QString> missing = cover_refusal(dir.filePath("nowhere.docx"));
     ASSERT_TRUE(missing);
     EXPECT_FALSE(missing->isEmpty());
+}
+
+// A cover whose XML nests far deeper than any word processor writes (a damaged or hostile file
+// of a few kilobytes) is refused by the import check and stops the export, in words the teacher
+// can read, without anything walking it.
+TEST(CoverRefusal, ACoverNestedTooDeeplyIsRefusedAndStopsTheExportInWords) {
+    using sorvik::test::DeepKind;
+    for (DeepKind kind : {DeepKind::Hyperlinks, DeepKind::ContentControls, DeepKind::Tables}) {
+        SCOPED_TRACE(sorvik::test::deep_kind_name(kind));
+        ConverterHarness h;
+        simple_workbook(h);
+        const QString cover = h.path(QStringLiteral("깊은 표지.docx"));
+        ASSERT_TRUE(sorvik::test::write_deep_docx(
+            QStringLiteral(SORVIK_SOURCE_DIR "/assets/bookcovers/default_bookcover01.docx"), cover, kind, 100000));
+        ASSERT_LT(QFileInfo(cover).size(), 100 * 1024);
+        const QString text = QStringLiteral(
+            "표지 파일 '깊은 표지.docx'을(를) 열 수 없습니다: 문서 안의 요소가 256단계보다 깊이 겹쳐 있습니다. "
+            "손상되었거나 잘못 만들어진 파일입니다.");
+        EXPECT_EQ(cover_refusal(cover), text);
+
+        try {
+            run_two_columns(h, cover);
+            ADD_FAILURE() << "the export went on";
+        } catch (const sorvik::platform::docx::DocxError& e) {
+            EXPECT_EQ(e.message(), text);
+        }
+        EXPECT_FALSE(QFileInfo::exists(h.output_path()));
+    }
 }

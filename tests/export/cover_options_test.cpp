@@ -95,6 +95,27 @@ TEST(CoverForm, SizesAndSpacingsOutsideTheirRangeGiveNoRecordAndCountAsMissingWh
     ASSERT_TRUE(cover_form_record(f)) << "so the window can submit at once";
 }
 
+// A stored colour that is no colour shows the group's default colour, so that "선택" hands over
+// one the booklet can be made with; a colour is taken as the booklet reads it.
+TEST(CoverForm, StoredColoursThatAreNoColourShowTheDefaults) {
+    for (const json& value : {json("#zzzzzz"), json(""), json("#12345"), json("#GG0000"), json(7), json(nullptr)}) {
+        SCOPED_TRACE(value.dump());
+        CoverForm f = default_cover_form("x");
+        f.title.color = f.num.color = f.text.color = f.exp.color = "#010203";
+        apply_record_to_form(f, {{"color_heading", value}, {"color_num", value}, {"color_text", value},
+                                 {"color_exp", value}, {"week", "2주차"}});
+        EXPECT_EQ(f.title.color, "#335581");
+        EXPECT_EQ(f.num.color, "#4B76B0");
+        EXPECT_EQ(f.text.color, "#000000");
+        EXPECT_EQ(f.exp.color, "#000000");
+        EXPECT_EQ(f.week, "2주차");
+    }
+    CoverForm f = default_cover_form("x");
+    apply_record_to_form(f, {{"color_heading", "#A0B1C2"}, {"color_exp", "#fff"}});
+    EXPECT_EQ(f.title.color, "#A0B1C2");
+    EXPECT_EQ(f.exp.color, "#fff");
+}
+
 TEST(CoverForm, ARecordSetsEveryWidgetAndMissingKeysTakeTheDefaults) {
     CoverForm f = default_cover_form(QStringLiteral("UI Font"));
     f.tagremoval = true;

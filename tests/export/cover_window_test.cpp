@@ -8,6 +8,8 @@
 #include "export/ui/scrollable_image_frame.h"
 #include "export/ui/thumbnail_popup_window.h"
 #include "shared/ui/dialogs.h"
+#include "support/box_contrast.h"
+#include "support/deep_docx.h"
 #include "support/widget_picks.h"
 
 #include <QApplication>
@@ -221,6 +223,82 @@ TEST_F(CoverWindowTest, ASizeThatIsNoNumberOrOutOfRangeStopsSubmitAndPresetSave)
     EXPECT_EQ(submitted[0]["line_text"], 0.5);
 }
 
+// A size or spacing that "선택" cannot take is marked as it is typed (a red frame on a pale
+// field, the dark text still readable), and "선택" and "저장" name the entry and its range
+// instead of doing nothing without a word; mended, the mark goes.
+TEST_F(CoverWindowTest, AnEntryOutOfRangeIsMarkedAndNamedWithItsRange) {
+    open();
+    const QString sizes = QStringLiteral("2에서 400 사이의 숫자를 입력하세요.");
+    const QString spacings = QStringLiteral("0.5에서 5 사이의 숫자를 입력하세요.");
+    struct Case {
+        QLineEdit* entry;
+        const char* typed;
+        QString text;
+    };
+    const Case cases[] = {
+        {window->size_entries[0], "500", "'유형 제목' 폰트 크기: " + sizes},
+        {window->size_entries[1], "abc", "'지문 번호' 폰트 크기: " + sizes},
+        {window->size_entries[2], "1", "'지문' 폰트 크기: " + sizes},
+        {window->size_entries[3], "-7", "'해설지' 폰트 크기: " + sizes},
+        {window->line_text_entry, "9", "'지문' 줄간격: " + spacings},
+        {window->line_exp_entry, "0.1", "'해설지' 줄간격: " + spacings},
+    };
+    auto marked = [](QLineEdit* e) { return e->property("outOfRange").toBool(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QString kept = c.entry->text();
+        c.entry->selectAll();
+        QTest::keyClicks(c.entry, c.typed);
+        EXPECT_TRUE(marked(c.entry));
+        EXPECT_EQ(c.entry->toolTip(), c.text);
+        for (const Case& other : cases) {
+            if (other.entry != c.entry) {
+                EXPECT_FALSE(marked(other.entry));
+            }
+        }
+
+        // Dark text on a pale field inside a red frame.
+        const QImage look = c.entry->grab().toImage();
+        const QRgb frame = look.pixel(0, look.height() / 2);
+        EXPECT_GT(qRed(frame), 150);
+        EXPECT_LT(qGreen(frame), 90);
+        const QRgb field = look.pixel(look.width() / 2, 3);
+        EXPECT_GT(luma(field), 200);
+        EXPECT_GT(max_contrast(look, look.rect().adjusted(4, 4, -4, -4), luma(field)), 120) << "the typed text shows";
+
+        calls.clear();
+        QTest::mouseClick(window->submit_button, Qt::LeftButton);
+        EXPECT_EQ(texts_of(sorvik::ui::DialogKind::Error), QStringList{"오류 / " + c.text});
+        EXPECT_TRUE(submitted.empty());
+        EXPECT_EQ(window->focusWidget(), c.entry) << "the entry to mend takes the focus";
+        window->preset_name_entry->setText("mine");
+        calls.clear();
+        QTest::mouseClick(window->save_preset_button, Qt::LeftButton);
+        EXPECT_EQ(texts_of(sorvik::ui::DialogKind::Error), QStringList{"오류 / " + c.text});
+        EXPECT_FALSE(QFileInfo::exists(f.home() + "/presets.json"));
+
+        c.entry->selectAll();
+        QTest::keyClicks(c.entry, kept);
+        EXPECT_FALSE(marked(c.entry));
+        EXPECT_EQ(c.entry->toolTip(), QString());
+    }
+
+    // Two at once: both marked, both named in the window's order.
+    window->line_exp_entry->setText("7");
+    window->size_entries[0]->setText("0");
+    calls.clear();
+    QTest::mouseClick(window->submit_button, Qt::LeftButton);
+    EXPECT_EQ(texts_of(sorvik::ui::DialogKind::Error),
+              QStringList{"오류 / '유형 제목' 폰트 크기: " + sizes + "\n'해설지' 줄간격: " + spacings});
+    EXPECT_TRUE(marked(window->size_entries[0]) && marked(window->line_exp_entry));
+    window->line_exp_entry->setText("1.1");
+    window->size_entries[0]->setText("12");
+    calls.clear();
+    QTest::mouseClick(window->submit_button, Qt::LeftButton);
+    EXPECT_TRUE(texts_of(sorvik::ui::DialogKind::Error).isEmpty());
+    EXPECT_EQ(submitted.size(), 1u);
+}
+
 TEST_F(CoverWindowTest, PresetsSaveReplaceChooseAndDelete) {
     open();
     QTest::mouseClick(window->save_preset_button, Qt::LeftButton);
@@ -364,6 +442,31 @@ TEST_F(CoverWindowTest, AnImportKeepsTheSelectedCoverHighlighted) {
     EXPECT_EQ(highlighted(), "default_bookcover01.docx;");
 }
 
+// "표지 추가" with a .docx of a few kilobytes whose XML nests 100,000 levels deep: refused with
+// the reason in words, the library unchanged, the window still there.
+TEST_F(CoverWindowTest, AnImportOfACoverNestedTooDeeplyIsRefusedInWords) {
+    using sorvik::test::DeepKind;
+    open();
+    QDir().mkpath(f.root() + "/in");
+    const QStringList before = QDir(f.covers()).entryList(QDir::Files);
+    for (DeepKind kind : {DeepKind::Hyperlinks, DeepKind::ContentControls, DeepKind::Tables}) {
+        SCOPED_TRACE(sorvik::test::deep_kind_name(kind));
+        open_file = f.root() + "/in/" + QString::fromUtf8(sorvik::test::deep_kind_name(kind)) + ".docx";
+        ASSERT_TRUE(sorvik::test::write_deep_docx(kShippedCovers + "/default_bookcover01.docx", open_file, kind, 100000));
+        calls.clear();
+        QTest::mouseClick(window->import_button, Qt::LeftButton);
+        QApplication::processEvents();
+        const QString name = QFileInfo(open_file).fileName();
+        EXPECT_EQ(texts_of(sorvik::ui::DialogKind::Error),
+                  QStringList{QStringLiteral("Error / Failed to import book cover: '%1' cannot serve as a book cover "
+                                             "(표지 파일 '%1'을(를) 열 수 없습니다: 문서 안의 요소가 256단계보다 깊이 "
+                                             "겹쳐 있습니다. 손상되었거나 잘못 만들어진 파일입니다.)")
+                                  .arg(name)});
+        ASSERT_TRUE(window);
+    }
+    EXPECT_EQ(QDir(f.covers()).entryList(QDir::Files), before);
+}
+
 TEST_F(CoverWindowTest, FolderButtonOpensTheLibraryAndAFailureIsShown) {
     open();
     QTest::mouseClick(window->open_folder_button, Qt::LeftButton);
@@ -411,6 +514,15 @@ TEST_F(CoverWindowTest, Screens) {
     QTest::mouseClick(window->manage_button, Qt::LeftButton);
     ASSERT_TRUE(settle_windows());
     window->grab().save(dir + "/cover_window_manage.png");
+    QTest::mouseClick(window->manage_button, Qt::LeftButton);
+
+    // Entries out of range, marked.
+    window->size_entries[0]->selectAll();
+    QTest::keyClicks(window->size_entries[0], "500");
+    window->line_text_entry->selectAll();
+    QTest::keyClicks(window->line_text_entry, "9");
+    ASSERT_TRUE(settle_windows());
+    window->grab().save(dir + "/cover_window_out_of_range.png");
 }
 
 }  // namespace

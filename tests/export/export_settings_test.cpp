@@ -2,6 +2,7 @@
 // reading it back, the defaults, the cover window's submitted settings, the converter's
 // settings, and the presets file.
 #include "export/export_settings.h"
+#include "platform/docx.h"
 #include "shared/logging.h"
 
 #include <QDir>
@@ -190,6 +191,44 @@ TEST_F(SettingsFiles, StoredSizesAndSpacingsOutOfRangeCountAsMissing) {
     EXPECT_EQ(defaults.line_exp, 1.1);
     EXPECT_EQ(defaults.size_num, 400) << "the ends of the ranges are taken";
     EXPECT_EQ(defaults.line_text, 0.5);
+}
+
+// A stored colour the booklet cannot be made with ended the export in "not a colour": it counts
+// as missing, in the last state and in what the cover window hands over, for each colour key.
+TEST_F(SettingsFiles, StoredColoursThatAreNoColourCountAsMissing) {
+    const std::vector<json> not_colours = {"#zzzzzz", "", "#", "#12345", "#1234567", "#GG0000", "#FFF000FFF", "red",
+                                           "#-1-1-1", 123, nullptr};
+    const char* const keys[] = {"color_heading", "color_num", "color_text", "color_exp"};
+    for (const char* key : keys)
+        for (const json& value : not_colours) {
+            SCOPED_TRACE(std::string(key) + " = " + value.dump());
+            json record = {{"size_text", 9.5}};
+            record[key] = value;
+            write(LAST_STATE_FILE_NAME, QByteArray::fromStdString(record.dump()));
+            ExportLayout stored = custom_layout();
+            ASSERT_TRUE(load_last_state(path(LAST_STATE_FILE_NAME), stored, kDefaultCover, logger));
+            ExportLayout submitted;
+            apply_submitted_settings(submitted, record);
+            for (const auto& [layout, expected] :
+                 {std::pair{&stored, custom_layout()}, std::pair{&submitted, ExportLayout{}}}) {
+                EXPECT_EQ(layout->color_heading, expected.color_heading);
+                EXPECT_EQ(layout->color_num, expected.color_num);
+                EXPECT_EQ(layout->color_text, expected.color_text);
+                EXPECT_EQ(layout->color_exp, expected.color_exp);
+                EXPECT_EQ(layout->size_text, 9.5) << "the rest of the record is read";
+                // What the export makes of it: the booklet's styles.
+                platform::docx::Document doc = platform::docx::Document::blank();
+                EXPECT_NO_THROW(define_styles(doc, *layout));
+            }
+        }
+
+    // Colours are taken as the booklet reads them.
+    write(LAST_STATE_FILE_NAME, R"({"color_heading": "#A0B1C2", "color_num": "123456", "color_exp": "#fff"})");
+    ExportLayout l;
+    ASSERT_TRUE(load_last_state(path(LAST_STATE_FILE_NAME), l, kDefaultCover, logger));
+    EXPECT_EQ(l.color_heading, "#A0B1C2");
+    EXPECT_EQ(l.color_num, "123456");
+    EXPECT_EQ(l.color_exp, "#fff");
 }
 
 TEST_F(SettingsFiles, SavedRecordIsUtf8IndentedAndReadsBackTheSameLayout) {

@@ -3,6 +3,7 @@
 // of "편집본 추출".
 #include "export/extract_selection.h"
 #include "support/deep_json.h"
+#include "support/read_only_file.h"
 #include "support/temp_home.h"
 #include "support/workbook_files.h"
 #include "workbook/workbook_store.h"
@@ -377,9 +378,46 @@ TEST_F(ExtractFilesTest, ExportChecksAndWhatTheyStore) {
 
     s.set_state("빈칸추론_Normal", true);
     EXPECT_EQ(s.check_and_store_for_export("1\n2", "0"), std::nullopt);
-    s.store_before_handover();
+    const ExportChoice handed = s.store_before_handover();
     EXPECT_EQ(EXPORT_QUESTIONS_load_last_state(files.last_checkbox_state), s.states());
     EXPECT_EQ(load_last_rows_order(files.rows_order), s.rows());
+    EXPECT_EQ(handed, (ExportChoice{s.states(), s.rows()}));
+}
+
+// The files of the ticks and the row order cannot be written (a full disk, a folder without
+// write permission): the export gets what the window shows all the same, not what the files
+// still hold, and every failed write is an error in the log.
+TEST_F(ExtractFilesTest, TheHandoverIsWhatTheWindowShowsWhenItsFilesCannotBeWritten) {
+    write_bytes(files.last_checkbox_state, R"({"빈칸추론_Normal": true, "주제_Normal": false})");
+    write_bytes(files.rows_order, R"(["빈칸추론", "주제"])");
+    auto log = std::make_shared<MemoryLogHandler>();
+    Logger logger(QStringLiteral("extract-test"), LogLevel::Debug, nullptr);
+    logger.add_handler(log);
+    ExtractSelection s(files, {"대기열", "빈칸추론_Normal", "주제_Normal"}, &presets, logger);
+    s.open();
+    s.redraw();
+    ASSERT_TRUE(s.state("빈칸추론_Normal"));
+    const QByteArray states_before = file_bytes(files.last_checkbox_state);
+    const QByteArray rows_before = file_bytes(files.rows_order);
+
+    test::ReadOnlyFile locked_states(files.last_checkbox_state);
+    test::ReadOnlyFile locked_rows(files.rows_order);
+    if (!locked_states.made() || !locked_rows.made()) GTEST_SKIP() << "no way to make a file read-only here";
+    s.set_state("빈칸추론_Normal", false);
+    s.set_state("주제_Normal", true);
+    ASSERT_TRUE(s.move_row(1, -1));
+    const ExportChoice handed = s.store_before_handover();
+
+    EXPECT_EQ(keys_ticked(handed.states), QStringList{"주제_Normal"});
+    EXPECT_EQ(handed.rows, (QStringList{"주제", "빈칸추론"}));
+    EXPECT_EQ(file_bytes(files.last_checkbox_state), states_before) << "the files could not change";
+    EXPECT_EQ(file_bytes(files.rows_order), rows_before);
+    QStringList errors;
+    for (const LogRecord& r : log->records())
+        if (r.level == LogLevel::Error) errors << r.message;
+    const QString prefix = QStringLiteral("추출 창 설정 파일을 저장하지 못했습니다: ");
+    EXPECT_TRUE(errors.filter(prefix + files.last_checkbox_state + " (").size() >= 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.filter(prefix + files.rows_order + " (").size() >= 1) << errors.join('\n').toStdString();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ import os
 import shutil
 import struct
 import sys
+import zipfile
 import zlib
 from io import BytesIO
 from pathlib import Path
@@ -95,5 +96,26 @@ doc.save(out / "character_style_cover.docx")
 
 shutil.copy(data / "office_cover.docx", out / "office_cover.docx")
 shutil.copy(data / "word_template.docx", out / "word_template.docx")
+
+# Covers whose body ends in one block nested 100,000 levels deep (hyperlinks, content controls,
+# tables in tables): a few kilobytes that the import must refuse without walking them.
+deep = {
+    "hyperlinks": ("<w:p>", '<w:hyperlink w:anchor="a">', "<w:r><w:t>deep</w:t></w:r>", "</w:hyperlink>", "</w:p>"),
+    "content_controls": ("<w:p>", "<w:sdt><w:sdtContent>", "<w:r><w:t>deep</w:t></w:r>", "</w:sdtContent></w:sdt>",
+                         "</w:p>"),
+    "tables": ("", "<w:tbl><w:tr><w:tc>", "<w:p><w:r><w:t>deep</w:t></w:r></w:p>", "<w:p/></w:tc></w:tr></w:tbl>", ""),
+}
+for kind, (before, opening, inner, closing, after) in deep.items():
+    block = before + opening * 100000 + inner + closing * 100000 + after
+    with zipfile.ZipFile(data / "office_cover.docx") as source, \
+            zipfile.ZipFile(out / f"deep_{kind}_cover.docx", "w", zipfile.ZIP_DEFLATED) as target:
+        for item in source.infolist():
+            content = source.read(item)
+            if item.filename == "word/document.xml":
+                text = content.decode("utf-8")
+                at = text.rfind("<w:sectPr")
+                text = text[:at] + block + text[at:]
+                content = text.encode("utf-8")
+            target.writestr(item.filename, content, zipfile.ZIP_DEFLATED, 9)
 for f in sorted(os.listdir(out)):
     print(f, os.path.getsize(out / f))

@@ -2,6 +2,7 @@
 // bytes), reading is guarded, saving is atomic.
 #include "platform/docx.h"
 #include "platform/docx_test_util.h"
+#include "support/deep_docx.h"
 
 #include <gtest/gtest.h>
 #include <tuple>
@@ -186,6 +187,64 @@ TEST(DocxGuards, HostilePackagesAreRefused) {
     } catch (const DocxError& e) {
         EXPECT_TRUE(e.message().contains("document.xml inflates beyond")) << e.message().toStdString();
     }
+}
+
+// A part nested far deeper than word processors write is refused as the package is read, in
+// whichever part it stands, before anything walks it (a paragraph's text, its page breaks, the
+// removal of blank paragraphs recurse per level). A part at the limit is read and walked.
+TEST(DocxGuards, PartsNestedDeeperThanTheLimitAreRefused) {
+    using sorvik::test::deep_block;
+    using sorvik::test::DeepKind;
+    auto document_with = [](const std::string& block) {
+        return QByteArray(kDoc).replace("<w:body>", QByteArray("<w:body>") + QByteArray::fromStdString(block));
+    };
+    auto package = [](const QByteArray& doc, const QByteArray& styles = {}) {
+        std::vector<std::pair<QString, QByteArray>> parts = {{"[Content_Types].xml", kTypes}, {"_rels/.rels", kRels},
+                                                             {"word/document.xml", doc}};
+        if (!styles.isEmpty()) {
+            parts.push_back({"word/_rels/document.xml.rels",
+                             R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                             R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)"});
+            parts.push_back({"word/styles.xml", styles});
+        }
+        return make_zip(parts);
+    };
+    const QByteArray deep_styles =
+        QByteArray(R"(<?xml version="1.0"?><w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)") +
+        QByteArray(100000, 'x').replace('x', "<w:style>") + QByteArray(100000, 'x').replace('x', "</w:style>") +
+        "</w:styles>";
+    struct Case {
+        std::string what;
+        QByteArray bytes;
+        const char* part;
+    };
+    std::vector<Case> cases;
+    for (DeepKind kind : {DeepKind::Hyperlinks, DeepKind::ContentControls, DeepKind::Tables})
+        cases.push_back({std::string("100,000 nested ") + sorvik::test::deep_kind_name(kind),
+                         package(document_with(deep_block(kind, 100000))), "word/document.xml"});
+    cases.push_back({"100,000 nested styles", package(kDoc, deep_styles), "word/styles.xml"});
+    // w:document, w:body, w:p, the hyperlinks, w:r, w:t: the hyperlinks and five levels.
+    cases.push_back({"one level past the limit", package(document_with(deep_block(DeepKind::Hyperlinks, MAX_XML_DEPTH - 4))),
+                     "word/document.xml"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            Document doc = Document::from_bytes(c.bytes);
+            // Had it been read: what the cover's opening asks of its paragraphs.
+            for (const Paragraph& p : doc.paragraphs()) (void)(p.text().size() + p.holds_page_break());
+            doc.remove_trailing_blank_paragraphs(true);
+            ADD_FAILURE() << "read";
+        } catch (const DocxNestingError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("%1 nests elements deeper than %2 levels").arg(c.part).arg(MAX_XML_DEPTH));
+        }
+    }
+
+    // At the limit: read, walked, trimmed, written and read again.
+    Document doc = Document::from_bytes(package(document_with(deep_block(DeepKind::Hyperlinks, MAX_XML_DEPTH - 5))));
+    ASSERT_EQ(doc.paragraphs().size(), 2u);
+    EXPECT_EQ(doc.paragraphs()[0].text(), "deep");
+    EXPECT_FALSE(doc.paragraphs()[0].holds_page_break());
+    EXPECT_EQ(Document::from_bytes(doc.to_bytes()).paragraphs()[0].text(), "deep");
 }
 
 TEST(DocxGuards, EntryNamesNeverBecomePaths) {

@@ -67,6 +67,9 @@ class RunEngine;
 namespace options {
 class ManualMocktestPopup;
 }
+namespace booklet {
+struct ExportChoice;  // the boxes and rows the export window hands over
+}
 namespace generation {
 class EditorActions;
 }
@@ -397,9 +400,13 @@ public:
     void 검토창option_popup();
 
     // ---- Export: the handover and the layout fields (main_frame_export_handover.cpp) ----
-    void save_document_as(QWidget* parent);
+    // The handover of "편집본 추출": `choice` is what the export window shows.
+    void save_document_as(QWidget* parent, const booklet::ExportChoice& choice);
+    // Writes the export settings record; one that could not be written (logged) is kept, and
+    // the next read below takes it instead of the file's older record.
     void save_추출옵션_for_save_document_as(const nlohmann::ordered_json& record);
     void load_편집옵션_for_save_document_as();
+    std::optional<nlohmann::ordered_json> unwritten_export_record;
     void set_default_values_for_save_document_as();
     // The export settings record built from the layout, keys in the file's order.
     nlohmann::ordered_json export_settings_record() const;

@@ -130,7 +130,9 @@ void MainFrame::open_extract_checkbox() {
     ctx.read_waiting_column = [this] { return booklet::read_waiting_column(store(), runtime().excel_file); };
     ctx.open_edit_options = [this] { create_edit_popup(); };
     ctx.write_settings_record = [this] { save_추출옵션_for_save_document_as(export_settings_record()); };
-    ctx.save_document_as = [this](QWidget* window) { save_document_as(window); };
+    ctx.save_document_as = [this](QWidget* window, const booklet::ExportChoice& choice) {
+        save_document_as(window, choice);
+    };
     ctx.closed = [this] {
         rebind_all_menubutton_tooltips();
         global_text_input_to_extract = {};

@@ -30,10 +30,19 @@ nlohmann::ordered_json MainFrame::export_settings_record() const {
 }
 
 void MainFrame::save_추출옵션_for_save_document_as(const nlohmann::ordered_json& record) {
-    booklet::save_last_state(편집옵션_last_state_file, record, app_logger());
+    if (booklet::save_last_state(편집옵션_last_state_file, record, app_logger()))
+        unwritten_export_record.reset();
+    else
+        unwritten_export_record = record;
 }
 
 void MainFrame::load_편집옵션_for_save_document_as() {
+    // A record that could not be written is what the teacher set: the file still holds the one
+    // before it, which the booklet would otherwise print.
+    if (unwritten_export_record) {
+        booklet::apply_record(export_layout(), *unwritten_export_record, book_cover_path_default);
+        return;
+    }
     // A file that cannot be read leaves the layout as it was.
     booklet::load_last_state(편집옵션_last_state_file, export_layout(), book_cover_path_default, app_logger());
 }
@@ -42,7 +51,7 @@ void MainFrame::set_default_values_for_save_document_as() {
     booklet::set_default_values(export_layout(), book_cover_path_default);
 }
 
-void MainFrame::save_document_as(QWidget* parent) {
+void MainFrame::save_document_as(QWidget* parent, const booklet::ExportChoice& choice) {
     QWidget* box_parent = parent ? parent : this;
     RuntimeState& rt = runtime();
     const QString sheet = sheet_selector().current();
@@ -65,10 +74,6 @@ void MainFrame::save_document_as(QWidget* parent) {
             ui::get_save_file_name(parent, QString(), QDir(folder).filePath(file_name), DOCX_FILTER));
         if (output_doc.isEmpty()) return;
 
-        // Both just written by the export window.
-        const booklet::ExportState last_state = booklet::EXPORT_QUESTIONS_load_last_state(EXPORT_QUESTONS_LAST_CHECKBOX_STATE);
-        const QStringList rows_order = booklet::load_last_rows_order(booklet::ExtractFiles::in_app_data().rows_order);
-
         // With "옵션 적용" the saved record applies and becomes the fields. Without it only this
         // export uses the defaults: the fields keep the user's values, so the record written
         // before the next export still holds them. The two-column choice applies either way.
@@ -90,7 +95,9 @@ void MainFrame::save_document_as(QWidget* parent) {
             [box_parent, font = default_font] { booklet::ui::show_nothing_to_export(box_parent, font); });
         const QString workbook_path = *rt.excel_file;
         try {
-            converter.excel_to_word(workbook_path, sheet, output_doc, last_state, rows_order);
+            // The boxes and rows as the window shows them, not as its files were last written:
+            // a file that could not be written would give the selection before.
+            converter.excel_to_word(workbook_path, sheet, output_doc, choice.states, choice.rows);
         } catch (...) {
             // The chosen file is remembered whatever became of the run.
             const QFileInfo out(output_doc);

@@ -517,7 +517,7 @@ void ExtractWindow::delete_row_order_preset() {
 void ExtractWindow::save_applyoption_state() {
     const QString value = applyoption_checkbox->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     if (ctx_.applyoption_changed) ctx_.applyoption_changed(value);
-    booklet::save_applyoption_state(ctx_.files.applyoption, value);
+    selection_->save_applyoption(value);
 }
 
 void ExtractWindow::제출_selections_추출창() {
@@ -527,9 +527,9 @@ void ExtractWindow::제출_selections_추출창() {
         return;
     }
     if (ctx_.write_settings_record) ctx_.write_settings_record();
-    selection_->store_before_handover();
+    const ExportChoice choice = selection_->store_before_handover();
     // The handover closes this window after a saved booklet (deleted later, not now).
-    if (ctx_.save_document_as) ctx_.save_document_as(this);
+    if (ctx_.save_document_as) ctx_.save_document_as(this, choice);
 }
 
 void ExtractWindow::on_popup_close() { reject(); }

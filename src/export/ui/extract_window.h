@@ -44,9 +44,9 @@ struct ExtractWindowContext {
     // "편집 옵션".
     std::function<void()> open_edit_options;
     // "편집본 추출" after both checks: the export settings record, then the handover with the
-    // window as the parent of its dialogs.
+    // window as the parent of its dialogs and the boxes and rows the window shows.
     std::function<void()> write_settings_record;
-    std::function<void(QWidget* window)> save_document_as;
+    std::function<void(QWidget* window, const ExportChoice& choice)> save_document_as;
     // The window closed after saving its state (Cancel, Escape, the title bar, or a close by
     // the handover).
     std::function<void()> closed;

@@ -18,7 +18,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sorvik::booklet::ui {
 
@@ -35,6 +38,8 @@ const QString kChoosePreset = QStringLiteral("불러올 설정 선택");
 const QString kDecodeFailed = QStringLiteral("Failed to decode presets file. Please check the file format.");
 const QString kSaveFailed = QStringLiteral("Failed to save presets: ");
 const QString kManageOff = QStringLiteral("관리 모드");
+// The property that marks an entry holding no number in its range.
+constexpr char kOutOfRange[] = "outOfRange";
 const QString kManageOn = QStringLiteral("관리 완료");
 
 QFont sized(const QString& family, int points, bool bold = false) {
@@ -82,8 +87,13 @@ ThumbnailPopupWindow::ThumbnailPopupWindow(CoverWindowContext context, std::vect
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(kWidth, kHeight);
     setFont(sized(ctx_.ui_font, 10));
+    // An entry whose number "선택" cannot take is marked in the boxes' own style: dark text on
+    // a pale red field with a red frame, readable on the group's green.
     setStyleSheet(QStringLiteral("QDialog#ThumbnailPopupWindow { background: #EFF3F0; }"
-                                 "QFrame#CoverTextBox, QFrame#CoverFontGroup { background: #E1E8E2; border-radius: 8px; }"));
+                                 "QFrame#CoverTextBox, QFrame#CoverFontGroup { background: #E1E8E2; border-radius: 8px; }"
+                                 "QFrame#CoverFontGroup QLineEdit[%1=\"true\"] { background: #FDE4E1; color: #1E1E1E;"
+                                 " border: 2px solid #C62828; border-radius: 3px; padding: 0 2px; }")
+                      .arg(QString::fromLatin1(kOutOfRange)));
     fonts_ = list_system_fonts(ctx_.installed_fonts);
     build(std::move(covers));
     update_presets_combobox();
@@ -250,6 +260,8 @@ void ThumbnailPopupWindow::build(std::vector<CoverEntry> covers) {
     connect(delete_preset_button, &QPushButton::clicked, this, [this] { delete_current_edit_preset(); });
     connect(default_button, &QPushButton::clicked, this, [this] { default_edit(); });
     connect(submit_button, &QPushButton::clicked, this, [this] { submit_edit(); });
+    for (QLineEdit* e : {size_entries[0], size_entries[1], size_entries[2], size_entries[3], line_text_entry, line_exp_entry})
+        connect(e, &QLineEdit::textChanged, this, [this] { mark_number_entries(cover_form_problems(read_form())); });
 
     show_form(default_cover_form(ctx_.ui_font));
 }
@@ -328,9 +340,54 @@ QString ThumbnailPopupWindow::preset_shown() const {
 
 // ---- "선택", "취소"
 
+QLineEdit* ThumbnailPopupWindow::number_entry(CoverNumberEntry entry) const {
+    switch (entry) {
+        case CoverNumberEntry::TitleSize: return size_entries[0];
+        case CoverNumberEntry::NumSize: return size_entries[1];
+        case CoverNumberEntry::TextSize: return size_entries[2];
+        case CoverNumberEntry::ExpSize: return size_entries[3];
+        case CoverNumberEntry::TextSpacing: return line_text_entry;
+        case CoverNumberEntry::ExpSpacing: return line_exp_entry;
+    }
+    return nullptr;
+}
+
+void ThumbnailPopupWindow::mark_number_entries(const std::vector<CoverEntryProblem>& problems) {
+    for (CoverNumberEntry entry : {CoverNumberEntry::TitleSize, CoverNumberEntry::NumSize, CoverNumberEntry::TextSize,
+                                   CoverNumberEntry::ExpSize, CoverNumberEntry::TextSpacing, CoverNumberEntry::ExpSpacing}) {
+        QLineEdit* e = number_entry(entry);
+        const auto it = std::find_if(problems.begin(), problems.end(),
+                                     [&](const CoverEntryProblem& p) { return p.entry == entry; });
+        const bool marked = it != problems.end();
+        e->setToolTip(marked ? it->text : QString());
+        if (e->property(kOutOfRange).toBool() == marked) continue;
+        e->setProperty(kOutOfRange, marked);
+        // The style sheet reads the property when the widget is polished again.
+        e->style()->unpolish(e);
+        e->style()->polish(e);
+        e->update();
+    }
+}
+
+bool ThumbnailPopupWindow::form_is_complete() {
+    const std::vector<CoverEntryProblem> problems = cover_form_problems(read_form());
+    mark_number_entries(problems);
+    if (problems.empty()) return true;
+    QStringList lines;
+    for (const CoverEntryProblem& p : problems) lines << p.text;
+    dialogs::show_error(this, QStringLiteral("오류"), lines.join(QLatin1Char('\n')));
+    QLineEdit* first = number_entry(problems.front().entry);
+    first->setFocus();
+    first->selectAll();
+    return false;
+}
+
 void ThumbnailPopupWindow::submit_edit() {
+    // A size or spacing that is no number in its range: marked and named, nothing else happens
+    // until it is mended.
+    if (!form_is_complete()) return;
     const auto record = cover_form_record(read_form());
-    if (!record) return;  // a size or spacing that is no number: nothing happens until mended
+    if (!record) return;
     if (ctx_.on_submit) ctx_.on_submit(submitted_settings(*record));
     if (ctx_.applyoption_on) ctx_.applyoption_on();
     on_window_close();
@@ -401,6 +458,7 @@ void ThumbnailPopupWindow::save_current_ui_as_preset() {
         dialogs::show_error(this, QStringLiteral("오류"), QStringLiteral("Please enter a name for the preset."));
         return;
     }
+    if (!form_is_complete()) return;
     const auto record = cover_form_record(read_form());
     if (!record) return;
     ojson presets = read_presets(true);

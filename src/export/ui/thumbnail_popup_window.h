@@ -111,6 +111,13 @@ private:
     void build(std::vector<CoverEntry> covers);
     void setup_image_frame(std::vector<CoverEntry> covers);
     void set_color(int group, const QString& color);
+    // The entry of a size or spacing.
+    QLineEdit* number_entry(CoverNumberEntry entry) const;
+    // Marks the entries named in `problems` (a red frame, the reason as tooltip), unmarks the rest.
+    void mark_number_entries(const std::vector<CoverEntryProblem>& problems);
+    // "선택" and "저장": true when every size and spacing holds a number in its range; otherwise
+    // the entries are marked, a box names each with its range, and the first takes the focus.
+    bool form_is_complete();
     void set_font(int group, const QString& family);
     nlohmann::ordered_json read_presets(bool report);
     void show_step(const CoverStepResult& result);
