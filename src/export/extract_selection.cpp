@@ -213,32 +213,21 @@ DynamicRows get_dynamic_rows_and_levels(const QStringList& sheet_names) {
     DynamicRows out;
     QSet<QString> seen_types;
     for (const QString& name : sheet_names) {
-        if (name == WAITING_SHEET) continue;
-        if (name.startsWith(SAME_FORM_PREFIX)) {
-            out.same_form_rows.push_back(name);
-            continue;
+        const SheetRole role = sheet_role(name);
+        switch (role.kind) {
+        case SheetRole::Kind::Waiting:
+        case SheetRole::Kind::Own: break;
+        case SheetRole::Kind::SameForm: out.same_form_rows.push_back(name); break;
+        case SheetRole::Kind::MockTest: out.mock_rows.push_back(name); break;
+        case SheetRole::Kind::PastExam: out.past_rows.push_back(name); break;
+        case SheetRole::Kind::Type:
+            if (!role.level.isEmpty()) out.levels[role.type].push_back(role.level);
+            seen_types.insert(role.type);
+            break;
         }
-        if (name.startsWith(MOCK_TEST_PREFIX)) {
-            out.mock_rows.push_back(name);
-            continue;
-        }
-        if (name.startsWith(PAST_EXAM_PREFIX)) {
-            out.past_rows.push_back(name);
-            continue;
-        }
-        QString base = name;
-        if (name.endsWith(QStringLiteral("_") + LEVEL_NORMAL) || name.endsWith(QStringLiteral("_") + LEVEL_HARD)) {
-            const qsizetype cut = name.lastIndexOf(QLatin1Char('_'));
-            base = name.left(cut);
-            out.levels[base].push_back(name.mid(cut + 1));
-        }
-        seen_types.insert(base);
     }
     for (const QString& row : DEFAULT_ROWS_ORDER)
         if (seen_types.contains(row)) out.type_rows.push_back(row);
-    // Levels of names that are not shown are of no use.
-    for (auto it = out.levels.begin(); it != out.levels.end();)
-        it = out.type_rows.contains(it->first) ? std::next(it) : out.levels.erase(it);
     sort_set_group(out.same_form_rows, SAME_FORM_PREFIX);
     sort_set_group(out.mock_rows, MOCK_TEST_PREFIX);
     sort_set_group(out.past_rows, PAST_EXAM_PREFIX);
@@ -367,12 +356,7 @@ WaitingColumn read_waiting_column(workbook::WorkbookStore& store, const std::opt
 
 // ---- the workbook's empty sheets
 
-bool is_sheet_empty(const xlsx::SheetContent& sheet) {
-    for (const auto& row : sheet.rows)
-        for (const auto& cell : row.value)
-            if (!cell.value.empty() && !cell.value.text.isEmpty()) return false;
-    return true;
-}
+bool is_sheet_empty(const xlsx::SheetContent& sheet) { return sheet.holds_nothing(); }
 
 // ---- "편집본 추출"
 

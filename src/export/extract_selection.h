@@ -163,7 +163,7 @@ QStringList column_a_of(const platform::xlsx::SheetContent& sheet);
 
 // ---- the workbook's empty sheets
 
-// True when no cell of the sheet holds a value.
+// True when no cell of the sheet holds a value or a formula and it has no drawing.
 bool is_sheet_empty(const platform::xlsx::SheetContent& sheet);
 
 // ---- "편집본 추출"

@@ -7,8 +7,9 @@
 // - Cell values come out as text (QString) together with the cell's type; a formula cell gives its
 //   stored result. Rows are vectors indexed from column A.
 // - Changes are kept in memory until save(). A save writes a new zip beside the target, copies every
-//   unchanged part as its compressed bytes, writes only the changed sheets (text as inline strings)
-//   and, when sheets were added, renamed, removed or reordered, the workbook-level parts; then it
+//   unchanged part as its compressed bytes, writes only the changed sheets (text as inline strings,
+//   but rich shared texts that kept their text stay references), the comments of a sheet whose rows
+//   moved and, when sheets were added, renamed, removed or reordered, the workbook-level parts; then it
 //   renames the new file over the target. A failed save leaves the file on disk as it was and the
 //   Workbook object as it was before the call (its pending changes kept, so the save can be retried).
 // - Every failure is a Result carrying an Error (code + message). Nothing here throws, and no zip
@@ -117,6 +118,11 @@ enum class CellType {
 
 struct Cell {
     CellType type = CellType::Empty;
+    // A text read from the shared strings whose item there has more than its text (runs in fonts of
+    // their own, phonetic hints): that item's index + 1, else 0. While `text` is still the item's
+    // text, the cell is written back as a reference to the item, so its runs stay; a cell given
+    // another text, or written into a workbook whose item differs, is written as plain text.
+    std::uint32_t shared_item = 0;
     QString text;  // the value as text; empty for Empty
 
     // The cell's format wraps text. Read from the workbook's styles; on write the cell gets a format
@@ -256,6 +262,58 @@ struct ColumnFormat {
     bool operator==(const ColumnFormat&) const = default;
 };
 
+// Where the rows of a sheet go when a tool moves them (sorting, rows taken out): rows in runs, from
+// row 1 on, each run going to consecutive rows or dropped; the rows after the last run move up by
+// the number dropped. Valid when the kept rows of the runs go to rows 1 to their count, each once.
+struct RowMove {
+    struct Run {
+        int first = 1;  // the run's first row
+        int count = 0;
+        int to = 0;     // where its first row goes; 0: the run is dropped
+        bool operator==(const Run&) const = default;
+    };
+    std::vector<Run> runs;
+
+    // Adds the next `count` rows (after the last run), going to `to` on (0: dropped).
+    void add(int count, int to);
+    int end() const { return runs.empty() ? 0 : runs.back().first + runs.back().count - 1; }  // last row of the runs
+    int dropped() const;
+    // Where a row goes; 0 when it is dropped.
+    int target(int row) const;
+    bool valid() const;
+    bool moves_nothing() const;
+    // Calls piece(first, count, to) on the pieces of rows first..last in order, each piece going to
+    // consecutive rows (to 0: dropped).
+    void pieces(int first, int last, const std::function<void(int first, int count, int to)>& piece) const;
+};
+
+// Why rows cannot move with what is anchored to them: a table or a drawing on the sheet, a range
+// across rows that the move would separate, or a formula that refers to another row (or that the
+// cells cannot carry: shared and array formulas, a name whose rows are not known here).
+enum class Unmovable { None, Table, Drawing, RangeAcrossRows, FormulaToOtherRow, InvalidMove };
+
+// What a worksheet part holds besides cells and column formats that sits on rows, as read from it:
+// the rows of its ranges, and what cannot move with rows at all. Written back from the part
+// itself (moved there by the moves a content records), never from here.
+struct SheetAnchors {
+    struct Span {
+        int first = 1;
+        int last = 1;
+        bool operator==(const Span&) const = default;
+    };
+    // Merged ranges, links, the filter: each moves whole (its rows staying together in their
+    // order) or is dropped with all of its rows.
+    std::vector<Span> blocks;
+    // Conditional formats, data validations, protected ranges, ignored errors: the same for every
+    // cell inside, so their rows may trade places within them; they may not be scattered.
+    std::vector<Span> areas;
+    bool tables = false;      // the sheet has a table
+    bool drawings = false;    // the sheet has a drawing: a chart, a picture, shapes
+    bool fixed_rows = false;  // a formula that names fixed rows: shared or array formulas in cells,
+                              // absolute rows in a conditional format's or a validation's formula
+    bool operator==(const SheetAnchors&) const = default;
+};
+
 // Which cells set_wrap() changes.
 enum class WrapScope { AllCells, NonEmptyCells };
 
@@ -263,6 +321,11 @@ enum class WrapScope { AllCells, NonEmptyCells };
 struct SheetContent {
     Sparse<Row> rows;                    // by row number; only rows that hold a cell element or settings, and the last row
     std::vector<ColumnFormat> columns;   // sorted by `first`, ranges do not overlap
+    SheetAnchors anchors;                // as read, and moved by move_rows()
+    // The moves of rows made since the content was read. Replacing the sheet with this content
+    // makes the same moves of what the sheet's part holds besides cells (merged ranges, links,
+    // conditional formats, comments ...), so they belong to the sheet the content was read from.
+    std::vector<RowMove> moves;
 
     // 1-based access. cell() gives nullptr outside what is held; at() makes the cell when absent.
     const Cell* cell(int row, int column) const;
@@ -287,6 +350,16 @@ struct SheetContent {
     // `before` on move down; rows pushed past the last row of the format are dropped. Only the cell rows move; merged ranges, links and similar sheet
     // features that the sheet keeps from the file are not renumbered.
     void insert_rows(int before, int count);
+
+    // Moves the rows as `move` says with what is anchored to them: cells, row settings, formulas
+    // that refer to their own row (now the row they go to), and the ranges of `anchors`; the move
+    // is recorded in `moves`. `sheet` is the sheet's name, for formulas that name it. Changes
+    // nothing and says why where something cannot follow its rows; a move that moves nothing
+    // always succeeds.
+    Unmovable move_rows(const RowMove& move, const QString& sheet);
+
+    // True when no cell holds a value or a formula and the sheet has no drawing.
+    bool holds_nothing() const;
 
     // Sets Cell::wrap on the cells of columns first..last (1-based) in rows 1..last_value_row().
     // AllCells also creates the empty cells of that block (as a formatted empty cell);

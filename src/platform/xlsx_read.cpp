@@ -63,6 +63,11 @@ const SharedStrings* Workbook::Impl::shared_table() const {
     return shared.get();
 }
 
+const SharedStrings* Workbook::Impl::shared_if_read() const {
+    std::lock_guard lock(shared_mutex);
+    return shared.get();
+}
+
 Error Workbook::Impl::shared_failure() const {
     std::lock_guard lock(shared_mutex);
     return shared_error ? *shared_error : err(ErrorCode::NotAWorkbook, QStringLiteral("The shared strings cannot be read"));

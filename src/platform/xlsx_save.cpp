@@ -271,6 +271,9 @@ std::vector<NewPart> new_parts(const Workbook::Impl& d, const SaveDraft& draft) 
     if (draft.rels_changed) whole(d.workbook_rels_part, document_to_string(draft.wbrels));
     if (draft.styles.dirty()) whole(draft.styles_part, draft.styles.serialize());
     if (draft.app) whole(d.app_part, document_to_string(*draft.app));
+    // The moved comments of a sheet that is still there (a removed sheet's parts are dropped).
+    for (const auto& [name, data] : d.replaced_parts)
+        if (!draft.dropped.count(fold(name))) whole(name, data);
     for (const SheetEntry* e : draft.packed_before) parts.push_back({.name = e->part, .packed = e});
     for (std::size_t i = 0; i < draft.jobs.size(); ++i) parts.push_back({.name = draft.jobs[i].part, .job = i});
     return parts;
@@ -377,7 +380,7 @@ Status write_package(const Workbook::Impl& d, const SaveDraft& draft, std::vecto
         try {
             QElapsedTimer timer;
             timer.start();
-            streams.announce(write_sheets(draft.jobs, draft.styles, options.deflate_level, streams.packed));
+            streams.announce(write_sheets(draft.jobs, draft.styles, d.shared_if_read(), options.deflate_level, streams.packed));
             if (options.steps) options.steps->sheets = seconds_of(timer);
         } catch (...) {
             streams.announce(false);  // the archive's thread ends before this goes on
@@ -460,6 +463,7 @@ Status adopt_saved(Workbook::Impl& d, SaveDraft& draft, const QString& absolute,
     d.spill.reset();
     d.checked_entries.clear();  // of the old file
     d.removed_parts.clear();
+    d.replaced_parts.clear();
     d.removed_rel_ids.clear();
     d.structure_changed = false;
     d.first_tab = false;

@@ -9,9 +9,12 @@
 #include "platform/zip_archive.h"
 
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorvik::platform::xlsx::detail {
@@ -88,18 +91,71 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-// A worksheet part for `content` inside `shell`. Text is written as inline strings; formats are
-// resolved against `styles` (which may grow by a wrapping variant of a format).
-std::string write_sheet(const SheetContent& content, const SheetShell& shell, StyleTable& styles);
+// A worksheet part for `content` inside `shell`. Text is written as inline strings, but a cell
+// whose text is still that of the rich item of `shared` it was read from (Cell::shared_item) as a
+// reference to it (without `shared`, every text inline). Formats are resolved against `styles`
+// (which may grow by a wrapping variant of a format).
+std::string write_sheet(const SheetContent& content, const SheetShell& shell, StyleTable& styles,
+                        const SharedStrings* shared = nullptr);
 // The same part, deflated (for ZipWriter::add_deflated) as it is written: its rows in runs of about
 // `piece_bytes` of XML, each written and deflated on its own, on up to `threads` threads at once.
 // Only the runs in hand are held as XML. False when memory ran out.
-bool write_sheet_deflated(const SheetContent& content, const SheetShell& shell, StyleTable& styles, int level,
-                          int threads, zipio::ZipWriter::Deflated& out, std::size_t piece_bytes = 128 * 1024);
+bool write_sheet_deflated(const SheetContent& content, const SheetShell& shell, StyleTable& styles,
+                          const SharedStrings* shared, int level, int threads, zipio::ZipWriter::Deflated& out,
+                          std::size_t piece_bytes = 128 * 1024);
 // Adds to `styles` every format that write_sheet() will ask of it for `content`, so that the styles
 // part can be settled before the sheet itself is written (write_sheet then only looks them up).
 void prepare_styles(const SheetContent& content, StyleTable& styles);
 // True when prepare_styles() would add nothing to `styles` for `content`.
 bool styles_ready(const SheetContent& content, const StyleTable& styles);
+
+// ---- rows moved with what sits on them (xlsx_row_moves.cpp, xlsx_sheet_anchors.cpp)
+
+// A block moves whole or not at all (a merged range); the rows of an area may trade places
+// inside it (a conditional format).
+enum class SpanKind { Block, Area };
+enum class SpanFate { Kept, Dropped, Unmovable };
+struct SpanMove {
+    SpanFate fate = SpanFate::Kept;
+    int first = 0, last = 0;  // the rows it covers after the move, when kept
+};
+// Rows first..last of a range of this kind, moved.
+SpanMove move_span(const RowMove& move, int first, int last, SpanKind kind);
+// The rows of a range ("B2:C4", "3:5"); none for whole columns or what is no range.
+std::optional<SheetAnchors::Span> range_rows(std::string_view range);
+// The rows of each range of a space-separated list (sqref).
+std::vector<SheetAnchors::Span> list_rows(std::string_view list);
+struct MovedText {
+    SpanFate fate = SpanFate::Kept;
+    std::string text;
+};
+// A space-separated list of ranges moved: the ranges whose rows are all dropped left out.
+MovedText move_range_list(std::string_view list, const RowMove& move, SpanKind kind);
+
+// A reference to a row of the formula's own sheet: where its row number stands in the formula.
+struct FormulaRef {
+    qsizetype at = 0, length = 0;
+    int row = 0;
+    bool absolute = false;   // "$12"
+    bool range_end = false;  // the second end of a range whose first end is the reference before
+};
+struct FormulaScan {
+    std::vector<FormulaRef> refs;
+    bool unknown = false;  // a name, a table's column or another workbook: rows not known here
+};
+// The references of a formula (without its "="): those without a sheet and those that name
+// `sheet`; references to other sheets are left out.
+FormulaScan scan_formula(QStringView formula, const QString& sheet);
+
+// Adds to `anchors` what `part`, an element of a worksheet part after its cells, holds on rows.
+void read_anchors(pugi::xml_node part, SheetAnchors& anchors);
+// The elements after a sheet's cells (SheetShell::after_data) with the moves made on their ranges
+// in order; none when a range cannot follow them.
+std::optional<std::string> moved_after_data(const std::string& after_data, const std::vector<RowMove>& moves);
+// A comments part (notes or threaded comments) with each comment at its cell's new row, the
+// comments of dropped rows left out; none when it does not parse.
+std::optional<std::string> moved_comments(std::string xml, const std::vector<RowMove>& moves);
+// The drawing that holds the notes' boxes, each box with its note's cell.
+std::string moved_vml(std::string vml, const std::vector<RowMove>& moves);
 
 }  // namespace sorvik::platform::xlsx::detail

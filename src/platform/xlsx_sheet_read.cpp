@@ -220,6 +220,7 @@ public:
                 if (f) {
                     const char* ft = f.attribute("t").value();
                     if (!*ft || std::strcmp(ft, "normal") == 0) cell.formula = QString::fromUtf8(f.child_value());
+                    else fixed_formulas = true;  // shared and array formulas: the cell keeps only the result
                 }
                 if (std::strcmp(t, "inlineStr") == 0) {
                     if (is) {
@@ -295,6 +296,7 @@ public:
         if (cells + block.cells > max_cells) return too_many_cells();
         if (!outcome) return outcome;
         cells += block.cells;
+        fixed_formulas = fixed_formulas || block.fixed_formulas;
         if (block.first_row != 0) prev_row = block.prev_row;
         const std::size_t offset = rows ? rows->count() : texts->count();
         if (rows) {
@@ -340,7 +342,9 @@ public:
                 (texts->begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value = text;
                 some_empty = some_empty || text.isEmpty();
             } else {
-                (rows->begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value.text = text;
+                Cell& cell = (rows->begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value;
+                cell.text = text;
+                if (table->rich(p.index)) cell.shared_item = p.index + 1;
             }
         }
         if (some_empty) drop_empty_texts();  // a rebuild of all the texts, for the rare empty item
@@ -387,6 +391,7 @@ private:
 public:
     bool open_start = false;  // a block walked on its own: the row before it is not known
     bool deferred = false;    // such a block stopped at a first row without a number
+    bool fixed_formulas = false;  // a cell holds a shared or array formula
 
 private:
     SharedLookup shared;
@@ -747,6 +752,7 @@ struct SheetReader::Impl {
                 }
             }
             if (!cells_wanted) continue;  // only the shell is wanted
+            if (content && place_of(pname) == Place::After) read_anchors(part, content->anchors);
             if (pname == "cols" && content) {
                 std::vector<ColumnFormat> cols = read_columns(part);
                 content->columns.insert(content->columns.end(), cols.begin(), cols.end());
@@ -775,6 +781,7 @@ struct SheetReader::Impl {
             if (!rows) return rows;
         }
         if (!cells_wanted) return {};
+        if (content) content->anchors.fixed_rows = content->anchors.fixed_rows || walker.fixed_formulas;
         return walker.finish();
     }
 };

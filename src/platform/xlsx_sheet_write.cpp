@@ -1,6 +1,7 @@
 // Writing SheetContent as a worksheet part inside its shell (write_sheet), the formats it will ask
 // of the styles settled beforehand (prepare_styles), and the shell of a sheet made here. Text is
-// written as inline strings. Reading a sheet is xlsx_sheet_read.cpp's.
+// written as inline strings, but for the unchanged texts of the shared strings' rich items, which
+// stay references to them. Reading a sheet is xlsx_sheet_read.cpp's.
 #include "platform/xlsx_sheet.h"
 
 #include "platform/xlsx_xml.h"
@@ -104,7 +105,7 @@ using RowIt = Sparse<Row>::const_iterator;
 
 // Writes the rows [from, to) of `content` into `data`.
 Extent write_cells(const SheetContent& content, RowIt from, RowIt to, const SheetShell& shell, StyleTable& styles,
-                   std::string& data) {
+                   const SharedStrings* shared, std::string& data) {
     const std::string& p = shell.prefix;
     const std::string c_open = "<" + p + "c r=\"";
     const std::string c_close = "</" + p + "c>";
@@ -138,7 +139,7 @@ Extent write_cells(const SheetContent& content, RowIt from, RowIt to, const Shee
             if (cnum > kMaxColumns) break;
             const std::uint32_t st = styles.resolve(cell.style, cell.wrap);
 
-            enum class Kind { Skip, Styled, Inline, Number, Boolean, Formula } kind = Kind::Skip;
+            enum class Kind { Skip, Styled, Inline, Shared, Number, Boolean, Formula } kind = Kind::Skip;
             std::string number;
             bool bool_value = false;
             if (!cell.formula.isEmpty()) {
@@ -173,6 +174,9 @@ Extent write_cells(const SheetContent& content, RowIt from, RowIt to, const Shee
                 }
             }
             if (kind == Kind::Skip) continue;
+            if (kind == Kind::Inline && cell.type == CellType::Text && cell.shared_item && shared &&
+                shared->rich_with_text(cell.shared_item - 1, SharedStrings::text_hash(cell.text)))
+                kind = Kind::Shared;
 
             if (!row_open) {
                 open_row_tag(rnum, row.format);
@@ -202,6 +206,13 @@ Extent write_cells(const SheetContent& content, RowIt from, RowIt to, const Shee
                 data += '>';
                 append_escaped(data, cell.text, false);
                 data += is_close;
+                data += c_close;
+                break;
+            case Kind::Shared:
+                data += " t=\"s\">";
+                data += v_open;
+                append_int(data, cell.shared_item - 1);
+                data += v_close;
                 data += c_close;
                 break;
             case Kind::Number:
@@ -355,7 +366,8 @@ SheetEnds sheet_ends(const SheetContent& content, const Extent& extent, const Sh
 
 }  // namespace
 
-std::string write_sheet(const SheetContent& content, const SheetShell& shell, StyleTable& styles) {
+std::string write_sheet(const SheetContent& content, const SheetShell& shell, StyleTable& styles,
+                        const SharedStrings* shared) {
     std::string data;
     // The cells are written into the buffer that becomes the part; what comes before them is put in
     // front at the end, so the part is never copied whole. Room is reserved for the worst case of
@@ -366,15 +378,16 @@ std::string write_sheet(const SheetContent& content, const SheetShell& shell, St
         for (const auto& c : r.value)
             estimate += 64 + static_cast<std::size_t>(c.value.text.size() + c.value.formula.size()) * 3;
     data.reserve(estimate);
-    const Extent extent = write_cells(content, content.rows.begin(), content.rows.end(), shell, styles, data);
+    const Extent extent = write_cells(content, content.rows.begin(), content.rows.end(), shell, styles, shared, data);
     const SheetEnds ends = sheet_ends(content, extent, shell, styles);
     data.insert(0, ends.head);
     data += ends.tail;
     return data;
 }
 
-bool write_sheet_deflated(const SheetContent& content, const SheetShell& shell, StyleTable& styles, int level,
-                          int threads, zipio::ZipWriter::Deflated& out, std::size_t piece_bytes) {
+bool write_sheet_deflated(const SheetContent& content, const SheetShell& shell, StyleTable& styles,
+                          const SharedStrings* shared, int level, int threads, zipio::ZipWriter::Deflated& out,
+                          std::size_t piece_bytes) {
     // The rows are cut into runs of about `piece_bytes` of XML (weighed by their texts, before they
     // are written), each written and deflated on its own; on one thread the runs follow each other,
     // so only one run's XML is held at a time.
@@ -398,7 +411,7 @@ bool write_sheet_deflated(const SheetContent& content, const SheetShell& shell, 
         for (std::size_t k = next++; k < runs && !failed; k = next++) {
             try {
                 data.clear();
-                extents[k] = write_cells(content, cuts[k], cuts[k + 1], shell, styles, data);
+                extents[k] = write_cells(content, cuts[k], cuts[k + 1], shell, styles, shared, data);
                 if (!zipio::deflate_middle_piece(data, level, pieces[k])) failed = true;
             } catch (const std::bad_alloc&) {
                 failed = true;

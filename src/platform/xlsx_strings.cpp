@@ -6,6 +6,7 @@
 
 #include "platform/temp_files.h"
 
+#include <QHash>
 #include <QTemporaryFile>
 #include <zlib.h>
 
@@ -203,8 +204,13 @@ XmlResult SharedStrings::cut_block(char* xml, std::size_t size) {
     if (XmlResult r = parse_xml_fragment(doc, xml, size, true); !r) return fail(r.failure, r.description);
     for (pugi::xml_node item = doc.first_child(); item; item = item.next_sibling()) {
         if (item.type() != pugi::node_element || local_name(item.name()) != "si") continue;
-        text_ += string_item_text(item).toStdString();
+        const QString text = string_item_text(item);
+        text_ += text.toStdString();
         ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+        bool plain = true;
+        for (pugi::xml_node ch = item.first_child(); ch && plain; ch = ch.next_sibling())
+            plain = ch.type() != pugi::node_element || local_name(ch.name()) == "t";
+        if (!plain) rich_.emplace_back(static_cast<std::uint32_t>(ends_.size() - 1), text_hash(text));
         if (text_.size() >= kTextBlockBytes)
             if (XmlResult r = keep_text(false); !r) return r;
     }
@@ -257,11 +263,24 @@ XmlResult SharedStrings::keep_text(bool last) {
     if (last) {
         blocks_.shrink_to_fit();
         ends_.shrink_to_fit();
+        rich_.shrink_to_fit();
         memory_.shrink_to_fit();
         std::string().swap(text_);
         std::string().swap(pack_buf_);
     }
     return {};
+}
+
+std::size_t SharedStrings::text_hash(const QString& text) { return qHash(text, 0); }
+
+bool SharedStrings::rich(std::uint32_t i) const {
+    const auto it = std::lower_bound(rich_.begin(), rich_.end(), i, [](const auto& r, std::uint32_t v) { return r.first < v; });
+    return it != rich_.end() && it->first == i;
+}
+
+bool SharedStrings::rich_with_text(std::uint32_t i, std::size_t hash) const {
+    const auto it = std::lower_bound(rich_.begin(), rich_.end(), i, [](const auto& r, std::uint32_t v) { return r.first < v; });
+    return it != rich_.end() && it->first == i && it->second == hash;
 }
 
 bool SharedStrings::read_packed(const Block& block, std::string& buf, std::string_view& out) const {

@@ -38,6 +38,12 @@ public:
 
     // Number of string items (<si>).
     std::size_t size() const { return count_; }
+    // Whether item `i` holds more than its text: runs in fonts of their own, phonetic hints. A cell
+    // that keeps such an item's text is written back as a reference to it (Cell::shared_item).
+    bool rich(std::uint32_t i) const;
+    // Whether item `i` is such an item and its text has this hash (text_hash).
+    bool rich_with_text(std::uint32_t i, std::size_t hash) const;
+    static std::size_t text_hash(const QString& text);
     // Bytes of deflated blocks held in memory (not in the scratch file).
     std::size_t bytes_in_memory() const;
 
@@ -75,6 +81,8 @@ private:
     std::vector<Block> blocks_;
     // Where each item's text ends in its block's text; the items not yet in a block come last.
     std::vector<std::uint32_t> ends_;
+    // The rich items with their texts' hashes, by item.
+    std::vector<std::pair<std::uint32_t, std::size_t>> rich_;
     std::size_t count_ = 0;            // items in blocks
     std::string memory_;               // the streams of the blocks not in the scratch file
     std::unique_ptr<Scratch> scratch_;

@@ -19,6 +19,7 @@
 #include <QTemporaryFile>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -76,7 +77,7 @@ struct SheetJob {
 // Writes and deflates the sheets on one thread per core (at most one per sheet), each sheet's XML
 // let go once deflated. Every format the contents need is resolved in `styles` beforehand, so
 // writing only looks formats up. False when memory ran out.
-bool write_sheets(const std::vector<SheetJob>& jobs, const StyleTable& styles, int level,
+bool write_sheets(const std::vector<SheetJob>& jobs, const StyleTable& styles, const SharedStrings* shared, int level,
                   std::vector<zipio::ZipWriter::Deflated>& out);
 
 }  // namespace detail
@@ -124,6 +125,10 @@ struct Workbook::Impl {
     // The packed sheets' streams wait here until the save, so that a change of every sheet of a
     // large workbook does not hold all of them in memory. Removed with the object.
     std::unique_ptr<QTemporaryFile> spill;
+    // Parts besides sheets written anew at the next save, by name: the comments of a sheet whose
+    // rows moved. Guarded by replaced_mutex while sheets are rewritten on several threads.
+    std::map<std::string, std::string> replaced_parts;
+    mutable std::mutex replaced_mutex;
     // The archive's entries (by index: names may repeat) already inflated to their end against
     // their checksum, which verify_parts need not inflate again. Sheet reads on several threads add to it.
     mutable std::mutex checked_mutex;
@@ -160,6 +165,10 @@ struct Workbook::Impl {
     const SharedStrings* shared_table() const;
 
     Error shared_failure() const;
+
+    // The shared strings when they have been read, else null (it never reads them): what rich
+    // texts kept as references are checked against when sheets are written.
+    const SharedStrings* shared_if_read() const;
 
     // Where the cache keeps the table of the file at `file` as it stands now (taken before the file is
     // read, so that a file replaced meanwhile is never keyed by its older self).
@@ -202,6 +211,11 @@ struct Workbook::Impl {
     void remember_shell(const SheetEntry& e);
 
     Status pack_changed(int level);
+
+    // The moves of rows that a content of sheet `e` recorded, made on what the sheet's part holds
+    // besides cells (`shell`, changed in place) and on the sheet's comments (into
+    // replaced_parts). Safe beside other sheets' calls on rewrite's threads.
+    Status move_anchored(const SheetEntry& e, SheetShell& shell, const std::vector<RowMove>& moves);
 
     // Each sheet read, changed and, when changed, written and deflated on one thread, several
     // sheets at once; see Workbook::rewrite_sheets.

@@ -5,6 +5,7 @@
 #include "platform/xlsx_workbook.h"
 
 #include "platform/temp_files.h"
+#include "platform/xlsx_package.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +18,7 @@ namespace sorvik::platform::xlsx {
 
 namespace detail {
 
-bool write_sheets(const std::vector<SheetJob>& jobs, const StyleTable& styles, int level,
+bool write_sheets(const std::vector<SheetJob>& jobs, const StyleTable& styles, const SharedStrings* shared, int level,
                   std::vector<zipio::ZipWriter::Deflated>& out) {
     out.assign(jobs.size(), {});
     std::atomic<std::size_t> next{0};
@@ -32,8 +33,8 @@ bool write_sheets(const std::vector<SheetJob>& jobs, const StyleTable& styles, i
             const std::size_t i = next.fetch_add(1);
             if (i >= jobs.size() || failed.load()) return;
             try {
-                if (!write_sheet_deflated(*jobs[i].content, *jobs[i].shell, const_cast<StyleTable&>(styles), level,
-                                          sheet_threads, out[i]))
+                if (!write_sheet_deflated(*jobs[i].content, *jobs[i].shell, const_cast<StyleTable&>(styles), shared,
+                                          level, sheet_threads, out[i]))
                     failed = true;
             } catch (const std::bad_alloc&) {
                 failed = true;
@@ -78,6 +79,62 @@ void Workbook::Impl::remember_shell(const SheetEntry& e) {
     if (const std::optional<SheetPartKey> key = part_key(e)) cache->impl().put_shell(*key, std::make_shared<const SheetShell>(*e.shell));
 }
 
+Status Workbook::Impl::move_anchored(const SheetEntry& e, SheetShell& shell, const std::vector<RowMove>& moves) {
+    if (moves.empty()) return {};
+    const auto cannot = [&](const QString& why) { return about_sheet(e, err(ErrorCode::InvalidArgument, why)); };
+    std::optional<std::string> after = moved_after_data(shell.after_data, moves);
+    if (!after) return cannot(QStringLiteral("what is anchored to its rows cannot move with them"));
+    // The sheet's comments, in the parts its relationships name; what an earlier move of this
+    // change wrote is moved again.
+    std::vector<std::pair<std::string, std::string>> parts;
+    if (!e.is_new && zip.is_open()) {
+        const std::string rels_part = rels_part_of(e.part);
+        std::string rels_bytes;
+        {
+            std::lock_guard lock(zip_mutex);
+            if (zip.find(rels_part) >= 0)
+                if (const zipio::ZipError ze = zip.read(rels_part, limits.max_entry_bytes, rels_bytes))
+                    return about_sheet(e, from_zip(ze));
+        }
+        pugi::xml_document rels;
+        if (!rels_bytes.empty())
+            if (const XmlResult r = parse_xml(rels, rels_bytes, false); !r) return about_sheet(e, from_xml(r, rels_part));
+        for (pugi::xml_node rel = rels.document_element().first_child(); rel; rel = rel.next_sibling()) {
+            if (rel.type() != pugi::node_element || std::string_view(rel.attribute("TargetMode").value()) == "External") continue;
+            const char* type = rel.attribute("Type").value();
+            const bool vml = type_is(type, "vmlDrawing");
+            if (!vml && !type_is(type, "comments") && !type_is(type, "threadedComment")) continue;
+            const std::string part = resolve_target(dir_of(e.part), rel.attribute("Target").value());
+            if (part.empty()) continue;
+            std::string bytes;
+            bool found = false;
+            {
+                std::lock_guard lock(replaced_mutex);
+                if (const auto it = replaced_parts.find(part); it != replaced_parts.end()) {
+                    bytes = it->second;
+                    found = true;
+                }
+            }
+            if (!found) {
+                std::lock_guard lock(zip_mutex);
+                if (zip.find(part) < 0) continue;
+                if (const zipio::ZipError ze = zip.read(part, limits.max_entry_bytes, bytes)) return about_sheet(e, from_zip(ze));
+            }
+            if (vml) {
+                parts.emplace_back(part, moved_vml(std::move(bytes), moves));
+            } else if (std::optional<std::string> moved = moved_comments(std::move(bytes), moves)) {
+                parts.emplace_back(part, std::move(*moved));
+            } else {
+                return cannot(QStringLiteral("its comments cannot be read"));
+            }
+        }
+    }
+    shell.after_data = std::move(*after);
+    std::lock_guard lock(replaced_mutex);
+    for (auto& [name, bytes] : parts) replaced_parts[name] = std::move(bytes);
+    return {};
+}
+
 Status Workbook::Impl::pack_changed(int level) {
     if (Status u = usable(); !u) return u;
     std::vector<std::size_t> which;
@@ -95,7 +152,7 @@ Status Workbook::Impl::pack_changed(int level) {
     for (std::size_t k = 0; k < which.size(); ++k)
         jobs.push_back({sheets[which[k]].part, &*sheets[which[k]].pending, &shells[k]});
     std::vector<zipio::ZipWriter::Deflated> streams;
-    if (!write_sheets(jobs, styles, level, streams))
+    if (!write_sheets(jobs, styles, shared_if_read(), level, streams))
         return err(ErrorCode::TooLarge, QStringLiteral("Not enough memory to write the changed sheets"));
     for (std::size_t k = 0; k < which.size(); ++k) {
         SheetEntry& e = sheets[which[k]];
@@ -160,6 +217,11 @@ Status Workbook::Impl::rewrite(const std::vector<int>& indices, const Workbook::
             std::lock_guard lock(zip_mutex);
             shell = shell_for(e, false);
         }
+        if (!content.moves.empty()) {
+            if (Status s = move_anchored(e, shell, content.moves); !s) return s.error();
+            content.moves.clear();
+            parsed_shell = shell;  // the shell the sheet is written in from now on
+        }
         bool ready = false;
         {
             std::shared_lock lock(styles_mutex);
@@ -172,7 +234,7 @@ Status Workbook::Impl::rewrite(const std::vector<int>& indices, const Workbook::
         zipio::ZipWriter::Deflated stream;
         {
             std::shared_lock lock(styles_mutex);
-            if (!write_sheet_deflated(content, shell, styles, level, sheet_threads, stream))
+            if (!write_sheet_deflated(content, shell, styles, shared_if_read(), level, sheet_threads, stream))
                 return about_sheet(e, err(ErrorCode::TooLarge, QStringLiteral("not enough memory to write it")));
         }
         content = SheetContent{};
@@ -236,6 +298,12 @@ Status Workbook::replace_sheet(int index, SheetContent content) {
     SheetEntry& e = d_->sheets[static_cast<std::size_t>(index)];
     if (e.kind != SheetKind::Worksheet)
         return err(ErrorCode::InvalidArgument, QStringLiteral("Sheet \"%1\" is not a worksheet").arg(e.name));
+    if (!content.moves.empty()) {
+        SheetShell shell = d_->shell_for(e, d_->fresh && index == 0);
+        if (Status s = d_->move_anchored(e, shell, content.moves); !s) return s;
+        content.moves.clear();
+        e.shell = std::move(shell);
+    }
     e.pending = std::move(content);
     e.packed.reset();
     e.packed_shell.reset();

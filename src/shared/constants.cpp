@@ -51,6 +51,28 @@ const QStringList DEFAULT_ROWS_ORDER = make_default_rows_order();
 
 const QStringList 시트_DEFAULT_ORDER = QStringList{WAITING_SHEET} + DEFAULT_ROWS_ORDER;
 
+SheetRole sheet_role(const QString& name) {
+    SheetRole role;
+    using Kind = SheetRole::Kind;
+    if (name == WAITING_SHEET) role.kind = Kind::Waiting;
+    else if (name.startsWith(SAME_FORM_SHEET_PREFIX)) role.kind = Kind::SameForm;
+    else if (name.startsWith(MOCK_TEST_SHEET_PREFIX)) role.kind = Kind::MockTest;
+    else if (name.startsWith(PAST_EXAM_SHEET_PREFIX)) role.kind = Kind::PastExam;
+    if (role.kind != Kind::Own) return role;
+    QString type = name;
+    QString level;
+    if (name.endsWith(QStringLiteral("_Normal")) || name.endsWith(QStringLiteral("_Hard"))) {
+        const qsizetype cut = name.lastIndexOf(u'_');
+        type = name.left(cut);
+        level = name.mid(cut + 1);
+    }
+    if (!DEFAULT_ROWS_ORDER.contains(type)) return role;
+    role.kind = Kind::Type;
+    role.type = type;
+    role.level = level;
+    return role;
+}
+
 const QStringList circled_numbers = {
     "①", "②", "③", "④", "⑤", "⑥", "⑦", "⑧", "⑨", "⑩", "⑪", "⑫", "⑬", "⑭",
     "⑮", "⑯", "⑰", "⑱", "⑲", "⑳", "㉑", "㉒", "㉓", "㉔", "㉕", "㉖", "㉗", "㉘",

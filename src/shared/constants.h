@@ -1,4 +1,5 @@
-// Program-wide constants and the question-type lists. Data only: any folder may include it.
+// Program-wide constants, the question-type lists and what a sheet's name makes it to the program.
+// Data and plain rules only: any folder may include it.
 #pragma once
 
 #include <QString>
@@ -32,5 +33,23 @@ extern const QStringList circled_numbers;
 
 // The first sheet of every workbook.
 inline const QString WAITING_SHEET = QStringLiteral("대기열");
+
+// The names of the set sheets begin with these: same-form, mock-test and past-exam sets.
+inline const QString SAME_FORM_SHEET_PREFIX = QStringLiteral("동형문제");
+inline const QString MOCK_TEST_SHEET_PREFIX = QStringLiteral("실전모의고사");
+inline const QString PAST_EXAM_SHEET_PREFIX = QStringLiteral("기출문제세트");
+
+// What a sheet is to the program, by its name: "대기열", a set sheet of one of the three groups, a
+// type sheet (a type of DEFAULT_ROWS_ORDER, with the level after its last "_" when the name ends
+// in "_Normal" or "_Hard"), or a sheet of the teacher's own that the program does not make. The
+// export lists the set and type sheets; the tools that rewrite rows touch only the program's.
+struct SheetRole {
+    enum class Kind { Waiting, SameForm, MockTest, PastExam, Type, Own };
+    Kind kind = Kind::Own;
+    QString type;   // Type: the type, e.g. "요지"
+    QString level;  // Type: "Normal", "Hard", or empty for a name without a level
+    bool programs() const { return kind != Kind::Own; }
+};
+SheetRole sheet_role(const QString& name);
 
 }  // namespace sorvik

@@ -106,42 +106,49 @@ QString deletion_confirmation_text(const QStringList& criteria, bool exclude_wai
     return first + QStringLiteral("\n삭제 후엔 복구할 수 없습니다. 삭제 하시겠습니까?\n\n") + criteria.join(QStringLiteral(" / "));
 }
 
-xlsx::Result<QStringList> perform_deletion(WorkbookStore& store, const QString& path, const QStringList& criteria,
-                                           bool exclude_waiting) {
+xlsx::Result<DeletionResult> perform_deletion(WorkbookStore& store, const QString& path, const QStringList& criteria,
+                                              bool exclude_waiting) {
     const std::set<QString> wanted(criteria.begin(), criteria.end());
-    QStringList removed;
+    DeletionResult result;
     const xlsx::Status st = store.modify(path, [&](WorkbookEdit& e) -> xlsx::Status {
-        removed.clear();
+        result = {};
         QStringList names;
         for (const QString& name : e.sheet_names())
             if (e.is_worksheet(name)) names << name;
         // Several sheets at once, each on its own thread: the callback touches only its own sheet.
         std::vector<char> emptied(static_cast<std::size_t>(names.size()), 0);
+        std::vector<xlsx::Unmovable> refused(static_cast<std::size_t>(names.size()), xlsx::Unmovable::None);
         auto done = e.rewrite_sheets(names, [&](const QString& name, xlsx::SheetContent& content) {
-            xlsx::SheetContent out;
-            const bool kept_whole = (exclude_waiting && name == WAITING_SHEET) || content.last_value_row() == 0;
-            if (kept_whole) {
-                // Not rewritten, only formatted.
-                out = std::move(content);
-                set_standard_widths(out);
-                out.set_wrap(1, GRID_COLUMNS, true, xlsx::WrapScope::AllCells);
-            } else {
-                out = rows_without(content, wanted);
-            }
-            if (out.last_value_row() == 0 && name != WAITING_SHEET) {
-                emptied[static_cast<std::size_t>(names.indexOf(name))] = 1;
+            const auto k = static_cast<std::size_t>(names.indexOf(name));
+            if (!sheet_role(name).programs()) {
+                // The teacher's own sheet is not the program's to rewrite; only its removal when
+                // it holds nothing is.
+                if (content.holds_nothing()) emptied[k] = 1;
                 return false;
             }
-            content = std::move(out);
+            const bool kept_whole = (exclude_waiting && name == WAITING_SHEET) || content.last_value_row() == 0;
+            if (kept_whole) {
+                give_standard_look(content, WrapReach::StandardColumns);  // not rewritten, only formatted
+            } else if ((refused[k] = move_rows_of(content, removal_move(content, wanted), name, WrapReach::StandardColumns)) !=
+                       xlsx::Unmovable::None) {
+                return false;  // left as it was
+            }
+            if (content.holds_nothing() && name != WAITING_SHEET) {
+                emptied[k] = 1;
+                return false;
+            }
             return true;
         });
         if (!done) return done;
-        for (qsizetype k = 0; k < names.size(); ++k)
-            if (emptied[static_cast<std::size_t>(k)]) removed << names[k];
-        for (const QString& name : removed) {
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            if (emptied[static_cast<std::size_t>(k)]) result.removed << names[k];
+            if (refused[static_cast<std::size_t>(k)] != xlsx::Unmovable::None)
+                result.left.push_back({names[k], refused[static_cast<std::size_t>(k)]});
+        }
+        for (const QString& name : QStringList(result.removed)) {
             // A workbook keeps one sheet at least: without "대기열" the last empty one stays.
             if (e.sheet_names().size() == 1) {
-                removed.removeOne(name);
+                result.removed.removeOne(name);
                 break;
             }
             if (auto s = e.remove_sheet(name); !s) return s;
@@ -149,7 +156,7 @@ xlsx::Result<QStringList> perform_deletion(WorkbookStore& store, const QString& 
         return {};
     });
     if (!st) return st.error();
-    return removed;
+    return result;
 }
 
 PassageDeleteTool::PassageDeleteTool(GridServices& services, QString excel_file, ShowMessage show)
@@ -171,9 +178,9 @@ bool PassageDeleteTool::execute_delete(const QStringList& ticked, const QString&
         return false;
     }
     // The shown sheet may have gone with its last rows: selector and grid then show "대기열".
-    show_sheet_after_change(services_, excel_file_, removed->contains(shown) ? WAITING_SHEET : shown);
+    show_sheet_after_change(services_, excel_file_, removed->removed.contains(shown) ? WAITING_SHEET : shown);
     if (close_window) close_window();
-    show_(info_message(QStringLiteral("Success"), QStringLiteral("성공적으로 삭제되었습니다.")));
+    show_(info_message(QStringLiteral("Success"), QStringLiteral("성공적으로 삭제되었습니다.") + left_sheets_text(removed->left)));
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/xlsx.h"
 #include "workbook/grid_services.h"
+#include "workbook/row_operations.h"
 #include "workbook/sheet_tools.h"
 #include "workbook/workbook_store.h"
 
@@ -43,11 +44,17 @@ QStringList deletion_criteria(const QStringList& ticked, const QString& typed);
 // The confirmation's text: two lines, an empty line, the numbers joined by " / ".
 QString deletion_confirmation_text(const QStringList& criteria, bool exclude_waiting);
 
-// Every row whose column A text equals a criterion exactly is dropped from every sheet ("대기열"
-// too unless excluded); every sheet with rows is rewritten and every sheet formatted; sheets
-// without a value other than "대기열" are removed. The removed names.
-xlsx::Result<QStringList> perform_deletion(WorkbookStore& store, const QString& path, const QStringList& criteria,
-                                           bool exclude_waiting);
+// Every row whose column A text equals a criterion exactly is dropped from every sheet of the
+// program's ("대기열" too unless excluded; see sheet_role); each of those with rows is rewritten
+// and each formatted, while the teacher's own sheets stay as they are; sheets without a value
+// other than "대기열" are removed, whoever made them (a sheet with a drawing is not empty).
+// A sheet whose rows cannot move with what is anchored to them is left as it was and named.
+struct DeletionResult {
+    QStringList removed;
+    std::vector<LeftSheet> left;
+};
+xlsx::Result<DeletionResult> perform_deletion(WorkbookStore& store, const QString& path, const QStringList& criteria,
+                                              bool exclude_waiting);
 
 // The window's work. `confirm` asks the user with the confirmation text (true for "확인").
 class PassageDeleteTool {

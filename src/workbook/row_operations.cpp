@@ -73,7 +73,8 @@ namespace {
 
 bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 
-// The order (indices into `keys`) that sorts rows by their column A value.
+}  // namespace
+
 std::vector<std::size_t> passage_order(const std::vector<QString>& keys, bool ascending) {
     bool numeric = true;
     for (const QString& k : keys) {
@@ -101,8 +102,6 @@ std::vector<std::size_t> passage_order(const std::vector<QString>& keys, bool as
     return order;
 }
 
-}  // namespace
-
 void sort_rows_by_passage_number(std::vector<xlsx::Row>& rows, bool ascending) {
     std::vector<QString> keys;
     keys.reserve(rows.size());
@@ -118,71 +117,28 @@ void set_standard_widths(xlsx::SheetContent& content) {
     for (int c = 0; c < 5; ++c) content.set_column_width(c + 1, widths[c]);
 }
 
-namespace {
-
-// The standard look of a sheet written anew: widths of A to E, every cell wrapped. Columns A to
-// E of every row are made; the cells beyond them only where they exist, so a stray far cell does
-// not fill the sheet up to it.
-void format_sheet(xlsx::SheetContent& out) {
-    set_standard_widths(out);
-    out.set_wrap(1, 5, true, xlsx::WrapScope::AllCells);
-    for (auto& r : out.rows)
-        for (auto& c : r.value) c.value.wrap = true;
+void give_standard_look(xlsx::SheetContent& content, WrapReach reach) {
+    set_standard_widths(content);
+    // Columns A to E of every row are made; the cells beyond them only where they exist, so a
+    // stray far cell does not fill the sheet up to it. A cell's wrapping is a variant of its own
+    // format, so its font, fill and number format stay.
+    content.set_wrap(1, GRID_COLUMNS, true, xlsx::WrapScope::AllCells);
+    if (reach == WrapReach::EveryCell)
+        for (auto& r : content.rows)
+            for (auto& c : r.value) c.value.wrap = true;
 }
 
-// A row of the old sheet in the new one: its cells without the old formats.
-void put_row(xlsx::SheetContent& out, int number, const xlsx::Row& row) {
-    if (row.empty()) return;
-    xlsx::Row& nr = out.rows.at(number);
-    for (const auto& [column, c] : row) {
-        xlsx::Cell cell = c;
-        cell.style = 0;
-        nr.append(column, std::move(cell));
-    }
-}
-
-}  // namespace
-
-xlsx::SheetContent formatted_sheet(const std::vector<xlsx::Row>& rows) {
-    xlsx::SheetContent out;
-    for (std::size_t i = 0; i < rows.size(); ++i) put_row(out, static_cast<int>(i) + 1, rows[i]);
-    format_sheet(out);
-    return out;
-}
-
-std::vector<xlsx::Row> value_rows(const xlsx::SheetContent& content) {
-    std::vector<xlsx::Row> rows(static_cast<std::size_t>(content.last_value_row()));
-    for (const auto& [number, row] : content.rows) {
-        if (number > static_cast<int>(rows.size())) break;
-        rows[static_cast<std::size_t>(number - 1)] = row;
-    }
-    return rows;
-}
-
-xlsx::SheetContent rows_without(const xlsx::SheetContent& content, const std::set<QString>& keys) {
-    const int last = content.last_value_row();  // trailing blank rows are not rows
-    xlsx::SheetContent out;
-    int dropped = 0;  // rows taken out above the current one
-    for (const auto& [number, row] : content.rows) {
-        if (number > last) break;
-        if (!row.empty() && keys.contains(row.text(1))) ++dropped;
-        else put_row(out, number - dropped, row);
-    }
-    format_sheet(out);
-    return out;
-}
-
-std::optional<xlsx::SheetContent> sorted_sheet_content(const xlsx::SheetContent& content, bool ascending) {
-    const int last = content.last_value_row();  // trailing blank rows are not rows
+std::optional<xlsx::RowMove> passage_sort_move(const xlsx::SheetContent& content, bool ascending) {
+    const int last = content.last_value_row();  // the rows after it stay where they are
     if (last == 0) return std::nullopt;
     // Only the rows the sheet holds are sorted; the empty rows between them are blank keys, which
     // keep their places after the sorted rows, so a held row with a blank key lands where it
     // would among them. A stray row far down costs one row, not the rows up to it.
-    std::vector<const xlsx::Sparse<xlsx::Row>::Entry*> held;
+    std::vector<int> held;
     std::vector<QString> keys;
     for (const auto& e : content.rows) {
         if (e.index > last) break;
-        held.push_back(&e);
+        held.push_back(e.index);
         keys.push_back(e.value.text(1));
     }
     std::vector<int> keyed_before(held.size());  // rows with a key above each held row
@@ -191,33 +147,90 @@ std::optional<xlsx::SheetContent> sorted_sheet_content(const xlsx::SheetContent&
         keyed_before[i] = keyed;
         if (!blank(keys[i])) ++keyed;
     }
-    xlsx::SheetContent out;
+    std::vector<int> target(held.size());
     int next = 1;
     for (std::size_t i : passage_order(keys, ascending))
-        put_row(out, blank(keys[i]) ? keyed + held[i]->index - keyed_before[i] : next++, held[i]->value);
-    format_sheet(out);
-    return out;
+        target[i] = blank(keys[i]) ? keyed + held[i] - keyed_before[i] : next++;
+    xlsx::RowMove move;
+    int prev = 0;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (const int gap = held[i] - prev - 1; gap > 0) move.add(gap, keyed + prev + 1 - keyed_before[i]);
+        move.add(1, target[i]);
+        prev = held[i];
+    }
+    return move;
+}
+
+xlsx::RowMove removal_move(const xlsx::SheetContent& content, const std::set<QString>& keys) {
+    const int last = content.last_value_row();
+    xlsx::RowMove move;
+    int prev = 0, dropped = 0;  // rows taken out above the current one
+    for (const auto& [number, row] : content.rows) {
+        if (number > last) break;
+        if (const int gap = number - prev - 1; gap > 0) move.add(gap, prev + 1 - dropped);
+        if (!row.empty() && keys.contains(row.text(1))) {
+            move.add(1, 0);
+            ++dropped;
+        } else {
+            move.add(1, number - dropped);
+        }
+        prev = number;
+    }
+    return move;
+}
+
+QString left_sheets_text(const std::vector<LeftSheet>& left) {
+    if (left.empty()) return {};
+    QStringList names;
+    for (const LeftSheet& l : left) {
+        QString why;
+        switch (l.why) {
+        case xlsx::Unmovable::Table: why = QStringLiteral("표"); break;
+        case xlsx::Unmovable::Drawing: why = QStringLiteral("그림이나 차트"); break;
+        case xlsx::Unmovable::RangeAcrossRows: why = QStringLiteral("여러 행에 걸친 범위"); break;
+        case xlsx::Unmovable::FormulaToOtherRow: why = QStringLiteral("다른 행을 가리키는 수식"); break;
+        case xlsx::Unmovable::InvalidMove:
+        case xlsx::Unmovable::None: why = QStringLiteral("행을 옮길 수 없음"); break;
+        }
+        names << QStringLiteral("%1 (%2)").arg(l.name, why);
+    }
+    return QStringLiteral("\n행과 함께 옮길 수 없는 내용이 있어 그대로 둔 시트: ") + names.join(QStringLiteral(", "));
+}
+
+xlsx::Unmovable move_rows_of(xlsx::SheetContent& content, const xlsx::RowMove& move, const QString& name,
+                             WrapReach reach) {
+    const xlsx::Unmovable why = content.move_rows(move, name);
+    if (why == xlsx::Unmovable::None) give_standard_look(content, reach);
+    return why;
 }
 
 SortOutcome sort_sheet(WorkbookStore& store, const QString& path, const QString& sheet, bool ascending, QString* error,
-                       Writer writer) {
+                       Writer writer, xlsx::Unmovable* why) {
     bool empty = false;
+    xlsx::Unmovable refused = xlsx::Unmovable::None;
     const xlsx::Status st = store.modify(
         path,
         [&](WorkbookEdit& edit) -> xlsx::Status {
             auto content = edit.read_sheet(sheet);
             if (!content) return content.error();
-            auto sorted = sorted_sheet_content(content.value(), ascending);
-            if (!sorted) {
+            const auto move = passage_sort_move(content.value(), ascending);
+            if (!move) {
                 empty = true;
                 return {};
             }
-            return edit.replace_sheet(sheet, std::move(*sorted));
+            refused = move_rows_of(content.value(), *move, sheet, WrapReach::EveryCell);
+            if (refused != xlsx::Unmovable::None) return {};
+            return edit.replace_sheet(sheet, std::move(content).value());
         },
         ModifyOptions{writer, false});
     if (!st) {
         if (error) *error = st.error().message;
         return SortOutcome::Failed;
+    }
+    if (refused != xlsx::Unmovable::None) {
+        if (error) *error = left_sheets_text({{sheet, refused}}).trimmed();
+        if (why) *why = refused;
+        return SortOutcome::LeftAsItWas;
     }
     return empty ? SortOutcome::EmptySheet : SortOutcome::Sorted;
 }

@@ -32,34 +32,53 @@ int insert_blank_row(GridModel& grid, const std::vector<int>& selected, bool bel
 // Empties one column (0-based) in every row.
 void clear_grid_column(GridModel& grid, int column);
 
-// Orders sheet rows by their column A value: blank values last in both directions; numbers
-// compare as numbers when every non-blank value reads as a number, else texts by character code.
-// Equal keys keep their order.
+// The order (indices into `keys`) that sorts rows by their column A value: blank values last in
+// both directions; numbers compare as numbers when every non-blank value reads as a number, else
+// texts by character code. Equal keys keep their order.
+std::vector<std::size_t> passage_order(const std::vector<QString>& keys, bool ascending);
+// Orders sheet rows by their column A value, as passage_order does.
 void sort_rows_by_passage_number(std::vector<platform::xlsx::Row>& rows, bool ascending);
 
 // Widths 10, 80, 80, 20, 60 on columns A to E: the sorted and tidied sheets' standard look.
 void set_standard_widths(platform::xlsx::SheetContent& content);
 
-// A sheet written anew from these rows (formats of the old cells dropped): widths of A to E 10,
-// 80, 80, 20, 60 and every cell wrapped.
-platform::xlsx::SheetContent formatted_sheet(const std::vector<platform::xlsx::Row>& rows);
+// Which cells the standard look wraps besides those of columns A to E.
+enum class WrapReach { StandardColumns, EveryCell };
+// The standard look of a sheet the row tools rewrite: the widths above, and wrapping added to the
+// cells' own formats in columns A to E of every row up to the last with a value (made where
+// missing) and, with EveryCell, in every other cell the sheet holds. Nothing else of the
+// sheet's formats changes.
+void give_standard_look(platform::xlsx::SheetContent& content, WrapReach reach);
 
-// The rows of `content` up to its last row with a value; trailing blank rows are not rows.
-std::vector<platform::xlsx::Row> value_rows(const platform::xlsx::SheetContent& content);
+// Where the rows go when the sheet is sorted by column A (passage_order): the rows with a value
+// there first; the blank ones, and the rows between that hold nothing, after them in their order;
+// the rows after the last row with a value stay. None for a sheet without a value.
+std::optional<platform::xlsx::RowMove> passage_sort_move(const platform::xlsx::SheetContent& content, bool ascending);
+// Where the rows go when those whose column A text is one of `keys` are taken out (blank rows
+// always stay), the rows below moving up.
+platform::xlsx::RowMove removal_move(const platform::xlsx::SheetContent& content, const std::set<QString>& keys);
 
-// `content` without its rows whose column A value is one of `keys` (blank rows always stay), the
-// rows below moving up, formatted as above. Walks only the rows the sheet holds.
-platform::xlsx::SheetContent rows_without(const platform::xlsx::SheetContent& content, const std::set<QString>& keys);
+// A sheet a row tool left as it was, and why.
+struct LeftSheet {
+    QString name;
+    platform::xlsx::Unmovable why = platform::xlsx::Unmovable::None;
+    bool operator==(const LeftSheet&) const = default;
+};
+// The line of the completion boxes that names the sheets left as they were: empty for none.
+QString left_sheets_text(const std::vector<LeftSheet>& left);
 
-// `content` sorted by column A and formatted as above; none for a sheet without rows.
-std::optional<platform::xlsx::SheetContent> sorted_sheet_content(const platform::xlsx::SheetContent& content,
-                                                                 bool ascending);
+// Moves the rows of sheet `name` as `move` says, with what is anchored to them, and gives it the
+// standard look; changes nothing and says why when something anchored cannot follow its rows.
+platform::xlsx::Unmovable move_rows_of(platform::xlsx::SheetContent& content, const platform::xlsx::RowMove& move,
+                                       const QString& name, WrapReach reach);
 
-enum class SortOutcome { Sorted, EmptySheet, Failed };
+enum class SortOutcome { Sorted, EmptySheet, LeftAsItWas, Failed };
 // Rewrites `sheet` of the workbook sorted by column A (all columns move with their row), widths
-// of A to E 10, 80, 80, 20, 60 and every cell wrapped. The grid's own sort writes as
+// of A to E 10, 80, 80, 20, 60 and every cell wrapped. A sheet whose rows cannot move with what is
+// anchored to them is left as it was (`error` says why). The grid's own sort writes as
 // Writer::Grid; the sorting tools as Writer::Other, so the undo history forgets the sheet.
 SortOutcome sort_sheet(WorkbookStore& store, const QString& path, const QString& sheet, bool ascending,
-                       QString* error = nullptr, Writer writer = Writer::Grid);
+                       QString* error = nullptr, Writer writer = Writer::Grid,
+                       platform::xlsx::Unmovable* why = nullptr);
 
 }  // namespace sorvik::workbook

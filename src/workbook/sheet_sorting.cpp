@@ -5,6 +5,8 @@
 #include "workbook/sheet_selector_model.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace sorvik::workbook {
@@ -21,10 +23,11 @@ std::strong_ordering SheetSortKey::operator<=>(const SheetSortKey& o) const {
 }
 
 SheetSortKey sheet_sort_key(const QString& name) {
-    QString base = name;
-    base.remove(QStringLiteral("_Normal"));
-    base.remove(QStringLiteral("_Hard"));
-    const qsizetype at = 시트_DEFAULT_ORDER.indexOf(base);
+    // The place in the list of the program's sheets: a type sheet's type, a bare set name
+    // ("동형문제"); numbered sets and the teacher's own sheets come after every listed one.
+    const SheetRole role = sheet_role(name);
+    const QString listed = role.kind == SheetRole::Kind::Type ? role.type : role.programs() ? name : QString();
+    const qsizetype at = listed.isEmpty() ? -1 : 시트_DEFAULT_ORDER.indexOf(listed);
     SheetSortKey key;
     key.position = at >= 0 ? static_cast<int>(at) : static_cast<int>(시트_DEFAULT_ORDER.size());
     key.level = name.contains(QStringLiteral("_Normal")) ? 0 : name.contains(QStringLiteral("_Hard")) ? 1 : 2;
@@ -61,43 +64,88 @@ std::map<QString, int> queue_positions(const xlsx::SheetContent& waiting) {
     return positions;
 }
 
-std::vector<xlsx::Row> rows_in_queue_order(std::vector<xlsx::Row> rows, const std::map<QString, int>& positions) {
-    std::vector<std::pair<int, xlsx::Row>> keyed;
-    std::vector<xlsx::Row> rest;
+std::vector<std::size_t> queue_order(const std::vector<QString>& texts, const std::map<QString, int>& positions) {
+    std::vector<std::pair<int, std::size_t>> keyed;
+    std::vector<std::size_t> rest;
+    std::vector<QString> rest_texts;
     int largest = -1;
-    for (auto& row : rows) {
-        const auto it = positions.find(passage_key(row));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto it = positions.find(texts[i].trimmed());
         if (it == positions.end()) {
-            rest.push_back(std::move(row));
+            rest.push_back(i);
+            rest_texts.push_back(texts[i]);
             continue;
         }
         largest = std::max(largest, it->second);
-        keyed.emplace_back(it->second, std::move(row));
+        keyed.emplace_back(it->second, i);
     }
-    sort_rows_by_passage_number(rest, true);
     int next = largest + 1;
-    for (auto& row : rest) keyed.emplace_back(next++, std::move(row));
+    for (std::size_t k : passage_order(rest_texts, true)) keyed.emplace_back(next++, rest[k]);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<xlsx::Row> out;
+    std::vector<std::size_t> out;
     out.reserve(keyed.size());
-    for (auto& [key, row] : keyed) out.push_back(std::move(row));
+    for (const auto& [key, i] : keyed) out.push_back(i);
     return out;
+}
+
+std::vector<xlsx::Row> rows_in_queue_order(std::vector<xlsx::Row> rows, const std::map<QString, int>& positions) {
+    std::vector<QString> texts;
+    texts.reserve(rows.size());
+    for (const xlsx::Row& row : rows) texts.push_back(row.text(1));
+    std::vector<xlsx::Row> out;
+    out.reserve(rows.size());
+    for (std::size_t i : queue_order(texts, positions)) out.push_back(std::move(rows[i]));
+    return out;
+}
+
+xlsx::RowMove queue_order_move(const xlsx::SheetContent& content, const std::map<QString, int>& positions) {
+    // Every row up to the last with a value takes part, the rows the sheet does not hold as blank keys.
+    std::vector<QString> texts(static_cast<std::size_t>(content.last_value_row()));
+    for (const auto& [number, row] : content.rows) {
+        if (number > static_cast<int>(texts.size())) break;
+        texts[static_cast<std::size_t>(number - 1)] = row.text(1);
+    }
+    std::vector<int> target(texts.size());
+    int next = 1;
+    for (std::size_t i : queue_order(texts, positions)) target[i] = next++;
+    xlsx::RowMove move;
+    for (const int to : target) move.add(1, to);
+    return move;
 }
 
 // ---- whole-workbook sorts ----
 
+namespace {
+
+// Each of the program's worksheets but `except`, with its content: moved by `move_of` (none: left
+// as it is), given the standard look and replaced; those whose rows cannot move are left as
+// they were and named in `left`.
+xlsx::Status move_program_sheets(WorkbookEdit& e, const QString& except, std::vector<LeftSheet>& left,
+                                 const std::function<std::optional<xlsx::RowMove>(const xlsx::SheetContent&)>& move_of) {
+    left.clear();
+    for (const QString& name : e.sheet_names()) {
+        if (name == except || !e.is_worksheet(name) || !sheet_role(name).programs()) continue;
+        auto content = e.read_sheet(name);
+        if (!content) return content.error();
+        const std::optional<xlsx::RowMove> move = move_of(content.value());
+        if (!move) continue;
+        if (const xlsx::Unmovable why = move_rows_of(content.value(), *move, name, WrapReach::EveryCell);
+            why != xlsx::Unmovable::None) {
+            left.push_back({name, why});
+            continue;
+        }
+        if (auto st = e.replace_sheet(name, std::move(content).value()); !st) return st;
+    }
+    return {};
+}
+
+}  // namespace
+
 SortAllResult sort_all_sheets(WorkbookStore& store, const QString& path, bool ascending) {
     SortAllResult result;
     result.status = store.modify(path, [&](WorkbookEdit& e) -> xlsx::Status {
-        for (const QString& name : e.sheet_names()) {
-            if (!e.is_worksheet(name)) continue;
-            auto content = e.read_sheet(name);
-            if (!content) return content.error();
-            auto sorted = sorted_sheet_content(content.value(), ascending);
-            if (!sorted) continue;
-            if (auto st = e.replace_sheet(name, std::move(*sorted)); !st) return st;
-        }
-        return {};
+        return move_program_sheets(e, QString(), result.left,
+                                   [&](const xlsx::SheetContent& c) { return passage_sort_move(c, ascending); });
     });
     return result;
 }
@@ -112,16 +160,10 @@ SortAllResult sort_all_sheets_by_queue(WorkbookStore& store, const QString& path
         auto waiting = e.read_sheet(WAITING_SHEET);
         if (!waiting) return waiting.error();
         const std::map<QString, int> positions = queue_positions(waiting.value());
-        for (const QString& name : e.sheet_names()) {
-            if (name == WAITING_SHEET || !e.is_worksheet(name)) continue;
-            auto content = e.read_sheet(name);
-            if (!content) return content.error();
-            std::vector<xlsx::Row> rows = value_rows(content.value());
-            if (rows.empty()) continue;
-            if (auto st = e.replace_sheet(name, formatted_sheet(rows_in_queue_order(std::move(rows), positions))); !st)
-                return st;
-        }
-        return {};
+        return move_program_sheets(e, WAITING_SHEET, result.left, [&](const xlsx::SheetContent& c) -> std::optional<xlsx::RowMove> {
+            if (c.last_value_row() == 0) return std::nullopt;
+            return queue_order_move(c, positions);
+        });
     });
     return result;
 }
@@ -135,7 +177,7 @@ xlsx::Result<QStringList> sort_sheets_and_remove_empty(WorkbookStore& store, con
             if (!e.is_worksheet(name)) continue;
             auto content = e.read_sheet(name);
             if (!content) return content.error();
-            if (content->last_value_row() == 0 && name != WAITING_SHEET) {
+            if (content->holds_nothing() && name != WAITING_SHEET) {
                 removed.append(name);
                 continue;
             }
@@ -165,9 +207,9 @@ const QString SORT_FAILED_PREFIX = QStringLiteral("정렬 중 오류가 발생�
 CombinedSortingTool::CombinedSortingTool(GridServices& services, ShowMessage show)
     : services_(services), show_(std::move(show)) {}
 
-bool CombinedSortingTool::finished(const QString& file) {
+bool CombinedSortingTool::finished(const QString& file, const std::vector<LeftSheet>& left) {
     services_.load_excel_into_treeview(file, services_.sheet_selector().current());
-    show_(info_message(QStringLiteral("알림"), DONE_TEXT));
+    show_(info_message(QStringLiteral("알림"), DONE_TEXT + left_sheets_text(left)));
     return true;
 }
 
@@ -178,12 +220,14 @@ bool CombinedSortingTool::execute_sorting_current() {
     const QString sheet = services_.sheet_selector().current();
     services_.values().sheet_name = sheet;
     QString error;
-    switch (sort_sheet(services_.store(), *file, sheet, sorting_method == 1, &error, Writer::Other)) {
+    xlsx::Unmovable why = xlsx::Unmovable::None;
+    switch (sort_sheet(services_.store(), *file, sheet, sorting_method == 1, &error, Writer::Other, &why)) {
     case SortOutcome::Failed: show_(workbook_failure(SORT_FAILED_PREFIX, error)); return false;
     case SortOutcome::EmptySheet: return false;
+    case SortOutcome::LeftAsItWas: return finished(*file, {{sheet, why}});
     case SortOutcome::Sorted: break;
     }
-    return finished(*file);
+    return finished(*file, {});
 }
 
 bool CombinedSortingTool::execute_sorting_all() {
@@ -200,7 +244,7 @@ bool CombinedSortingTool::execute_sorting_all() {
         show_(error_message(QStringLiteral("오류"), QStringLiteral("Sheet '") + WAITING_SHEET + QStringLiteral("' not found.")));
         return true;
     }
-    return finished(*file);
+    return finished(*file, r.left);
 }
 
 SheetOrderTool::SheetOrderTool(GridServices& services, ShowMessage show) : services_(services), show_(std::move(show)) {

@@ -6,6 +6,7 @@
 
 #include "platform/xlsx.h"
 #include "workbook/grid_services.h"
+#include "workbook/row_operations.h"
 #include "workbook/sheet_tools.h"
 #include "workbook/workbook_store.h"
 
@@ -17,9 +18,10 @@
 
 namespace sorvik::workbook {
 
-// The standard order of a sheet: its place in 시트_DEFAULT_ORDER once every "_Normal" and "_Hard"
-// is taken out (names not listed after all listed ones), then Normal before Hard before neither,
-// then the name by character codes.
+// The standard order of a sheet: the place in 시트_DEFAULT_ORDER of what its name makes it
+// (sheet_role: the type of a type sheet, "대기열", a bare set name; numbered sets and the teacher's
+// own sheets after all listed ones), then Normal before Hard before neither, then the name by
+// character codes.
 struct SheetSortKey {
     int position = 0;
     int level = 0;
@@ -36,14 +38,21 @@ QStringList sorted_by_sheet_order(QStringList names);
 // is listed come in that order; the others follow, sorted ascending by passage number.
 std::vector<platform::xlsx::Row> rows_in_queue_order(std::vector<platform::xlsx::Row> rows,
                                                      const std::map<QString, int>& queue_positions);
+// The same order of the rows whose column A texts are `texts` (indices into it).
+std::vector<std::size_t> queue_order(const std::vector<QString>& texts, const std::map<QString, int>& queue_positions);
 std::map<QString, int> queue_positions(const platform::xlsx::SheetContent& waiting);
+// Where the rows up to the last with a value go in that order; the rows after them stay.
+platform::xlsx::RowMove queue_order_move(const platform::xlsx::SheetContent& content,
+                                         const std::map<QString, int>& queue_positions);
 
 struct SortAllResult {
     platform::xlsx::Status status;
-    bool no_queue = false;  // method 3 found no sheet "대기열"; nothing was written
+    bool no_queue = false;        // method 3 found no sheet "대기열"; nothing was written
+    std::vector<LeftSheet> left;  // sheets left as they were: what sits on their rows cannot move
 };
-// Every sheet with rows, in one change: by passage number (ascending or not) or, with
-// `by_queue`, in the order of "대기열" (which itself stays as it is).
+// Every sheet of the program's (sheet_role) with rows, in one change: by passage number
+// (ascending or not) or in the order of "대기열" (which itself stays as it is then). The teacher's
+// own sheets stay as they are.
 SortAllResult sort_all_sheets(WorkbookStore& store, const QString& path, bool ascending);
 SortAllResult sort_all_sheets_by_queue(WorkbookStore& store, const QString& path);
 
@@ -64,7 +73,7 @@ public:
     bool execute_sorting_all();
 
 private:
-    bool finished(const QString& file);
+    bool finished(const QString& file, const std::vector<LeftSheet>& left);
     GridServices& services_;
     ShowMessage show_;
 };

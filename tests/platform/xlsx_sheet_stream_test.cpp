@@ -452,7 +452,7 @@ TEST(XlsxSheetWrite, DeflatedAsItIsWrittenIsTheSheetWrittenWhole) {
         StyleTable styles;
         const std::string whole = sorvik::platform::xlsx::detail::write_sheet(*c.content, c.shell, styles);
         zipio::ZipWriter::Deflated deflated;
-        ASSERT_TRUE(sorvik::platform::xlsx::detail::write_sheet_deflated(*c.content, c.shell, styles, 1, c.threads, deflated,
+        ASSERT_TRUE(sorvik::platform::xlsx::detail::write_sheet_deflated(*c.content, c.shell, styles, nullptr, 1, c.threads, deflated,
                                                                          c.piece_bytes));
         EXPECT_EQ(deflated.size, whole.size());
         zipio::ZipReader::Packed packed{"sheet.xml", deflated.data, false, true, deflated.crc, deflated.size};

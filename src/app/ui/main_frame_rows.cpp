@@ -277,7 +277,7 @@ void MainFrame::sort_data(bool ascending) {
     if (!file) return;
     QString error;
     const auto outcome = workbook::sort_sheet(store(), *file, sheet, ascending, &error);
-    if (outcome == workbook::SortOutcome::Failed) {
+    if (outcome == workbook::SortOutcome::Failed || outcome == workbook::SortOutcome::LeftAsItWas) {
         app_logger().info(QStringLiteral("정렬하지 못했습니다: %1").arg(error));
         return;
     }
