@@ -37,7 +37,7 @@ void open_export_selection(const ExtractFiles& files) {
 template <class Load, class Save>
 void round_trip(const QString& path, Load load, Save save) {
     const auto first = load(path);
-    if (!save(path, first)) return;
+    if (!save(path, first, nullptr)) return;
     if (load(path) != first) fuzz::finding();
 }
 
