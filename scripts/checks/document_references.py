@@ -22,7 +22,7 @@ FOLDERS = ("src", "tests", "devserver", "bench", "scripts")
 # (pattern, why). Case matters where the ordinary word differs from the title only by it.
 TEXT_PATTERNS = [
     (re.compile(r"\bParts?\s+\d"), "a numbered chapter"),
-    # The title in the middle of a sentence: "the Part's table", "(Part of ...)".
+    # The title in the middle of a sentence: after a lower-case word or an opening bracket.
     (re.compile(r"(?:\b[a-z]+[,;:]?[ \t]+|\()Part(?:s|'s)?\b(?!::)"), "the chapter as a title"),
     (re.compile(r"(?i)\bpiece-?\d"), "a document's file name"),
     (re.compile(r"(?i)\bspecifications?\b"), "the name of the document"),
