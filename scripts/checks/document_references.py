@@ -25,14 +25,14 @@ TEXT_PATTERNS = [
     # The title in the middle of a sentence: after a lower-case word or an opening bracket.
     (re.compile(r"(?:\b[a-z]+[,;:]?[ \t]+|\()Part(?:s|'s)?\b(?!::)"), "the chapter as a title"),
     (re.compile(r"(?i)\bpiece-?\d"), "a document's file name"),
-    (re.compile(r"(?i)\bspecifications?\b"), "the name of the document"),
+    (re.compile(r"(?i)\bspec(?:ification)s?\b"), "the name of the document"),
     (re.compile(r"(?i)(?<![\w%])spec(?:s|'s)?\b(?![-_(])"), "the name of the document"),
     (re.compile(r"(?i)\boverview\.md\b|\bshared/(?:spec|design)\b"), "a document's path"),
     (re.compile(r"(?i)\bdesign (?:notes|documents?)\b"), "the name of the documents"),
 ]
 # Test names (TEST(Suite, Name) and its kind), read as identifiers.
 TEST_MACRO = re.compile(r"\b(?:TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\s*\(\s*(\w+)\s*,\s*(\w+)")
-TEST_NAME = re.compile(r"Specification|Spec(?=[A-Z0-9_]|$)|Part_?\d|Piece_?\d")
+TEST_NAME = re.compile(r"Spec(?:ification|(?=[A-Z0-9_]|$))|Part_?\d|Piece_?\d")
 FILE_NAME = re.compile(r"(?i)(?:^|[-_.])spec(?:s|ification)?(?:[-_.]|$)|piece-?\d|(?:^|[-_.])part[-_]?\d")
 
 
