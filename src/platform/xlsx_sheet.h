@@ -147,6 +147,11 @@ struct FormulaScan {
 // `sheet`; references to other sheets are left out.
 FormulaScan scan_formula(QStringView formula, const QString& sheet);
 
+// The settings of a <row> element, and the column formats of a <cols> element in column order
+// without overlaps.
+RowFormat read_row_format(pugi::xml_node rowx);
+std::vector<ColumnFormat> read_columns(pugi::xml_node cols);
+
 // Adds to `anchors` what `part`, an element of a worksheet part after its cells, holds on rows.
 void read_anchors(pugi::xml_node part, SheetAnchors& anchors);
 // The elements after a sheet's cells (SheetShell::after_data) with the moves made on their ranges

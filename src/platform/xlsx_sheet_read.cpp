@@ -1,7 +1,8 @@
 // Reading a worksheet part as it is inflated (SheetReader): the part cut into tokens, the rows of
 // sheetData parsed block by block and walked into the sheet's content or its texts, the rest of
-// the part kept for the shell and the column formats. Writing a sheet is xlsx_sheet_write.cpp's;
-// which part is read, and from where, is the workbook's (xlsx_read.cpp).
+// the part kept for the shell and the column formats. The row and column settings are read by
+// xlsx_sheet_formats_read.cpp, a sheet is written by xlsx_sheet_write.cpp, and which part is
+// read, and from where, is the workbook's (xlsx_read.cpp).
 #include "platform/xlsx_sheet.h"
 
 #include "platform/thread_share.h"
@@ -19,21 +20,6 @@
 namespace sorvik::platform::xlsx::detail {
 
 namespace {
-
-bool truthy(const char* v) { return std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0; }
-
-// The settings of a <row> that the program keeps as they are.
-RowFormat read_row_format(pugi::xml_node rowx) {
-    RowFormat f;
-    if (const auto h = parse_number(rowx.attribute("ht").value()); h && *h > 0 && *h < 1e6) f.height = *h;
-    f.custom_height = truthy(rowx.attribute("customHeight").value());
-    f.hidden = truthy(rowx.attribute("hidden").value());
-    f.style = rowx.attribute("s").as_uint(0);
-    f.custom_format = truthy(rowx.attribute("customFormat").value());
-    f.outline_level = std::clamp(rowx.attribute("outlineLevel").as_int(0), 0, 7);
-    f.collapsed = truthy(rowx.attribute("collapsed").value());
-    return f;
-}
 
 std::optional<long> parse_uint(const char* text) {
     if (!text || !*text) return std::nullopt;
@@ -74,30 +60,6 @@ std::string start_tag(pugi::xml_node node) {
     }
     out += '>';
     return out;
-}
-
-std::vector<ColumnFormat> read_columns(pugi::xml_node cols) {
-    std::vector<ColumnFormat> out;
-    for (pugi::xml_node col = cols.first_child(); col; col = col.next_sibling()) {
-        if (col.type() != pugi::node_element || local_name(col.name()) != "col") continue;
-        ColumnFormat f;
-        f.first = std::max(1, col.attribute("min").as_int(0));
-        f.last = std::min(kMaxColumns, col.attribute("max").as_int(0));
-        if (f.last < f.first) continue;
-        f.width = std::max(0.0, col.attribute("width").as_double(0));
-        f.custom_width = truthy(col.attribute("customWidth").value());
-        f.hidden = truthy(col.attribute("hidden").value());
-        f.style = col.attribute("style").as_uint(0);
-        out.push_back(f);
-    }
-    std::stable_sort(out.begin(), out.end(), [](const ColumnFormat& a, const ColumnFormat& b) { return a.first < b.first; });
-    std::vector<ColumnFormat> clean;
-    for (ColumnFormat f : out) {
-        if (!clean.empty() && f.first <= clean.back().last) f.first = clean.back().last + 1;
-        if (f.first > f.last) continue;
-        clean.push_back(f);
-    }
-    return clean;
 }
 
 enum class Place { BeforeDimension, BeforeCols, Skip, After };
