@@ -4,9 +4,9 @@
 // Retries for an overloaded or failing server (429, 500, 502, 503, failed requests: three
 // attempts, pauses of 1 s and 2 s), the reading of refusals (888) and the renewal of the
 // shared HTTP session after every request, whatever came of it, are decided here; retries
-// because of a bad or refused result are the callers'. Every failure ends in a log line and "no result"; nothing
-// is thrown to the caller. The calls block the calling worker thread; widget actions go to
-// the host, which hands them to the UI thread.
+// because of a bad or refused result are the callers'. Every failure ends in a log line and
+// "no result"; nothing is thrown to the caller. The calls block the calling worker thread;
+// widget actions go to the host, which hands them to the UI thread.
 #pragma once
 
 #include "generation/http_session.h"
