@@ -28,16 +28,16 @@ public:
 
 BoxWrites from_cells(const ParsedCells& c) { return {c.c, c.d, c.e}; }
 
-// The first error line logged on the thread that made it, while it is installed: the client
-// logs why a request brought nothing back, and the editor's box repeats it. Only that thread
-// writes and reads the line.
+// The last error line logged on the thread that made it, while it is installed: a review call
+// logs why its one request brought nothing back, and the editor's box repeats it. Only that
+// thread writes and reads the line.
 class ReasonOfThisThread : public LogHandler {
 public:
     void emit(const LogRecord& r) override {
         if (std::this_thread::get_id() != thread_ || static_cast<int>(r.level) < static_cast<int>(LogLevel::Error)) return;
-        if (first.isEmpty()) first = r.message;
+        last = r.message;
     }
-    QString first;
+    QString last;
 
 private:
     const std::thread::id thread_ = std::this_thread::get_id();
@@ -49,11 +49,20 @@ public:
     ~ReasonWatch() { app_logger().remove_handler(reason_); }
     ReasonWatch(const ReasonWatch&) = delete;
     ReasonWatch& operator=(const ReasonWatch&) = delete;
-    QString first() const { return reason_->first; }
+    QString last() const { return reason_->last; }
 
 private:
     std::shared_ptr<ReasonOfThisThread> reason_ = std::make_shared<ReasonOfThisThread>();
 };
+
+// What the "Error" box says after requests that brought nothing back: how many were sent, and
+// why the last one failed.
+QString tries_reason(const FetchOutcome& out) {
+    QString text = QStringLiteral("시도 횟수: %1회").arg(out.requests);
+    const QString why = out.failure.trimmed();
+    if (!why.isEmpty()) text += QStringLiteral("\n마지막 오류: ") + why;
+    return text;
+}
 
 }  // namespace
 
@@ -270,15 +279,18 @@ void EditorActions::run_guarded(const RunPtr& run, const std::function<void()>& 
 FetchOutcome EditorActions::fetch_three_times(const std::function<FetchOutcome()>& call, const QString& passage_id) {
     FetchOutcome out;
     bool premade = false;
+    int requests = 0;
     for (int i = 0; i < 3; ++i) {
         out = call();
         premade = premade || out.premade;
+        requests += out.requests;
         if (!out.result || *out.result != QStringLiteral("Error")) break;
     }
     if (out.result && *out.result == QStringLiteral("Error")) {
         app_logger().error(passage_id + THREE_ERRORS_1 + QLatin1Char(' ') + THREE_ERRORS_2);
     }
     out.premade = premade;
+    out.requests = requests;
     return out;
 }
 
@@ -377,11 +389,10 @@ void EditorActions::process_excel_재출제(const EditorActionRequest& req, std:
                     if (sample.isEmpty()) throw ActionTypeError("no same-form sample");
                     passage = sample + QStringLiteral("\n\n#Your Passage\n") + passage;
                 }
-                const ReasonWatch watch;
                 const FetchOutcome out = fetch_three_times(
                     [&] { return run->client.fetch_result(r.sheet_type, r.passage_id, passage, prompt, host_.selected_ai()); },
                     r.passage_id);
-                reason = watch.first();
+                if (!out.result && out.requests > 0) reason = tries_reason(out);
                 if (out.result) {
                     const QString answer = collapse_double_line_breaks(*out.result);
                     std::lock_guard lock(rng_mutex_);
@@ -508,14 +519,17 @@ void EditorActions::process_excel_추가선지(const EditorActionRequest& r, std
             const ReasonWatch watch;
             const FetchOutcome out = fetch_three_times(
                 [&] {
+                    // One request a call, no retry of its own.
                     FetchOutcome o;
                     o.result = run->client.fetch_result_추가선지(r.sheet_type, r.passage_id, r.passage, r.question,
                                                             r.answer, r.explanation);
+                    o.requests = 1;
+                    if (!o.result) o.failure = watch.last();
                     return o;
                 },
                 r.passage_id);
             if (run->cancelled) return;
-            const QString reason = watch.first();
+            const QString reason = out.result ? QString() : tries_reason(out);
             if (!out.result) app_logger().info(QStringLiteral("Failed to process ") + r.passage_id);
             const std::optional<QString> memo =
                 out.result ? std::optional<QString>(collapse_double_line_breaks(*out.result)) : std::nullopt;

@@ -1,6 +1,6 @@
-// The main window's shared HTTP connection for the generation requests: one kept-alive
-// connection, thrown away and rebuilt after every answer the client has read and at the
-// end of every type sheet, so no connection outlives one exchange for long.
+// The main window's shared HTTP connection for the generation requests: one connection,
+// thrown away and rebuilt after every request the client sent (whatever came of it) and at
+// the end of every type sheet, so no connection carries two generation requests.
 #pragma once
 
 #include "platform/http.h"

@@ -211,9 +211,113 @@ bool ServerClient::pause(int ms) {
     return !pause_cv_.wait_for(lock, std::chrono::milliseconds(std::max(0, ms)), [this] { return cancel_.load(); });
 }
 
-FetchOutcome ServerClient::give_up() {
+FetchOutcome ServerClient::give_up(FetchOutcome failed) {
     host_.stop_progress_and_disable_stop();
-    return {};
+    failed.result.reset();
+    failed.premade = false;
+    return failed;
+}
+
+namespace {
+
+// What one exchange of "/process_passage" comes to for the call.
+struct Reading {
+    enum class Kind {
+        Done,       // the call ends with `out`: a result, "Error", or none after its log line
+        Retryable,  // 429, 500, 502, 503, its two lines logged: sent again while attempts remain
+        Failed,     // no connection, no answer, a body that is not JSON: sent again likewise
+        Forbidden,  // 403, its line logged: given up at once
+    };
+    Kind kind = Kind::Done;
+    FetchOutcome out;
+    QString why;  // Retryable, Failed, Forbidden: the reason, for the caller to show
+};
+
+Reading failed_reading(const QString& description) {
+    Reading r;
+    r.kind = Reading::Kind::Failed;
+    r.why = QStringLiteral("Unexpected error: %1").arg(description);
+    return r;
+}
+
+Reading read_answer(const platform::HttpResult& http, int attempt, int max_attempts) {
+    if (!http.ok()) return failed_reading(qs(http.error_message));
+    const long status = http.response.status;
+    const std::string& raw = http.response.body;
+    QString failure;
+    Reading r;
+    if (status == 200) {
+        auto doc = parse_body(raw, &failure);
+        if (!doc) return failed_reading(failure);
+        if (doc->is_object()) {
+            auto it = doc->find("result");
+            if (it != doc->end() && it->is_string()) r.out.result = qs(it->get<std::string>());
+            auto flag = doc->find("premadedata_flag");
+            r.out.premade = flag != doc->end() && flag->is_boolean() && flag->get<bool>();
+        }
+        return r;
+    }
+    if (status == 429 || status == 500 || status == 502 || status == 503) {
+        QString error = QStringLiteral("Unknown error");
+        if (!raw.empty()) {
+            auto doc = parse_body(raw, &failure);
+            if (!doc) return failed_reading(failure);
+            error = text_field(*doc, "error").value_or(error);
+        }
+        const QString code = status == 503 ? QStringLiteral("Error code: 503. Claude 서버에 문제가 있습니다.")
+                                           : QStringLiteral("Error code: %1.").arg(status);
+        const QString counter = status == 503 ? QStringLiteral(" 재시도: %1 of %2") : QStringLiteral(" 재시도 %1 of %2");
+        const QString message = QStringLiteral("\nServer error message: %1").arg(error);
+        app_logger().error(code + counter.arg(attempt + 1).arg(max_attempts) + message);
+        app_logger().error(QStringLiteral("다시 시도중입니다. '완료!'가 뜨면 재시도 성공입니다."));
+        r.kind = Reading::Kind::Retryable;
+        r.why = code + message;
+        return r;
+    }
+    if (status == 888) {
+        auto doc = parse_body(raw, &failure);
+        if (!doc) return failed_reading(failure);
+        app_logger().error(QStringLiteral(
+            "지문에 openAI 정책을 위반하는 내용이 있어 출제가 거부되었습니다. 자세한 사항은 관리자에게 문의해주세요."));
+        r.out.result = text_field(*doc, "error");
+        return r;
+    }
+    if (status == 403) {
+        r.kind = Reading::Kind::Forbidden;
+        r.why = QStringLiteral("서버에 연결할 수 없습니다. 관리자에게 문의하세요.");
+        app_logger().error(r.why);
+        return r;
+    }
+    QString error = QStringLiteral("An unknown error occurred.");
+    QString retries = QStringLiteral("1");
+    if (!raw.empty()) {
+        auto doc = parse_body(raw, &failure);
+        if (!doc) return failed_reading(failure);
+        error = text_field(*doc, "error").value_or(error);
+        retries = text_field(*doc, "retries").value_or(retries);
+    }
+    if (error.contains(QStringLiteral("Failed to comply with condition"))) {
+        r.out.result = QStringLiteral("Error");
+        return r;
+    }
+    r.out.failure = QStringLiteral("Error: %1\nTries: %2").arg(error, retries);
+    app_logger().error(r.out.failure);
+    return r;
+}
+
+}  // namespace
+
+platform::HttpResult ServerClient::post_once(const std::string& body) {
+    // The request keeps the connection object it started with, even if the session is renewed
+    // meanwhile. Whatever comes back, that connection is then done with: the next request (a
+    // retry, or the next item's) goes out on a connection opened for it. libcurl sends a request
+    // again by itself when the kept connection it went out on died before any byte of the answer,
+    // and the server may have read it all the same: a request on a new connection is never sent
+    // twice.
+    platform::HttpResult http =
+        session_.client()->post_json(endpoint("/process_passage"), body, bearer(), generation_timeouts(), &cancel_);
+    session_.reset_session();
+    return http;
 }
 
 FetchOutcome ServerClient::fetch_result(const QString& sheet_type, const QString& passage_id,
@@ -221,6 +325,7 @@ FetchOutcome ServerClient::fetch_result(const QString& sheet_type, const QString
                                         const QString& ai_in, int attempt, int max_attempts) {
     const InFlight under_way(*this);
     QString ai = ai_in;
+    int sent = 0;
     for (;; ++attempt) {
         if (cancel_) return {};
         options_.reload_for(sheet_type);
@@ -231,105 +336,20 @@ FetchOutcome ServerClient::fetch_result(const QString& sheet_type, const QString
         body["option"] = options_.value();
         body["os"] = utf8(current_os_name());
 
-        // The call keeps the connection object it started with, even if the session is
-        // renewed meanwhile.
-        const auto client = session_.client();
-        const platform::HttpResult http =
-            client->post_json(endpoint("/process_passage"), body.dump(), bearer(), generation_timeouts(), &cancel_);
-
-        const bool can_retry = attempt < max_attempts - 1;
-        const int pause_ms = static_cast<int>(timeouts().retry_backoff_ms * std::pow(2.0, attempt));
-
-        QString failure;  // set when the request failed in any way
+        const platform::HttpResult http = post_once(body.dump());
+        ++sent;
         if (http.error == platform::HttpErrorKind::Cancelled || cancel_) return {};
-        if (!http.ok()) failure = qs(http.error_message);
 
-        if (failure.isEmpty()) {
-            const long status = http.response.status;
-            const std::string& raw = http.response.body;
-            if (status == 200) {
-                auto doc = parse_body(raw, &failure);
-                if (doc) {
-                    FetchOutcome out;
-                    if (doc->is_object()) {
-                        auto it = doc->find("result");
-                        if (it != doc->end() && it->is_string()) out.result = qs(it->get<std::string>());
-                        auto flag = doc->find("premadedata_flag");
-                        out.premade = flag != doc->end() && flag->is_boolean() && flag->get<bool>();
-                    }
-                    session_.reset_session();
-                    return out;
-                }
-            } else if (status == 429 || status == 500 || status == 502 || status == 503) {
-                QString error = QStringLiteral("Unknown error");
-                bool readable = true;
-                if (!raw.empty()) {
-                    auto doc = parse_body(raw, &failure);
-                    readable = doc.has_value();
-                    if (doc) error = text_field(*doc, "error").value_or(QStringLiteral("Unknown error"));
-                }
-                if (readable) {
-                    const QString first =
-                        status == 503
-                            ? QStringLiteral("Error code: 503. Claude 서버에 문제가 있습니다. 재시도: %1 of %2\nServer error message: %3")
-                                  .arg(attempt + 1)
-                                  .arg(max_attempts)
-                                  .arg(error)
-                            : QStringLiteral("Error code: %1. 재시도 %2 of %3\nServer error message: %4")
-                                  .arg(status)
-                                  .arg(attempt + 1)
-                                  .arg(max_attempts)
-                                  .arg(error);
-                    app_logger().error(first);
-                    app_logger().error(QStringLiteral("다시 시도중입니다. '완료!'가 뜨면 재시도 성공입니다."));
-                    if (!can_retry) return give_up();
-                    if (!pause(pause_ms)) return {};
-                    ai = host_.selected_ai();
-                    continue;
-                }
-            } else if (status == 888) {
-                auto doc = parse_body(raw, &failure);
-                if (doc) {
-                    app_logger().error(QStringLiteral(
-                        "지문에 openAI 정책을 위반하는 내용이 있어 출제가 거부되었습니다. 자세한 사항은 관리자에게 문의해주세요."));
-                    FetchOutcome out;
-                    out.result = text_field(*doc, "error");
-                    session_.reset_session();
-                    return out;
-                }
-            } else if (status == 403) {
-                app_logger().error(QStringLiteral("서버에 연결할 수 없습니다. 관리자에게 문의하세요."));
-                return give_up();
-            } else {
-                QString error = QStringLiteral("An unknown error occurred.");
-                QString retries = QStringLiteral("1");
-                bool readable = true;
-                if (!raw.empty()) {
-                    auto doc = parse_body(raw, &failure);
-                    readable = doc.has_value();
-                    if (doc) {
-                        error = text_field(*doc, "error").value_or(error);
-                        retries = text_field(*doc, "retries").value_or(retries);
-                    }
-                }
-                if (readable) {
-                    if (error.contains(QStringLiteral("Failed to comply with condition"))) {
-                        session_.reset_session();
-                        FetchOutcome out;
-                        out.result = QStringLiteral("Error");
-                        return out;
-                    }
-                    app_logger().error(QStringLiteral("Error: %1\nTries: %2").arg(error, retries));
-                    return {};
-                }
-            }
-        }
+        Reading reading = read_answer(http, attempt, max_attempts);
+        reading.out.requests = sent;
+        if (reading.kind == Reading::Kind::Done) return reading.out;
+        reading.out.failure = reading.why;
+        if (reading.kind == Reading::Kind::Forbidden) return give_up(reading.out);
 
-        // The request failed: no connection, a time-out, an answer that is not JSON.
-        app_logger().error(QStringLiteral("Unexpected error: %1").arg(failure));
-        if (!can_retry) return give_up();
-        app_logger().error(QStringLiteral("재시도중..."));
-        if (!pause(pause_ms)) return {};
+        if (reading.kind == Reading::Kind::Failed) app_logger().error(reading.why);
+        if (attempt >= max_attempts - 1) return give_up(reading.out);
+        if (reading.kind == Reading::Kind::Failed) app_logger().error(QStringLiteral("재시도중..."));
+        if (!pause(static_cast<int>(timeouts().retry_backoff_ms * std::pow(2.0, attempt)))) return {};
         ai = host_.selected_ai();
     }
 }

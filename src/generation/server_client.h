@@ -3,10 +3,10 @@
 //
 // Retries for an overloaded or failing server (429, 500, 502, 503, failed requests: three
 // attempts, pauses of 1 s and 2 s), the reading of refusals (888) and the renewal of the
-// shared HTTP session after every answer read are decided here; retries because of a bad or
-// refused result are the callers'. Every failure ends in a log line and "no result"; nothing
-// is thrown to the caller. The calls block the calling worker thread; widget actions go to
-// the host, which hands them to the UI thread.
+// shared HTTP session after every request, whatever came of it, are decided here; retries
+// because of a bad or refused result are the callers'. Every failure ends in a log line and
+// "no result"; nothing is thrown to the caller. The calls block the calling worker thread;
+// widget actions go to the host, which hands them to the UI thread.
 #pragma once
 
 #include "generation/http_session.h"
@@ -62,6 +62,8 @@ public:
 struct FetchOutcome {
     std::optional<QString> result;  // none: no result
     bool premade = false;
+    int requests = 0;  // requests this call sent
+    QString failure;   // no result: why the last request brought none, as logged (may be empty)
 };
 
 class ServerClient {
@@ -97,7 +99,10 @@ private:
                                        const QString& explanation);
     // Waits `ms` unless cancelled first; false when cancelled.
     bool pause(int ms);
-    FetchOutcome give_up();
+    // Posts one generation request on the session's connection, then renews the session.
+    platform::HttpResult post_once(const std::string& body);
+    // Stops the progress bar and disables STOP; no result, the count and reason kept.
+    FetchOutcome give_up(FetchOutcome failed);
 
     HttpSession& session_;
     OptionRecord& options_;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 
@@ -53,7 +54,19 @@ struct Transfer {
     bool sink_refused = false;
     bool body_to_sink = false;   // decided when the first body byte arrives
     bool body_decided = false;
+    std::size_t body_sent = 0;   // how much of an at-most-once body libcurl has read
 };
+
+// An at-most-once body goes to libcurl through this, with no way to rewind it: libcurl then
+// cannot send the request again on a fresh connection of its own accord.
+size_t on_read(char* buffer, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::string& body = t->request->body;
+    const size_t n = std::min(size * count, body.size() - t->body_sent);
+    std::memcpy(buffer, body.data() + t->body_sent, n);
+    t->body_sent += n;
+    return n;
+}
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -280,7 +293,12 @@ HttpResult HttpClient::perform(const HttpRequest& request, const HttpSink& sink)
     if (request.method == "POST") {
         curl_api().easy_setopt(easy, CURLOPT_POST, 1L);
         curl_api().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_api().easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+        if (request.at_most_once) {
+            curl_api().easy_setopt(easy, CURLOPT_READFUNCTION, &on_read);
+            curl_api().easy_setopt(easy, CURLOPT_READDATA, &t);
+        } else {
+            curl_api().easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+        }
     } else if (request.method == "GET") {
         curl_api().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else {
@@ -310,6 +328,10 @@ HttpResult HttpClient::perform(const HttpRequest& request, const HttpSink& sink)
                                    ? "Read timed out (no data for " +
                                          std::to_string(request.timeouts.read_ms) + " ms): " + request.url
                                    : std::string("Request cancelled: ") + request.url;
+    } else if (code == CURLE_SEND_FAIL_REWIND && request.at_most_once) {
+        result.error = HttpErrorKind::Connect;
+        result.error_message =
+            "The connection closed before any answer came back; the request was not sent again: " + request.url;
     } else if (code == CURLE_WRITE_ERROR && t.sink_refused) {
         result.error = HttpErrorKind::Sink;
         result.error_message = "The download could not be stored: " + request.url;

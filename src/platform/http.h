@@ -41,6 +41,11 @@ struct HttpRequest {
     HttpTimeouts timeouts;
     // Raised by another thread to end the request at once (Cancelled).
     const std::atomic<bool>* cancel = nullptr;
+    // A POST sent at most once. libcurl sends a request again by itself, on a new connection,
+    // when the kept-alive connection it went out on closed before any byte of the answer; the
+    // server may have read it and acted on it all the same. With this set, such a request
+    // fails instead (Connect) and the caller decides whether to ask again.
+    bool at_most_once = false;
 };
 
 struct HttpResponse {

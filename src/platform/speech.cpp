@@ -93,6 +93,10 @@ SpeechOutcome SpeechClient::speak_to_file(HttpClient& http, const std::string& s
     req.body = nlohmann::json{{"model", "tts-1-hd"}, {"input", text}, {"voice", voice}}.dump();
     req.timeouts = timeouts;
     req.cancel = cancel;
+    // The batches of a pass share one kept-alive connection; a batch the service may already
+    // have read (and charged for) when that connection died is not sent again behind the
+    // caller's back: it fails as a connection failure.
+    req.at_most_once = true;
     bool write_failed = false;
     const HttpResult r = http.perform(req, [&](const char* data, size_t size) {
         file.write(data, std::streamsize(size));

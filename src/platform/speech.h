@@ -40,6 +40,7 @@ public:
 
     // POST speech_url + "/v1/audio/speech" {"model": "tts-1-hd", "input", "voice"}; a 200
     // answer is streamed into `path` (replaced). On any failure `path` does not exist afterwards.
+    // The request is sent at most once, even on a kept-alive connection of `http` that died.
     SpeechOutcome speak_to_file(HttpClient& http, const std::string& speech_url, const std::string& text,
                                 const std::string& voice, const std::string& path, const HttpTimeouts& timeouts,
                                 const std::atomic<bool>* cancel = nullptr) const;

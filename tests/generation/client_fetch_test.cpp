@@ -1,10 +1,11 @@
 // The application-server client against the development server over real HTTP: the request
 // as sent, the retry and back-off rules, refusals, 403, time-outs, the option record and the
-// review endpoints.
+// review endpoints; and against a raw server of our own, the connection of every request.
 #include "client_fixture.h"
 
 #include "generation/server_client.h"
 #include "shared/app_paths.h"
+#include "support/scripted_http_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -293,4 +295,139 @@ TEST_F(ClientTest, ReviewCallsUseTheirOwnConnectionAndNoRetry) {
     EXPECT_FALSE(runtime().processing_flag);
     EXPECT_EQ(host.give_ups, 1);
     EXPECT_TRUE(errors().back().startsWith("Unexpected error: "));
+}
+
+// ---------------------------------------------------------------------------------------
+// Against a server of our own on raw sockets, which can read a request on a kept-alive
+// connection and close it without one byte of answer: every request of a call is the
+// client's own, on a connection opened for it, with its pause and its log lines.
+
+namespace {
+
+using Step = test::ScriptedHttpServer::Step;
+
+class ClientOwnServerTest : public ClientTest {
+protected:
+    // The client pointed at a scripted server instead of the development server.
+    std::unique_ptr<test::ScriptedHttpServer> serve(std::vector<Step> script) {
+        auto own = std::make_unique<test::ScriptedHttpServer>(std::move(script));
+        Settings s = settings();
+        s.base_url = QString::fromStdString(own->base_url());
+        set_settings(s);
+        return own;
+    }
+    // The error lines, a failed request's own description left out (it is libcurl's).
+    QStringList error_lines() const {
+        QStringList out;
+        for (const QString& e : errors())
+            out << (e.startsWith(QStringLiteral("Unexpected error: ")) ? QStringLiteral("Unexpected error: …") : e);
+        return out;
+    }
+};
+
+const std::string kHtmlPage = "<!DOCTYPE html><html><body><h1>502 Bad Gateway</h1></body></html>";
+
+Step result_answer(const std::string& text) {
+    return Step::answer(200, nlohmann::json{{"result", text}, {"premadedata_flag", false}}.dump());
+}
+
+}  // namespace
+
+TEST_F(ClientOwnServerTest, EveryRetryIsTheClientsOwnOnAConnectionOfItsOwn) {
+    timeouts().retry_backoff_ms = 150;
+    const QString busy_1 =
+        QStringLiteral("Error code: 503. Claude 서버에 문제가 있습니다. 재시도: 1 of 3\nServer error message: busy");
+    const QString busy_3 =
+        QStringLiteral("Error code: 503. Claude 서버에 문제가 있습니다. 재시도: 3 of 3\nServer error message: busy");
+    const QString again = QStringLiteral("다시 시도중입니다. '완료!'가 뜨면 재시도 성공입니다.");
+    const QString failed = QStringLiteral("Unexpected error: …");
+    const QString retrying = QStringLiteral("재시도중...");
+    const Step busy = Step::answer(503, R"({"error":"busy"})");
+    const Step html = Step::answer(200, kHtmlPage, "text/html");
+    struct Case {
+        const char* name;
+        std::vector<Step> script;
+        std::optional<QString> result;
+        std::size_t requests;
+        QStringList errors;
+    } cases[] = {
+        {"503, close, 200", {busy, Step::silent_close(), result_answer("made")}, QStringLiteral("made"), 3,
+         {busy_1, again, failed, retrying}},
+        {"HTML 200, then 200", {html, result_answer("made")}, QStringLiteral("made"), 2, {failed, retrying}},
+        {"HTML 200, close, 200", {html, Step::silent_close(), result_answer("made")}, QStringLiteral("made"), 3,
+         {failed, retrying, failed, retrying}},
+        // Three requests at most: the answer a fourth would have had is never asked for.
+        {"503, close, 503, 200", {busy, Step::silent_close(), busy, result_answer("too late")}, std::nullopt, 3,
+         {busy_1, again, failed, retrying, busy_3, again}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->clear();
+        host.give_ups = 0;
+        const auto own = serve(c.script);
+        const FetchOutcome out = fetch();
+        session.reset_session();
+        ASSERT_TRUE(own->wait_all_closed(5s));
+        const std::string record = own->record();
+        std::string key = std::string("connections_") + c.name;
+        for (char& ch : key)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        RecordProperty(key, record);
+        RecordProperty(key + "_log", errors().join(QLatin1Char('\n')).toStdString());
+
+        EXPECT_EQ(out.result, c.result) << record;
+        EXPECT_EQ(out.requests, static_cast<int>(c.requests));
+        EXPECT_EQ(host.give_ups, c.result ? 0 : 1);
+        const auto requests = own->requests();
+        ASSERT_EQ(requests.size(), c.requests) << record;
+        // One connection per request, and no connection without its request.
+        EXPECT_EQ(own->connections().size(), c.requests) << record;
+        for (std::size_t i = 0; i < requests.size(); ++i)
+            EXPECT_EQ(requests[i].connection, static_cast<int>(i) + 1) << record;
+        // The pauses: 1 and 2 times the first, from one request's arrival to the next one's.
+        for (std::size_t i = 1; i < requests.size(); ++i)
+            EXPECT_GE(requests[i].received - requests[i - 1].received, 150ms * (1 << (i - 1))) << record;
+        EXPECT_EQ(error_lines(), c.errors) << record;
+    }
+}
+
+TEST_F(ClientOwnServerTest, NoCallLeavesItsConnectionToTheNext) {
+    // One call after the other, each ending another way: a 403, another status, a refusal, an
+    // answer without a result, a give-up after three 503s, a result.
+    const Step busy = Step::answer(503, R"({"error":"busy"})");
+    const auto own = serve({Step::answer(403, ""), Step::answer(404, R"({"error":"no such route"})"),
+                            Step::answer(888, R"({"error":"Error - openAI 정책위반"})"),
+                            Step::answer(200, R"({"premadedata_flag":true})"), busy, busy, busy,
+                            result_answer("made")});
+    const int resets_before = session.resets();
+    EXPECT_FALSE(fetch().result);
+    EXPECT_FALSE(fetch().result);
+    EXPECT_EQ(fetch().result, QStringLiteral("Error - openAI 정책위반"));
+    EXPECT_FALSE(fetch().result);
+    EXPECT_FALSE(fetch().result);
+    EXPECT_EQ(fetch().result, QStringLiteral("made"));
+    EXPECT_EQ(host.give_ups, 2);
+    ASSERT_TRUE(own->wait_all_closed(5s));  // the last one too: nothing is kept after an answer
+
+    const std::string record = own->record();
+    const auto requests = own->requests();
+    ASSERT_EQ(requests.size(), 8u) << record;
+    EXPECT_EQ(own->connections().size(), 8u) << record;
+    for (std::size_t i = 0; i < requests.size(); ++i) EXPECT_EQ(requests[i].connection, static_cast<int>(i) + 1) << record;
+    EXPECT_EQ(session.resets(), resets_before + 8);
+}
+
+TEST_F(ClientOwnServerTest, TheCountAndTheLastReasonComeBackWithNoResult) {
+    const auto own = serve({Step::answer(500, R"({"error":"first"})"), Step::silent_close(),
+                            Step::answer(502, R"({"error":"third"})")});
+    const FetchOutcome out = fetch();
+    EXPECT_FALSE(out.result);
+    EXPECT_EQ(out.requests, 3);
+    EXPECT_EQ(out.failure, QStringLiteral("Error code: 502.\nServer error message: third"));
+
+    log->clear();
+    const auto other = serve({Step::answer(403, "")});
+    const FetchOutcome forbidden = fetch();
+    EXPECT_EQ(forbidden.requests, 1);
+    EXPECT_EQ(forbidden.failure, QStringLiteral("서버에 연결할 수 없습니다. 관리자에게 문의하세요."));
 }

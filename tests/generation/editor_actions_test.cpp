@@ -220,19 +220,52 @@ TEST_F(EditorActionsTest, NumberedSameFormSheetSendsItsNameWithTheSample) {
     EXPECT_EQ(boxes->boxes[2], *expected.c);
 }
 
+// Three requests that all fail: the client gives up; the boxes come back as they were, and the
+// box over the editor says how many tries were made and why the last one failed.
+TEST_F(EditorActionsTest, ReissueWhoseRequestsAllFailSaysHowManyAndTheLastReason) {
+    struct Case {
+        const char* name;
+        std::vector<ScriptedAnswer> answers;
+        const char* last_reason;  // the start of the reason of the third request
+    };
+    const Case cases[] = {
+        {"three 500s", {ScriptedAnswer::status_code(500, "first"), ScriptedAnswer::status_code(500, "second"),
+                        ScriptedAnswer::status_code(500, "third")},
+         "Error code: 500.\nServer error message: third"},
+        {"503, a broken answer, 429", {ScriptedAnswer::status_code(503, "busy"), ScriptedAnswer::close_connection(),
+                                       ScriptedAnswer::status_code(429, "slow down")},
+         "Error code: 429.\nServer error message: slow down"},
+        {"two 503s, then no answer in time", {ScriptedAnswer::status_code(503, "busy"),
+                                              ScriptedAnswer::status_code(503, "busy"), ScriptedAnswer::stall()},
+         "Unexpected error: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gen().clear();
+        boxes->errors.clear();
+        for (const ScriptedAnswer& a : c.answers) gen().script(a);
+        const EditorActionRequest r = request("빈칸추론_Normal", "P");
+        reissue(r);
+        EXPECT_EQ(gen().requests(dev::kProcessPassage).size(), 3u);
+        expect_put_back(r);
+        EXPECT_TRUE(logged(U("재출제 작업 완료.")));
+        ASSERT_EQ(boxes->errors.size(), 1);
+        EXPECT_TRUE(boxes->errors[0].startsWith(U("Error: ") + generation::REISSUE_FAILED +
+                                                U("\n\n시도 횟수: 3회\n마지막 오류: ") + U(c.last_reason)))
+            << boxes->errors[0].toStdString();
+        EXPECT_FALSE(boxes->errors[0].contains(U("1 of 3"))) << boxes->errors[0].toStdString();
+    }
+}
+
 TEST_F(EditorActionsTest, ReissueThatWritesNothingPutsTheBoxesBack) {
-    // Three 503s: the client gives up; the boxes come back as they were, and the box over the
-    // editor says why.
-    for (int i = 0; i < 3; ++i) gen().script(ScriptedAnswer::status_code(503, "busy"));
+    // An answer refused outright: one request, its reason.
+    gen().script(ScriptedAnswer::status_code(403));
     const EditorActionRequest r = request("빈칸추론_Normal", "P");
     reissue(r);
-    EXPECT_EQ(gen().requests(dev::kProcessPassage).size(), 3u);
+    EXPECT_EQ(gen().requests(dev::kProcessPassage).size(), 1u);
     expect_put_back(r);
-    EXPECT_TRUE(logged(U("재출제 작업 완료.")));
-    ASSERT_EQ(boxes->errors.size(), 1);
-    EXPECT_TRUE(boxes->errors[0].startsWith(U("Error: ") + generation::REISSUE_FAILED + U("\n\nError code: 503.")))
-        << boxes->errors[0].toStdString();
-    EXPECT_TRUE(boxes->errors[0].contains(U("busy")));
+    EXPECT_EQ(boxes->errors, QStringList{U("Error: ") + generation::REISSUE_FAILED +
+                                         U("\n\n시도 횟수: 1회\n마지막 오류: 서버에 연결할 수 없습니다. 관리자에게 문의하세요.")});
 
     // A sheet no rule names: "Failed to process", nothing written.
     boxes->errors.clear();
@@ -327,26 +360,32 @@ TEST_F(EditorActionsTest, ExtraChoicesWriteTheMemoOnly) {
     EXPECT_TRUE(runtime().unsaved_changes_edit);
 }
 
-// Extra choices that bring nothing back: the memo as it was, and the reason in the box.
+// Extra choices that bring nothing back: the memo as it was, and in the box how many requests
+// were sent (each call one, asked again only after an "Error" answer) and the last one's reason.
 TEST_F(EditorActionsTest, ExtraChoicesThatBringNothingBackSayWhy) {
     struct Case {
         const char* name;
-        ScriptedAnswer answer;
+        std::vector<ScriptedAnswer> answers;
         const char* reason_part;
     };
-    const Case cases[] = {{"a server error", ScriptedAnswer::status_code(500, "boom"), "오류(code: 500)"},
-                          {"no answer within the time-out", ScriptedAnswer::stall(), "Unexpected error: "}};
+    const Case cases[] = {
+        {"a server error", {ScriptedAnswer::status_code(500, "boom")}, "1회\n마지막 오류: 오류(code: 500)"},
+        {"no answer within the time-out", {ScriptedAnswer::stall()}, "1회\n마지막 오류: Unexpected error: "},
+        {"two \"Error\" answers, then a server error",
+         {ScriptedAnswer::error_text(), ScriptedAnswer::error_text(), ScriptedAnswer::status_code(502, "x")},
+         "3회\n마지막 오류: 오류(code: 502)"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes->errors.clear();
-        gen().script(dev::kProcess추가선지, c.answer);
+        for (const ScriptedAnswer& a : c.answers) gen().script(dev::kProcess추가선지, a);
         runtime().processing_flag = true;
         const EditorActionRequest r = request("빈칸추론_Normal", "P");
         actions->process_excel_추가선지(r, boxes);
         ASSERT_TRUE(wait());
         expect_put_back(r);
         ASSERT_EQ(boxes->errors.size(), 1);
-        EXPECT_TRUE(boxes->errors[0].startsWith(U("Error: ") + generation::EXTRA_CHOICES_FAILED + U("\n\n") +
+        EXPECT_TRUE(boxes->errors[0].startsWith(U("Error: ") + generation::EXTRA_CHOICES_FAILED + U("\n\n시도 횟수: ") +
                                                 U(c.reason_part)))
             << boxes->errors[0].toStdString();
         EXPECT_FALSE(boxes->off_thread);

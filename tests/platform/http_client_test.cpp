@@ -2,6 +2,8 @@
 // headers, the address rule, time-outs, broken connections, TLS verification, downloads.
 #include "platform/http.h"
 
+#include "support/scripted_http_server.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -242,6 +244,49 @@ TEST(HttpClient, RefusedAndBrokenConnectionsAreConnectionFailures) {
     r.url = s.url("/cut");
     const HttpResult cut = client.perform(r);
     EXPECT_EQ(cut.error, HttpErrorKind::Connect) << cut.error_message;
+}
+
+// A server that reads the second request on the kept-alive connection and closes it without
+// one byte of answer: libcurl sends a POST again by itself on a new connection, unless the
+// request is to be sent at most once; then it fails, the server has it once, and the client's
+// next request goes out as usual.
+TEST(HttpClient, AnAtMostOncePostIsNotSentAgainWhenItsKeptConnectionDies) {
+    using sorvik::test::ScriptedHttpServer;
+    using Step = ScriptedHttpServer::Step;
+    for (const bool once : {false, true}) {
+        SCOPED_TRACE(once ? "at most once" : "as libcurl does by itself");
+        ScriptedHttpServer s({Step::answer(200, "{}"), Step::silent_close(), Step::answer(200, R"({"n":2})"),
+                              Step::answer(200, R"({"n":3})")});
+        HttpClient client;
+        auto post = [&](const std::string& body) {
+            HttpRequest r;
+            r.method = "POST";
+            r.url = s.base_url() + "/speak";
+            r.body = body;
+            r.timeouts = short_timeouts();
+            r.at_most_once = once;
+            return client.perform(r);
+        };
+        ASSERT_TRUE(post(R"({"batch":1})").ok());
+        const HttpResult second = post(R"({"batch":2})");
+        if (once) {
+            EXPECT_EQ(second.error, HttpErrorKind::Connect) << second.error_message;
+            ASSERT_EQ(s.requests().size(), 2u) << s.record();
+            const HttpResult third = post(R"({"batch":3})");
+            ASSERT_TRUE(third.ok()) << third.error_message;
+            EXPECT_EQ(third.response.body, R"({"n":2})");
+        } else {
+            // The condition the guard is for: the server had the second batch twice.
+            ASSERT_TRUE(second.ok()) << second.error_message;
+            EXPECT_EQ(second.response.body, R"({"n":2})");
+        }
+        const auto requests = s.requests();
+        ASSERT_EQ(requests.size(), 3u) << s.record();
+        EXPECT_EQ(requests[1].body, R"({"batch":2})");
+        EXPECT_EQ(requests[2].body, once ? R"({"batch":3})" : R"({"batch":2})") << s.record();
+        EXPECT_EQ(requests[0].connection, requests[1].connection) << s.record();  // kept alive
+        EXPECT_NE(requests[1].connection, requests[2].connection) << s.record();
+    }
 }
 
 TEST(HttpClient, CertificateVerificationIsAlwaysOn) {

@@ -1,6 +1,7 @@
 // The speech service's client (signed key request, speech streamed into a file) against the
 // development server, the MP3 join and the clip player.
 #include "support/audio_files.h"
+#include "support/scripted_http_server.h"
 
 #include "devserver/account_endpoints.h"
 #include "devserver/dev_server.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -82,6 +84,36 @@ TEST_F(SpeechServiceTest, SpeechIsStreamedIntoAnMp3OfOneMillisecondPerCharacter)
     EXPECT_EQ(refused.status, 401);
     EXPECT_NE(refused.body.find("Incorrect API key"), std::string::npos);
     EXPECT_FALSE(QFile::exists(part));
+}
+
+// The batches of a pass share one kept-alive connection. When the service reads a batch and
+// drops that connection without answering, the batch fails as a connection failure: the
+// service has it once, never a second time behind the caller's back.
+TEST_F(SpeechServiceTest, ABatchWhoseKeptConnectionDiesIsNotSentAgain) {
+    using Step = test::ScriptedHttpServer::Step;
+    const std::string audio(417, '\xff');
+    test::ScriptedHttpServer service({Step::answer(200, audio, "audio/mpeg"), Step::silent_close(),
+                                      Step::answer(200, audio, "audio/mpeg")});
+    platform::SpeechClient client("sk-test");
+    const QString part = dir.filePath("part.mp3");
+    auto speak = [&](const std::string& text) {
+        return client.speak_to_file(http, service.base_url(), text, "alloy", part.toStdString(), {1000, 5000, 0});
+    };
+    ASSERT_TRUE(speak("First batch.").ok());
+    const platform::SpeechOutcome second = speak("Second batch.");
+    EXPECT_EQ(second.kind, platform::SpeechOutcome::Kind::Failed);
+    EXPECT_EQ(second.error_type, "APIConnectionError") << second.message;
+    EXPECT_FALSE(QFile::exists(part));
+    ASSERT_EQ(service.requests().size(), 2u) << service.record();
+
+    // The next batch goes out on a new connection and is read aloud.
+    ASSERT_TRUE(speak("Third batch.").ok());
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 3u) << service.record();
+    EXPECT_EQ(requests[0].connection, requests[1].connection) << service.record();
+    EXPECT_NE(requests[2].connection, requests[1].connection) << service.record();
+    EXPECT_NE(requests[2].body.find("Third batch."), std::string::npos);
+    EXPECT_EQ(QFileInfo(part).size(), static_cast<qint64>(audio.size()));
 }
 
 TEST(AudioJoin, PartsJoinToTheSumOfTheirLengthsAndAFailedJoinKeepsTheTarget) {
