@@ -20,6 +20,16 @@ const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/
 const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const std::string kDrawingNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
 
+// A cell's formula and text, "(no cell)" where the content holds none.
+QString formula_at(const SheetContent& c, int row, int column) {
+    const Cell* cell = c.cell(row, column);
+    return cell ? cell->formula : QStringLiteral("(no cell)");
+}
+QString text_at(const SheetContent& c, int row, int column) {
+    const Cell* cell = c.cell(row, column);
+    return cell ? cell->text : QStringLiteral("(no cell)");
+}
+
 RowMove runs(std::initializer_list<std::pair<int, int>> counts_and_targets) {
     RowMove m;
     for (const auto& [count, to] : counts_and_targets) m.add(count, to);
@@ -208,9 +218,9 @@ TEST(SharedFormulas, EachCellIsAFormulaOfItsOwnThatFollowsItsRow) {
         Workbook wb = std::move(Workbook::open(path)).value();
         SheetContent content = std::move(wb.read_sheet("First")).value();
         EXPECT_FALSE(content.anchors.fixed_rows);
-        EXPECT_EQ(content.cell(2, 7)->formula, "A2*10");
-        EXPECT_EQ(content.cell(3, 7)->formula, "A3*10");
-        EXPECT_EQ(content.cell(1, 9)->formula, "$A1+B$1");
+        EXPECT_EQ(formula_at(content, 2, 7), "A2*10");
+        EXPECT_EQ(formula_at(content, 3, 7), "A3*10");
+        EXPECT_EQ(formula_at(content, 1, 9), "$A1+B$1");
         ASSERT_EQ(content.move_rows(runs({{1, 3}, {1, 2}, {1, 1}}), "First"), Unmovable::None);
         ASSERT_TRUE(wb.replace_sheet("First", std::move(content)).ok());
         ASSERT_TRUE(wb.save().ok());
@@ -221,13 +231,13 @@ TEST(SharedFormulas, EachCellIsAFormulaOfItsOwnThatFollowsItsRow) {
     const SheetContent back = std::move(again.read_sheet("First")).value();
     for (int r = 1; r <= 3; ++r) {
         SCOPED_TRACE(r);
-        EXPECT_EQ(back.cell(r, 1)->text, QString::number(4 - r));
-        EXPECT_EQ(back.cell(r, 7)->formula, QStringLiteral("A%1*10").arg(r));
+        EXPECT_EQ(text_at(back, r, 1), QString::number(4 - r));
+        EXPECT_EQ(formula_at(back, r, 7), QStringLiteral("A%1*10").arg(r));
     }
     // A reference to its own row names the row it went to, a fixed one too.
-    EXPECT_EQ(back.cell(3, 8)->formula, "$A3+A$3");
-    EXPECT_EQ(back.cell(3, 9)->formula, "$A3+B$3");
-    EXPECT_EQ(back.cell(3, 7)->text, "10");  // the stored result travels with the row
+    EXPECT_EQ(formula_at(back, 3, 8), "$A3+A$3");
+    EXPECT_EQ(formula_at(back, 3, 9), "$A3+B$3");
+    EXPECT_EQ(text_at(back, 3, 7), "10");  // the stored result travels with the row
 
     // Without its first cell the others cannot be written out.
     const std::string orphan = "<c r=\"G1\"><f t=\"shared\" si=\"4\"/><v>10</v></c>";
@@ -260,7 +270,8 @@ TEST(InlineRichText, UnchangedCellsKeepTheirRuns) {
         {
             Workbook wb = std::move(Workbook::open(path)).value();
             SheetContent content = std::move(wb.read_sheet("First")).value();
-            EXPECT_EQ(content.cell(1, 2)->text, "rich red");
+            EXPECT_EQ(text_at(content, 1, 2), "rich red");
+            ASSERT_NE(content.cell(1, 2), nullptr);
             EXPECT_FALSE(content.cell(1, 2)->runs.empty());
             content.at(2, 1) = Cell::make_text("edited elsewhere");
             content.at(1, 3).text = "rich red, changed";
@@ -273,10 +284,12 @@ TEST(InlineRichText, UnchangedCellsKeepTheirRuns) {
         EXPECT_EQ(saved.find("<r>", saved.find("C1")), std::string::npos) << saved;
         Workbook again = std::move(Workbook::open(path)).value();
         const SheetContent back = std::move(again.read_sheet("First")).value();
-        EXPECT_EQ(back.cell(1, 2)->text, "rich red");
+        EXPECT_EQ(text_at(back, 1, 2), "rich red");
+        ASSERT_NE(back.cell(1, 2), nullptr);
+        ASSERT_NE(back.cell(1, 3), nullptr);
         EXPECT_FALSE(back.cell(1, 2)->runs.empty());
         EXPECT_TRUE(back.cell(1, 3)->runs.empty());
-        EXPECT_EQ(back.cell(2, 1)->text, "edited elsewhere");
+        EXPECT_EQ(text_at(back, 2, 1), "edited elsewhere");
     }
 }
 

@@ -172,6 +172,8 @@ void expect_filters(const QJsonObject& view, const FilterCase& c) {
     EXPECT_EQ(json_texts(type["a"]), c.type);
     EXPECT_EQ(json_texts(blank["a"]), c.blank);
     EXPECT_EQ(type["filter"].toString(), c.filter);
+    EXPECT_EQ(type["openpyxl_filter"].toString(), c.filter);
+    EXPECT_EQ(blank["openpyxl_filter"].toString(), c.blank_filter);
     EXPECT_EQ(type["filter_name"].toString(), c.name);
     EXPECT_EQ(type["sorted"].toBool(), c.sorted_kept);
     EXPECT_EQ(blank["filter"].toString(), c.blank_filter);
@@ -235,6 +237,7 @@ TEST_F(RowAnchors, AnEmptyDrawingLeavesAnEmptySheetEmpty) {
     const QStringList sources = written_and_resaved(kFilters, "empty_drawing");
     ASSERT_EQ(sources.size(), 2);
     const QJsonObject memo = package_view(sources[1], {"메모"})["메모"].toObject();
+    keep_reading("fixture_resaved_memo", memo);
     ASSERT_EQ(memo["anchors"].toArray().size(), 0);
     ASSERT_EQ(sheet_relationships(sources[1])["메모"].toArray().size(), 1) << "LibreOffice gave 메모 its empty drawing";
     for (const QString& source : sources) {
@@ -247,6 +250,7 @@ TEST_F(RowAnchors, AnEmptyDrawingLeavesAnEmptySheetEmpty) {
         ASSERT_EQ(boxes().size(), 1u);
         EXPECT_EQ(boxes()[0].text, "실행이 완료되었습니다.\n빈 시트 삭제됨: 메모");
         EXPECT_EQ(sheet_names(path), sorted_by_sheet_order({"대기열", "빈칸추론_Normal", "요지_Normal"}));
+        keep_reading(QFileInfo(source).baseName() + "_sheets_after", QJsonObject{{"sheets", QJsonArray::fromStringList(sheet_names(path))}});
     }
 }
 

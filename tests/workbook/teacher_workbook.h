@@ -145,10 +145,11 @@ print(json.dumps(out))
 // What the package and openpyxl read of the named sheets, by sheet, for what sits on a sheet
 // besides its cells: "a" [column A texts] and "formulas" {ref: formula} as openpyxl reads them,
 // "charts" [first row of each chart's anchor, from 0] as openpyxl reads them; and from the
-// package itself "filter" (the sheet's own filter range or null), "sorted" (whether it keeps a
-// stored sort), "filter_name" (the range of the workbook's hidden name of that sheet's filter, or
-// null), "anchors" [[kind, first row, last row or null, column], from 0] of its drawing, in order,
-// and "shared" (how many cells hold a shared formula).
+// package itself "filter" (the sheet's own filter range or null; "openpyxl_filter" as openpyxl
+// reads it), "sorted" (whether it keeps a stored sort), "filter_name" (the range of the
+// workbook's hidden name of that sheet's filter, or null), "anchors" [[kind, first row, last row
+// or null, column], from 0] of its drawing, in order, and "shared" (how many cells hold a shared
+// formula).
 inline QJsonObject package_view(const QString& path, const QStringList& sheets) {
     QStringList args{path};
     args += sheets;
@@ -186,6 +187,7 @@ for name in names:
         "formulas": {c.coordinate: c.value for row in ws.iter_rows() for c in row if isinstance(c.value, str) and c.value.startswith("=")},
         "charts": [c.anchor._from.row for c in ws._charts],
         "filter": f.get("ref") if f is not None else None,
+        "openpyxl_filter": ws.auto_filter.ref,
         "sorted": f is not None and f.find(M + "sortState") is not None or root.find(M + "sortState") is not None,
         "filter_name": fname,
         "anchors": anchors,
