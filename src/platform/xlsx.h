@@ -116,6 +116,27 @@ enum class CellType {
     Error,    // a stored error value such as "#DIV/0!" (read only; written back as text)
 };
 
+// The runs of a text stored in its cell (an inline string with runs in fonts of their own), as
+// the file holds them, and the text they make. Shared between copies of a cell.
+class InlineRuns {
+public:
+    InlineRuns() = default;
+    // `xml`: the string item's children without namespace prefixes.
+    InlineRuns(std::string xml, QString text);
+    bool empty() const { return !d_; }
+    // True when these are the runs of `text`.
+    bool of(const QString& text) const { return d_ && d_->text == text; }
+    const std::string& xml() const;
+    bool operator==(const InlineRuns& o) const { return d_ == o.d_ || (d_ && o.d_ && d_->xml == o.d_->xml && d_->text == o.d_->text); }
+
+private:
+    struct Data {
+        std::string xml;
+        QString text;
+    };
+    std::shared_ptr<const Data> d_;
+};
+
 struct Cell {
     CellType type = CellType::Empty;
     // A text read from the shared strings whose item there has more than its text (runs in fonts of
@@ -124,6 +145,8 @@ struct Cell {
     // another text, or written into a workbook whose item differs, is written as plain text.
     std::uint32_t shared_item = 0;
     QString text;  // the value as text; empty for Empty
+    // The runs of a text read from the cell itself: kept the same way while `text` is theirs.
+    InlineRuns runs;
 
     // The cell's format wraps text. Read from the workbook's styles; on write the cell gets a format
     // that equals its own format with wrapping switched on or off (an existing one when the workbook
@@ -138,8 +161,8 @@ struct Cell {
 
     // A plain formula as read (without the leading "="), with `text` holding its stored result.
     // Written back as a formula with that result while it is set; set only by reading (callers that
-    // give a cell a new value use the factories below, which leave it empty). Shared and array
-    // formulas read as their results only.
+    // give a cell a new value use the factories below, which leave it empty). Each cell of a
+    // shared formula reads as its own formula; array formulas read as their results only.
     QString formula;
 
     static Cell make_text(const QString& text, bool wrap = false);  // always a text, even "=SUM(A1)"
@@ -287,9 +310,10 @@ struct RowMove {
     void pieces(int first, int last, const std::function<void(int first, int count, int to)>& piece) const;
 };
 
-// Why rows cannot move with what is anchored to them: a table or a drawing on the sheet, a range
-// across rows that the move would separate, or a formula that refers to another row (or that the
-// cells cannot carry: shared and array formulas, a name whose rows are not known here).
+// Why rows cannot move with what is anchored to them: a table on the sheet, a drawing whose part
+// cannot be read, a range across rows that the move would separate, or a formula that refers to
+// another row (or that the cells cannot carry: array formulas, a name whose rows are not known
+// here).
 enum class Unmovable { None, Table, Drawing, RangeAcrossRows, FormulaToOtherRow, InvalidMove };
 
 // What a worksheet part holds besides cells and column formats that sits on rows, as read from it:
@@ -301,16 +325,24 @@ struct SheetAnchors {
         int last = 1;
         bool operator==(const Span&) const = default;
     };
-    // Merged ranges, links, the filter: each moves whole (its rows staying together in their
-    // order) or is dropped with all of its rows.
+    // Merged ranges, links: each moves whole (its rows staying together in their order) or is
+    // dropped with all of its rows. (The filter is a region of the sheet, not of rows: it keeps
+    // its place and loses the rows taken out, whatever the move.)
     std::vector<Span> blocks;
     // Conditional formats, data validations, protected ranges, ignored errors: the same for every
     // cell inside, so their rows may trade places within them; they may not be scattered.
     std::vector<Span> areas;
+    // The pictures, charts and shapes of the sheet's drawing, one for each anchor of its part in
+    // the part's order: the rows it covers (first 0 for one placed on the sheet, not on rows). One
+    // within a single row moves with that row; every other one stays where it is, as does one
+    // whose row is taken out (a drawing is never dropped).
+    std::vector<Span> pictures;
     bool tables = false;      // the sheet has a table
-    bool drawings = false;    // the sheet has a drawing: a chart, a picture, shapes
-    bool fixed_rows = false;  // a formula that names fixed rows: shared or array formulas in cells,
-                              // absolute rows in a conditional format's or a validation's formula
+    bool drawings = false;    // the sheet's drawing holds something: a chart, a picture, shapes
+    bool unread_drawing = false;  // the sheet has a drawing whose anchors could not be read
+    bool fixed_rows = false;  // a formula that names fixed rows: array formulas in cells (or
+                              // shared ones this layer cannot write out cell by cell), absolute
+                              // rows in a conditional format's or a validation's formula
     bool operator==(const SheetAnchors&) const = default;
 };
 
@@ -358,7 +390,7 @@ struct SheetContent {
     // always succeeds.
     Unmovable move_rows(const RowMove& move, const QString& sheet);
 
-    // True when no cell holds a value or a formula and the sheet has no drawing.
+    // True when no cell holds a value or a formula and the sheet's drawing (if any) holds nothing.
     bool holds_nothing() const;
 
     // Sets Cell::wrap on the cells of columns first..last (1-based) in rows 1..last_value_row().

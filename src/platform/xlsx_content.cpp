@@ -25,6 +25,13 @@ QString format_number(double value) {
     return QString::fromLatin1(detail::number_text(value));
 }
 
+InlineRuns::InlineRuns(std::string xml, QString text) : d_(std::make_shared<const Data>(Data{std::move(xml), std::move(text)})) {}
+
+const std::string& InlineRuns::xml() const {
+    static const std::string kNone;
+    return d_ ? d_->xml : kNone;
+}
+
 Cell Cell::make_text(const QString& text, bool wrap) {
     Cell c;
     c.type = text.isEmpty() ? CellType::Empty : CellType::Text;

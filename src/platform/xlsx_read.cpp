@@ -4,6 +4,8 @@
 // xlsx_sheet.h's; the streams of sheets changed and not yet saved are xlsx_write.cpp's.
 #include "platform/xlsx_workbook.h"
 
+#include "platform/xlsx_package.h"
+
 #include <atomic>
 #include <new>
 
@@ -126,6 +128,71 @@ std::optional<Error> Workbook::Impl::parse_packed(const SheetEntry& e, zipio::Zi
     }
 }
 
+namespace {
+
+// The height a row has without one of its own, in points (sheetFormatPr), as the shell keeps it.
+double default_row_height(const SheetShell* shell) {
+    static constexpr std::string_view kAttr = "defaultRowHeight=\"";
+    if (shell) {
+        const std::size_t at = shell->before_cols.find(kAttr);
+        if (at != std::string::npos) {
+            const std::size_t from = at + kAttr.size();
+            const std::size_t end = shell->before_cols.find('"', from);
+            if (const auto h = parse_number(std::string_view(shell->before_cols).substr(from, end - from)); h && *h > 0) return *h;
+        }
+    }
+    return 15;
+}
+
+}  // namespace
+
+void Workbook::Impl::read_drawing(const SheetEntry& e, const SheetShell* shell, SheetContent& content) const {
+    SheetAnchors& anchors = content.anchors;
+    if (!anchors.unread_drawing || e.is_new || !zip.is_open()) return;
+    std::string part;
+    {
+        std::string rels_bytes;
+        std::lock_guard lock(zip_mutex);
+        const std::string rels_part = rels_part_of(e.part);
+        if (zip.find(rels_part) < 0 || zip.read(rels_part, limits.max_entry_bytes, rels_bytes)) return;
+        pugi::xml_document rels;
+        if (!parse_xml(rels, rels_bytes, true)) return;
+        for (pugi::xml_node rel = rels.document_element().first_child(); rel && part.empty(); rel = rel.next_sibling())
+            if (rel.type() == pugi::node_element && type_is(rel.attribute("Type").value(), "drawing") &&
+                std::string_view(rel.attribute("TargetMode").value()) != "External")
+                part = resolve_target(dir_of(e.part), rel.attribute("Target").value());
+    }
+    std::string bytes;
+    bool found = false;
+    {
+        std::lock_guard lock(replaced_mutex);
+        if (const auto it = replaced_parts.find(part); !part.empty() && it != replaced_parts.end()) {
+            bytes = it->second;
+            found = true;
+        }
+    }
+    if (!found) {
+        std::lock_guard lock(zip_mutex);
+        if (part.empty() || zip.find(part) < 0) {
+            // Named but not there: nothing is drawn.
+            anchors.drawings = anchors.unread_drawing = false;
+            return;
+        }
+        if (zip.read(part, limits.max_entry_bytes, bytes)) return;
+    }
+    const double usual = default_row_height(shell);
+    const auto height = [&](int row) {
+        const Row* r = content.rows.find(row);
+        if (r && r->format.hidden) return 0.0;
+        return r && r->format.height > 0 ? r->format.height : usual;
+    };
+    std::optional<std::vector<SheetAnchors::Span>> rows = drawing_rows(std::move(bytes), height);
+    if (!rows) return;
+    anchors.pictures = std::move(*rows);
+    anchors.drawings = !anchors.pictures.empty();
+    anchors.unread_drawing = false;
+}
+
 Result<std::vector<SheetContent>> Workbook::Impl::read_many(const std::vector<int>& indices, int threads) {
     if (Status u = usable(); !u) return u.error();
     std::vector<SheetContent> out(indices.size());
@@ -178,6 +245,7 @@ Result<std::vector<SheetContent>> Workbook::Impl::read_many(const std::vector<in
             e.shell = std::move(shells[j]);
             remember_shell(e);
         }
+        read_drawing(e, e.packed ? &*e.packed_shell : e.shell ? &*e.shell : nullptr, out[jobs[j]]);
     }
     return out;
 }

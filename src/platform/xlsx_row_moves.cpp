@@ -1,7 +1,8 @@
 // Rows moved with what is anchored to them (xlsx.h: RowMove, SheetContent::move_rows): the runs of
-// a move, the references in formulas, the ranges of a sheet that sit on rows, and the moves made
-// again on what the sheet's part holds besides cells (merged ranges, links, conditional formats
-// and validations) and on its comments (xlsx_sheet.h). When a sheet's moved content is written,
+// a move, the formulas that follow their row (their references are read in xlsx_formulas.cpp), the
+// ranges of a sheet that sit on rows, and the moves made again on what the sheet's part holds
+// besides cells (merged ranges, links, the filter, conditional formats and validations), on its
+// comments and on its drawing (xlsx_sheet.h). When a sheet's moved content is written,
 // which parts change is the workbook's (xlsx_write.cpp).
 #include "platform/xlsx_sheet.h"
 
@@ -89,7 +90,36 @@ namespace detail {
 
 // ---- ranges on rows
 
+namespace {
+
+// The rows dropped among rows first..last.
+int dropped_among(const RowMove& move, int first, int last) {
+    int n = 0;
+    move.pieces(first, last, [&](int, int count, int to) { n += to == 0 ? count : 0; });
+    return n;
+}
+
+// A region keeps its place: its rows, less those taken out, and the rows above it fewer by those
+// taken out there.
+SpanMove move_region(const RowMove& move, int first, int last) {
+    const int inside = dropped_among(move, first, last);
+    if (inside == last - first + 1) return {SpanFate::Dropped, 0, 0};
+    const int above = first > 1 ? dropped_among(move, 1, first - 1) : 0;
+    return {SpanFate::Kept, first - above, last - above - inside};
+}
+
+// A stored order holds while every row under it stays where it is.
+SpanMove move_order(const RowMove& move, int first, int last) {
+    bool stays = true;
+    move.pieces(first, last, [&](int from, int, int to) { stays = stays && to == from; });
+    return stays ? SpanMove{SpanFate::Kept, first, last} : SpanMove{SpanFate::Dropped, 0, 0};
+}
+
+}  // namespace
+
 SpanMove move_span(const RowMove& move, int first, int last, SpanKind kind) {
+    if (kind == SpanKind::Region) return move_region(move, first, last);
+    if (kind == SpanKind::Order) return move_order(move, first, last);
     bool any_kept = false, any_dropped = false, together = true;
     int new_first = 0, new_last = 0, expect = 0;
     std::vector<std::pair<int, int>> kept;  // (to, count) of the kept pieces
@@ -232,170 +262,6 @@ MovedText move_range_list(std::string_view list, const RowMove& move, SpanKind k
 
 }  // namespace detail
 
-// ---- references in formulas
-
-namespace {
-
-bool word_char(QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'$' || c == u'\\' || c == u'?';
-}
-
-bool ascii_letter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-bool digit(QChar c) { return c >= u'0' && c <= u'9'; }
-
-// A word of a formula as a reference: its column part ("$B", "", empty for a row number), where
-// its row number's digits stand in the word, and the row.
-struct WordRef {
-    bool column_only = false;  // "B", "$B": one end of a range of whole columns
-    bool row_only = false;     // "12", "$12": one end of a range of whole rows
-    bool cell = false;         // "B12", "$B$12"
-    qsizetype digits_at = 0;   // within the word
-    bool absolute_row = false;
-    int row = 0;
-};
-
-std::optional<WordRef> word_ref(QStringView w) {
-    WordRef r;
-    qsizetype i = 0;
-    if (i < w.size() && w[i] == u'$') ++i;
-    const qsizetype letters_from = i;
-    while (i < w.size() && ascii_letter(w[i])) ++i;
-    const qsizetype letters = i - letters_from;
-    if (letters > 3) return std::nullopt;
-    if (letters > 0 && detail::parse_column_letters(w.mid(letters_from, letters).toLatin1().toStdString()) == 0) return std::nullopt;
-    if (i == w.size()) {
-        if (letters == 0) return std::nullopt;
-        r.column_only = true;
-        return r;
-    }
-    if (w[i] == u'$') {
-        r.absolute_row = true;
-        ++i;
-    } else if (letters == 0 && w[0] == u'$') {
-        r.absolute_row = true;
-    }
-    r.digits_at = i;
-    long row = 0;
-    for (; i < w.size(); ++i) {
-        if (!digit(w[i])) return std::nullopt;
-        row = row * 10 + (w[i].unicode() - u'0');
-        if (row > detail::kMaxRows) return std::nullopt;
-    }
-    if (r.digits_at == w.size() || row < 1) return std::nullopt;
-    r.row = static_cast<int>(row);
-    (letters > 0 ? r.cell : r.row_only) = true;
-    return r;
-}
-
-}  // namespace
-
-namespace detail {
-
-FormulaScan scan_formula(QStringView f, const QString& sheet) {
-    FormulaScan out;
-    const qsizetype n = f.size();
-    // The sheet named before the reference at hand: none, this sheet, or another one.
-    enum class Qualifier { None, This, Other } qualifier = Qualifier::None;
-    const auto name_qualifier = [&](QStringView name) {
-        return !sheet.isEmpty() && name.compare(sheet, Qt::CaseInsensitive) == 0 ? Qualifier::This : Qualifier::Other;
-    };
-    bool after_word = false;  // the character before is the end of a word (a table's name before "[")
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = f[i];
-        if (c == u'"') {  // a text: "" inside it is a quote
-            for (++i; i < n; ++i) {
-                if (f[i] != u'"') continue;
-                if (i + 1 < n && f[i + 1] == u'"') ++i;
-                else break;
-            }
-            ++i;
-            after_word = false;
-            continue;
-        }
-        if (c == u'\'') {  // a quoted sheet name: '' inside it is a quote
-            QString name;
-            for (++i; i < n; ++i) {
-                if (f[i] == u'\'') {
-                    if (i + 1 < n && f[i + 1] == u'\'') ++i;
-                    else break;
-                }
-                name += f[i];
-            }
-            ++i;
-            if (i < n && f[i] == u'!') {
-                ++i;
-                qualifier = name.startsWith(u'[') ? Qualifier::Other : name_qualifier(name);
-            } else {
-                out.unknown = true;
-            }
-            after_word = false;
-            continue;
-        }
-        if (c == u'#') {  // an error value such as #REF! or #N/A
-            for (++i; i < n && (word_char(f[i]) || f[i] == u'/'); ++i) {}
-            if (i < n && (f[i] == u'!' || f[i] == u'?')) ++i;
-            after_word = false;
-            continue;
-        }
-        if (c == u'[') {
-            // A table's column ("Table1[Score]") or another workbook ("[1]Sheet1!A1").
-            if (after_word) out.unknown = true;
-            int depth = 0;
-            for (; i < n; ++i) {
-                if (f[i] == u'[') ++depth;
-                else if (f[i] == u']' && --depth == 0) break;
-            }
-            ++i;
-            qualifier = Qualifier::Other;
-            after_word = !after_word;  // "[1]" goes on with the sheet's name
-            continue;
-        }
-        if (!word_char(c)) {
-            if (c != u':') qualifier = Qualifier::None;
-            after_word = false;
-            ++i;
-            continue;
-        }
-        qsizetype j = i;
-        while (j < n && word_char(f[j])) ++j;
-        const QStringView word = f.mid(i, j - i);
-        if (j < n && f[j] == u'!') {  // an unquoted sheet name
-            qualifier = after_word && qualifier == Qualifier::Other ? Qualifier::Other : name_qualifier(word);
-            i = j + 1;
-            after_word = false;
-            continue;
-        }
-        if (j < n && (f[j] == u'(' || f[j] == u'[')) {  // a function, or a table's column
-            if (f[j] == u'[') out.unknown = true;
-            i = j;
-            after_word = true;
-            continue;
-        }
-        const std::optional<WordRef> ref = word_ref(word);
-        const bool starts_range = j < n && f[j] == u':';
-        const bool ends_range = i > 0 && f[i - 1] == u':';
-        const bool counts = qualifier != Qualifier::Other;
-        if (ref && ref->cell) {
-            if (counts) out.refs.push_back({i + ref->digits_at, word.size() - ref->digits_at, ref->row, ref->absolute_row, ends_range});
-        } else if (ref && ref->row_only && (starts_range || ends_range)) {
-            if (counts) out.refs.push_back({i + ref->digits_at, word.size() - ref->digits_at, ref->row, ref->absolute_row, ends_range});
-        } else if (ref && ref->column_only && (starts_range || ends_range)) {
-            // whole columns: no rows
-        } else if (digit(word[0]) || (word.size() > 1 && word[0] == u'.' && digit(word[1]))) {
-            // a number; "1.5E+3" goes on after the sign as another number
-        } else if (word.compare(u"TRUE", Qt::CaseInsensitive) != 0 && word.compare(u"FALSE", Qt::CaseInsensitive) != 0) {
-            out.unknown = true;  // a defined name (or a name of LET or LAMBDA): its rows are not known here
-        }
-        if (!ends_range && !starts_range) qualifier = Qualifier::None;
-        i = j;
-        after_word = true;
-    }
-    return out;
-}
-
-}  // namespace detail
-
 // ---- the rows of a content moved
 
 namespace {
@@ -455,7 +321,7 @@ Unmovable SheetContent::move_rows(const RowMove& move, const QString& sheet) {
     if (!move.valid()) return Unmovable::InvalidMove;
     if (move.moves_nothing()) return Unmovable::None;
     if (anchors.tables) return Unmovable::Table;
-    if (anchors.drawings) return Unmovable::Drawing;
+    if (anchors.unread_drawing) return Unmovable::Drawing;
     if (anchors.fixed_rows) return Unmovable::FormulaToOtherRow;
     SheetAnchors moved;
     for (const auto& [list, kind] : {std::pair{&anchors.blocks, detail::SpanKind::Block}, std::pair{&anchors.areas, detail::SpanKind::Area}}) {
@@ -493,8 +359,14 @@ Unmovable SheetContent::move_rows(const RowMove& move, const QString& sheet) {
     out.reserve(kept.size());
     for (auto& [to, row] : kept) out.append(to, std::move(row));
     rows = std::move(out);
+    // A drawing within one row goes with it unless the row is taken out; the others stay.
+    moved.pictures = anchors.pictures;
+    for (SheetAnchors::Span& p : moved.pictures)
+        if (p.first > 0 && p.first == p.last)
+            if (const int to = move.target(p.first); to != 0) p.first = p.last = to;
     moved.tables = anchors.tables;
     moved.drawings = anchors.drawings;
+    moved.unread_drawing = anchors.unread_drawing;
     moved.fixed_rows = anchors.fixed_rows;
     anchors = std::move(moved);
     moves.push_back(move);

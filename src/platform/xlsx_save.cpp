@@ -246,10 +246,56 @@ void add_styles_part_when_missing(const Workbook::Impl& d, SaveDraft& draft) {
     draft.rels_changed = draft.ct_changed = true;
 }
 
+// "B2:E9" as the absolute reference a defined name holds ("$B$2:$E$9"); empty when it is none.
+std::string absolute_range(const std::string& ref) {
+    std::string out;
+    std::size_t from = 0;
+    while (from <= ref.size()) {
+        const std::size_t colon = std::min(ref.find(':', from), ref.size());
+        const std::optional<CellRef> end = parse_cell_ref(std::string_view(ref).substr(from, colon - from));
+        if (!end) return {};
+        if (!out.empty()) out += ':';
+        out += '$';
+        append_column_letters(out, end->column);
+        out += '$';
+        out += std::to_string(end->row);
+        from = colon + 1;
+    }
+    return out;
+}
+
+// The hidden name that spreadsheet programs keep a sheet's filter range under follows the filters
+// that moved rows changed: the range after the sheet's name, or the name gone with its filter.
+// Sheet-local names count sheets by their place in the workbook part as read (doc_index).
+void follow_filters(const Workbook::Impl& d, SaveDraft& draft) {
+    pugi::xml_node root = draft.wb.document_element();
+    pugi::xml_node names = child_local(root, "definedNames");
+    if (d.filter_refs.empty() || !names) return;
+    for (const SheetEntry& e : d.sheets) {
+        const auto it = d.filter_refs.find(e.part);
+        if (it == d.filter_refs.end() || e.doc_index < 0) continue;
+        for (pugi::xml_node n = names.first_child(); n;) {
+            pugi::xml_node next = n.next_sibling();
+            if (n.type() == pugi::node_element && std::string_view(n.attribute("name").value()) == "_xlnm._FilterDatabase" &&
+                n.attribute("localSheetId").as_int(-1) == e.doc_index) {
+                const std::string range = absolute_range(it->second);
+                const std::string text = n.text().get();
+                const std::size_t bang = text.rfind('!');
+                if (range.empty()) names.remove_child(n);
+                else n.text().set(((bang == std::string::npos ? std::string() : text.substr(0, bang + 1)) + range).c_str());
+                draft.wb_changed = true;
+            }
+            n = next;
+        }
+    }
+    if (!names.find_child([](pugi::xml_node ch) { return ch.type() == pugi::node_element; })) root.remove_child(names);
+}
+
 // The whole draft: sheets planned, workbook-level parts changed as the object's changes need.
 Status make_draft(const Workbook::Impl& d, SaveDraft& draft) {
     start_draft(d, draft);
     plan_sheets(d, draft);
+    follow_filters(d, draft);
     if (d.structure_changed) {
         const auto [old_names, new_names] = update_sheet_index(d, draft);
         update_sheet_relationships(d, draft);
@@ -464,6 +510,7 @@ Status adopt_saved(Workbook::Impl& d, SaveDraft& draft, const QString& absolute,
     d.checked_entries.clear();  // of the old file
     d.removed_parts.clear();
     d.replaced_parts.clear();
+    d.filter_refs.clear();
     d.removed_rel_ids.clear();
     d.structure_changed = false;
     d.first_tab = false;

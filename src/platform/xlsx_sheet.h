@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,8 +113,10 @@ bool styles_ready(const SheetContent& content, const StyleTable& styles);
 // ---- rows moved with what sits on them (xlsx_row_moves.cpp, xlsx_sheet_anchors.cpp)
 
 // A block moves whole or not at all (a merged range); the rows of an area may trade places
-// inside it (a conditional format).
-enum class SpanKind { Block, Area };
+// inside it (a conditional format); a region keeps its place on the sheet whatever rows come to
+// stand in it, losing the rows taken out (the filter); a stored order goes once a row under it
+// moves (the filter's sort).
+enum class SpanKind { Block, Area, Region, Order };
 enum class SpanFate { Kept, Dropped, Unmovable };
 struct SpanMove {
     SpanFate fate = SpanFate::Kept;
@@ -144,8 +147,41 @@ struct FormulaScan {
     bool unknown = false;  // a name, a table's column or another workbook: rows not known here
 };
 // The references of a formula (without its "="): those without a sheet and those that name
-// `sheet`; references to other sheets are left out.
+// `sheet`; references to other sheets are left out (xlsx_formulas.cpp).
 FormulaScan scan_formula(QStringView formula, const QString& sheet);
+// The formula with every relative reference, to any sheet, moved by `rows` and `columns` (what a
+// shared formula reads as in a cell away from its first one); none when one would leave the sheet.
+std::optional<QString> shifted_formula(QStringView formula, int rows, int columns);
+
+// The shared formulas of a sheet as its rows are read: the first cell of each holds its text, the
+// others refer to it by index. Once the rows are read each of those cells gets its own formula,
+// so that they can move like any other.
+class SharedFormulas {
+public:
+    void add_master(unsigned index, QString formula, int row, int column);
+    // A cell of the shared formula `index`: entry `cell_entry` of the row at entry `row_entry` of
+    // the rows read.
+    void add_use(unsigned index, std::size_t row_entry, std::size_t cell_entry, int row, int column);
+    // The formulas of the rows read after these (their entries counted from `row_offset` on).
+    void join(SharedFormulas&& later, std::size_t row_offset);
+    // Gives every cell of a shared formula its own; false when one could not have it (its first
+    // cell missing, or a reference that would leave the sheet), which then keeps its result only.
+    bool write_out(Sparse<Row>& rows) const;
+    bool empty() const { return uses_.empty(); }
+
+private:
+    struct Master {
+        QString formula;
+        int row = 0, column = 0;
+    };
+    struct Use {
+        unsigned index = 0;
+        std::size_t row_entry = 0, cell_entry = 0;
+        int row = 0, column = 0;
+    };
+    std::map<unsigned, Master> masters_;
+    std::vector<Use> uses_;
+};
 
 // The settings of a <row> element, and the column formats of a <cols> element in column order
 // without overlaps.
@@ -154,13 +190,26 @@ std::vector<ColumnFormat> read_columns(pugi::xml_node cols);
 
 // Adds to `anchors` what `part`, an element of a worksheet part after its cells, holds on rows.
 void read_anchors(pugi::xml_node part, SheetAnchors& anchors);
+// How the moves changed the range of the sheet's filter: `ref` empty once the filter went.
+struct FilterChange {
+    bool changed = false;
+    std::string ref;
+};
 // The elements after a sheet's cells (SheetShell::after_data) with the moves made on their ranges
-// in order; none when a range cannot follow them.
-std::optional<std::string> moved_after_data(const std::string& after_data, const std::vector<RowMove>& moves);
+// in order; none when a range cannot follow them. `filter`, when given, learns what became of the
+// sheet's filter.
+std::optional<std::string> moved_after_data(const std::string& after_data, const std::vector<RowMove>& moves,
+                                            FilterChange* filter = nullptr);
 // A comments part (notes or threaded comments) with each comment at its cell's new row, the
 // comments of dropped rows left out; none when it does not parse.
 std::optional<std::string> moved_comments(std::string xml, const std::vector<RowMove>& moves);
 // The drawing that holds the notes' boxes, each box with its note's cell.
 std::string moved_vml(std::string vml, const std::vector<RowMove>& moves);
+// The rows of each anchor of a drawing part (SheetAnchors::pictures); none when the part does not
+// parse or an anchor has no rows to read. `row_height` gives a row's height in points.
+std::optional<std::vector<SheetAnchors::Span>> drawing_rows(std::string xml, const std::function<double(int)>& row_height);
+// The drawing part with each anchor at the first row `rows` gives it (drawing_rows() of the part,
+// then moved), its size in rows kept; none when nothing changes or the anchors do not match.
+std::optional<std::string> moved_drawing(std::string xml, const std::vector<SheetAnchors::Span>& rows);
 
 }  // namespace sorvik::platform::xlsx::detail

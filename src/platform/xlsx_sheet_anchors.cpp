@@ -1,14 +1,16 @@
 // What a worksheet part holds besides cells that sits on rows (xlsx_sheet.h): read into
 // SheetAnchors as the part is read, and moved in the part's own XML (merged ranges, links, the
-// filter, conditional formats, validations, protected ranges, ignored errors) and in its comments
-// when a content whose rows were moved is written. The arithmetic of the moves is
+// filter and its sort, conditional formats, validations, protected ranges, ignored errors), in its
+// comments and in its drawing when a content whose rows were moved is written. The arithmetic of the moves is
 // xlsx_row_moves.cpp's.
 #include "platform/xlsx_sheet.h"
 
 #include "platform/xlsx_xml.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace sorvik::platform::xlsx::detail {
 
@@ -37,8 +39,13 @@ void find_ranges(pugi::xml_node n, PartRanges& out) {
     const auto attr = [&](const char* a, SpanKind kind) {
         if (pugi::xml_attribute at = attr_local(n, a)) out.places.push_back({n, at, {}, kind});
     };
-    if (name == "mergeCell" || name == "hyperlink" || name == "autoFilter" || name == "sortState" || name == "sortCondition") {
+    if (name == "mergeCell" || name == "hyperlink") {
         attr("ref", SpanKind::Block);
+    } else if (name == "autoFilter") {
+        attr("ref", SpanKind::Region);
+    } else if (name == "sortState") {
+        attr("ref", SpanKind::Order);
+        return;  // its conditions go or stay with it
     } else if (name == "conditionalFormatting" || name == "dataValidation" || name == "protectedRange" ||
                name == "ignoredError") {
         attr("sqref", SpanKind::Area);
@@ -101,20 +108,41 @@ void remove_with_emptied(pugi::xml_node n) {
 void read_anchors(pugi::xml_node part, SheetAnchors& anchors) {
     PartRanges found;
     find_ranges(part, found);
-    for (const RangePlace& p : found.places)
+    // A region and a stored order follow any move (xlsx_row_moves.cpp): they never keep rows where
+    // they are.
+    for (const RangePlace& p : found.places) {
+        if (p.kind != SpanKind::Block && p.kind != SpanKind::Area) continue;
         for (const SheetAnchors::Span& s : list_rows(p.list()))
             (p.kind == SpanKind::Block ? anchors.blocks : anchors.areas).push_back(s);
+    }
     for (pugi::xml_node f : found.formulas)
         if (names_fixed_row(f)) anchors.fixed_rows = true;
     anchors.tables = anchors.tables || found.tables;
+    // What the drawing holds is in its own part, which the workbook reads next (read_drawing);
+    // until then it counts as holding something that cannot move.
     anchors.drawings = anchors.drawings || found.drawings;
+    anchors.unread_drawing = anchors.unread_drawing || found.drawings;
 }
 
-std::optional<std::string> moved_after_data(const std::string& after_data, const std::vector<RowMove>& moves) {
+namespace {
+
+// The range of the sheet's own filter (the <autoFilter> among the elements after its cells, not
+// one inside another element); none when it has none.
+std::optional<std::string> sheet_filter(const pugi::xml_document& doc) {
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element && local_name(n.name()) == "autoFilter") return std::string(n.attribute("ref").value());
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> moved_after_data(const std::string& after_data, const std::vector<RowMove>& moves,
+                                            FilterChange* filter) {
     if (moves.empty() || after_data.empty()) return after_data;
     std::string bytes = after_data;
     pugi::xml_document doc;
     if (!parse_xml_fragment(doc, bytes.data(), bytes.size(), false)) return std::nullopt;
+    const std::optional<std::string> filter_before = sheet_filter(doc);
     for (const RowMove& move : moves) {
         PartRanges found;
         for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) find_ranges(n, found);
@@ -137,6 +165,11 @@ std::optional<std::string> moved_after_data(const std::string& after_data, const
                 if (std::find(gone.begin(), gone.end(), up) != gone.end()) inside_gone = true;
             if (!inside_gone) remove_with_emptied(n);
         }
+    }
+    if (filter) {
+        const std::optional<std::string> filter_after = sheet_filter(doc);
+        filter->changed = filter_before != filter_after;
+        filter->ref = filter_after.value_or(std::string());
     }
     std::string out;
     for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) out += node_to_string(n);
@@ -170,6 +203,106 @@ std::optional<std::string> moved_comments(std::string xml, const std::vector<Row
             ref.set_value(cell_ref(at->column, row).c_str());
         }
     }
+    return document_to_string(doc);
+}
+
+// ---- the drawing part
+
+namespace {
+
+// The anchors of a drawing part in their order: those directly in its root, and those inside the
+// alternative contents there (each choice of one counted).
+std::vector<pugi::xml_node> drawing_anchors(pugi::xml_node root) {
+    std::vector<pugi::xml_node> out;
+    const auto is_anchor = [](pugi::xml_node n) {
+        const std::string_view name = local_name(n.name());
+        return n.type() == pugi::node_element &&
+               (name == "twoCellAnchor" || name == "oneCellAnchor" || name == "absoluteAnchor");
+    };
+    for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
+        if (is_anchor(n)) {
+            out.push_back(n);
+        } else if (n.type() == pugi::node_element && local_name(n.name()) == "AlternateContent") {
+            for (pugi::xml_node choice = n.first_child(); choice; choice = choice.next_sibling())
+                for (pugi::xml_node a = choice.first_child(); a; a = a.next_sibling())
+                    if (is_anchor(a)) out.push_back(a);
+        }
+    }
+    return out;
+}
+
+std::optional<long long> number_of(pugi::xml_node n) {
+    const char* text = n.text().get();
+    if (!*text) return std::nullopt;
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    if (*end || v < 0) return std::nullopt;
+    return v;
+}
+
+constexpr double kEmuPerPoint = 12700;
+
+// The rows an anchor covers (1-based); first 0 for an anchor placed by position. A corner at the
+// very top of a row (offset 0) does not reach into that row. A one-cell anchor gives its size:
+// it lies within its row when it ends above the row's bottom.
+std::optional<SheetAnchors::Span> anchor_rows(pugi::xml_node anchor, const std::function<double(int)>& row_height) {
+    const std::string_view kind = local_name(anchor.name());
+    if (kind == "absoluteAnchor") return SheetAnchors::Span{0, 0};
+    const pugi::xml_node from = child_local(anchor, "from");
+    const std::optional<long long> row = number_of(child_local(from, "row"));
+    const std::optional<long long> offset = number_of(child_local(from, "rowOff"));
+    if (!row || *row >= kMaxRows) return std::nullopt;
+    const int first = static_cast<int>(*row) + 1;
+    if (kind == "oneCellAnchor") {
+        const pugi::xml_attribute cy = child_local(anchor, "ext").attribute("cy");
+        if (!cy) return std::nullopt;
+        // Down from the top of its first row by its height, row after row.
+        double below = static_cast<double>(offset.value_or(0)) + cy.as_double() - row_height(first) * kEmuPerPoint;
+        int last = first;
+        while (below > 0 && last < kMaxRows) below -= row_height(++last) * kEmuPerPoint;
+        return SheetAnchors::Span{first, last};
+    }
+    const pugi::xml_node to = child_local(anchor, "to");
+    const std::optional<long long> to_row = number_of(child_local(to, "row"));
+    const std::optional<long long> to_offset = number_of(child_local(to, "rowOff"));
+    if (!to_row || *to_row >= kMaxRows || *to_row < *row) return std::nullopt;
+    int last = static_cast<int>(*to_row) + 1;
+    if (last > first && to_offset.value_or(0) == 0) --last;
+    return SheetAnchors::Span{first, last};
+}
+
+}  // namespace
+
+std::optional<std::vector<SheetAnchors::Span>> drawing_rows(std::string xml, const std::function<double(int)>& row_height) {
+    pugi::xml_document doc;
+    if (!parse_xml(doc, xml, true)) return std::nullopt;
+    std::vector<SheetAnchors::Span> out;
+    for (pugi::xml_node a : drawing_anchors(doc.document_element())) {
+        const std::optional<SheetAnchors::Span> rows = anchor_rows(a, row_height);
+        if (!rows) return std::nullopt;
+        out.push_back(*rows);
+    }
+    return out;
+}
+
+std::optional<std::string> moved_drawing(std::string xml, const std::vector<SheetAnchors::Span>& rows) {
+    pugi::xml_document doc;
+    if (!parse_xml(doc, xml, false)) return std::nullopt;
+    const std::vector<pugi::xml_node> anchors = drawing_anchors(doc.document_element());
+    if (anchors.size() != rows.size()) return std::nullopt;
+    bool changed = false;
+    for (std::size_t k = 0; k < anchors.size(); ++k) {
+        if (rows[k].first == 0) continue;
+        pugi::xml_node from_row = child_local(child_local(anchors[k], "from"), "row");
+        const std::optional<long long> row = number_of(from_row);
+        if (!row || *row + 1 == rows[k].first) continue;
+        const long long by = rows[k].first - (*row + 1);
+        from_row.text().set(std::to_string(*row + by).c_str());
+        if (pugi::xml_node to_row = child_local(child_local(anchors[k], "to"), "row"))
+            if (const std::optional<long long> to = number_of(to_row)) to_row.text().set(std::to_string(*to + by).c_str());
+        changed = true;
+    }
+    if (!changed) return std::nullopt;
     return document_to_string(doc);
 }
 

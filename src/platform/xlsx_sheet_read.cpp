@@ -179,15 +179,12 @@ public:
                     else if (local_is(n, "f")) f = ch;
                     else if (local_is(n, "is")) is = ch;
                 }
-                if (f) {
-                    const char* ft = f.attribute("t").value();
-                    if (!*ft || std::strcmp(ft, "normal") == 0) cell.formula = QString::fromUtf8(f.child_value());
-                    else fixed_formulas = true;  // shared and array formulas: the cell keeps only the result
-                }
+                const std::optional<unsigned> shared_formula = f ? read_formula(f, cell, rnum, col) : std::nullopt;
                 if (std::strcmp(t, "inlineStr") == 0) {
                     if (is) {
                         cell.type = CellType::Text;
                         cell.text = string_item_text(is);
+                        if (std::string runs = item_runs_xml(is); !runs.empty() && rows) cell.runs = InlineRuns(std::move(runs), cell.text);
                     } else if (v) {
                         cell.type = CellType::Text;
                         cell.text = decode_ooxml_text(v.child_value());
@@ -224,7 +221,7 @@ public:
                         cell.text = QString::fromUtf8(vt);
                     }
                 }
-                if (cell.type == CellType::Empty && cell.style == 0 && cell.formula.isEmpty()) continue;
+                if (cell.type == CellType::Empty && cell.style == 0 && cell.formula.isEmpty() && !shared_formula) continue;
                 if (++cells > max_cells) return too_many_cells();
                 if (texts) {
                     if (cell.text.isEmpty() && !shared_index) continue;
@@ -241,6 +238,7 @@ public:
                     }
                     row->append(col, std::move(cell));
                     if (shared_index) pending.push_back({*shared_index, rows->count() - 1, row->count() - 1});
+                    if (shared_formula) formulas.add_use(*shared_formula, rows->count() - 1, row->count() - 1, rnum, col);
                 }
             }
         }
@@ -270,6 +268,7 @@ public:
             p.row += offset;
             pending.push_back(p);
         }
+        formulas.join(std::move(block.formulas), offset);
         return {};
     }
 
@@ -278,6 +277,7 @@ public:
         // The sheet holds rows up to its last row element, an empty one included: a row there
         // keeps the sheet's extent, so blank rows saved at its end read back as rows.
         if (rows && prev_row > rows->last_index()) rows->append(prev_row, Row{});
+        if (rows && !formulas.empty() && !formulas.write_out(*rows)) fixed_formulas = true;
         if (pending.empty()) return {};
         // The distinct indices in ascending order and, for each cell, its place among them, by a
         // sort whose cost follows the number of cells.
@@ -350,10 +350,28 @@ private:
         *texts = std::move(kept);
     }
 
+    // The cell's formula from its <f>: its own, or the first cell's of a shared one (which keeps
+    // it for the others). For any other cell of a shared formula, the formula's index: the cell
+    // gets its formula once the walk is done.
+    std::optional<unsigned> read_formula(pugi::xml_node f, Cell& cell, int row, int column) {
+        const char* ft = f.attribute("t").value();
+        if (!*ft || std::strcmp(ft, "normal") == 0) {
+            cell.formula = QString::fromUtf8(f.child_value());
+        } else if (std::strcmp(ft, "shared") == 0 && rows && f.attribute("si")) {
+            const unsigned si = f.attribute("si").as_uint();
+            if (!f.attribute("ref") || !*f.child_value()) return si;
+            cell.formula = QString::fromUtf8(f.child_value());
+            formulas.add_master(si, cell.formula, row, column);
+        } else {
+            fixed_formulas = true;  // array formulas: the cell keeps only the result
+        }
+        return std::nullopt;
+    }
+
 public:
     bool open_start = false;  // a block walked on its own: the row before it is not known
     bool deferred = false;    // such a block stopped at a first row without a number
-    bool fixed_formulas = false;  // a cell holds a shared or array formula
+    bool fixed_formulas = false;  // a cell holds an array formula, or a shared one it cannot have alone
 
 private:
     SharedLookup shared;
@@ -365,6 +383,7 @@ private:
     int first_row = 0;  // the number of the first row walked, 0 before it
     std::int64_t cells = 0;
     std::vector<Pending> pending;
+    SharedFormulas formulas;
 };
 
 }  // namespace
@@ -743,8 +762,9 @@ struct SheetReader::Impl {
             if (!rows) return rows;
         }
         if (!cells_wanted) return {};
+        const SheetParse done = walker.finish();
         if (content) content->anchors.fixed_rows = content->anchors.fixed_rows || walker.fixed_formulas;
-        return walker.finish();
+        return done;
     }
 };
 

@@ -103,6 +103,19 @@ struct Extent {
 
 using RowIt = Sparse<Row>::const_iterator;
 
+// ` xmlns="…"` naming the namespace of the shell's prefix, empty without a prefix.
+std::string default_namespace_of_prefix(const SheetShell& shell) {
+    if (shell.prefix.empty()) return {};
+    const std::string decl = "xmlns:" + shell.prefix.substr(0, shell.prefix.size() - 1) + "=";
+    const std::size_t at = shell.root_open.find(decl);
+    if (at == std::string::npos || at + decl.size() >= shell.root_open.size()) return {};
+    const char quote = shell.root_open[at + decl.size()];
+    const std::size_t from = at + decl.size() + 1;
+    const std::size_t end = shell.root_open.find(quote, from);
+    if (end == std::string::npos) return {};
+    return " xmlns=\"" + shell.root_open.substr(from, end - from) + "\"";
+}
+
 // Writes the rows [from, to) of `content` into `data`.
 Extent write_cells(const SheetContent& content, RowIt from, RowIt to, const SheetShell& shell, StyleTable& styles,
                    const SharedStrings* shared, std::string& data) {
@@ -116,6 +129,10 @@ Extent write_cells(const SheetContent& content, RowIt from, RowIt to, const Shee
     const std::string is_open = "<" + p + "is><" + p + "t";
     const std::string is_close = "</" + p + "t></" + p + "is>";
     const std::string row_close = "</" + p + "row>";
+    // Runs kept as read carry no prefix: under a prefixed root their string item makes the
+    // spreadsheet namespace the default one.
+    const std::string runs_open = "<" + p + "is" + default_namespace_of_prefix(shell) + ">";
+    const std::string runs_close = "</" + p + "is>";
 
     int min_row = 0, max_row = 0, min_col = 0, max_col = 0;
     const std::size_t size_before = data.size();
@@ -139,7 +156,7 @@ Extent write_cells(const SheetContent& content, RowIt from, RowIt to, const Shee
             if (cnum > kMaxColumns) break;
             const std::uint32_t st = styles.resolve(cell.style, cell.wrap);
 
-            enum class Kind { Skip, Styled, Inline, Shared, Number, Boolean, Formula } kind = Kind::Skip;
+            enum class Kind { Skip, Styled, Inline, Runs, Shared, Number, Boolean, Formula } kind = Kind::Skip;
             std::string number;
             bool bool_value = false;
             if (!cell.formula.isEmpty()) {
@@ -177,6 +194,8 @@ Extent write_cells(const SheetContent& content, RowIt from, RowIt to, const Shee
             if (kind == Kind::Inline && cell.type == CellType::Text && cell.shared_item && shared &&
                 shared->rich_with_text(cell.shared_item - 1, SharedStrings::text_hash(cell.text)))
                 kind = Kind::Shared;
+            else if (kind == Kind::Inline && cell.type == CellType::Text && cell.runs.of(cell.text))
+                kind = Kind::Runs;
 
             if (!row_open) {
                 open_row_tag(rnum, row.format);
@@ -207,6 +226,9 @@ Extent write_cells(const SheetContent& content, RowIt from, RowIt to, const Shee
                 append_escaped(data, cell.text, false);
                 data += is_close;
                 data += c_close;
+                break;
+            case Kind::Runs:
+                data.append(" t=\"inlineStr\">").append(runs_open).append(cell.runs.xml()).append(runs_close).append(c_close);
                 break;
             case Kind::Shared:
                 data += " t=\"s\">";

@@ -331,6 +331,31 @@ XmlResult SharedStrings::visit(const std::vector<std::uint32_t>& sorted,
     return {};
 }
 
+namespace {
+
+// Every element below `n` under its local name (attributes are the spreadsheet's, without prefix).
+void drop_prefixes(pugi::xml_node n) {
+    for (pugi::xml_node ch = n.first_child(); ch; ch = ch.next_sibling()) {
+        if (ch.type() != pugi::node_element) continue;
+        const std::string local(local_name(ch.name()));
+        ch.set_name(local.c_str());
+        drop_prefixes(ch);
+    }
+}
+
+}  // namespace
+
+std::string item_runs_xml(pugi::xml_node item) {
+    if (!child_local(item, "r")) return {};
+    pugi::xml_document copy;
+    const pugi::xml_node top = copy.append_copy(item);
+    drop_prefixes(top);
+    std::string out;
+    for (pugi::xml_node ch = top.first_child(); ch; ch = ch.next_sibling())
+        if (ch.type() == pugi::node_element) out += node_to_string(ch);
+    return out;
+}
+
 }  // namespace sorvik::platform::xlsx::detail
 
 namespace sorvik::platform::xlsx {

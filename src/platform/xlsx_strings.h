@@ -129,6 +129,10 @@ struct SheetPartKey {
     bool operator==(const SheetPartKey&) const = default;
 };
 
+// The runs of a string item (<si> or <is>) held inline in a cell: its children without namespace
+// prefixes, for InlineRuns; empty when the item has no runs (a plain text).
+std::string item_runs_xml(pugi::xml_node item);
+
 }  // namespace sorvik::platform::xlsx::detail
 
 namespace sorvik::platform::xlsx {

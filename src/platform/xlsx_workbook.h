@@ -128,6 +128,10 @@ struct Workbook::Impl {
     // Parts besides sheets written anew at the next save, by name: the comments of a sheet whose
     // rows moved. Guarded by replaced_mutex while sheets are rewritten on several threads.
     std::map<std::string, std::string> replaced_parts;
+    // The range each moved sheet's filter has now, by the sheet's part ("" once the filter went):
+    // the hidden name of the filter (_xlnm._FilterDatabase) follows it at the next save. Guarded
+    // by replaced_mutex too.
+    std::map<std::string, std::string> filter_refs;
     mutable std::mutex replaced_mutex;
     // The archive's entries (by index: names may repeat) already inflated to their end against
     // their checksum, which verify_parts need not inflate again. Sheet reads on several threads add to it.
@@ -188,6 +192,13 @@ struct Workbook::Impl {
     std::optional<Error> parse_packed(const SheetEntry& e, zipio::ZipReader::Packed& packed, SheetContent* content,
                                       SheetShell* shell, TextRows* texts = nullptr) const;
 
+    // What the drawing of a sheet just parsed into `content` holds (SheetAnchors::pictures): its
+    // part is found through the sheet's relationships, the version this object moved first, and
+    // its one-cell anchors measured against the rows' heights (the sheet's default from `shell`,
+    // when known). A drawing without anchors holds nothing; one that does not parse stays unread.
+    // Safe beside other sheets' calls.
+    void read_drawing(const SheetEntry& e, const SheetShell* shell, SheetContent& content) const;
+
     Result<std::vector<SheetContent>> read_many(const std::vector<int>& indices, int threads);
 
     Result<TextRows> read_texts(int index);
@@ -213,9 +224,11 @@ struct Workbook::Impl {
     Status pack_changed(int level);
 
     // The moves of rows that a content of sheet `e` recorded, made on what the sheet's part holds
-    // besides cells (`shell`, changed in place) and on the sheet's comments (into
-    // replaced_parts). Safe beside other sheets' calls on rewrite's threads.
-    Status move_anchored(const SheetEntry& e, SheetShell& shell, const std::vector<RowMove>& moves);
+    // besides cells (`shell`, changed in place), on the sheet's comments and on its drawing, whose
+    // anchors go where the content's `anchors` have them (into replaced_parts). Safe beside other
+    // sheets' calls on rewrite's threads.
+    Status move_anchored(const SheetEntry& e, SheetShell& shell, const std::vector<RowMove>& moves,
+                         const SheetAnchors& anchors);
 
     // Each sheet read, changed and, when changed, written and deflated on one thread, several
     // sheets at once; see Workbook::rewrite_sheets.

@@ -79,10 +79,12 @@ void Workbook::Impl::remember_shell(const SheetEntry& e) {
     if (const std::optional<SheetPartKey> key = part_key(e)) cache->impl().put_shell(*key, std::make_shared<const SheetShell>(*e.shell));
 }
 
-Status Workbook::Impl::move_anchored(const SheetEntry& e, SheetShell& shell, const std::vector<RowMove>& moves) {
+Status Workbook::Impl::move_anchored(const SheetEntry& e, SheetShell& shell, const std::vector<RowMove>& moves,
+                                     const SheetAnchors& anchors) {
     if (moves.empty()) return {};
     const auto cannot = [&](const QString& why) { return about_sheet(e, err(ErrorCode::InvalidArgument, why)); };
-    std::optional<std::string> after = moved_after_data(shell.after_data, moves);
+    FilterChange filter;
+    std::optional<std::string> after = moved_after_data(shell.after_data, moves, &filter);
     if (!after) return cannot(QStringLiteral("what is anchored to its rows cannot move with them"));
     // The sheet's comments, in the parts its relationships name; what an earlier move of this
     // change wrote is moved again.
@@ -103,7 +105,10 @@ Status Workbook::Impl::move_anchored(const SheetEntry& e, SheetShell& shell, con
             if (rel.type() != pugi::node_element || std::string_view(rel.attribute("TargetMode").value()) == "External") continue;
             const char* type = rel.attribute("Type").value();
             const bool vml = type_is(type, "vmlDrawing");
-            if (!vml && !type_is(type, "comments") && !type_is(type, "threadedComment")) continue;
+            const bool drawing = type_is(type, "drawing");
+            if (!vml && !drawing && !type_is(type, "comments") && !type_is(type, "threadedComment")) continue;
+            // A drawing moves only where one of its pictures went with its row.
+            if (drawing && anchors.unread_drawing) continue;
             const std::string part = resolve_target(dir_of(e.part), rel.attribute("Target").value());
             if (part.empty()) continue;
             std::string bytes;
@@ -122,6 +127,10 @@ Status Workbook::Impl::move_anchored(const SheetEntry& e, SheetShell& shell, con
             }
             if (vml) {
                 parts.emplace_back(part, moved_vml(std::move(bytes), moves));
+            } else if (drawing) {
+                // Charts keep their data ranges, as a spreadsheet program's sort leaves them.
+                if (std::optional<std::string> moved = moved_drawing(std::move(bytes), anchors.pictures))
+                    parts.emplace_back(part, std::move(*moved));
             } else if (std::optional<std::string> moved = moved_comments(std::move(bytes), moves)) {
                 parts.emplace_back(part, std::move(*moved));
             } else {
@@ -132,6 +141,7 @@ Status Workbook::Impl::move_anchored(const SheetEntry& e, SheetShell& shell, con
     shell.after_data = std::move(*after);
     std::lock_guard lock(replaced_mutex);
     for (auto& [name, bytes] : parts) replaced_parts[name] = std::move(bytes);
+    if (filter.changed) filter_refs[e.part] = filter.ref;
     return {};
 }
 
@@ -202,6 +212,7 @@ Status Workbook::Impl::rewrite(const std::vector<int>& indices, const Workbook::
             std::shared_lock lock(styles_mutex);  // the cells' formats are looked up
             if (std::optional<Error> error = parse_packed(e, packed, &content, want_shell ? &shell : nullptr)) return error;
             if (want_shell) parsed_shell = std::move(shell);
+            read_drawing(e, parsed_shell ? &*parsed_shell : e.packed ? &*e.packed_shell : e.shell ? &*e.shell : nullptr, content);
         }
         if (!change(j, content)) {
             if (parsed_shell) e.shell = std::move(parsed_shell);
@@ -218,7 +229,7 @@ Status Workbook::Impl::rewrite(const std::vector<int>& indices, const Workbook::
             shell = shell_for(e, false);
         }
         if (!content.moves.empty()) {
-            if (Status s = move_anchored(e, shell, content.moves); !s) return s.error();
+            if (Status s = move_anchored(e, shell, content.moves, content.anchors); !s) return s.error();
             content.moves.clear();
             parsed_shell = shell;  // the shell the sheet is written in from now on
         }
@@ -300,7 +311,7 @@ Status Workbook::replace_sheet(int index, SheetContent content) {
         return err(ErrorCode::InvalidArgument, QStringLiteral("Sheet \"%1\" is not a worksheet").arg(e.name));
     if (!content.moves.empty()) {
         SheetShell shell = d_->shell_for(e, d_->fresh && index == 0);
-        if (Status s = d_->move_anchored(e, shell, content.moves); !s) return s;
+        if (Status s = d_->move_anchored(e, shell, content.moves, content.anchors); !s) return s;
         content.moves.clear();
         e.shell = std::move(shell);
     }

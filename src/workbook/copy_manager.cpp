@@ -181,11 +181,17 @@ ClipboardKey classify_clipboard_key(int qt_key, bool platform_modifier, bool shi
 CopyManager::CopyManager(ClipboardAccess clipboard, ClipboardPlatform platform)
     : clipboard_(std::move(clipboard)), platform_(platform) {}
 
-bool CopyManager::copy_rows(const GridModel& grid, const std::vector<int>& ids) {
+bool CopyManager::copy_rows(const GridModel& grid, const std::vector<int>& ids, const QString& workbook) {
     const std::vector<int> ordered = in_grid_order(grid, ids);
     if (ordered.empty()) return false;
     clipboard_data_.clear();
-    for (int id : ordered) clipboard_data_.push_back(grid.values(id));
+    clipboard_formats_.clear();
+    formats_workbook_ = workbook;
+    for (int id : ordered) {
+        clipboard_data_.push_back(grid.values(id));
+        const platform::xlsx::Row* format = grid.format_of(id);
+        clipboard_formats_.push_back(format ? std::optional<platform::xlsx::Row>(*format) : std::nullopt);
+    }
     const QString text = rows_to_clipboard_text(clipboard_data_, platform_);
     if (clipboard_.set_text) clipboard_.set_text(text);
     last_system_clipboard_ = text;
@@ -196,6 +202,7 @@ void CopyManager::update_clipboard() {
     const std::optional<QString> text = clipboard_.text ? clipboard_.text() : std::nullopt;
     if (!text || text->isEmpty()) {
         clipboard_data_.clear();
+        clipboard_formats_.clear();
         last_system_clipboard_.reset();
         return;
     }
@@ -203,9 +210,13 @@ void CopyManager::update_clipboard() {
     last_system_clipboard_ = *text;
     auto rows = clipboard_text_to_rows(*text);
     clipboard_data_ = rows ? *rows : ClipRows{};
+    clipboard_formats_.clear();  // text from elsewhere brings no formats
 }
 
-void CopyManager::paste_rows(GridModel& grid, int focus_position, bool waiting_sheet) const {
+void CopyManager::paste_rows(GridModel& grid, int focus_position, bool waiting_sheet, const QString& workbook) const {
+    // A format is a place in its workbook's styles: it means nothing in another workbook.
+    const bool with_formats = !workbook.isEmpty() && workbook == formats_workbook_;
+    std::vector<std::pair<int, platform::xlsx::Row>> formats;
     for (std::size_t i = 0; i < clipboard_data_.size(); ++i) {
         QStringList v = clipboard_data_[i];
         if (waiting_sheet) v = v.mid(0, 2);
@@ -213,9 +224,18 @@ void CopyManager::paste_rows(GridModel& grid, int focus_position, bool waiting_s
         while (cells.size() < GRID_COLUMNS) cells << QString();  // cells beyond the values become empty
         const std::vector<int> ids = grid.ids();
         const std::size_t p = static_cast<std::size_t>(focus_position) + i;
-        if (p < ids.size()) grid.set_values(ids[p], cells);
-        else grid.append_row(cells);
+        int id = 0;
+        if (p < ids.size()) {
+            id = ids[p];
+            grid.set_values(id, cells);
+        } else {
+            id = grid.append_row(cells);
+        }
+        // The row pasted over takes the copied row's formats, or none when that row had none.
+        if (with_formats && i < clipboard_formats_.size())
+            formats.emplace_back(id, clipboard_formats_[i].value_or(platform::xlsx::Row{}));
     }
+    grid.set_formats(formats);
 }
 
 }  // namespace sorvik::workbook

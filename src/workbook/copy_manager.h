@@ -47,12 +47,14 @@ class CopyManager {
 public:
     CopyManager(ClipboardAccess clipboard, ClipboardPlatform platform = current_clipboard_platform());
 
-    // Copies the rows (in grid order); false when none was given.
-    bool copy_rows(const GridModel& grid, const std::vector<int>& ids);
+    // Copies the rows (in grid order) with their formats, which mean something in the workbook
+    // `workbook` only (a store key; empty: none); false when no row was given.
+    bool copy_rows(const GridModel& grid, const std::vector<int>& ids, const QString& workbook = {});
     void update_clipboard();
     // Overwrites from `focus_position` down, appending where the grid ends; on "대기열" only two
-    // values of each row are used.
-    void paste_rows(GridModel& grid, int focus_position, bool waiting_sheet) const;
+    // values of each row are used. Rows copied here from the same `workbook`, while the system
+    // clipboard still holds them, bring their formats; other text leaves the rows' own.
+    void paste_rows(GridModel& grid, int focus_position, bool waiting_sheet, const QString& workbook = {}) const;
 
     const ClipRows& clipboard_data() const { return clipboard_data_; }
     const std::optional<QString>& last_system_clipboard() const { return last_system_clipboard_; }
@@ -63,6 +65,9 @@ private:
     ClipboardAccess clipboard_;
     ClipboardPlatform platform_;
     ClipRows clipboard_data_;
+    // The copied rows' formats (none for a row without), while clipboard_data_ holds those rows.
+    std::vector<std::optional<platform::xlsx::Row>> clipboard_formats_;
+    QString formats_workbook_;
     std::optional<QString> last_system_clipboard_;
 };
 

@@ -76,17 +76,17 @@ void set_text(xlsx::Cell& cell, const QString& text) {
 
 }  // namespace
 
-// The named worksheets of the edit (every one when `names` is empty), calling `change` on each
+// The worksheets of the edit that `wanted` names, calling `change` on each
 // sheet's content (several sheets at once, on their own threads); the sheets for which it returns
 // a count above 0 are written back, the others copied as they are. The sum of the counts.
-xlsx::Result<int> change_sheets(WorkbookStore& store, const QString& path, const QStringList& names,
+xlsx::Result<int> change_sheets(WorkbookStore& store, const QString& path, const std::function<bool(const QString&)>& wanted,
                                 const std::function<int(xlsx::SheetContent&)>& change) {
     int count = 0;
     const xlsx::Status st = store.modify(path, [&](WorkbookEdit& e) -> xlsx::Status {
         count = 0;
         QStringList chosen;
         for (const QString& name : e.sheet_names())
-            if ((names.isEmpty() || names.contains(name)) && e.is_worksheet(name)) chosen << name;
+            if (wanted(name) && e.is_worksheet(name)) chosen << name;
         std::atomic<int> total{0};
         const xlsx::Status done = e.rewrite_sheets(chosen, [&](const QString&, xlsx::SheetContent& content) {
             const int changed = change(content);
@@ -101,7 +101,7 @@ xlsx::Result<int> change_sheets(WorkbookStore& store, const QString& path, const
 }
 
 xlsx::Result<int> replace_in_all_sheets(WorkbookStore& store, const QString& path, const ReplaceSpec& spec) {
-    return change_sheets(store, path, {}, [&](xlsx::SheetContent& content) {
+    return change_sheets(store, path, [](const QString&) { return true; }, [&](xlsx::SheetContent& content) {
             int changed = 0;
             for (auto& entry : content.rows) {
                 xlsx::Row& row = entry.value;
@@ -128,7 +128,9 @@ QString with_addition(const QString& value, const QString& addition, bool after)
 
 xlsx::Result<int> add_to_passage_numbers(WorkbookStore& store, const QString& path, const QStringList& sheets,
                                          const QString& addition, bool after) {
-    return change_sheets(store, path, sheets, [&](xlsx::SheetContent& content) {
+    // Column A of the teacher's own sheets holds what they keep there, not passage numbers.
+    const auto wanted = [&](const QString& name) { return sheets.isEmpty() ? sheet_role(name).programs() : sheets.contains(name); };
+    return change_sheets(store, path, wanted, [&](xlsx::SheetContent& content) {
         int changed = 0;
         for (auto& entry : content.rows) {
             xlsx::Cell* a = entry.value.find(1);

@@ -49,8 +49,9 @@ int replace_in_grid(GridModel& grid, const ReplaceSpec& spec);
 // The text cells of the selected columns of every sheet, in one change. The number of changed cells.
 xlsx::Result<int> replace_in_all_sheets(WorkbookStore& store, const QString& path, const ReplaceSpec& spec);
 
-// Column A of the named sheets (every sheet when `sheets` is empty): every non-empty cell
-// becomes text with `addition` before or after its value. In a row key of the form
+// Column A of the named sheets (every sheet of the program's, sheet_role, when `sheets` is
+// empty; the teacher's own sheets stay as they are): every non-empty cell becomes text with
+// `addition` before or after its value. In a row key of the form
 // "12 // 빈칸추론_Hard" an addition after goes behind the passage number, so type and level stay
 // readable. The number of changed cells.
 QString with_addition(const QString& value, const QString& addition, bool after);

@@ -173,6 +173,7 @@ bool GridModel::move_row(int id, int new_position) {
 
 void GridModel::clear() {
     spans_.clear();
+    formats_.reset();
     count_ = 0;
     changed();
     failed_load_ = false;
@@ -187,6 +188,7 @@ GridModel GridModel::successor() const {
 
 void GridModel::take_rows_of(GridModel&& other) {
     spans_.swap(other.spans_);
+    formats_.swap(other.formats_);
     starts_.swap(other.starts_);
     count_ = other.count_;
     next_id_ = std::max(next_id_, other.next_id_);
@@ -216,7 +218,50 @@ void GridModel::restore(const std::vector<GridRow>& rows) {
 
 void GridModel::restore(const Snapshot& snapshot) {
     spans_ = snapshot.spans;
+    formats_ = snapshot.formats;
     after_restore();
+}
+
+const platform::xlsx::Row* GridModel::format_of(int id) const {
+    if (!formats_) return nullptr;
+    const auto it = formats_->find(id);
+    return it == formats_->end() ? nullptr : &it->second;
+}
+
+void GridModel::set_formats(const std::vector<std::pair<int, platform::xlsx::Row>>& formats) {
+    if (formats.empty()) return;
+    // A snapshot may share the map: the change goes into a copy.
+    auto changed = formats_ ? std::make_shared<RowFormats>(*formats_) : std::make_shared<RowFormats>();
+    for (const auto& [id, row] : formats) {
+        if (row.format.empty() && row.empty()) changed->erase(id);
+        else (*changed)[id] = row;
+    }
+    formats_ = std::move(changed);
+}
+
+void GridModel::set_formats_by_position(const platform::xlsx::Sparse<platform::xlsx::Row>& rows) {
+    auto made = std::make_shared<RowFormats>();
+    auto row = rows.begin();
+    int at = 0;  // the position of the span's first row
+    for (const GridSpan& s : spans_) {
+        for (; row != rows.end() && row->index <= at + s.count; ++row)
+            if (row->index > at) made->emplace(s.id + (row->index - 1 - at), row->value);
+        at += s.count;
+    }
+    formats_ = made->empty() ? nullptr : std::shared_ptr<const RowFormats>(std::move(made));
+}
+
+platform::xlsx::Sparse<platform::xlsx::Row> GridModel::formats_by_position() const {
+    platform::xlsx::Sparse<platform::xlsx::Row> out;
+    if (!formats_) return out;
+    int at = 0;
+    for (const GridSpan& s : spans_) {
+        // The formatted ids of the span, by the map's order (few for a long run of blank rows).
+        for (auto it = formats_->lower_bound(s.id); it != formats_->end() && it->first < s.id + s.count; ++it)
+            out.at(at + (it->first - s.id) + 1) = it->second;
+        at += s.count;
+    }
+    return out;
 }
 
 void GridModel::restripe() {

@@ -3,8 +3,12 @@
 // every operation on the grid's rows goes through here, so tests read exactly what is shown.
 #pragma once
 
+#include "platform/xlsx.h"
+
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -66,11 +70,18 @@ public:
     virtual void scrollbar_shown() = 0;
 };
 
+// The formats of grid rows by id, as the sheet they came from holds them: each row's settings
+// (height, hidden ...) and its cells' formats, without values. A row carries its formats wherever
+// it goes in the grid; a row made in the grid has none.
+using RowFormats = std::map<int, platform::xlsx::Row>;
+
 class GridModel {
 public:
-    // The rows as a whole, for undo: cheap to take, whatever the number of blank rows.
+    // The rows as a whole, for undo: cheap to take, whatever the number of blank rows. The rows'
+    // formats are shared with the grid until one of them changes.
     struct Snapshot {
         std::vector<GridSpan> spans;
+        std::shared_ptr<const RowFormats> formats;
         bool operator==(const Snapshot&) const = default;
     };
 
@@ -103,18 +114,30 @@ public:
     bool remove_row(int id);
     // Moves a row to a new display position (counted after taking it out).
     bool move_row(int id, int new_position);
-    // Deletes every row.
+    // Deletes every row, and the rows' formats.
     void clear();
     // An empty grid whose rows get ids this one has not given out: a load builds its rows there,
     // aside from the rows on show, and puts them in place with take_rows_of() once complete.
     GridModel successor() const;
-    // Every row becomes the rows of `other` (made by successor()); the listener and the scroll
-    // bar stay. Allocates nothing itself, so the rows never change half-way.
+    // Every row becomes the rows of `other` (made by successor()), with their formats; the
+    // listener and the scroll bar stay. Allocates nothing itself, so the rows never change half-way.
     void take_rows_of(GridModel&& other);
-    // Puts back rows as a snapshot holds them, ids included (the tags are recomputed).
+    // Puts back rows as a snapshot holds them, ids included (the tags are recomputed); the rows'
+    // formats stay.
     void restore(const std::vector<GridRow>& rows);
-    Snapshot snapshot() const { return Snapshot{spans_}; }
+    Snapshot snapshot() const { return Snapshot{spans_, formats_}; }
+    // Puts back the rows and their formats.
     void restore(const Snapshot& snapshot);
+
+    // ---- the rows' formats
+    // The formats of the row with this id; null when it has none.
+    const platform::xlsx::Row* format_of(int id) const;
+    // Gives each row of `formats` (by id) those formats (an empty row: none).
+    void set_formats(const std::vector<std::pair<int, platform::xlsx::Row>>& formats);
+    // The formats of the rows as a sheet holds them, row r for the row at position r - 1.
+    void set_formats_by_position(const platform::xlsx::Sparse<platform::xlsx::Row>& rows);
+    // The formats of the rows at their positions now, row r for the row at position r - 1.
+    platform::xlsx::Sparse<platform::xlsx::Row> formats_by_position() const;
 
     // Tags every row by its position: even positions "evenrow", odd "oddrow".
     void restripe();
@@ -140,6 +163,7 @@ private:
     void after_restore();
 
     std::vector<GridSpan> spans_;
+    std::shared_ptr<const RowFormats> formats_;  // null: no row has formats
     int count_ = 0;
     mutable std::vector<int> starts_;  // first position of each span, rebuilt after changes
     mutable bool starts_valid_ = false;

@@ -143,8 +143,11 @@ xlsx::Result<DeletionResult> perform_deletion(WorkbookStore& store, const QStrin
         for (qsizetype k = 0; k < names.size(); ++k) {
             if (emptied[static_cast<std::size_t>(k)]) result.removed << names[k];
             if (refused[static_cast<std::size_t>(k)] != xlsx::Unmovable::None)
-                result.left.push_back({names[k], refused[static_cast<std::size_t>(k)]});
+                result.held_back.push_back({names[k], refused[static_cast<std::size_t>(k)]});
         }
+        // Half a deletion would leave the passage's questions where its number is gone: the edit
+        // fails, so the file stays as it was.
+        if (!result.held_back.empty()) return xlsx::Error{xlsx::ErrorCode::InvalidArgument, QStringLiteral("held back")};
         for (const QString& name : QStringList(result.removed)) {
             // A workbook keeps one sheet at least: without "대기열" the last empty one stays.
             if (e.sheet_names().size() == 1) {
@@ -155,7 +158,10 @@ xlsx::Result<DeletionResult> perform_deletion(WorkbookStore& store, const QStrin
         }
         return {};
     });
-    if (!st) return st.error();
+    if (!st) {
+        if (result.held_back.empty()) return st.error();
+        result.removed.clear();
+    }
     return result;
 }
 
@@ -177,10 +183,17 @@ bool PassageDeleteTool::execute_delete(const QStringList& ticked, const QString&
         show_(workbook_failure(QStringLiteral("지문 삭제 중 오류가 발생했습니다: "), removed.error().message));
         return false;
     }
+    if (!removed->held_back.empty()) {
+        show_(warning_message(QStringLiteral("경고"),
+                              QStringLiteral("아래 시트에 행과 함께 옮길 수 없는 내용이 있어 지문을 삭제하지 않았습니다. "
+                                             "파일은 바뀌지 않았습니다.\n") +
+                                  left_sheet_names(removed->held_back)));
+        return false;
+    }
     // The shown sheet may have gone with its last rows: selector and grid then show "대기열".
     show_sheet_after_change(services_, excel_file_, removed->removed.contains(shown) ? WAITING_SHEET : shown);
     if (close_window) close_window();
-    show_(info_message(QStringLiteral("Success"), QStringLiteral("성공적으로 삭제되었습니다.") + left_sheets_text(removed->left)));
+    show_(info_message(QStringLiteral("Success"), QStringLiteral("성공적으로 삭제되었습니다.")));
     return true;
 }
 

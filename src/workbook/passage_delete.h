@@ -47,11 +47,12 @@ QString deletion_confirmation_text(const QStringList& criteria, bool exclude_wai
 // Every row whose column A text equals a criterion exactly is dropped from every sheet of the
 // program's ("대기열" too unless excluded; see sheet_role); each of those with rows is rewritten
 // and each formatted, while the teacher's own sheets stay as they are; sheets without a value
-// other than "대기열" are removed, whoever made them (a sheet with a drawing is not empty).
-// A sheet whose rows cannot move with what is anchored to them is left as it was and named.
+// other than "대기열" are removed, whoever made them (a sheet whose drawing holds something is not
+// empty). The deletion is whole or nothing: when a sheet's rows cannot move with what is anchored
+// to them, the file is left as it was and those sheets are named.
 struct DeletionResult {
     QStringList removed;
-    std::vector<LeftSheet> left;
+    std::vector<LeftSheet> held_back;  // the sheets that kept the deletion from happening
 };
 xlsx::Result<DeletionResult> perform_deletion(WorkbookStore& store, const QString& path, const QStringList& criteria,
                                               bool exclude_waiting);
@@ -61,7 +62,8 @@ class PassageDeleteTool {
 public:
     using Confirm = std::function<bool(const QString& text)>;
     PassageDeleteTool(GridServices& services, QString excel_file, ShowMessage show);
-    // After a deletion `close_window` runs before the "Success" box. True when it ran.
+    // After a deletion `close_window` runs before the "Success" box. True when it ran; a deletion
+    // that sheets held back changes nothing and says why in a warning, the window staying open.
     bool execute_delete(const QStringList& ticked, const QString& typed, bool exclude_waiting, const Confirm& confirm,
                         const std::function<void()>& close_window);
     const QString& excel_file() const { return excel_file_; }

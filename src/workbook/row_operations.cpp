@@ -179,14 +179,13 @@ xlsx::RowMove removal_move(const xlsx::SheetContent& content, const std::set<QSt
     return move;
 }
 
-QString left_sheets_text(const std::vector<LeftSheet>& left) {
-    if (left.empty()) return {};
+QString left_sheet_names(const std::vector<LeftSheet>& left) {
     QStringList names;
     for (const LeftSheet& l : left) {
         QString why;
         switch (l.why) {
         case xlsx::Unmovable::Table: why = QStringLiteral("표"); break;
-        case xlsx::Unmovable::Drawing: why = QStringLiteral("그림이나 차트"); break;
+        case xlsx::Unmovable::Drawing: why = QStringLiteral("읽을 수 없는 그림이나 차트"); break;
         case xlsx::Unmovable::RangeAcrossRows: why = QStringLiteral("여러 행에 걸친 범위"); break;
         case xlsx::Unmovable::FormulaToOtherRow: why = QStringLiteral("다른 행을 가리키는 수식"); break;
         case xlsx::Unmovable::InvalidMove:
@@ -194,7 +193,12 @@ QString left_sheets_text(const std::vector<LeftSheet>& left) {
         }
         names << QStringLiteral("%1 (%2)").arg(l.name, why);
     }
-    return QStringLiteral("\n행과 함께 옮길 수 없는 내용이 있어 그대로 둔 시트: ") + names.join(QStringLiteral(", "));
+    return names.join(QStringLiteral(", "));
+}
+
+QString left_sheets_text(const std::vector<LeftSheet>& left) {
+    if (left.empty()) return {};
+    return QStringLiteral("행과 함께 옮길 수 없는 내용이 있어 그대로 둔 시트: ") + left_sheet_names(left);
 }
 
 xlsx::Unmovable move_rows_of(xlsx::SheetContent& content, const xlsx::RowMove& move, const QString& name,
@@ -228,7 +232,7 @@ SortOutcome sort_sheet(WorkbookStore& store, const QString& path, const QString&
         return SortOutcome::Failed;
     }
     if (refused != xlsx::Unmovable::None) {
-        if (error) *error = left_sheets_text({{sheet, refused}}).trimmed();
+        if (error) *error = left_sheets_text({{sheet, refused}});
         if (why) *why = refused;
         return SortOutcome::LeftAsItWas;
     }

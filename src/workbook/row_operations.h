@@ -64,7 +64,9 @@ struct LeftSheet {
     platform::xlsx::Unmovable why = platform::xlsx::Unmovable::None;
     bool operator==(const LeftSheet&) const = default;
 };
-// The line of the completion boxes that names the sheets left as they were: empty for none.
+// Each sheet with why, in Korean: "제목_Normal (표), 주제_Normal (다른 행을 가리키는 수식)".
+QString left_sheet_names(const std::vector<LeftSheet>& left);
+// The line that opens a sort's completion box when it left sheets as they were: empty for none.
 QString left_sheets_text(const std::vector<LeftSheet>& left);
 
 // Moves the rows of sheet `name` as `move` says, with what is anchored to them, and gives it the

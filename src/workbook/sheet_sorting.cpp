@@ -181,6 +181,8 @@ xlsx::Result<QStringList> sort_sheets_and_remove_empty(WorkbookStore& store, con
                 removed.append(name);
                 continue;
             }
+            // The teacher's own sheets keep the look the teacher gave them.
+            if (!sheet_role(name).programs()) continue;
             set_standard_widths(content.value());
             content->set_wrap(1, 5, true, xlsx::WrapScope::NonEmptyCells);
             if (auto s = e.replace_sheet(name, std::move(content).value()); !s) return s;
@@ -209,7 +211,8 @@ CombinedSortingTool::CombinedSortingTool(GridServices& services, ShowMessage sho
 
 bool CombinedSortingTool::finished(const QString& file, const std::vector<LeftSheet>& left) {
     services_.load_excel_into_treeview(file, services_.sheet_selector().current());
-    show_(info_message(QStringLiteral("알림"), DONE_TEXT + left_sheets_text(left)));
+    // The sheets left unsorted come first, so that the teacher reads them before the completion.
+    show_(info_message(QStringLiteral("알림"), left.empty() ? DONE_TEXT : left_sheets_text(left) + u'\n' + DONE_TEXT));
     return true;
 }
 

@@ -56,9 +56,10 @@ struct SortAllResult {
 SortAllResult sort_all_sheets(WorkbookStore& store, const QString& path, bool ascending);
 SortAllResult sort_all_sheets_by_queue(WorkbookStore& store, const QString& path);
 
-// The sheets in the standard order, widths 10, 80, 80, 20, 60 on A to E and every non-empty cell
-// of those columns wrapped, every sheet without a value removed except "대기열". The removed
-// names, in the new order.
+// The sheets in the standard order; on each of the program's (sheet_role) widths 10, 80, 80, 20,
+// 60 on A to E and every non-empty cell of those columns wrapped, the teacher's own sheets left as
+// they are; every sheet without a value removed except "대기열". The removed names, in the new
+// order.
 platform::xlsx::Result<QStringList> sort_sheets_and_remove_empty(WorkbookStore& store, const QString& path);
 
 // "지문번호 정렬 툴": sorting_method 1 (ascending), 2 (descending) or 3 (as "대기열").

@@ -31,6 +31,20 @@ void clear_values(xlsx::SheetContent& content) {
         }
 }
 
+// The rows' formats of a sheet whose values were cleared: the rows with settings or with a cell
+// that has a format (or keeps rich text for its text), and in them only those cells.
+xlsx::Sparse<xlsx::Row> row_formats(const xlsx::SheetContent& content) {
+    xlsx::Sparse<xlsx::Row> out;
+    for (const auto& [number, row] : content.rows) {
+        xlsx::Row kept;
+        kept.format = row.format;
+        for (const auto& [column, cell] : row)
+            if (cell.style != 0 || cell.wrap || cell.shared_item != 0 || !cell.runs.empty()) kept.append(column, cell);
+        if (!kept.format.empty() || !kept.empty()) out.append(number, std::move(kept));
+    }
+    return out;
+}
+
 // The text of an error that says a workbook does not fit in memory (or in the reader's limits),
 // naming the file and its size, for the red log line of a failed open.
 QString too_large_text(const QString& path, const xlsx::Error& e) {
@@ -162,7 +176,10 @@ WorkbookGrid::StagedGrid WorkbookGrid::stage_grid(const QString& excel_file, con
     grid.restripe();
     if (sheet_name == WAITING_SHEET && grid.row_count() < WAITING_SHEET_MIN_ROWS)
         grid.append_rows(WAITING_SHEET_MIN_ROWS - grid.row_count(), blank);
+    // Each row's formats go with the grid row made of it; the sheet keeps the rest.
+    grid.set_formats_by_position(row_formats(loaded.skeleton));
     staged.skeleton = loaded.skeleton;
+    staged.skeleton.rows.clear();
     return staged;
 }
 
@@ -280,8 +297,10 @@ bool WorkbookGrid::save_treeview_to_excel(const QString& excel_file, const QStri
                                    QStringLiteral("Sheet %1 not found in the workbook.").arg(sheet_name)};
             }
             if (has_base && e.revision(sheet_name) == base_->revision) {
-                // The sheet is as the grid last saw it: its formats are known, nothing to read.
+                // The sheet is as the grid last saw it: its formats are known, nothing to read. Each
+                // row's formats are where the grid has its row now.
                 skeleton = base_skeleton_;
+                skeleton.rows = grid_.formats_by_position();
             } else {
                 auto content = e.read_sheet(sheet_name);
                 if (!content) return content.error();
@@ -314,7 +333,9 @@ bool WorkbookGrid::save_treeview_to_excel(const QString& excel_file, const QStri
         log().info(QStringLiteral("'%1' 시트가 작업 중에 바뀌어, 바뀐 내용을 화면의 표와 합쳐 저장했습니다.").arg(sheet_name));
     }
     base_ = sync_base_of(grid_, key, sheet_name, new_revision);
+    grid_.set_formats_by_position(row_formats(skeleton));
     base_skeleton_ = std::move(skeleton);
+    base_skeleton_.rows.clear();
 
     write_last_saved_file(excel_file);
     backup.place();

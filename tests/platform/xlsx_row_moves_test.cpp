@@ -94,14 +94,19 @@ TEST(RowMoves, FormulasOnTheirOwnRowMoveOthersKeepTheSheet) {
 
 // Sheet "First": rows 1 to 3 with a merged range in row 1, a link on B3, a conditional format
 // on C1:C3 and E2, a validation on D2, an extension's conditional format on F1:F3, and notes
-// on A1 and A3 (the comments part and the drawing of their boxes).
-Parts anchored_package(const std::string& extra_after_data = {}, const std::string& merged = "B1:C1") {
+// on A1 and A3 (the comments part and the drawing of their boxes). `before_merged` goes between
+// the cells and the merged ranges (a filter), `extra_after_data` after the links; `drawing`, when
+// given, is the part of the sheet's drawing (rId6), and `filter_name` the workbook's hidden name
+// of the filter range.
+Parts anchored_package(const std::string& extra_after_data = {}, const std::string& merged = "B1:C1",
+                       const std::string& before_merged = {}, const std::string& drawing = {},
+                       const std::string& filter_name = {}) {
     Parts p = minimal_package();
     p = with_part(p, "xl/worksheets/sheet1.xml",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"" + kMain + "\" xmlns:r=\"" + kRel +
                       "\" xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\"><sheetData>"
                       "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c></row>"
-                      "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row></sheetData>"
+                      "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row></sheetData>" + before_merged +
                       "<mergeCells count=\"1\"><mergeCell ref=\"" + merged + "\"/></mergeCells>"
                       "<conditionalFormatting sqref=\"C1:C3 E2\"><cfRule type=\"cellIs\" priority=\"1\" operator=\"equal\">"
                       "<formula>1</formula></cfRule></conditionalFormatting>"
@@ -118,8 +123,17 @@ Parts anchored_package(const std::string& extra_after_data = {}, const std::stri
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                   "<Relationship Id=\"rId7\" Type=\"" + kRel + "/comments\" Target=\"../comments1.xml\"/>"
                   "<Relationship Id=\"rId8\" Type=\"" + kRel + "/vmlDrawing\" Target=\"../drawings/vmlDrawing1.vml\"/>"
-                  "<Relationship Id=\"rId9\" Type=\"" + kRel + "/hyperlink\" Target=\"https://example.org\" TargetMode=\"External\"/>"
-                  "</Relationships>");
+                  "<Relationship Id=\"rId9\" Type=\"" + kRel + "/hyperlink\" Target=\"https://example.org\" TargetMode=\"External\"/>" +
+                      (drawing.empty() ? std::string()
+                                       : "<Relationship Id=\"rId6\" Type=\"" + kRel + "/drawing\" Target=\"../drawings/drawing1.xml\"/>") +
+                      "</Relationships>");
+    if (!drawing.empty()) p = with_part(p, "xl/drawings/drawing1.xml", drawing);
+    if (!filter_name.empty())
+        p = with_part(p, "xl/workbook.xml",
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRel + "\">"
+                      "<sheets><sheet name=\"First\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Second\" sheetId=\"2\" r:id=\"rId2\"/></sheets>"
+                      "<definedNames><definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"0\" hidden=\"1\">" + filter_name +
+                      "</definedName><definedName name=\"Kept\">Second!$A$1</definedName></definedNames></workbook>");
     p = with_part(p, "xl/comments1.xml",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><comments xmlns=\"" + kMain + "\"><authors><author>t</author></authors>"
                   "<commentList><comment ref=\"A1\" authorId=\"0\"><text><t>one</t></text></comment>"
@@ -190,15 +204,25 @@ TEST(RowMoves, WhatSitsOnTheRowsMovesInTheSavedFile) {
     }
 }
 
-TEST(RowMoves, WhatCannotFollowItsRowsKeepsTheSheet) {
+// What cannot follow its rows keeps the sheet as it was; the filter, a region of the sheet and
+// not of its rows, never does: it keeps its place whatever the rows in it, loses the rows taken
+// out, goes with the last of them, and its hidden name in the workbook follows it; a stored sort
+// goes once a row under it moves.
+TEST(RowMoves, WhatCannotFollowItsRowsKeepsTheSheetTheFilterKeepsItsPlace) {
     struct Case {
         const char* name;
         std::string extra;
         std::string merged;
         RowMove move;
         Unmovable why;
+        std::string filter = {};       // between the cells and the merged ranges
+        std::string filter_name = {};  // the hidden name's range as the workbook holds it
+        Texts sheet = {}, sheet_absent = {}, book = {}, book_absent = {};  // in the saved parts, once moved
+        std::string drawing = {};
     };
     const RowMove swap = runs({{1, 2}, {1, 1}, {1, 3}});
+    const RowMove second_out = runs({{1, 1}, {1, 0}, {1, 2}});
+    const std::string sorted_filter = "<autoFilter ref=\"A1:C3\"><sortState ref=\"A2:C3\"><sortCondition ref=\"A2:A3\"/></sortState></autoFilter>";
     const std::vector<Case> cases = {
         {"merged across rows", {}, "B2:C3", runs({{1, 1}, {1, 3}, {1, 2}}), Unmovable::RangeAcrossRows},
         {"merged across rows, one taken out", {}, "B1:C2", runs({{1, 0}, {2, 1}}), Unmovable::RangeAcrossRows},
@@ -208,20 +232,47 @@ TEST(RowMoves, WhatCannotFollowItsRowsKeepsTheSheet) {
          "<dataValidations count=\"1\"><dataValidation type=\"list\" sqref=\"H1\"><formula1>$J$1:$J$3</formula1></dataValidation></dataValidations>",
          "B1:C1", swap, Unmovable::FormulaToOtherRow},
         {"a table", "<tableParts count=\"1\"><tablePart r:id=\"rId5\"/></tableParts>", "B1:C1", swap, Unmovable::Table},
-        {"a drawing", "<drawing r:id=\"rId6\"/>", "B1:C1", swap, Unmovable::Drawing},
+        // A drawing whose part does not parse: what it holds, and where, is not known.
+        {"a drawing that cannot be read", "<drawing r:id=\"rId6\"/>", "B1:C1", swap, Unmovable::Drawing, {}, {}, {}, {}, {}, {},
+         "<wsDr><twoCellAnchor>"},
+        {"a filter over the rows, sorted", {}, "B1:C1", swap, Unmovable::None, "<autoFilter ref=\"A1:C3\"/>", "'First'!$A$1:$C$3",
+         {"<autoFilter ref=\"A1:C3\"/>", "<mergeCell ref=\"B2:C2\"/>"}, {}, {">'First'!$A$1:$C$3<", ">Second!$A$1<"}},
+        {"a filter on row 1 alone, sorted", {}, "B1:C1", swap, Unmovable::None, "<autoFilter ref=\"A1:C1\"/>", "First!$A$1:$C$1",
+         {"<autoFilter ref=\"A1:C1\"/>"}, {"A2:C2"}, {">First!$A$1:$C$1<"}},
+        {"a filter losing a row", {}, "B1:C1", second_out, Unmovable::None, "<autoFilter ref=\"A1:C3\"/>", "'First'!$A$1:$C$3",
+         {"<autoFilter ref=\"A1:C2\"/>"}, {"A1:C3"}, {">'First'!$A$1:$C$2<", "localSheetId=\"0\""}, {"$C$3"}},
+        {"a filter whose rows all go", {}, "B1:C1", second_out, Unmovable::None, "<autoFilter ref=\"A2:C2\"/>", "'First'!$A$2:$C$2",
+         {"<mergeCell ref=\"B1:C1\"/>"}, {"autoFilter"}, {">Second!$A$1<"}, {"_xlnm._FilterDatabase"}},
+        {"a stored sort, rows moved under it", {}, "B1:C1", swap, Unmovable::None, sorted_filter, "'First'!$A$1:$C$3",
+         {"<autoFilter ref=\"A1:C3\"/>"}, {"sortState", "sortCondition"}, {">'First'!$A$1:$C$3<"}},
+        {"a stored sort, no row under it moved", {}, "B1:C1", runs({{1, 1}, {1, 3}, {1, 2}}), Unmovable::None,
+         "<autoFilter ref=\"A1:C3\"><sortState ref=\"A1:C1\"><sortCondition ref=\"A1:A1\"/></sortState></autoFilter>",
+         "'First'!$A$1:$C$3", {"<autoFilter ref=\"A1:C3\"><sortState ref=\"A1:C1\"><sortCondition ref=\"A1:A1\"/>"}, {},
+         {">'First'!$A$1:$C$3<"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString path = dir.filePath("anchored.xlsx");
-        write_zip(path, anchored_package(c.extra, c.merged));
+        write_zip(path, anchored_package(c.extra, c.merged, c.filter, c.drawing, c.filter_name));
         Workbook wb = std::move(Workbook::open(path)).value();
         SheetContent content = std::move(wb.read_sheet("First")).value();
+        const SheetContent as_read = content;
         EXPECT_EQ(content.move_rows(c.move, "First"), c.why);
-        EXPECT_EQ(content.cell(1, 1)->text, "1");
-        EXPECT_TRUE(content.moves.empty());
-        // A move that moves nothing always goes.
-        EXPECT_EQ(content.move_rows(runs({{3, 1}}), "First"), Unmovable::None);
+        if (c.why != Unmovable::None) {
+            EXPECT_EQ(content.texts(), as_read.texts());
+            EXPECT_EQ(content.anchors, as_read.anchors);
+            EXPECT_TRUE(content.moves.empty());
+            // A move that moves nothing always goes.
+            EXPECT_EQ(content.move_rows(runs({{3, 1}}), "First"), Unmovable::None);
+            continue;
+        }
+        ASSERT_TRUE(wb.replace_sheet("First", std::move(content)).ok());
+        ASSERT_TRUE(wb.save().ok());
+        const auto parts = read_zip(path);
+        expect_parts(parts.at("xl/worksheets/sheet1.xml"), c.sheet, c.sheet_absent);
+        expect_parts(parts.at("xl/workbook.xml"), c.book, c.book_absent);
+        EXPECT_TRUE(Workbook::open(path).ok());
     }
 }
 

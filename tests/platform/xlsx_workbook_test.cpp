@@ -785,7 +785,7 @@ TEST(XlsxRead, HandMadePackageWithRichTextFormulasAndPrefixes) {
     EXPECT_EQ(text_at(c, 3, 7), "0.0015");
     EXPECT_EQ(c.cell(3, 8)->type, CellType::Empty);  // a formula without a stored result
     EXPECT_EQ(text_at(c, 3, 9), "7");
-    EXPECT_TRUE(c.cell(3, 9)->formula.isEmpty());  // shared formulas read as their results
+    EXPECT_EQ(c.cell(3, 9)->formula, "A1");  // the first cell of a shared formula holds its text
 
     // Written back unchanged, formulas stay formulas with their results.
     ASSERT_TRUE(wb.replace_sheet("First", c).ok());

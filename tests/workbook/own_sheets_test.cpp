@@ -1,12 +1,14 @@
 // The row tools rewrite only the program's sheets: the teacher's own sheets beside them ("메모"
 // with a table and formulas, a hidden one) stay byte for byte through "전체 유형 실행" and the
-// passage deletion, while "현재 유형만 실행" sorts the sheet shown whatever it is; what makes a
+// passage deletion, while "현재 유형만 실행" sorts the sheet shown whatever it is; the passage-number
+// edit on every sheet and the sheet order tool's widths leave them as they are too; what makes a
 // sheet the program's is one rule for the tools, the sheet order and the export.
 #include "teacher_workbook.h"
 
 #include "export/extract_selection.h"
 #include "shared/constants.h"
 #include "workbook/sheet_sorting.h"
+#include "workbook/ui/find_replace_windows.h"
 
 using namespace sorvik;
 using namespace sorvik::workbook;
@@ -128,6 +130,102 @@ TEST_F(OwnSheets, RowToolsRewriteOnlyTheProgramsSheetsOrTheOneShown) {
             EXPECT_EQ(width.isNull(), !rewritten) << sheet;
             EXPECT_EQ(width.toDouble(80.0), 80.0) << sheet;
         }
+    }
+}
+
+// "대기열" (3, 1, 2) and "요지_Normal" (2, 9, 1, 3, 7) of the program's; the teacher's "계산" with
+// 12, a date and TRUE in column A and formulas that use them, and "메모" whose column A is 33 wide.
+const QString kTeacherSheets = QStringLiteral(R"py(
+import datetime
+wb = openpyxl.Workbook(); q = wb.active; q.title = "대기열"
+for r, n in enumerate([3, 1, 2], 1): q.cell(r, 1, n); q.cell(r, 2, "P%d" % n)
+ws = wb.create_sheet("요지_Normal")
+for r, n in enumerate([2, 9, 1, 3, 7], 1):
+    for c, v in enumerate([n, "P%d" % n, "Q%d" % n, "A%d" % n, "E%d" % n], 1): ws.cell(r, c, v)
+calc = wb.create_sheet("계산")
+calc["A1"] = 12; calc["A2"] = datetime.date(2024, 3, 5); calc["A3"] = True
+calc["B1"] = "=A1*2"; calc["B2"] = "=YEAR(A2)"; calc["B3"] = "=IF(A3,1,0)"
+memo = wb.create_sheet("메모"); memo["A1"] = "note"; memo["B1"] = "kept wide"; memo.column_dimensions["A"].width = 33
+wb.save(sys.argv[1])
+)py");
+
+// What LibreOffice computes on the teacher's "계산" and what openpyxl reads of the widths of "메모"
+// and "요지_Normal", in the file at `p`.
+QJsonObject teacher_sheets_view(const QString& p) {
+    const auto r = sorvik::test::run_python(QStringLiteral(R"(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1]); values = openpyxl.load_workbook(sys.argv[1], data_only=True)
+def text(v): return None if v is None else (v.isoformat() if hasattr(v, "isoformat") else str(v))
+print(json.dumps({
+    "calc": [[text(wb["계산"].cell(r, c).value) for c in (1, 2)] for r in (1, 2, 3)],
+    "calc_values": [text(values["계산"].cell(r, 2).value) for r in (1, 2, 3)],
+    "memo_width": wb["메모"].column_dimensions["A"].width,
+    "type_widths": [wb["요지_Normal"].column_dimensions[l].width for l in "ABCDE"],
+    "a": [str(wb[n]["A1"].value) for n in ("대기열", "요지_Normal")],
+}))
+)"),
+                                            {p});
+    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+    return QJsonDocument::fromJson(r.out).object();
+}
+
+// The passage-number edit on every sheet and the sheet order tool change the program's sheets
+// only: the teacher's numbers, dates and truth values stay what they are (and the formulas that
+// use them compute in LibreOffice), the teacher's widths stay.
+TEST_F(OwnSheets, NumberEditAndSheetOrderLeaveTheTeachersSheets) {
+    struct Case {
+        const char* name;
+        bool number_edit;  // else the sheet order tool
+        const char* box;
+        QStringList a;     // A1 of 대기열 and 요지_Normal afterwards
+    };
+    const Case cases[] = {
+        {"number_edit", true, "총 8개의 항목이 수정되었습니다.", {"3-A", "2-A"}},
+        {"sheet_order", false, "실행이 완료되었습니다.", {"3", "2"}},
+    };
+    const QJsonArray calc_as_made = QJsonArray{QJsonArray{"12", "=A1*2"}, QJsonArray{"2024-03-05T00:00:00", "=YEAR(A2)"},
+                                               QJsonArray{"True", "=IF(A3,1,0)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_written(kTeacherSheets);
+        const QJsonObject before = sheet_part_hashes(path);
+        if (c.number_edit) {
+            QPointer<workbook::ui::NumberEditWindow> w = new workbook::ui::NumberEditWindow(*grid, nullptr);
+            w->open_window();
+            w->text_box->setFocus();
+            type_text(w->text_box, "-A");
+            QRadioButton* after = w->position.button("모든 지문번호 뒤");
+            ASSERT_TRUE(after);
+            QTest::mouseClick(after, Qt::LeftButton, {}, QPoint(6, after->height() / 2));
+            QTest::mouseClick(w->run_button, Qt::LeftButton);
+            w->close();
+        } else {
+            QPointer<workbook::ui::ExcelSheetSortingApp> w = new workbook::ui::ExcelSheetSortingApp(*grid, nullptr);
+            w->open_window();
+            QTest::mouseClick(w->run_button, Qt::LeftButton);
+        }
+        settle();
+        ASSERT_EQ(boxes().size(), 1u);
+        EXPECT_EQ(boxes()[0].text, QString::fromUtf8(c.box));
+        const QJsonObject after = sheet_part_hashes(path);
+        for (const char* own : {"계산", "메모"}) EXPECT_EQ(after[own], before[own]) << own;
+        const QJsonObject view = teacher_sheets_view(path);
+        keep_reading(c.name, view);
+        EXPECT_EQ(view["calc"].toArray(), calc_as_made);
+        EXPECT_EQ(view["memo_width"].toDouble(), 33);
+        EXPECT_EQ(json_texts(view["a"]), c.a);
+        if (!c.number_edit) EXPECT_EQ(view["type_widths"].toArray(), QJsonArray({10, 80, 80, 20, 60}));
+        keep_copy(c.name);
+    }
+    SORVIK_NEED_LIBREOFFICE();
+    const QStringList calc = libreoffice_saves();
+    ASSERT_EQ(calc.size(), 2);
+    for (const QString& saved : calc) {
+        SCOPED_TRACE(saved.toStdString());
+        const QJsonObject view = teacher_sheets_view(saved);
+        keep_reading("libreoffice_" + QFileInfo(saved).baseName(), view);
+        EXPECT_EQ(json_texts(view["calc_values"]), QStringList({"24", "2024", "1"}));
+        EXPECT_NEAR(view["memo_width"].toDouble(), 33, 0.8);
     }
 }
 

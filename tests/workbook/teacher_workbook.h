@@ -142,6 +142,64 @@ print(json.dumps(out))
     return QJsonDocument::fromJson(r.out).object();
 }
 
+// What the package and openpyxl read of the named sheets, by sheet, for what sits on a sheet
+// besides its cells: "a" [column A texts] and "formulas" {ref: formula} as openpyxl reads them,
+// "charts" [first row of each chart's anchor, from 0] as openpyxl reads them; and from the
+// package itself "filter" (the sheet's own filter range or null; "openpyxl_filter" as openpyxl
+// reads it), "sorted" (whether it keeps a stored sort), "filter_name" (the range of the
+// workbook's hidden name of that sheet's filter, or null), "anchors" [[kind, first row, last row
+// or null, column], from 0] of its drawing, in order, and "shared" (how many cells hold a shared
+// formula).
+inline QJsonObject package_view(const QString& path, const QStringList& sheets) {
+    QStringList args{path};
+    args += sheets;
+    const auto r = sorvik::test::run_python(kPackageParts + QStringLiteral(R"(
+import json, re, sys, openpyxl
+path, names = sys.argv[1], sys.argv[2:]
+wb = openpyxl.load_workbook(path)
+z = zipfile.ZipFile(path)
+parts, wb_rels = sheet_parts(z)
+wb_part = [p for _, (t, p) in rels_of(z, "").items() if t == "officeDocument"][0]
+book = ET.fromstring(z.read(wb_part))
+order = [s.get("name") for s in book.iter(M + "sheet")]
+D = "{http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing}"
+def num(e, tag):
+    x = e.find(D + tag) if e is not None else None
+    return int(x.text) if x is not None else None
+out = {}
+for name in names:
+    ws = wb[name]
+    root = ET.fromstring(z.read(parts[name]))
+    f = root.find(M + "autoFilter")
+    fname = None
+    for d in book.iter(M + "definedName"):
+        if d.get("name") == "_xlnm._FilterDatabase" and d.get("localSheetId") == str(order.index(name)):
+            fname = d.text.split("!")[-1]
+    anchors = []
+    for t, p in rels_of(z, parts[name]).values():
+        if t != "drawing": continue
+        for a in ET.fromstring(z.read(p)):
+            kind = a.tag.split("}")[-1]
+            fr, to = a.find(D + "from"), a.find(D + "to")
+            anchors.append([kind, num(fr, "row"), num(to, "row"), num(fr, "col")])
+    out[name] = {
+        "a": ["" if c.value is None else str(c.value) for c in ws["A"]] if ws._cells else [],
+        "formulas": {c.coordinate: c.value for row in ws.iter_rows() for c in row if isinstance(c.value, str) and c.value.startswith("=")},
+        "charts": [c.anchor._from.row for c in ws._charts],
+        "filter": f.get("ref") if f is not None else None,
+        "openpyxl_filter": ws.auto_filter.ref,
+        "sorted": f is not None and f.find(M + "sortState") is not None or root.find(M + "sortState") is not None,
+        "filter_name": fname,
+        "anchors": anchors,
+        "shared": sum(1 for x in root.iter(M + "f") if x.get("t") == "shared"),
+    }
+print(json.dumps(out))
+)"),
+                                            args);
+    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+    return QJsonDocument::fromJson(r.out).object();
+}
+
 // LibreOffice's own save of each workbook, as LibreOffice read it, in `out_dir` (one start of
 // LibreOffice for all): the paths in the order given; empty when LibreOffice failed.
 inline QStringList saved_by_libreoffice(const QStringList& paths, const QString& out_dir) {
@@ -212,7 +270,21 @@ struct ToolRun {
     int method = 1;       // "지문번호 정렬 툴": the sorting method
     QString passages;     // "특정 지문 전체 삭제 툴": the typed passage numbers
     const char* name = "";
+    bool closes = true;   // the window closes after the run (a deletion held back keeps it open)
 };
+
+// When SORVIK_READINGS_DIR is set, `reading` (what openpyxl or LibreOffice read of a workbook a
+// test saved) is written there as <test>/<name>.json, for a person to look at.
+inline void keep_reading(const QString& name, const QJsonObject& reading) {
+    const QString dir = qEnvironmentVariable("SORVIK_READINGS_DIR");
+    if (dir.isEmpty()) return;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString folder = QDir(dir).filePath(QString::fromUtf8(info->test_suite_name()) + "." + QString::fromUtf8(info->name()));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile f(QDir(folder).filePath(name + ".json"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(reading).toJson(QJsonDocument::Indented));
+}
 
 class TeacherWorkbookTest : public ToolWindowTest {
 protected:
@@ -249,6 +321,32 @@ protected:
     }
     QStringList kept_copies;
 
+    // The workbook written by the openpyxl `script` as it is, and as LibreOffice saves it, both in
+    // `folder`: "as_written.xlsx" and "resaved.xlsx" (one start of LibreOffice; the second missing
+    // when it failed).
+    QStringList written_and_resaved(const QString& script, const QString& folder) {
+        const QString dir = file(folder);
+        EXPECT_TRUE(QDir().mkpath(dir));
+        const QString written = QDir(dir).filePath("as_written.xlsx");
+        write_with_openpyxl(script, written);
+        const QString resaved = QDir(dir).filePath("resaved.xlsx");
+        QFile::copy(written, resaved);
+        const QStringList saves = saved_by_libreoffice({resaved}, QDir(dir).filePath("calc"));
+        if (saves.size() == 1) {
+            QFile::remove(resaved);
+            EXPECT_TRUE(QFile::copy(saves[0], resaved));
+        }
+        return {written, resaved};
+    }
+    // The workbook at `source` copied to the fixture's path and opened in the grid.
+    void open_copy(const QString& source) {
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(source, path));
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_TRUE(grid->load_file(path));
+        dialogs.calls.clear();
+    }
+
     // Runs the tool on the open workbook, the answer "확인" given to a confirmation.
     void run(const ToolRun& r) {
         if (r.tool == ToolRun::DeletePassages) {
@@ -259,7 +357,11 @@ protected:
             type_text(w->manual_entry, r.passages);
             QTest::mouseClick(w->delete_button, Qt::LeftButton);
             settle();
-            EXPECT_TRUE(w.isNull());
+            EXPECT_EQ(w.isNull(), r.closes);
+            if (w) {
+                w->close();
+                delete w.data();
+            }
             return;
         }
         QPointer<ui::CombinedSortingApp> w = new ui::CombinedSortingApp(*grid, nullptr);

@@ -490,6 +490,8 @@ private:
     // True (with a log line) while a run writes the workbook: grid changes wait until it ends.
     bool refuse_while_processing();
     void write_shown_grid(const QString& sheet);
+    // The store key of the open workbook (empty with none): where the grid's row formats belong.
+    QString shown_workbook_key() const;
     // The launchers' common road, and the dialog of one type opened over the root window.
     void open_options_launcher(const QString& launcher, bool 자동실모flag,
                                const std::optional<options::MockTestArgs>& mock_test);

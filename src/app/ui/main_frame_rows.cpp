@@ -134,6 +134,11 @@ void MainFrame::ensure_row_tools() {
 
 bool MainFrame::refuse_while_processing() { return workbook::refuse_while_processing(*this); }
 
+QString MainFrame::shown_workbook_key() const {
+    const auto& f = runtime().excel_file;
+    return f ? workbook::WorkbookStore::key_of(*f) : QString();
+}
+
 void MainFrame::write_shown_grid(const QString& sheet) {
     if (const auto& f = runtime().excel_file) save_treeview_to_excel(*f, sheet);
 }
@@ -343,7 +348,7 @@ void MainFrame::on_treeview_motion(QMouseEvent* event) {
 
 void MainFrame::copy_row() {
     ensure_row_tools();
-    if (!copy_manager->copy_rows(treeview(), treeview_widget->selected_ids()))
+    if (!copy_manager->copy_rows(treeview(), treeview_widget->selected_ids(), shown_workbook_key()))
         ui::show_warning(this, QStringLiteral("Warning"), QStringLiteral("No rows selected."));
 }
 
@@ -357,7 +362,7 @@ void MainFrame::cut_row() {
         return;
     }
     undo_manager->save_state(treeview());
-    copy_manager->copy_rows(treeview(), sel);
+    copy_manager->copy_rows(treeview(), sel, shown_workbook_key());
     const int next = workbook::delete_rows(treeview(), sel);
     if (next) {
         treeview_widget->select_ids({next});
@@ -385,7 +390,7 @@ void MainFrame::paste_row() {
     }
     const std::vector<int> sel = treeview_widget->selected_ids();
     undo_manager->save_state(treeview());
-    copy_manager->paste_rows(treeview(), position, sheet == WAITING_SHEET);
+    copy_manager->paste_rows(treeview(), position, sheet == WAITING_SHEET, shown_workbook_key());
     on_treeview_change();
     treeview_widget->select_ids(sel);
     treeview_widget->set_focus_id(focus);
