@@ -267,7 +267,10 @@ TEST(DriverFailures, NothingToExportOpensTheDialogAndSavesNothing) {
     h.box = "8\n9";
     EXPECT_FALSE(h.run({{"빈칸추론_Normal", true}, {"순서_Normal", true}}, {"빈칸추론", "순서"}));
     EXPECT_EQ(h.nothing_to_export, 1);
-    EXPECT_EQ(h.messages(LogLevel::Error).size(), 4) << "one line per number and sheet";
+    EXPECT_EQ(h.messages(LogLevel::Error),
+              (QStringList{"[에러★] '빈칸추론_Normal' 유형에 '8', '9' 지문이 없음 (2개). (추출할 유형과 지문번호를 다시 확인해보세요)",
+                           "[에러★] '순서_Normal' 유형에 '8', '9' 지문이 없음 (2개). (추출할 유형과 지문번호를 다시 확인해보세요)"}))
+        << "one line per sheet, naming its numbers";
     EXPECT_FALSE(QFile::exists(h.output_path()));
 
     // Without a dialog of its own the converter shows the same text in its error box.
