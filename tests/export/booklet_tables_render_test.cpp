@@ -57,18 +57,19 @@ protected:
     ConverterHarness h;
 };
 
-// Twenty word tables of 4 to 14 rows under their passage numbers, in two sections that start on
-// new pages: every table that runs over a page break has at least three of its rows on its last
-// page, and its header row never stands at a page's foot.
+// Sixteen word tables of forty rows, each on a page of its own below 0 to 15 lines of text, so
+// that the page break falls anywhere from before the table's end to well inside it: every table
+// that runs over has at least three of its rows on its last page.
 TEST_F(BookletTables, WordTablesEndWithAtLeastThreeRowsOnTheirLastPage) {
     docx::Document doc = booklet_document();
-    const int tables = 20;
+    const int tables = 16;
     for (int t = 0; t < tables; ++t) {
-        if (t == 10) add_section_break(doc);
+        if (t > 0) add_section_break(doc);
+        for (int f = 0; f < t; ++f)
+            doc.add_paragraph(QStringLiteral("A line of the passage before table %1.").arg(t + 1), STYLE_NORMAL_MODIFIED);
         doc.add_paragraph(QStringLiteral("%1").arg(t + 1), STYLE_HEADING_NUM).set_keep_with_next(true);
         WordListRows rows;
-        const int n = 4 + (t * 7) % 11;
-        for (int r = 0; r < n; ++r) {
+        for (int r = 0; r < 40; ++r) {
             const QString id = QStringLiteral("w%1x%2").arg(t).arg(r);
             if (t % 2)
                 rows.push_back({id, QStringLiteral("격려하다 %1").arg(r), "promote, support", "discourage, hinder"});
@@ -79,7 +80,6 @@ TEST_F(BookletTables, WordTablesEndWithAtLeastThreeRowsOnTheirLastPage) {
             insert_data_into_table(doc, rows);
         else
             insert_data_into_table_영영정의(doc, rows);
-        doc.add_paragraph(QString(), STYLE_NORMAL_MODIFIED);
     }
     const std::vector<Page> pages = render(doc, "word_tables_over_pages");
     ASSERT_GE(pages.size(), 3u);
@@ -98,14 +98,18 @@ TEST_F(BookletTables, WordTablesEndWithAtLeastThreeRowsOnTheirLastPage) {
             stranded << QStringLiteral("page %1 ends with a header row").arg(p + 1);
     }
     int spilling = 0;
+    QStringList layout;  // per table, its rows on each page
     for (const auto& [table, per_page] : rows_per_page) {
+        QStringList counts;
+        for (const auto& [page, n] : per_page) counts << QString::number(n);
+        layout << counts.join('+');
         if (per_page.size() < 2) continue;
         ++spilling;
         const int last = per_page.rbegin()->second;
         if (last < 3) stranded << QStringLiteral("table %1 leaves %2 row(s) on page %3").arg(table + 1).arg(last).arg(per_page.rbegin()->first + 1);
     }
-    EXPECT_GE(spilling, 2) << "tables run over page breaks";
-    EXPECT_EQ(stranded, QStringList());
+    EXPECT_GE(spilling, tables / 2) << "tables run over page breaks: " << layout.join(", ").toStdString();
+    EXPECT_EQ(stranded, QStringList()) << layout.join(", ").toStdString();
 }
 
 // The quick answers of twenty-five sections of 1 to 34 answers, one after another: a row of item
