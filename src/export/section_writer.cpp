@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 namespace sorvik::booklet {
 
 namespace {
@@ -151,14 +153,18 @@ namespace {
 // The passage numbers of the box that the sheet has no row for, in one line: a whole course's
 // numbers against a sheet made for a few of them would otherwise fill the log line by line.
 // One number reads as ever: "[에러★] '빈칸추론_Normal' 유형에 '3' 지문이 없음. (…)"; several are
-// listed in the box's order with their count.
+// listed in the box's order with their count, the first ten by name and "외 n개" for the rest
+// (the first ones show a mistyped number; a sheet lacking most of a course fills no screens).
 void log_missing_passages(ExcelToWordConverter& conv, const QString& sheet_name, const QStringList& ids) {
     if (ids.isEmpty()) return;
+    constexpr qsizetype kListed = 10;
     QStringList quoted;
-    for (const QString& id : ids) quoted << QStringLiteral("'%1'").arg(id);
+    for (const QString& id : ids.first(std::min(ids.size(), kListed))) quoted << QStringLiteral("'%1'").arg(id);
+    QString listed = quoted.join(QStringLiteral(", "));
+    if (ids.size() > kListed) listed += QStringLiteral(" 외 %1개").arg(ids.size() - kListed);
     const QString count = ids.size() > 1 ? QStringLiteral(" (%1개)").arg(ids.size()) : QString();
     conv.logger().error(QStringLiteral("[에러★] '%1' 유형에 %2 지문이 없음%3. (추출할 유형과 지문번호를 다시 확인해보세요)")
-                            .arg(sheet_name, quoted.join(QStringLiteral(", ")), count));
+                            .arg(sheet_name, listed, count));
 }
 
 }  // namespace

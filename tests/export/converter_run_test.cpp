@@ -358,7 +358,7 @@ TEST(DriverCompletion, ALargeExportEndsItsLogWithTheSummaryAndTheRowsWithoutAQue
     QStringList course;
     for (int unit = 1; unit <= 20; ++unit)
         for (int item = 18; item <= 45; ++item) course << QStringLiteral("24-%1-고1-%2").arg(unit, 2, 10, QLatin1Char('0')).arg(item);
-    const QStringList sheets = {"빈칸추론_Normal", "주제_Normal", "제목_Hard", "요지_Normal", "순서_Normal", "삽입_Hard"};
+    const QStringList sheets = {"빈칸추론_Normal", "주제_Normal", "제목_Hard", "요지_Normal", "함축의미_Normal", "삽입_Hard"};
     std::vector<SheetSpec> spec = {{"대기열", {{course.first(), "지문"}}}};
     QStringList expected_rows;
     for (int s = 0; s < sheets.size(); ++s) {
@@ -393,7 +393,20 @@ TEST(DriverCompletion, ALargeExportEndsItsLogWithTheSummaryAndTheRowsWithoutAQue
         QFile log(QDir(dir).filePath("large_export_log.txt"));
         if (log.open(QIODevice::WriteOnly)) log.write(lines.join("\n").toUtf8());
     }
-    EXPECT_EQ(h.messages(LogLevel::Error).filter("[에러★]").size(), sheets.size()) << "one line per sheet";
+    const QStringList missing_lines = h.messages(LogLevel::Error).filter("[에러★]");
+    EXPECT_EQ(missing_lines.size(), sheets.size()) << "one line per sheet";
+    for (qsizetype s = 0; s < std::min(missing_lines.size(), sheets.size()); ++s) {
+        // The sheet's first ten missing numbers, then how many more.
+        QStringList first;
+        for (int c = 0; c < course.size() && first.size() < 10; ++c)
+            if (c < s * 40 || c > s * 40 + 33 || (c - s * 40) % 3 != 0) first << "'" + course[c] + "'";
+        const int missing = static_cast<int>(course.size()) - 12;
+        EXPECT_EQ(missing_lines[s], QStringLiteral("[에러★] '%1' 유형에 %2 외 %3개 지문이 없음 (%4개). (추출할 유형과 "
+                                                   "지문번호를 다시 확인해보세요)")
+                                        .arg(sheets[s], first.join(", "))
+                                        .arg(missing - 10)
+                                        .arg(missing));
+    }
     EXPECT_LE(lines.size(), 60) << "a few lines, not one per missing number";
     const QString summary = lines.last();
     // Every number of the course but the sheet's twelve, and its row without a question.
