@@ -44,7 +44,7 @@ void write_grid(ExcelToWordConverter& conv, docx::Document& doc, const std::vect
     for (int r = 1; r <= k; ++r)
         for (int c = 0; c < 4; ++c) format_answer_body_cell(table.cell(r, c));
     set_table_column_widths(table, {1, 2.5, 1, 2.5});
-    keep_answer_rows_whole(table);
+    keep_answer_table_on_pages(table);
 }
 
 void write_layout_table(ExcelToWordConverter& conv, docx::Document& doc, const QString& section_title,
@@ -88,8 +88,8 @@ void write_layout_table(ExcelToWordConverter& conv, docx::Document& doc, const Q
         }
         for (int c = 0; c < layout.columns; ++c) format_answer_body_cell(table.cell(row, c));
     }
-    set_table_column_widths(table, layout.widths);
-    keep_answer_rows_whole(table);
+    set_answer_table_widths(conv, table, layout);
+    keep_answer_table_on_pages(table);
 }
 
 }  // namespace

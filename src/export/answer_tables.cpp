@@ -4,6 +4,7 @@
 #include "export/formatting_primitives.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace sorvik::booklet {
 
@@ -45,7 +46,24 @@ QString key_explanation(const QString& type, const QString& explanation) {
     return rest.isEmpty() ? head : head + QLatin1Char('\n') + rest;
 }
 
-void keep_answer_rows_whole(docx::Table table) { table.set_rows_cant_split(true); }
+double key_column_minimum(const QString& header, double size_exp) {
+    // A Hangul syllable and a circled number are one em wide in the fonts a booklet uses; a
+    // point of room is left on either side of a line so it does not wrap at its last letter.
+    const double header_pt = header.size() * (size_exp + 1) + 2 * 1 + 2;
+    const double answer_pt = header == QStringLiteral("정답") ? 2 * size_exp + 2 * 5 + 2 : 0;
+    return std::max(header_pt, answer_pt) / 72.0;
+}
+
+void set_answer_table_widths(ExcelToWordConverter& conv, docx::Table table, const ColumnConfiguration& layout) {
+    std::vector<double> minimums;
+    for (const QString& header : layout.headers) minimums.push_back(key_column_minimum(header, conv.settings().layout.size_exp));
+    set_table_column_widths(table, layout.widths, minimums);
+}
+
+void keep_answer_table_on_pages(docx::Table table) {
+    table.set_rows_cant_split(true);
+    keep_table_ends(table);
+}
 
 void format_answer_header_cell(ExcelToWordConverter& conv, docx::Cell cell) {
     const StyleLayout& layout = conv.settings().layout;

@@ -33,12 +33,23 @@ ColumnConfigurations get_column_configurations();
 // numerals, and the label goes in any case; every other explanation stays as it is.
 QString key_explanation(const QString& type, const QString& explanation);
 
+// The narrowest a key column may be, in inches, at the explanation size `size_exp`: its header
+// on one line in the header look (a point larger, bold, 1 pt margins), and for the answer
+// column ("정답") two circled answers on one line in the body look (5 pt margins). The layout
+// table's widths are the least a column gets; a larger size widens it.
+double key_column_minimum(const QString& header, double size_exp);
+
+// The layout's widths set on the table, each column at least its key_column_minimum at the
+// export's explanation size, the widest column giving up what the narrow ones gain.
+void set_answer_table_widths(ExcelToWordConverter& conv, docx::Table table, const ColumnConfiguration& layout);
+
 // The answer-table cell looks (explanation font and size from the layout).
 void format_answer_header_cell(ExcelToWordConverter& conv, docx::Cell cell);
 void format_answer_body_cell(docx::Cell cell);
 
-// Keeps every row of an answer table whole: a row that would spill its last lines onto the
-// next page starts there instead.
-void keep_answer_rows_whole(docx::Table table);
+// Keeps an answer table readable across pages: every row whole (a row that would spill its
+// last lines onto the next page starts there instead), the header row with the first answer,
+// the last rows with those before them (keep_table_ends).
+void keep_answer_table_on_pages(docx::Table table);
 
 }  // namespace sorvik::booklet

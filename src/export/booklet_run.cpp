@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 
 namespace sorvik::booklet {
 
@@ -87,6 +88,31 @@ docx::Section start_odd_page_section(docx::Document& doc) {
     return s;
 }
 
+// The cover the booklet starts from, or nothing for a booklet without one ("옵션 적용" off, or
+// the cover "no cover.docx"). A chosen cover that is gone from the disk - removed by "초기값" or
+// in "관리 모드" after it was chosen, or outside the program - gives way to the default cover, as
+// the cover window shows it; with the default cover gone too the booklet has no cover. The log
+// says which cover was missing and what the booklet starts with instead.
+std::optional<QString> cover_to_print(const ConverterSettings& settings, Logger& log) {
+    if (settings.applyoption_var != QStringLiteral("1")) return std::nullopt;
+    const QString default_cover = QDir(settings.base_path).filePath(COVER_FOLDER + QLatin1Char('/') + DEFAULT_COVER_NAME);
+    const QString chosen = settings.book_cover_path.isEmpty() ? default_cover : settings.book_cover_path;
+    if (QFileInfo(chosen).fileName().toLower() == NO_COVER_NAME) return std::nullopt;
+    if (QFileInfo(chosen).isFile()) return chosen;
+    const QString missing = QFileInfo(chosen).fileName();
+    const bool default_exists = QFileInfo(default_cover).isFile();
+    if (default_exists) {
+        log.warning(QStringLiteral("표지 파일 '%1'이(가) 없어 기본 표지 '%2'(으)로 인쇄합니다.").arg(missing, DEFAULT_COVER_NAME));
+        return default_cover;
+    }
+    if (QFileInfo(chosen).absoluteFilePath() == QFileInfo(default_cover).absoluteFilePath())
+        log.warning(QStringLiteral("기본 표지 '%1'이(가) 없어 표지 없이 인쇄합니다.").arg(DEFAULT_COVER_NAME));
+    else
+        log.warning(QStringLiteral("표지 파일 '%1'이(가) 없고 기본 표지 '%2'도 없어 표지 없이 인쇄합니다.")
+                        .arg(missing, DEFAULT_COVER_NAME));
+    return std::nullopt;
+}
+
 void add_chapter_title(docx::Document& doc, const QString& title) {
     docx::Paragraph p = doc.add_paragraph(QString(), STYLE_HEADING_1);
     p.set_alignment(docx::Alignment::Center);
@@ -130,14 +156,11 @@ void ExcelToWordConverter::excel_to_word(const QString& excel_file, const QStrin
     }
 
     // 2. The base document: the cover template, or a blank A4 page.
-    const QString cover_path = settings_.book_cover_path.isEmpty()
-                                   ? QDir(settings_.base_path).filePath(COVER_FOLDER + QLatin1Char('/') + DEFAULT_COVER_NAME)
-                                   : settings_.book_cover_path;
-    const bool use_cover = settings_.applyoption_var == QStringLiteral("1") &&
-                           QFileInfo(cover_path).fileName().toLower() != NO_COVER_NAME;
+    const std::optional<QString> cover_path = cover_to_print(settings_, logger_);
+    const bool use_cover = cover_path.has_value();
     // A cover ends in a one-column section of its own with its own margins (see
     // open_cover_document); the booklet is written into the section after it.
-    docx::Document doc = use_cover ? open_cover_document(cover_path) : docx::Document::blank();
+    docx::Document doc = use_cover ? open_cover_document(*cover_path) : docx::Document::blank();
     if (!use_cover) doc.first_section().set_page_size(Length::cm(21), Length::cm(29.7));
 
     // 3. Styles and settings, and the margins of the section the booklet starts in.
@@ -233,7 +256,7 @@ void ExcelToWordConverter::excel_to_word(const QString& excel_file, const QStrin
     logger_.info(QStringLiteral("-------------------\n편집본 추출 완료\n-------------------\n편집본 경로: %1")
                      .arg(output_doc.normalized(QString::NormalizationForm_C)));
     close_export_popup_ = true;
-    logger_.info(left_out_line(left_out_));
+    logger_.info(left_out_summary(left_out_));
 }
 
 }  // namespace sorvik::booklet

@@ -60,11 +60,42 @@ const xlsx::SheetContent* ExportWorkbook::sheet(const QString& name) const {
     return it == sheets.end() ? nullptr : &it->second;
 }
 
-QString left_out_line(const std::vector<LeftOutItem>& items) {
+namespace {
+
+QString why_left_out(const LeftOutItem& item) {
+    if (!item.detail.isEmpty()) return item.detail;
+    switch (item.reason) {
+    case LeftOutReason::NotInSheet: return QStringLiteral("시트에 없는 지문");
+    case LeftOutReason::NoQuestion: return QStringLiteral("문제 칸이 비어 있음");
+    case LeftOutReason::QuestionError: return QStringLiteral("문제 에러 (재출제하세요)");
+    case LeftOutReason::NoLayout: return QStringLiteral("편집 형식이 없는 유형");
+    case LeftOutReason::NotShaped: return QStringLiteral("문제 형식을 읽지 못함");
+    case LeftOutReason::InvalidId: return QStringLiteral("지문번호 형식 오류 (' // ' 없음)");
+    case LeftOutReason::EmptyAnswer: return QStringLiteral("정답 칸이 비어 세트가 여기서 끝남");
+    case LeftOutReason::SetEnded: return QStringLiteral("앞 문제의 정답이 비어 세트가 끝남");
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString left_out_summary(const std::vector<LeftOutItem>& items) {
     if (items.empty()) return QStringLiteral("추출하지 않은 지문: 없음");
-    QStringList names;
-    for (const LeftOutItem& item : items) names << QStringLiteral("%1 %2").arg(item.sheet, item.passage_id);
-    return QStringLiteral("추출하지 않은 지문: %1개 (%2)").arg(items.size()).arg(names.join(QStringLiteral(", ")));
+    std::vector<std::pair<QString, int>> per_sheet;
+    QStringList rows;
+    for (const LeftOutItem& item : items) {
+        auto it = std::find_if(per_sheet.begin(), per_sheet.end(), [&](const auto& s) { return s.first == item.sheet; });
+        if (it == per_sheet.end()) per_sheet.emplace_back(item.sheet, 1);
+        else ++it->second;
+        if (item.reason != LeftOutReason::NotInSheet)
+            rows << QStringLiteral("- %1 %2: %3").arg(item.sheet, item.passage_id, why_left_out(item));
+    }
+    QStringList counts;
+    for (const auto& [sheet, count] : per_sheet) counts << QStringLiteral("%1 %2개").arg(sheet).arg(count);
+    QString out = QStringLiteral("추출하지 않은 지문: %1개 (%2)").arg(items.size()).arg(counts.join(QStringLiteral(", ")));
+    if (!rows.isEmpty())
+        out += QStringLiteral("\n문제가 없거나 추출할 수 없는 행 %1개:\n").arg(rows.size()) + rows.join(QLatin1Char('\n'));
+    return out;
 }
 
 // ---- the converter
@@ -108,8 +139,9 @@ void ExcelToWordConverter::show_error_and_log(const QString& message) {
     logger_.error(message);
 }
 
-void ExcelToWordConverter::leave_out(const QString& sheet, const QString& passage_id) {
-    left_out_.push_back(LeftOutItem{sheet, passage_id});
+void ExcelToWordConverter::leave_out(const QString& sheet, const QString& passage_id, LeftOutReason reason,
+                                     const QString& detail) {
+    left_out_.push_back(LeftOutItem{sheet, passage_id, reason, detail});
 }
 
 ShapingOutcome ExcelToWordConverter::process_question_part(docx::Document* doc, const QString& function_name,

@@ -119,7 +119,8 @@ struct ConverterSettings {
     StyleLayout layout;              // fonts, sizes, colours and line spacing of the styles
     bool tagremoval_flag = false;    // section titles without the level
     QString applyoption_var = QStringLiteral("0");  // "1": the cover template is used
-    QString book_cover_path;         // the chosen cover; empty: the default cover
+    QString book_cover_path;         // the chosen cover; empty, or gone from the disk: the default cover
+                                     // (none when that is gone too; the log says so)
     QString text_school_grade;
     QString text_exam_type;
     QString text_week;
@@ -143,11 +144,26 @@ using NothingToExport = std::function<void()>;
 // the bare key for the "선택" box of a set row. A missing key counts as false.
 using ExportState = std::map<QString, bool>;
 
-// A passage that a sheet section left out of the booklet (missing, without question, failed,
-// no layout); counted in the line after the completion line.
+// Why a passage of a sheet section or a row of a set is not in the booklet.
+enum class LeftOutReason {
+    NotInSheet,     // the sheet has no row for a number of the passage-number box
+    NoQuestion,     // nothing to ask: an empty question cell, "연결어 없음", "문제 미출제 (문장 수 부족)",
+                    // a long reading item without sub-questions
+    QuestionError,  // the question cell holds a failed generation ("Error…")
+    NoLayout,       // the type has no shaping function
+    NotShaped,      // the shaping function could not read the question
+    InvalidId,      // a set row whose column A has no " // "
+    EmptyAnswer,    // a set row whose empty answer ended the set
+    SetEnded,       // a set row after it
+};
+
+// A passage or set row that the booklet leaves out, with why (`detail`: the question cell's
+// own words where it says why, such as "문제 미출제 (문장 수 부족)").
 struct LeftOutItem {
     QString sheet;
     QString passage_id;
+    LeftOutReason reason = LeftOutReason::NotInSheet;
+    QString detail;
     bool operator==(const LeftOutItem&) const = default;
 };
 
@@ -191,7 +207,7 @@ public:
     Logger& logger() { return logger_; }
     QString passage_number_text() const;
     void report_error(const QString& title, const QString& text) const;
-    void leave_out(const QString& sheet, const QString& passage_id);
+    void leave_out(const QString& sheet, const QString& passage_id, LeftOutReason reason, const QString& detail = {});
 
     // True while the section being written has two columns.
     bool current_column_mode = false;
@@ -213,9 +229,14 @@ private:
     std::vector<LeftOutItem> left_out_;
 };
 
-// The information line after the completion line: how many passages were left out, naming
-// each one's sheet and passage number.
-QString left_out_line(const std::vector<LeftOutItem>& items);
+// The export's summary, the log's last entry after the completion line. Its first line counts
+// what was left out, per sheet in the order of the export: "추출하지 않은 지문: 25개
+// (빈칸추론_Normal 20개, 기출문제세트1 5개)", or "추출하지 않은 지문: 없음". The passage
+// numbers a sheet simply lacks are only counted (each sheet's "[에러★]" line names them); every
+// other row left out - a row that holds no question, a failed question, a row that cannot be laid
+// out - follows on a line of its own with its sheet, passage number and why, for the teacher to
+// mend or generate again.
+QString left_out_summary(const std::vector<LeftOutItem>& items);
 
 }  // namespace booklet
 }  // namespace sorvik

@@ -154,6 +154,7 @@ docx::Table word_list_table(docx::Document& doc, const WordListRows& rows, const
         }
     }
     set_table_cell_margins(table, 3, 3, 5, 5);
+    keep_table_ends(table);
     return table;
 }
 
@@ -336,7 +337,27 @@ double table_text_width_inches(docx::Table table) {
     return width > 0 ? width : 0;
 }
 
-void set_table_column_widths(docx::Table table, const std::vector<double>& inches) {
+// Raises every column below its minimum to it, taking what it gains from the widest column
+// that has room above its own minimum; true when a width changed.
+static bool raise_to_minimums(std::vector<double>& widths, const std::vector<double>& minimums) {
+    bool changed = false;
+    for (std::size_t c = 0; c < widths.size() && c < minimums.size(); ++c) {
+        const double gain = minimums[c] - widths[c];
+        if (gain <= 0) continue;
+        std::size_t donor = widths.size();
+        for (std::size_t d = 0; d < widths.size(); ++d) {
+            const double room = widths[d] - (d < minimums.size() ? minimums[d] : 0);
+            if (d != c && room >= gain && (donor == widths.size() || widths[d] > widths[donor])) donor = d;
+        }
+        if (donor == widths.size()) continue;  // no column can give it: the width stays
+        widths[donor] -= gain;
+        widths[c] = minimums[c];
+        changed = true;
+    }
+    return changed;
+}
+
+void set_table_column_widths(docx::Table table, const std::vector<double>& inches, const std::vector<double>& minimums) {
     const int columns = std::min(table.column_count(), static_cast<int>(inches.size()));
     // A table wider than the text would lose its right border and words at the paper's edge:
     // every column is narrowed in proportion until it fits. Narrower tables keep their widths.
@@ -344,15 +365,36 @@ void set_table_column_widths(docx::Table table, const std::vector<double>& inche
     for (int c = 0; c < columns; ++c) total += inches[static_cast<std::size_t>(c)];
     const double text_width = table_text_width_inches(table);
     const double scale = text_width > 0 && total > text_width ? text_width / total : 1.0;
+    std::vector<double> fitted(inches.begin(), inches.begin() + std::max(columns, 0));
+    for (double& w : fitted) w *= scale;
+    const bool raised = raise_to_minimums(fitted, minimums);
     std::vector<Length> widths;
-    widths.reserve(static_cast<std::size_t>(std::max(columns, 0)));
-    for (int c = 0; c < columns; ++c) {
-        const double w = inches[static_cast<std::size_t>(c)];
-        // Scaled columns are cut to whole twips, so their sum never passes the text width.
-        widths.push_back(scale < 1.0 ? Length::twips(static_cast<std::int64_t>(std::floor(w * scale * 1440.0)))
-                                     : Length::inches(w));
+    widths.reserve(fitted.size());
+    for (std::size_t c = 0; c < fitted.size(); ++c) {
+        // Changed columns are cut to whole twips, so their sum never passes the text width.
+        widths.push_back(scale < 1.0 || raised ? Length::twips(static_cast<std::int64_t>(std::floor(fitted[c] * 1440.0)))
+                                               : Length::inches(inches[c]));
     }
     table.set_column_widths(widths);
+}
+
+// ---- tables across pages
+
+void keep_row_with_next(docx::Table table, int row) {
+    for (int c = 0; c < table.column_count(); ++c) {
+        const docx::Cell cell = table.cell(row, c);
+        if (!cell) continue;
+        for (docx::Paragraph p : cell.paragraphs()) p.set_keep_with_next(true);
+    }
+}
+
+void keep_table_ends(docx::Table table, int last_rows) {
+    const int rows = table.row_count();
+    if (rows < 2) return;
+    keep_row_with_next(table, 0);
+    // Rows from the one that opens the last `last_rows` on, but the last: each keeps with the
+    // next, so the last ones move to a new page together (with the header when they are all).
+    for (int r = std::max(1, rows - last_rows); r < rows - 1; ++r) keep_row_with_next(table, r);
 }
 
 // ---- word lists
@@ -388,12 +430,14 @@ bool is_choice_line(const QString& line) {
     return false;
 }
 
-void keep_choices_together(const std::vector<docx::Paragraph>& paragraphs, const QStringList& lines) {
+void lay_out_choices(const std::vector<docx::Paragraph>& paragraphs, const QStringList& lines) {
     const qsizetype n = std::min<qsizetype>(static_cast<qsizetype>(paragraphs.size()), lines.size());
     qsizetype first = -1;
     qsizetype last = -1;
     for (qsizetype i = 0; i < n; ++i) {
         if (!is_choice_line(lines[i])) continue;
+        docx::Paragraph choice = paragraphs[static_cast<std::size_t>(i)];
+        choice.set_alignment(docx::Alignment::Left);
         if (first < 0) first = i;
         last = i;
     }

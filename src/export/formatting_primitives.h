@@ -112,8 +112,22 @@ void set_cell_paragraph_style(docx::Cell cell, const QString& style);
 // paragraphs centred with line spacing 1.1. Call it after the cell's text is written.
 void set_cell_font_hdr(docx::Cell cell, const QString& font, double size);
 
-// Widths in inches, set on the grid and on every row for the first columns.
-void set_table_column_widths(docx::Table table, const std::vector<double>& inches);
+// Widths in inches, set on the grid and on every row for the first columns. A table wider
+// than its section's text is narrowed in proportion. A column then narrower than its entry of
+// `minimums` (inches) is widened to it, the widest column giving up what it gains.
+void set_table_column_widths(docx::Table table, const std::vector<double>& inches,
+                             const std::vector<double>& minimums = {});
+
+// ---- tables across pages
+
+// Keeps the row on the page of the row after it (for a table's last row: of what follows the
+// table): every paragraph of its cells keeps with the next.
+void keep_row_with_next(docx::Table table, int row);
+
+// Keeps a table's ends with their neighbours: the header row (row 0) with the first row after
+// it, and the last rows with the rows before them, so that the table ends with at least
+// `last_rows` rows on its last page, or stands whole on one when it has no more.
+void keep_table_ends(docx::Table table, int last_rows = 3);
 
 // ---- word lists
 
@@ -124,6 +138,7 @@ using WordListRows = std::vector<QStringList>;
 // (or an empty line) gives an empty row.
 WordListRows parse_data(const QString& text);
 
+// The word-list tables keep their ends with their neighbours (keep_table_ends).
 // The 동반의어 table: headers "영어", "뜻", "동의어", "반의어", widths 1, 1, 3, 3 in.
 // Throws std::invalid_argument when there is no data row.
 docx::Table insert_data_into_table(docx::Document& doc, const WordListRows& rows);
@@ -136,10 +151,11 @@ docx::Table insert_data_into_table_영영정의(docx::Document& doc, const WordL
 // of a question's choices.
 bool is_choice_line(const QString& line);
 
-// The choices of a question stand in one column: every paragraph from the first choice line
-// to the one before the last keeps with the next. `lines` are the paragraphs' texts, in the
-// same order.
-void keep_choices_together(const std::vector<docx::Paragraph>& paragraphs, const QStringList& lines);
+// The choices of a question: each choice line is set flush left, as exam papers set them (a
+// wrapped choice in the passage's justified style would be stretched gap by gap), and they
+// stand in one column: every paragraph from the first choice line to the one before the last
+// keeps with the next. `lines` are the paragraphs' texts, in the same order.
+void lay_out_choices(const std::vector<docx::Paragraph>& paragraphs, const QStringList& lines);
 
 // ---- breaks
 

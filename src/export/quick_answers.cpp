@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace sorvik::booklet {
 
@@ -39,6 +41,53 @@ void format_quick_cell(docx::Cell cell, docx::Alignment alignment) {
     set_cell_box_border(cell, 8);
     set_cell_margins(cell, 5, 5, 5, 5);
     cell.set_vertical_alignment(docx::VerticalAlignment::Top);
+}
+
+// The lines a cell's text takes in a column of `width_pt` at `size` pt, counted generously: a
+// Hangul syllable, a circled number or any other wide character one em, every other character
+// 0.6 em, each paragraph on lines of its own.
+int estimated_lines(const QString& text, double width_pt, double size) {
+    const double room = std::max(width_pt - 10, size);  // the cell's margins of 5 pt each side
+    int lines = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        double em = 0;
+        for (const QChar c : paragraph) em += c.unicode() >= 0x1100 ? 1.0 : 0.6;
+        lines += std::max(1, static_cast<int>(std::ceil(em * size / room)));
+    }
+    return lines;
+}
+
+// The text height of the section being written, in points: A4 with the booklet's margins when
+// the section does not say.
+double text_height_pt(docx::Document& doc) {
+    const docx::Section section = doc.last_section();
+    const double page = section.page_height() ? section.page_height()->to_inches() * 72 : 29.7 / 2.54 * 72;
+    const docx::PageMargins m = section.margins();
+    const double margins = (m.top.to_inches() + m.bottom.to_inches()) * 72;
+    return page - (margins > 0 ? margins : (MARGIN_TOP_CM + MARGIN_BOTTOM_CM) / 2.54 * 72);
+}
+
+// A section's quick-answer tables stand together as one block, none of them alone at the head
+// of a page: each header row keeps with its answers, and every table with the next one - while
+// the block, measured generously, takes at most four fifths of a page, so that a fresh page
+// holds it. A longer block flows over its pages, its last table still kept with the one before.
+void keep_quick_tables_together(docx::Document& doc, const std::vector<docx::Table>& tables,
+                                const std::vector<std::array<QStringList, 2>>& texts, double column_inches) {
+    const docx::Style style = doc.find_style(STYLE_NORMAL_EXP);
+    const double size = style && style.size() ? *style.size() : 7.0;
+    const double line = size * 1.3 * (style && style.line_spacing() ? *style.line_spacing() : 1.1);
+    double height = 2 * line;  // the section's heading
+    for (const auto& rows : texts)
+        for (const QStringList& cells : rows) {
+            int lines = 1;
+            for (const QString& cell : cells) lines = std::max(lines, estimated_lines(cell, column_inches * 72, size));
+            height += lines * line + 11;  // the margins and the borders of a row
+        }
+    const bool whole = height <= 0.8 * text_height_pt(doc);
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        keep_row_with_next(tables[i], 0);
+        if (i + 1 < tables.size() && (whole || i + 2 == tables.size())) keep_row_with_next(tables[i], 1);
+    }
 }
 
 }  // namespace
@@ -86,15 +135,19 @@ void 빠른정답찾기(docx::Document& doc, const QString& section_title,
     }
     const TableShape shape = shape_for(section_title);
     const std::size_t per_table = static_cast<std::size_t>(shape.columns);
+    std::vector<docx::Table> tables;
+    std::vector<std::array<QStringList, 2>> texts;
     for (std::size_t start = 0; start < title_answer_explanations.size(); start += per_table) {
         const std::size_t end = std::min(start + per_table, title_answer_explanations.size());
         docx::Table table = doc.add_table(2, shape.columns);
+        std::array<QStringList, 2>& written = texts.emplace_back();
         for (std::size_t i = start; i < end; ++i) {
             const AnswerRecord& item = title_answer_explanations[i];
             const int c = static_cast<int>(i - start);
-            table.cell(0, c).set_text(item.title);
-            table.cell(1, c).set_text(shape.shows_explanation ? item.explanation
-                                                              : shortened(section_title, item.answer));
+            written[0] << item.title;
+            written[1] << (shape.shows_explanation ? item.explanation : shortened(section_title, item.answer));
+            table.cell(0, c).set_text(written[0].back());
+            table.cell(1, c).set_text(written[1].back());
         }
         for (int c = 0; c < shape.columns; ++c) {
             docx::Cell head = table.cell(0, c);
@@ -105,7 +158,9 @@ void 빠른정답찾기(docx::Document& doc, const QString& section_title,
             format_quick_cell(table.cell(1, c), shape.alignment);
         }
         set_table_column_widths(table, std::vector<double>(per_table, shape.width));
+        tables.push_back(table);
     }
+    keep_quick_tables_together(doc, tables, texts, shape.width);
 }
 
 }  // namespace sorvik::booklet

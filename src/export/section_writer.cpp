@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 namespace sorvik::booklet {
 
 namespace {
@@ -30,13 +32,13 @@ void boxed(docx::Document& doc, const QString& text) {
     apply_bold_underline_to_paragraph(create_bordered_paragraph(doc), shaping::split_line_ends(text));
 }
 
-// Every line a paragraph with brace italics; the choices among them stay together.
+// Every line a paragraph with brace italics; the choices among them flush left and together.
 void question_lines(docx::Document& doc, const QString& text) {
     const QStringList lines = shaping::split_line_ends(text);
     std::vector<docx::Paragraph> paragraphs;
     paragraphs.reserve(static_cast<std::size_t>(lines.size()));
     for (const QString& line : lines) paragraphs.push_back(add_paragraph_with_formatting(doc, line, STYLE_NORMAL_MODIFIED));
-    keep_choices_together(paragraphs, lines);
+    lay_out_choices(paragraphs, lines);
 }
 
 docx::Paragraph plain_paragraph(docx::Document& doc, const QString& text = QString()) {
@@ -146,6 +148,27 @@ QString section_shaping_key(const QString& sheet_name, SectionKind kind) {
     return shaping_key_for_sheet(sheet_name);
 }
 
+namespace {
+
+// The passage numbers of the box that the sheet has no row for, in one line: a whole course's
+// numbers against a sheet made for a few of them would otherwise fill the log line by line.
+// One number reads as ever: "[에러★] '빈칸추론_Normal' 유형에 '3' 지문이 없음. (…)"; several are
+// listed in the box's order with their count, the first ten by name and "외 n개" for the rest
+// (the first ones show a mistyped number; a sheet lacking most of a course fills no screens).
+void log_missing_passages(ExcelToWordConverter& conv, const QString& sheet_name, const QStringList& ids) {
+    if (ids.isEmpty()) return;
+    constexpr qsizetype kListed = 10;
+    QStringList quoted;
+    for (const QString& id : ids.first(std::min(ids.size(), kListed))) quoted << QStringLiteral("'%1'").arg(id);
+    QString listed = quoted.join(QStringLiteral(", "));
+    if (ids.size() > kListed) listed += QStringLiteral(" 외 %1개").arg(ids.size() - kListed);
+    const QString count = ids.size() > 1 ? QStringLiteral(" (%1개)").arg(ids.size()) : QString();
+    conv.logger().error(QStringLiteral("[에러★] '%1' 유형에 %2 지문이 없음%3. (추출할 유형과 지문번호를 다시 확인해보세요)")
+                            .arg(sheet_name, listed, count));
+}
+
+}  // namespace
+
 SectionPlan plan_sheet_section(ExcelToWordConverter& conv, const xlsx::SheetContent& sheet,
                                const QString& sheet_name, SectionKind kind, bool two_column) {
     SectionPlan plan;
@@ -165,13 +188,12 @@ SectionPlan plan_sheet_section(ExcelToWordConverter& conv, const xlsx::SheetCont
     }
 
     const QString key = section_shaping_key(sheet_name, kind);
+    QStringList missing;
     for (const QString& id : ids) {
         const auto found = rows.constFind(id);
         if (found == rows.cend()) {
-            conv.logger().error(
-                QStringLiteral("[에러★] '%1' 유형에 '%2' 지문이 없음. (추출할 유형과 지문번호를 다시 확인해보세요)")
-                    .arg(sheet_name, id));
-            conv.leave_out(sheet_name, id);
+            missing << id;
+            conv.leave_out(sheet_name, id, LeftOutReason::NotInSheet);
             continue;
         }
         const xlsx::Row& cells = **found;
@@ -179,13 +201,13 @@ SectionPlan plan_sheet_section(ExcelToWordConverter& conv, const xlsx::SheetCont
         if (row.result.isEmpty() || row.result == kNoConnective || row.result == kTooFewSentences) {
             conv.logger().info(QStringLiteral("%1 - %2: 문제가 없거나 조건에 맞지 않아 추출하지 않습니다.")
                                    .arg(sheet_name, id));
-            conv.leave_out(sheet_name, id);
+            conv.leave_out(sheet_name, id, LeftOutReason::NoQuestion, row.result);
             continue;
         }
         if (row.result.startsWith(QStringLiteral("Error"))) {
             conv.logger().info(
                 QStringLiteral("%1 - %2: 문제 에러로 추출하지 않습니다. 재출제하세요.").arg(sheet_name, id));
-            conv.leave_out(sheet_name, id);
+            conv.leave_out(sheet_name, id, LeftOutReason::QuestionError);
             continue;
         }
         // Two-column synonym quizzes start the choices from ③ on a line of their own.
@@ -195,7 +217,7 @@ SectionPlan plan_sheet_section(ExcelToWordConverter& conv, const xlsx::SheetCont
         const ShapingEntry* entry = FUNCTION_MAP.find(key);
         if (!entry) {
             conv.logger().error(QStringLiteral("Function %1 not found in FUNCTION_MAP.").arg(key));
-            conv.leave_out(sheet_name, id);
+            conv.leave_out(sheet_name, id, LeftOutReason::NoLayout);
             continue;
         }
         PlannedPassage planned{row, key, entry->writes_document, std::nullopt};
@@ -203,13 +225,14 @@ SectionPlan plan_sheet_section(ExcelToWordConverter& conv, const xlsx::SheetCont
             ShapingOutcome shaped = conv.process_question_part(nullptr, key, row, two_column);
             if (shaped.status == ShapingOutcome::Status::Skipped ||
                 shaped.status == ShapingOutcome::Status::NotFound) {
-                conv.leave_out(sheet_name, id);  // the shaping function logged why
+                conv.leave_out(sheet_name, id, LeftOutReason::NotShaped);  // the shaping function logged why
                 continue;
             }
             planned.shaped = std::move(shaped);
         }
         plan.passages.push_back(std::move(planned));
     }
+    log_missing_passages(conv, sheet_name, missing);
     return plan;
 }
 
@@ -294,7 +317,7 @@ void write_sheet_section(ExcelToWordConverter& conv, docx::Document& doc, const 
             // Only functions that do not write refuse rows, and those were shaped in the plan;
             // should one refuse here all the same, leave no passage number without its question.
             number.remove();
-            conv.leave_out(plan.sheet_name, passage.row.title);
+            conv.leave_out(plan.sheet_name, passage.row.title, LeftOutReason::NotShaped);
             continue;
         }
         ShapedQuestion q = std::move(shaped.question);

@@ -30,22 +30,22 @@ docx::Paragraph footnote_line(docx::Document& doc, const QString& line) {
     return doc.add_paragraph(line, STYLE_NORMAL_RIGHT);
 }
 
-// Every line a paragraph with brace italics; the choices among them stay together.
+// Every line a paragraph with brace italics; the choices among them flush left and together.
 void italic_lines(docx::Document& doc, const QString& text) {
     const QStringList lines = shaping::split_line_ends(text);
     std::vector<docx::Paragraph> paragraphs;
     for (const QString& line : lines) paragraphs.push_back(add_paragraph_with_formatting(doc, line, STYLE_NORMAL_MODIFIED));
-    keep_choices_together(paragraphs, lines);
+    lay_out_choices(paragraphs, lines);
 }
 
 // Every line a plain paragraph, footnote lines ("*") to the right with the line before them;
-// the choices among them stay together.
+// the choices among them flush left and together.
 void plain_lines(docx::Document& doc, const QString& text) {
     const QStringList lines = shaping::split_line_ends(text);
     std::vector<docx::Paragraph> paragraphs;
     for (const QString& line : lines)
         paragraphs.push_back(is_footnote(line) ? footnote_line(doc, line) : doc.add_paragraph(line, STYLE_NORMAL_MODIFIED));
-    keep_choices_together(paragraphs, lines);
+    lay_out_choices(paragraphs, lines);
 }
 
 const QStringList& title_words() {
@@ -67,6 +67,23 @@ const QRegularExpression& sub_question_marker() {
 }
 
 const QString kTooFewSentences = QStringLiteral("문제 미출제 (문장 수 부족)");
+
+// A long item's explanation with every part given to a sub-question: a `label` right after a
+// sub-question's marker ("문제1) [해설] …") is that question's own; the text before the first
+// marker and every other `label` get the marker of the last question (`count`), so what no
+// marker claims explains the last one and nothing is lost.
+QString marked_explanation(const QString& explanation, int count, const QString& label) {
+    static const QRegularExpression marker_before(QStringLiteral("문제\\d+\\)\\s*$"));
+    const QString last_marker = QStringLiteral("문제%1) ").arg(count);
+    QString out = last_marker;
+    qsizetype from = 0;
+    for (qsizetype at = explanation.indexOf(label); at >= 0; at = explanation.indexOf(label, at + label.size())) {
+        out += explanation.mid(from, at - from);
+        from = at;
+        if (!marker_before.match(out).hasMatch()) out += last_marker;
+    }
+    return out + explanation.mid(from);
+}
 
 // A row of the set as the pages read it.
 struct SetRow {
@@ -104,7 +121,8 @@ public:
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (write_row(rows[i])) continue;
             // An empty answer ends the set: this row and the later ones are not in the booklet.
-            for (std::size_t k = i; k < rows.size(); ++k) conv_.leave_out(sheet_, rows[k].key);
+            conv_.leave_out(sheet_, rows[i].key, LeftOutReason::EmptyAnswer);
+            for (std::size_t k = i + 1; k < rows.size(); ++k) conv_.leave_out(sheet_, rows[k].key, LeftOutReason::SetEnded);
             return;
         }
     }
@@ -118,21 +136,26 @@ private:
         const QStringList pieces = passageid.split(QStringLiteral(" // "));
         if (pieces.size() < 2) {
             conv_.logger().error(QStringLiteral("Invalid passage_id format: %1").arg(passageid));
-            conv_.leave_out(sheet_, passageid);
+            conv_.leave_out(sheet_, passageid, LeftOutReason::InvalidId);
             return true;
         }
         const QString id = pieces[0].trimmed();
         const QString type = pieces[1].trimmed();
         const QString& c = row.cells.result;
-        if (c.isEmpty() || c == kTooFewSentences || c.startsWith(QStringLiteral("Error"))) {
-            pass_over(passageid);
+        if (c.isEmpty() || c == kTooFewSentences) {
+            pass_over(passageid, LeftOutReason::NoQuestion, c);
+            return true;
+        }
+        if (c.startsWith(QStringLiteral("Error"))) {
+            pass_over(passageid, LeftOutReason::QuestionError);
             return true;
         }
         ShapingInput input = row.cells;
         input.title = QStringLiteral("%1.").arg(q_);
         const ShapingOutcome outcome = conv_.process_question_part(&doc_, set_shaping_key(type, kind_), input);
         if (outcome.status == ShapingOutcome::Status::NotFound || outcome.status == ShapingOutcome::Status::Skipped) {
-            conv_.leave_out(sheet_, passageid);  // logged by the shaping call
+            conv_.leave_out(sheet_, passageid, outcome.status == ShapingOutcome::Status::NotFound ? LeftOutReason::NoLayout
+                                                                                                 : LeftOutReason::NotShaped);  // logged by the shaping call
             return true;
         }
         ShapedQuestion q = outcome.question;
@@ -143,9 +166,9 @@ private:
     // ---- common pieces
 
     // A row that does not meet the conditions of a question: logged and left out.
-    void pass_over(const QString& passageid) {
+    void pass_over(const QString& passageid, LeftOutReason reason, const QString& detail = {}) {
         conv_.logger().info(QStringLiteral("%1: 문제 조건에 맞지 않아 추출하지 않습니다.").arg(passageid));
-        conv_.leave_out(sheet_, passageid);
+        conv_.leave_out(sheet_, passageid, reason, detail);
     }
 
     QString title_line_text(const ShapedQuestion& q) const {
@@ -217,7 +240,7 @@ private:
             // Without its sub-questions the item has nothing to ask and nothing to answer: it
             // is left out whole, passage and label included, and uses no number, so the
             // booklet and the completion line agree.
-            pass_over(row.key);
+            pass_over(row.key, LeftOutReason::NoQuestion, QStringLiteral("소문항(문제1) 등)이 없음"));
             return true;
         }
         // What follows the label belongs to the last question: in 장문독해1 an explanation
@@ -249,10 +272,9 @@ private:
 
     // A long reading passage with `count` questions. Its sub-questions come from column C as
     // stored (it holds at least one); the numbers its label shows are used up even when
-    // column C holds fewer, so no number repeats. The last question's marker is put before
-    // the explanation and before every `last_label` in it: what stands before the first
-    // marker and the text from each such label on are added to that question's own
-    // explanation, and nothing is lost.
+    // column C holds fewer, so no number repeats. Each question's explanation is the part of
+    // the explanation its marker heads; what no marker heads goes to the last question
+    // (marked_explanation).
     void long_item(const SetRow& row, const ShapedQuestion& q, int count, const QString& last_label) {
         docx::Paragraph label = doc_.add_paragraph(QString(), STYLE_NORMAL_MODIFIED);
         label.set_keep_with_next(true);
@@ -280,9 +302,7 @@ private:
 
         const auto pairs = split_multi_questions(row.cells.result);
         const QStringList answers = split_answers(q.answer_part);
-        const QString last_marker = QStringLiteral("문제%1) ").arg(count);
-        const auto explanations =
-            split_explanations(last_marker + QString(q.explanation_part).replace(last_label, last_marker + last_label));
+        const auto explanations = split_explanations(marked_explanation(q.explanation_part, count, last_label));
         for (std::size_t k = 0; k < pairs.size(); ++k) {
             const auto& [marker, text] = pairs[k];
             const int s = q_ + static_cast<int>(k);
@@ -299,7 +319,7 @@ private:
                                  QStringLiteral("① (a)\t② (b)\t③ (c)\t④ (d)\t⑤ (e)"));
                     paragraphs.push_back(doc_.add_paragraph(line, STYLE_NORMAL_MODIFIED));
                 }
-                keep_choices_together(paragraphs, lines);
+                lay_out_choices(paragraphs, lines);
             }
             if (k + 1 < pairs.size()) doc_.add_paragraph();
 
@@ -368,8 +388,8 @@ void write_set_answers(ExcelToWordConverter& conv, docx::Document& doc, const QS
         if (!explanation.isEmpty()) add_formatted_text_to_cell(table.cell(r, 2), explanation);
         for (int c = 0; c < layout.columns; ++c) format_answer_body_cell(table.cell(r, c));
     }
-    set_table_column_widths(table, layout.widths);
-    keep_answer_rows_whole(table);
+    set_answer_table_widths(conv, table, layout);
+    keep_answer_table_on_pages(table);
 }
 
 }  // namespace

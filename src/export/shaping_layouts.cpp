@@ -219,6 +219,7 @@ ShapeResult 동반의어문제_편집(const ShapingInput& row, ShapingContext& c
             add_plain(p, pieces[i]);
         }
         for (const double stop : {1.5, 3.0, 4.5, 6.0}) p.add_tab_stop(docx::Length::inches(stop));
+        if (booklet::is_choice_line(line)) p.set_alignment(docx::Alignment::Left);  // as every choice line
     }
     return ShapedQuestion{row.title, row.passage, QString(), row.result, row.answer_part,
                           row.explanation_part};

@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 namespace sorvik::test {
 namespace {
@@ -160,14 +161,24 @@ TEST_F(SetBooklet, ExportedFromTheWindowWithTheChartPicture) {
     EXPECT_EQ(mock_table["rows"].toArray()[3].toArray()[0].toString(), "3. 14");
     EXPECT_EQ(mock_table["rows"].toArray()[3].toArray()[1].toString(), "②③");
     // The layouts' widths, wider than the text (21 cm less two 1.9 cm margins) together, narrowed
-    // to it in proportion.
+    // to it in proportion; then the narrow columns as wide as their header needs (bold, a point
+    // above the 7 pt key, 1 pt margins) and the answer column as two circled answers need (5 pt
+    // margins), the explanation column giving up what they gain.
     const auto expect_fitted = [](const QJsonArray& got, const std::vector<double>& given) {
         ASSERT_EQ(got.size(), static_cast<qsizetype>(given.size()));
         const double text = (21.0 - 2 * 1.9) / 2.54;
-        double total = 0;
+        double total = 0, got_total = 0;
         for (double g : given) total += g;
-        for (std::size_t i = 0; i < given.size(); ++i)
-            EXPECT_NEAR(got[static_cast<qsizetype>(i)].toDouble(), given[i] * text / total, 0.011) << i;
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            const double width = got[static_cast<qsizetype>(i)].toDouble();
+            got_total += width;
+            if (i == 2) continue;  // the explanation column pays
+            const double needed = std::max(i == 0 ? 2 * 8 + 2 : 2 * 7 + 10, 2 * 8 + 2) / 72.0;
+            const double fitted = given[i] * text / total;
+            EXPECT_GE(width, std::max(fitted, needed) - 0.011) << i;
+            EXPECT_LE(width, std::max(fitted, needed) + 0.1) << i;
+        }
+        EXPECT_NEAR(got_total, text, 0.011) << "as wide as the text";
     };
     expect_fitted(mock_table["widths"].toArray(), {1.0, 0.3, 5.7});
     // The composition's answer sentence heads its explanation, not the narrow answer column.

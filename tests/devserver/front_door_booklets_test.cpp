@@ -438,7 +438,9 @@ TEST_F(FrontDoorBooklets, AVariantSetOfAnExam) {
 
     const Export e = export_type_sheets(QStringLiteral("변형문제세트"), sheets, ids.join(QLatin1Char('\n')));
     EXPECT_EQ(section_titles(e.booklet), expected_titles(sheets));
-    EXPECT_EQ(e.left_out, (std::vector<booklet::LeftOutItem>{{QStringLiteral("순서_Normal"), QStringLiteral("24-03-고1-27")}}));
+    EXPECT_EQ(e.left_out, (std::vector<booklet::LeftOutItem>{{QStringLiteral("순서_Normal"), QStringLiteral("24-03-고1-27"),
+                                                                booklet::LeftOutReason::NoQuestion,
+                                                                QStringLiteral("문제 미출제 (문장 수 부족)")}}));
     expect_usable(e.booklet);
 }
 

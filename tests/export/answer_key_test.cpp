@@ -41,6 +41,13 @@ void expect_widths(const docx::Table& t, const std::vector<double>& inches) {
     }
 }
 
+// The widths of a table of the layout table, at the default explanation size.
+void expect_layout_widths(const docx::Table& t, const std::vector<double>& inches) {
+    QStringList headers;
+    for (int c = 0; c < t.column_count(); ++c) headers << t.cell(0, c).text();
+    sorvik::test::expect_answer_widths(t, inches, headers, 7);
+}
+
 class AnswerKey : public ::testing::Test {
 protected:
     void regular(const QString& title, const std::vector<AnswerRecord>& records) {
@@ -112,7 +119,7 @@ TEST_F(AnswerKey, EmptyExplanationIsReportedOnceAndTheTableGoesOn) {
     EXPECT_EQ(t.cell(3, 2).text(), "끝");
     for (int r = 1; r < 4; ++r)
         for (int c = 0; c < 3; ++c) expect_body_cell(t.cell(r, c));
-    expect_widths(t, {1, 0.3, 5.7});
+    expect_layout_widths(t, {1, 0.3, 5.7});
 
     const auto cell = t.cell(1, 2);
     ASSERT_EQ(cell.paragraphs().size(), 1u) << "line breaks stay inside the cell's one paragraph";
@@ -128,7 +135,7 @@ TEST_F(AnswerKey, CompositionShowsTheExplanationAndReportsAnEmptyOne) {
     EXPECT_EQ(t.cell(1, 1).text(), "the way people lived");
     EXPECT_EQ(t.cell(3, 1).text(), "{x}") << "plain text: braces stay";
     expect_body_cell(t.cell(2, 1));
-    expect_widths(t, {1, 6});
+    expect_layout_widths(t, {1, 6});
     const QString message = "영작1 - 2: 해설 부분이 비어 있습니다. 해당 문제를 재출제하세요.";
     ASSERT_EQ(h.errors.size(), 1u);
     EXPECT_EQ(h.errors[0].title, "Error");
@@ -148,7 +155,7 @@ TEST_F(AnswerKey, LayoutsByKind) {
         docx::Document d = styled_document();
         handle_regular_section_해설지(conv(), d, c.title, {{"1", "", "해설"}}, get_column_configurations());
         const docx::Table t = d.tables().at(0);
-        expect_widths(t, c.widths);
+        expect_layout_widths(t, c.widths);
         EXPECT_EQ(t.cell(1, 1).text(), "") << "an empty answer is an empty cell";
     }
     EXPECT_TRUE(h.errors.empty());

@@ -8,6 +8,7 @@
 // question's choices cut by a column break, a footnote away from its line, a row of the key
 // split over two pages. The pages are kept as PNG files in build/screens to be looked at.
 #include "booklet_support.h"
+#include "pdf_pages.h"
 #include "support/libreoffice.h"
 
 #include "devserver/dev_server.h"
@@ -21,6 +22,9 @@
 #include <gtest/gtest.h>
 
 using namespace sorvik::test::booklet_support;
+using sorvik::test::Line;
+using sorvik::test::Page;
+using sorvik::test::page_lines;
 
 namespace {
 
@@ -189,39 +193,6 @@ Rows many_mock_rows(int count) {
         }
     }
     return rows;
-}
-
-// One text line of a rendered page.
-struct Line {
-    double x = 0, y = 0;  // top left
-    QString text;
-};
-struct Page {
-    double width = 0;
-    std::vector<Line> lines;
-};
-
-// The lines of every page, as poppler places them.
-std::vector<Page> page_lines(const QString& pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-enc", "UTF-8", "-bbox-layout", pdf, "-"});
-    EXPECT_TRUE(p.waitForFinished(120000));
-    QXmlStreamReader xml(p.readAllStandardOutput());
-    std::vector<Page> pages;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement()) continue;
-        if (xml.name() == u"page") {
-            pages.push_back(Page{xml.attributes().value("width").toDouble(), {}});
-        } else if (xml.name() == u"line" && !pages.empty()) {
-            Line line{xml.attributes().value("xMin").toDouble(), xml.attributes().value("yMin").toDouble(), {}};
-            QStringList words;
-            while (xml.readNextStartElement()) words << xml.readElementText();
-            line.text = words.join(' ');
-            pages.back().lines.push_back(line);
-        }
-    }
-    return pages;
 }
 
 // The lines of one column of a page, top to bottom.

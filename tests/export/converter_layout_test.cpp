@@ -171,7 +171,7 @@ TEST(SectionPlan, UnknownKeyIsLeftOutWithItsLine) {
     const SectionPlan plan = plan_sheet_section(conv, sheet, "새유형_Normal", SectionKind::TypeSheet, false);
     EXPECT_FALSE(plan.writes());
     EXPECT_EQ(h.messages(sorvik::LogLevel::Error), QStringList{"Function 새유형_편집 not found in FUNCTION_MAP."});
-    EXPECT_EQ(conv.left_out(), (std::vector<LeftOutItem>{{"새유형_Normal", "1"}}));
+    EXPECT_EQ(conv.left_out(), (std::vector<LeftOutItem>{{"새유형_Normal", "1", LeftOutReason::NoLayout, {}}}));
 }
 
 }  // namespace

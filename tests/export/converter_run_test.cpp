@@ -162,6 +162,47 @@ TEST(DriverCover, ACoverThatIsNoWordDocumentThrows) {
     EXPECT_FALSE(h.converter->close_export_popup());
 }
 
+// A cover that is gone from the disk ends no export: the default cover takes its place, and
+// without the default cover the booklet has none; the log says which cover was missing and what
+// was printed. A cover that is there but no Word document still fails (above).
+TEST(DriverCover, AMissingCoverGivesWayToTheDefaultCoverOrToNone) {
+    QTemporaryDir empty_program;  // a program folder whose library lacks the default cover
+    struct Case {
+        const char* what;
+        QString base_path;
+        QString chosen;  // relative to the harness folder; empty: none chosen
+        bool default_printed;
+        QString warning;
+    };
+    const Case cases[] = {
+        {"a chosen cover removed", QStringLiteral(SORVIK_SOURCE_DIR), "gone/a3cover.docx", true,
+         "표지 파일 'a3cover.docx'이(가) 없어 기본 표지 'default_bookcover01.docx'(으)로 인쇄합니다."},
+        {"a chosen cover removed, and the default cover", empty_program.path(), "gone/a3cover.docx", false,
+         "표지 파일 'a3cover.docx'이(가) 없고 기본 표지 'default_bookcover01.docx'도 없어 표지 없이 인쇄합니다."},
+        {"the default cover chosen and removed", empty_program.path(), "", false,
+         "기본 표지 'default_bookcover01.docx'이(가) 없어 표지 없이 인쇄합니다."},
+        {"the default cover in place", QStringLiteral(SORVIK_SOURCE_DIR), "", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConverterHarness h;
+        simple_workbook(h);
+        h.settings.base_path = c.base_path;
+        h.settings.applyoption_var = "1";
+        h.settings.book_cover_path = c.chosen.isEmpty() ? QString() : h.path(c.chosen);
+        h.settings.text_school_grade = "한빛고";
+        ASSERT_TRUE(run_simple(h)) << h.all_messages().join("\n").toStdString();
+        EXPECT_TRUE(h.errors.empty());
+        EXPECT_EQ(h.messages(LogLevel::Warning), c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
+        const docx::Document doc = docx::Document::open(h.output_path());
+        EXPECT_EQ(styled_text(doc, "School"), c.default_printed ? "한빛고" : "<none>");
+        if (!c.default_printed) {
+            EXPECT_TRUE(front_matter(doc).texts.isEmpty()) << "the booklet starts with its first section";
+            EXPECT_EQ(doc.first_section().page_height()->to_twips(), docx::Length::cm(29.7).to_twips());
+        }
+    }
+}
+
 // ---- failures that end the run unsaved
 
 TEST(DriverFailures, UnreadableWorkbookAndMissingQueue) {
@@ -226,7 +267,10 @@ TEST(DriverFailures, NothingToExportOpensTheDialogAndSavesNothing) {
     h.box = "8\n9";
     EXPECT_FALSE(h.run({{"빈칸추론_Normal", true}, {"순서_Normal", true}}, {"빈칸추론", "순서"}));
     EXPECT_EQ(h.nothing_to_export, 1);
-    EXPECT_EQ(h.messages(LogLevel::Error).size(), 4) << "one line per number and sheet";
+    EXPECT_EQ(h.messages(LogLevel::Error),
+              (QStringList{"[에러★] '빈칸추론_Normal' 유형에 '8', '9' 지문이 없음 (2개). (추출할 유형과 지문번호를 다시 확인해보세요)",
+                           "[에러★] '순서_Normal' 유형에 '8', '9' 지문이 없음 (2개). (추출할 유형과 지문번호를 다시 확인해보세요)"}))
+        << "one line per sheet, naming its numbers";
     EXPECT_FALSE(QFile::exists(h.output_path()));
 
     // Without a dialog of its own the converter shows the same text in its error box.
@@ -276,10 +320,21 @@ TEST(DriverCompletion, CompletionLineThenTheItemsLeftOut) {
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[lines.size() - 2], "-------------------\n편집본 추출 완료\n-------------------\n편집본 경로: " +
                                            output.normalized(QString::NormalizationForm_C));
+    // The count per sheet, then every row left out but the numbers a sheet simply lacks, with why.
     EXPECT_EQ(lines.last(),
-              "추출하지 않은 지문: 10개 (빈칸추론_Normal 2, 빈칸추론_Normal 3, 빈칸추론_Normal 4, 연결어_Normal 1, "
-              "연결어_Normal 3, 연결어_Normal 4, 어휘2단계_Normal 1, 어휘2단계_Normal 2, 어휘2단계_Normal 3, "
-              "어휘2단계_Normal 4)");
+              "추출하지 않은 지문: 10개 (빈칸추론_Normal 3개, 연결어_Normal 3개, 어휘2단계_Normal 4개)\n"
+              "문제가 없거나 추출할 수 없는 행 5개:\n"
+              "- 빈칸추론_Normal 2: 문제 에러 (재출제하세요)\n"
+              "- 빈칸추론_Normal 3: 문제 칸이 비어 있음\n"
+              "- 연결어_Normal 1: 연결어 없음\n"
+              "- 연결어_Normal 3: 문제 미출제 (문장 수 부족)\n"
+              "- 어휘2단계_Normal 1: 문제 형식을 읽지 못함");
+    // The numbers a sheet lacks: one line per sheet, a single one in the line of old.
+    EXPECT_EQ(h.messages(LogLevel::Error).filter("[에러★]"),
+              (QStringList{"[에러★] '빈칸추론_Normal' 유형에 '4' 지문이 없음. (추출할 유형과 지문번호를 다시 확인해보세요)",
+                           "[에러★] '연결어_Normal' 유형에 '4' 지문이 없음. (추출할 유형과 지문번호를 다시 확인해보세요)",
+                           "[에러★] '어휘2단계_Normal' 유형에 '2', '3', '4' 지문이 없음 (3개). (추출할 유형과 지문번호를 "
+                           "다시 확인해보세요)"}));
     const QStringList info = h.messages(LogLevel::Info);
     EXPECT_TRUE(info.contains("빈칸추론_Normal - 2: 문제 에러로 추출하지 않습니다. 재출제하세요."));
     EXPECT_TRUE(info.contains("빈칸추론_Normal - 3: 문제가 없거나 조건에 맞지 않아 추출하지 않습니다."));
@@ -291,6 +346,83 @@ TEST(DriverCompletion, CompletionLineThenTheItemsLeftOut) {
     simple_workbook(clean);
     ASSERT_TRUE(run_simple(clean));
     EXPECT_EQ(clean.all_messages().last(), "추출하지 않은 지문: 없음");
+}
+
+// A booklet of a whole course: the box holds every passage number of the course, each ticked
+// sheet holds questions for a few of them, and a bought variant set and a sheet hold rows without
+// a question. The log does not bury what the teacher must act on under a line per missing number:
+// one "[에러★]" line per sheet names them, the summary comes last with its count per sheet, and
+// the rows that hold no question follow it, each with its sheet and passage number.
+TEST(DriverCompletion, ALargeExportEndsItsLogWithTheSummaryAndTheRowsWithoutAQuestion) {
+    ConverterHarness h;
+    QStringList course;
+    for (int unit = 1; unit <= 20; ++unit)
+        for (int item = 18; item <= 45; ++item) course << QStringLiteral("24-%1-고1-%2").arg(unit, 2, 10, QLatin1Char('0')).arg(item);
+    const QStringList sheets = {"빈칸추론_Normal", "주제_Normal", "제목_Hard", "요지_Normal", "함축의미_Normal", "삽입_Hard"};
+    std::vector<SheetSpec> spec = {{"대기열", {{course.first(), "지문"}}}};
+    QStringList expected_rows;
+    for (int s = 0; s < sheets.size(); ++s) {
+        Rows rows;
+        for (int i = 0; i < 12; ++i) {
+            const QString id = course[s * 40 + i * 3];
+            const bool none = i == 5 && s % 2 == 0;  // a row the server wrote no question for
+            rows.push_back(row(id, none ? "문제 미출제 (문장 수 부족)" : blank_question("P" + id)));
+            if (none) expected_rows << "- " + sheets[s] + " " + id + ": 문제 미출제 (문장 수 부족)";
+        }
+        spec.push_back({sheets[s], rows});
+    }
+    Rows variant;
+    for (int q = 1; q <= 10; ++q)
+        variant.push_back(row(QStringLiteral("%1 // 빈칸추론_Normal").arg(course[q]),
+                              q == 4 ? "문제 미출제 (문장 수 부족)" : blank_question(QStringLiteral("V%1").arg(q))));
+    expected_rows.insert(0, QStringLiteral("- 실전모의고사 1회 %1 // 빈칸추론_Normal: 문제 미출제 (문장 수 부족)").arg(course[4]));
+    spec.push_back({"실전모의고사 1회", variant});
+    make_workbook(h.workbook_path(), spec);
+    h.box = course.join('\n');
+
+    ExportState state{{"실전모의고사 1회", true}};
+    QStringList order = {"실전모의고사 1회"};
+    for (const QString& sheet : sheets) {
+        state[sheet] = true;
+        if (!order.contains(sheet.section('_', 0, 0))) order << sheet.section('_', 0, 0);
+    }
+    ASSERT_TRUE(h.run(state, order)) << h.all_messages().join("\n").left(2000).toStdString();
+
+    const QStringList lines = h.all_messages();
+    if (const QString dir = qEnvironmentVariable("SORVIK_SCREENS_DIR"); !dir.isEmpty()) {
+        QFile log(QDir(dir).filePath("large_export_log.txt"));
+        if (log.open(QIODevice::WriteOnly)) log.write(lines.join("\n").toUtf8());
+    }
+    const QStringList missing_lines = h.messages(LogLevel::Error).filter("[에러★]");
+    EXPECT_EQ(missing_lines.size(), sheets.size()) << "one line per sheet";
+    for (qsizetype s = 0; s < std::min(missing_lines.size(), sheets.size()); ++s) {
+        // The sheet's first ten missing numbers, then how many more.
+        QStringList first;
+        for (int c = 0; c < course.size() && first.size() < 10; ++c)
+            if (c < s * 40 || c > s * 40 + 33 || (c - s * 40) % 3 != 0) first << "'" + course[c] + "'";
+        const int missing = static_cast<int>(course.size()) - 12;
+        EXPECT_EQ(missing_lines[s], QStringLiteral("[에러★] '%1' 유형에 %2 외 %3개 지문이 없음 (%4개). (추출할 유형과 "
+                                                   "지문번호를 다시 확인해보세요)")
+                                        .arg(sheets[s], first.join(", "))
+                                        .arg(missing - 10)
+                                        .arg(missing));
+    }
+    EXPECT_LE(lines.size(), 60) << "a few lines, not one per missing number";
+    const QString summary = lines.last();
+    // Every number of the course but the sheet's twelve, and its row without a question.
+    QStringList counts;
+    int left_out = 1;
+    for (int s = 0; s < sheets.size(); ++s) {
+        const int count = static_cast<int>(course.size()) - 12 + (s % 2 == 0 ? 1 : 0);
+        counts << sheets[s] + " " + QString::number(count) + "개";
+        left_out += count;
+    }
+    EXPECT_EQ(summary.section('\n', 0, 0),
+              QStringLiteral("추출하지 않은 지문: %1개 (실전모의고사 1회 1개, %2)").arg(left_out).arg(counts.join(", ")))
+        << summary.left(500).toStdString();
+    EXPECT_EQ(summary.section('\n', 1), QStringLiteral("문제가 없거나 추출할 수 없는 행 %1개:\n").arg(expected_rows.size()) +
+                                            expected_rows.join('\n'));
+    EXPECT_TRUE(lines[lines.size() - 2].contains("편집본 추출 완료"));
 }
 
 }  // namespace

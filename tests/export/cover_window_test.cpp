@@ -389,6 +389,49 @@ TEST_F(CoverWindowTest, DefaultsSelectTheDefaultCoverOrWhenDeletedTheNextOne) {
     EXPECT_EQ(highlighted(), "no cover.docx;") << "the first cover of the strip, as ever";
 }
 
+// A teacher's cover whose name sorts before the default cover's is the strip's first: a reset
+// to defaults and an opening without a last state still select the default cover, and "선택"
+// hands that one over. (An import left by "취소" writes no last state: the next opening is one
+// without it.)
+TEST_F(CoverWindowTest, DefaultsAndAFirstOpeningSelectTheDefaultCoverBeforeATeachersFirstCover) {
+    for (const char* name : {"a3cover.docx", "0 표지.docx", "Default Cover.docx"}) {
+        SCOPED_TRACE(name);
+        f.add_cover(name);
+        QFile::remove(f.home() + "/last.json");
+        open();
+        ASSERT_EQ(window->strip->cover_of(window->strip->buttons().front()), f.cover(name)) << "it sorts first";
+        EXPECT_EQ(highlighted(), "default_bookcover01.docx;") << "first opening";
+        EXPECT_EQ(window->last_clicked_button, f.cover("default_bookcover01.docx"));
+
+        QTest::mouseClick(cover_button("no cover.docx"), Qt::LeftButton);
+        window->size_entries[0]->setText("20");
+        QTest::mouseClick(window->default_button, Qt::LeftButton);
+        EXPECT_EQ(highlighted(), "default_bookcover01.docx;") << "서식 초기화";
+        submitted.clear();
+        QTest::mouseClick(window->submit_button, Qt::LeftButton);
+        ASSERT_EQ(submitted.size(), 1u);
+        EXPECT_EQ(submitted[0]["book_cover_path"], f.cover("default_bookcover01.docx").toStdString());
+        QApplication::processEvents();
+        QFile::remove(f.cover(name));
+    }
+
+    // "표지 추가" left by "취소": the next opening has no last state and selects the default cover.
+    QFile::remove(f.home() + "/last.json");
+    open();
+    QDir().mkpath(f.root() + "/in");
+    open_file = f.root() + "/in/a1 imported.docx";
+    ASSERT_TRUE(QFile::copy(kShippedCovers + "/no cover.docx", open_file));
+    QTest::mouseClick(window->import_button, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(cover_button("a1 imported.docx"));
+    QTest::mouseClick(window->cancel_button, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(QFileInfo::exists(f.home() + "/last.json"));
+    open();
+    EXPECT_EQ(window->strip->cover_of(window->strip->buttons().front()), f.cover("a1 imported.docx"));
+    EXPECT_EQ(highlighted(), "default_bookcover01.docx;");
+}
+
 TEST_F(CoverWindowTest, ALastStateNamingTheOldNoCoverSpellingSelectsItsFile) {
     write_bytes(f.home() + "/last.json",
                 QStringLiteral(R"({"last_clicked_button": "%1"})").arg(f.cover("No Cover.docx")).toUtf8());

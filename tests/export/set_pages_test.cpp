@@ -22,7 +22,10 @@ namespace sorvik::booklet {
 void PrintTo(const AnswerRecord& r, std::ostream* os) {
     *os << "{" << r.title.toStdString() << " | " << r.answer.toStdString() << " | " << r.explanation.toStdString() << "}";
 }
-void PrintTo(const LeftOutItem& r, std::ostream* os) { *os << r.sheet.toStdString() << " " << r.passage_id.toStdString(); }
+void PrintTo(const LeftOutItem& r, std::ostream* os) {
+    *os << r.sheet.toStdString() << " " << r.passage_id.toStdString() << " (" << static_cast<int>(r.reason) << " "
+        << r.detail.toStdString() << ")";
+}
 }  // namespace sorvik::booklet
 
 namespace {
@@ -102,7 +105,9 @@ TEST_F(SetPages, RowsPassedOverUseNoNumberAndTitlesNameThePassage) {
     EXPECT_TRUE(h.messages(sorvik::LogLevel::Error).contains("Invalid passage_id format: 16 빈칸추론_Normal"));
     EXPECT_TRUE(h.messages(sorvik::LogLevel::Error).contains("Function 도표_편집_실모 not found in FUNCTION_MAP."));
     EXPECT_EQ(h.converter->left_out(),
-              (std::vector<LeftOutItem>{{kMock, "12 // 빈칸추론_Hard"}, {kMock, "16 빈칸추론_Normal"}, {kMock, "17 // 도표_Normal"}}));
+              (std::vector<LeftOutItem>{{kMock, "12 // 빈칸추론_Hard", LeftOutReason::QuestionError, {}},
+                                        {kMock, "16 빈칸추론_Normal", LeftOutReason::InvalidId, {}},
+                                        {kMock, "17 // 도표_Normal", LeftOutReason::NoLayout, {}}}));
     EXPECT_TRUE(h.all_messages().last().contains("추출하지 않은 지문: 3개"));
 
     const QStringList body = body_from(doc, "1. 실전모의고사 1회");
@@ -128,10 +133,9 @@ TEST_F(SetPages, RowsPassedOverUseNoNumberAndTitlesNameThePassage) {
     EXPECT_EQ(table.cell(3, 0).text(), "3. 14");
     EXPECT_EQ(table.cell(3, 1).text(), "②");
     EXPECT_EQ(table.cell(3, 2).text(), "해설");
-    // 1, 0.3 and 5.7 inches, narrowed together to the text width.
-    EXPECT_EQ(table.grid_column_width(0)->to_twips(), sorvik::test::fitted_twips(table, {1, 0.3, 5.7}, 1));
-    EXPECT_EQ(table.grid_column_width(1)->to_twips(), sorvik::test::fitted_twips(table, {1, 0.3, 5.7}, 0.3));
-    EXPECT_EQ(table.grid_column_width(2)->to_twips(), sorvik::test::fitted_twips(table, {1, 0.3, 5.7}, 5.7));
+    // 1, 0.3 and 5.7 inches, narrowed together to the text width, the answers' column as wide
+    // as two answers need.
+    sorvik::test::expect_answer_widths(table, {1, 0.3, 5.7}, {"번호", "정답", "해설"}, 7);
 }
 
 TEST_F(SetPages, ARepeatedKeyWritesTheLaterRowAtTheEarlierPlace) {
@@ -160,7 +164,8 @@ TEST_F(SetPages, EmptyAnswerOfACompositionIsWrittenButOfABlankItemEndsTheSet) {
               "발견되었습니다.\n(오류내용: '정답'칸이 비어 있음)\n해당 문제를 삭제하거나 재출제하세요.");
     EXPECT_TRUE(h.messages(sorvik::LogLevel::Error).contains(h.errors[0].text));
     EXPECT_EQ(h.converter->left_out(),
-              (std::vector<LeftOutItem>{{kMock, "12 // 빈칸추론_Normal"}, {kMock, "13 // 빈칸추론_Normal"}}));
+              (std::vector<LeftOutItem>{{kMock, "12 // 빈칸추론_Normal", LeftOutReason::EmptyAnswer, {}},
+                                        {kMock, "13 // 빈칸추론_Normal", LeftOutReason::SetEnded, {}}}));
 
     const QString text = body_from(doc, "1. 실전모의고사 1회").join("\n");
     EXPECT_TRUE(text.contains("Normal_modified_box|EMPTY passage text.")) << "the question stands before the box";
@@ -228,8 +233,10 @@ TEST_F(SetPages, LongReadingItemsNumberTheirQuestions) {
     EXPECT_EQ(text_of(r[6]), (QStringList{"7", "②", "순서 해설"}));
     EXPECT_EQ(text_of(r[7]), (QStringList{"8", "③", "대상 해설"}));
     EXPECT_EQ(text_of(r[8]), (QStringList{"9", "④", "[해석] 번역\n[출처] 고1 24년 03월 43~45번"}));
-    EXPECT_EQ(h.converter->left_out(), (std::vector<LeftOutItem>{{kPast, "24-06-고1-41~42 // 장문독해1_Normal"},
-                                                                 {kPast, "24-09-고1-41~42 // 장문독해1_Normal"}}));
+    const QString no_parts = QStringLiteral("소문항(문제1) 등)이 없음");
+    EXPECT_EQ(h.converter->left_out(),
+              (std::vector<LeftOutItem>{{kPast, "24-06-고1-41~42 // 장문독해1_Normal", LeftOutReason::NoQuestion, no_parts},
+                                        {kPast, "24-09-고1-41~42 // 장문독해1_Normal", LeftOutReason::NoQuestion, no_parts}}));
     EXPECT_TRUE(h.messages(sorvik::LogLevel::Error).contains(QStringLiteral(
         "Error executing 장문독해1_편집_기출: the text has no \"문제1\" part")));
 
@@ -265,9 +272,9 @@ TEST_F(SetPages, LongReadingItemsNumberTheirQuestions) {
     const docx::Table table = doc.tables().front();
     EXPECT_EQ(table.row_count(), 11);
     EXPECT_EQ(table.cell(10, 0).text(), "10");
-    // 0.3, 0.3 and 6.7 inches, narrowed together to the text width.
-    EXPECT_EQ(table.grid_column_width(0)->to_twips(), sorvik::test::fitted_twips(table, {0.3, 0.3, 6.7}, 0.3));
-    EXPECT_EQ(table.grid_column_width(2)->to_twips(), sorvik::test::fitted_twips(table, {0.3, 0.3, 6.7}, 6.7));
+    // 0.3, 0.3 and 6.7 inches, narrowed together to the text width, the number and answer
+    // columns as wide as their headers and two answers need.
+    sorvik::test::expect_answer_widths(table, {0.3, 0.3, 6.7}, {"번호", "정답", "해설"}, 7);
     EXPECT_EQ(table.cell(5, 2).text(), "") << "an empty explanation is an empty cell";
 }
 
@@ -297,6 +304,17 @@ TEST_F(SetPages, LongItemExplanationsKeepEveryQuestionsOwnText) {
          {"하나", "둘\n둘의 보충@"}},
         {"two questions, the translation first", "장문독해1", "[해석] 번역\n[해설] 문제1) 하나\n문제2) 둘",
          {"하나", "[해석] 번역\n둘@"}},
+        // A label right after a marker is that question's own.
+        {"two questions, each label after its marker", "장문독해1", "문제1) [해설] one 문제2) [해설] two",
+         {"[해설] one", "[해설] two@"}},
+        {"two questions, labels on lines of their own", "장문독해1", "문제1)\n[해설] one\n\n문제2)\n[해설] two",
+         {"[해설] one", "[해설] two@"}},
+        {"two questions, a second label without a marker", "장문독해1", "문제1) [해설] one\n[해설] more",
+         {"[해설] one", "[해설] more@"}},
+        {"three questions, each translation after its marker", "장문독해2",
+         "문제1) [해석] 하나 문제2) [해석] 둘 문제3) [해석] 셋", {"[해석] 하나", "[해석] 둘", "[해석] 셋@"}},
+        {"three questions, the first label without a marker", "장문독해2", "[해석] 전체 번역 문제1) [해석] 하나",
+         {"[해석] 하나@", "", "[해석] 전체 번역"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -410,7 +410,7 @@ void ThumbnailPopupWindow::reject() { on_popup_close_edit(); }
 
 void ThumbnailPopupWindow::apply_last_state_to_ui(const ojson& record) {
     if (!record.is_object() || record.empty()) {
-        last_clicked_button = first_button;
+        last_clicked_button = default_selection();
         highlight_last_clicked_button(last_clicked_button);
         return;
     }
@@ -419,6 +419,11 @@ void ThumbnailPopupWindow::apply_last_state_to_ui(const ojson& record) {
     show_form(form);
     last_clicked_button = cover_selected_by(record, true, ctx_.default_cover);
     highlight_last_clicked_button(last_clicked_button);
+}
+
+std::optional<QString> ThumbnailPopupWindow::default_selection() const {
+    if (!ctx_.default_cover.isEmpty() && QFileInfo(ctx_.default_cover).isFile()) return ctx_.default_cover;
+    return first_button;
 }
 
 void ThumbnailPopupWindow::highlight_last_clicked_button(const std::optional<QString>& path) {
@@ -497,7 +502,7 @@ void ThumbnailPopupWindow::delete_current_edit_preset() {
 
 void ThumbnailPopupWindow::default_edit() {
     show_form(default_cover_form(ctx_.ui_font));
-    last_clicked_button = first_button;
+    last_clicked_button = default_selection();
     highlight_last_clicked_button(last_clicked_button);
 }
 

@@ -119,6 +119,9 @@ private:
     // the entries are marked, a box names each with its range, and the first takes the focus.
     bool form_is_complete();
     void set_font(int group, const QString& family);
+    // What "서식 초기화" and an opening without a last state select: the default cover while the
+    // library holds it (a teacher's cover may sort before it), else the strip's first cover.
+    std::optional<QString> default_selection() const;
     nlohmann::ordered_json read_presets(bool report);
     void show_step(const CoverStepResult& result);
 
