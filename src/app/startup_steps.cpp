@@ -1,13 +1,20 @@
 #include "app/startup_steps.h"
 
+#include "platform/atomic_file.h"
+#include "platform/json_parse.h"
 #include "platform/program_dir.h"
 #include "shared/app_data.h"
 #include "shared/app_paths.h"
 #include "shared/logging.h"
 #include "shared/runtime.h"
 #include "shared/settings.h"
+#include "workbook/app_files.h"
+#include "workbook/workbook_grid.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <future>
+#include <nlohmann/json.hpp>
 
 namespace sorvik {
 
@@ -97,6 +104,52 @@ bool prepare_startup(QString* error) {
     if (!begun) return false;
     if (!loaded && error) *error = tagger_error;
     return loaded;
+}
+
+namespace {
+
+constexpr const char* kReopening = "reopening";
+
+// The workbook a reopen was under way on when the mark was written, if a mark is there.
+std::optional<QString> marked_reopen(const QString& mark) {
+    QFile f(mark);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const auto j = platform::parse_json(f.readAll());
+    // A mark that cannot be read still says that a reopen was under way, of an unknown workbook.
+    if (!j.is_object() || !j.contains(kReopening) || !j[kReopening].is_string()) return QString();
+    return QString::fromStdString(j[kReopening].get<std::string>());
+}
+
+void clear_mark(const QString& mark) {
+    if (QFileInfo::exists(mark) && !QFile::remove(mark)) root_logger().warning(QStringLiteral("cannot delete %1").arg(mark));
+}
+
+}  // namespace
+
+void reopen_last_workbook(workbook::WorkbookGrid& grid) {
+    const QString mark = app_data_file(REOPEN_MARK_NAME);
+    const std::optional<QString> marked = marked_reopen(mark);
+    const std::optional<QString> path = workbook::load_recent_file_info();
+    if (marked) {
+        clear_mark(mark);
+        // The record may name another workbook by now (a second copy of the program saved one):
+        // that one is reopened as usual.
+        if (path && (marked->isEmpty() || *marked == *path)) {
+            grid.log().error(QStringLiteral("파일 로딩 중 오류 발생: 지난 시작 때 이 파일을 여는 중 프로그램이 끝나 다시 "
+                                            "열지 않았습니다: ") +
+                             *path);
+            workbook::delete_last_saved_file_info();
+            return;
+        }
+    }
+    if (!path || !QFileInfo(*path).isFile()) return;  // nothing to reopen: the record stays as it is
+    nlohmann::ordered_json j;
+    j[kReopening] = path->toStdString();
+    QString why;
+    if (!platform::write_file_atomically(mark, QByteArray::fromStdString(j.dump(-1, ' ', false)), &why))
+        root_logger().warning(QStringLiteral("%1 not written: %2").arg(REOPEN_MARK_NAME, why));
+    grid.load_recent_file();
+    clear_mark(mark);
 }
 
 }  // namespace sorvik

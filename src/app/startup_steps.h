@@ -1,5 +1,6 @@
 // The start-up steps that come before the root window: settings, TLS rule, NLP pipeline,
-// loggers, app-data folder, key and cipher.
+// loggers, app-data folder, key and cipher; and the reopen of the last workbook while the main
+// window is built.
 #pragma once
 
 #include <QString>
@@ -7,6 +8,10 @@
 #include <memory>
 
 namespace sorvik {
+
+namespace workbook {
+class WorkbookGrid;
+}
 
 // Runs the steps in their order. False, with `error` saying what stopped it, when start-up
 // cannot go on.
@@ -25,6 +30,14 @@ bool finish_startup(const std::shared_ptr<TaggerLoad>& tagger, QString* error);
 // The load's thread uses the toolkit (its files): the calling thread must have used it first, as
 // the toolkit takes the first thread that does for its main thread.
 std::shared_ptr<TaggerLoad> start_tagger_load();
+
+// The reopen of the remembered workbook ("last_saved_file.json") while the main window is built,
+// marked on disk (REOPEN_MARK_NAME, through the atomic file) before it starts and cleared after
+// it, whether it worked or not. A start that ended during the reopen - a workbook that crashes
+// the program, a power cut - leaves the mark behind: the next start then does not open that
+// workbook again, forgets it, and says so once in the log, instead of ending the same way.
+inline const QString REOPEN_MARK_NAME = QStringLiteral("reopening_last_saved_file.json");
+void reopen_last_workbook(workbook::WorkbookGrid& grid);
 
 // Marks of the start-up's steps, for measuring where its time goes: when set, `marks` is called
 // with each step's name as the step ends, on the thread that runs the start-up.

@@ -1,6 +1,7 @@
 #include "bank/new_workbook_step.h"
 
 #include "bank/exam_year_workbook.h"
+#include "workbook/failure_texts.h"
 #include "workbook/file_util.h"
 #include "workbook/workbook_grid.h"
 #include "workbook/workbook_store.h"
@@ -44,7 +45,7 @@ std::optional<QString> save_grid_as_new_workbook_first(workbook::GridServices& m
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
     if (auto st = main_frame.store().create(path, BANK_WAITING_SHEET); !st) {
         main_frame.log().error(QStringLiteral("새 파일을 만들지 못했습니다: %1\n(파일 경로: %2)").arg(st.error().message, path));
-        prompts.show_error(QStringLiteral("오류"), QStringLiteral("새 파일을 만들지 못했습니다.\n") + st.error().message);
+        prompts.show_error(QStringLiteral("오류"), QStringLiteral("새 파일을 만들지 못했습니다.\n") + workbook::failure_text(st.error()));
         return std::nullopt;
     }
     main_frame.save_treeview_to_excel(path, BANK_WAITING_SHEET);

@@ -2,6 +2,7 @@
 
 #include "bank/exam_year_workbook.h"
 #include "bank/new_workbook_step.h"
+#include "workbook/failure_texts.h"
 #include "workbook/workbook_grid.h"
 #include "workbook/workbook_store.h"
 
@@ -334,7 +335,7 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
         std::vector<std::pair<QString, xlsx::SheetContent>> named;
         for (NamedSheet& s : sheets) named.emplace_back(s.name, std::move(s.content));
         if (auto st = main_frame_.store().create_with(path, std::move(named)); !st) {
-            prompts_.show_error(ERROR_TITLE, log_workbook_failure(path, true, st.error().message));
+            prompts_.show_error(ERROR_TITLE, log_workbook_failure(path, true, workbook::failure_text(st.error())));
             return false;
         }
         report(failures, files, duplicates, show);
@@ -359,7 +360,7 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
         return merge_into_workbook(wb, files, duplicates);
     });
     if (!st) {
-        prompts_.show_error(ERROR_TITLE, log_workbook_failure(path, opened, st.error().message));
+        prompts_.show_error(ERROR_TITLE, log_workbook_failure(path, opened, workbook::failure_text(st.error())));
         return false;
     }
     report(failures, files, duplicates, show);

@@ -2,6 +2,7 @@
 
 #include "editor/editor_texts.h"
 #include "shared/constants.h"
+#include "workbook/failure_texts.h"
 #include "workbook/grid_model.h"
 #include "workbook/sheet_selector_model.h"
 #include "workbook/undo_manager.h"
@@ -474,7 +475,7 @@ void EditorLogic::type_move(TypeMove move) {
         });
         // A workbook that cannot be opened (moved, damaged) ends the move where it began, said.
         if (!read && pending_error_.isEmpty())
-            pending_error_ = QStringLiteral("파일을 읽지 못했습니다: ") + read.error().message;
+            pending_error_ = QStringLiteral("파일을 읽지 못했습니다: ") + workbook::failure_text(read.error());
     } catch (const std::exception&) {
         // The scan's failure leaves the editor where it is; the common end still runs.
     }

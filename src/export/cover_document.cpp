@@ -14,9 +14,13 @@ namespace {
 
 // The template, read under the layer's limits. A file nested too deeply for the program is
 // damaged or made to harm: the teacher is told so in words of the program, not of XML parts.
+// The parts the booklet only copies count as well (a header, the numbering): the booklet would
+// hand them on to the word processors that open it.
 docx::Document open_template(const QString& path) {
     try {
-        return docx::Document::open(path);
+        docx::Document doc = docx::Document::open(path);
+        doc.check_nesting_of_parts();
+        return doc;
     } catch (const docx::DocxNestingError&) {
         throw docx::DocxError(COVER_TOO_DEEP_TEXT.arg(QFileInfo(path).fileName()).arg(docx::MAX_XML_DEPTH));
     }

@@ -1,6 +1,7 @@
 #include "passages/queue_handoff.h"
 
 #include "shared/constants.h"
+#include "workbook/failure_texts.h"
 #include "workbook/file_util.h"
 #include "workbook/grid_model.h"
 #include "workbook/workbook_grid.h"
@@ -87,7 +88,7 @@ HandOffResult append_content_to_main_treeview(workbook::GridServices& main_frame
         result.outcome = HandOffOutcome::Delivered;
     } else {
         result.outcome = HandOffOutcome::SecondWriteFailed;
-        result.error = second.error().message;
+        result.error = workbook::failure_text(second.error());
         main_frame.log().error(QStringLiteral("'%1' 시트를 다시 쓰지 못했습니다: %2\n(파일 경로: %3)")
                                    .arg(WAITING_SHEET, result.error, path));
     }

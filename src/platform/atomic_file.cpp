@@ -120,14 +120,16 @@ std::optional<QString> resolve_links(const QString& path, QString* error) {
 
 // ---- StagedFile
 
-bool StagedFile::fail(const QString& message) {
+bool StagedFile::fail(const QString& message, int error_number) {
     error_ = message;
+    error_number_ = error_number;
     return false;
 }
 
 bool StagedFile::create(const QString& folder, const TemporaryNames& names, unsigned mode) {
     discard();
     error_.clear();
+    error_number_ = 0;
     folder_ = folder;
     names_ = names;
 #ifdef O_TMPFILE
@@ -144,7 +146,8 @@ bool StagedFile::create(const QString& folder, const TemporaryNames& names, unsi
         if (fd_ >= 0) name_ = name;
         else if (failure != EEXIST) break;
     }
-    if (fd_ < 0) return fail(QStringLiteral("Cannot create a temporary file in %1: %2").arg(folder, reason(failure)));
+    if (fd_ < 0)
+        return fail(QStringLiteral("Cannot create a temporary file in %1: %2").arg(folder, reason(failure)), failure);
     // Live until placed: the clean-up of leftovers leaves a held file alone however old it looks.
     ::flock(fd_, LOCK_EX | LOCK_NB);
     if (!file_.open(fd_, QIODevice::ReadWrite, QFileDevice::DontCloseHandle)) {
@@ -161,23 +164,34 @@ QString StagedFile::readable_path() const {
 }
 
 bool StagedFile::flush() {
-    if (!file_.flush()) return fail(QStringLiteral("Cannot write the new file in %1: %2").arg(folder_, file_.errorString()));
+    int failure = 0;
+    if (!flush_fully(file_, &failure))
+        return fail(QStringLiteral("Cannot write the new file in %1: %2").arg(folder_, file_.errorString()), failure);
     return true;
 }
 
 bool StagedFile::sync() {
-    if (::fsync(fd_) != 0) return fail(QStringLiteral("Cannot flush the new file in %1 to disk: %2").arg(folder_, reason(errno)));
+    if (::fsync(fd_) != 0) {
+        const int failure = errno;
+        return fail(QStringLiteral("Cannot flush the new file in %1 to disk: %2").arg(folder_, reason(failure)), failure);
+    }
     return true;
 }
 
 bool StagedFile::set_mode(unsigned mode) {
-    if (::fchmod(fd_, mode) != 0) return fail(QStringLiteral("Cannot set the permissions of the new file: %1").arg(reason(errno)));
+    if (::fchmod(fd_, mode) != 0) {
+        const int failure = errno;
+        return fail(QStringLiteral("Cannot set the permissions of the new file: %1").arg(reason(failure)), failure);
+    }
     return true;
 }
 
 bool StagedFile::set_times(const QDateTime& accessed, const QDateTime& modified) {
     const timespec times[2] = {time_of(accessed), time_of(modified)};
-    if (::futimens(fd_, times) != 0) return fail(QStringLiteral("Cannot set the times of the new file: %1").arg(reason(errno)));
+    if (::futimens(fd_, times) != 0) {
+        const int failure = errno;
+        return fail(QStringLiteral("Cannot set the times of the new file: %1").arg(reason(failure)), failure);
+    }
     return true;
 }
 
@@ -192,7 +206,7 @@ bool StagedFile::link_named(const QString& to) {
         failure = errno;
         if (failure != EEXIST) break;
     }
-    return fail(QStringLiteral("Cannot replace %1: %2").arg(to, reason(failure)));
+    return fail(QStringLiteral("Cannot replace %1: %2").arg(to, reason(failure)), failure);
 }
 
 bool StagedFile::place(const QString& to, bool overwrite) {
@@ -208,13 +222,15 @@ bool StagedFile::place(const QString& to, bool overwrite) {
         }
         const int failure = errno;
         if (failure == EEXIST && !overwrite) return fail(QStringLiteral("%1 exists").arg(to));
-        if (failure != EEXIST) return fail(QStringLiteral("Cannot replace %1: %2").arg(to, reason(failure)));
+        if (failure != EEXIST) return fail(QStringLiteral("Cannot replace %1: %2").arg(to, reason(failure)), failure);
         if (!link_named(to)) return false;
     }
     const QByteArray from = native(name_);
     if (overwrite) {
-        if (::rename(from.constData(), target.constData()) != 0)
-            return fail(QStringLiteral("Cannot replace %1: %2").arg(to, reason(errno)));
+        if (::rename(from.constData(), target.constData()) != 0) {
+            const int failure = errno;
+            return fail(QStringLiteral("Cannot replace %1: %2").arg(to, reason(failure)), failure);
+        }
     } else {
         int failure = 0;
 #ifdef RENAME_NOREPLACE
@@ -226,7 +242,8 @@ bool StagedFile::place(const QString& to, bool overwrite) {
             // No rename that refuses a target here: a link does, then the temporary name goes.
             if (::link(from.constData(), target.constData()) != 0) {
                 const int e = errno;
-                return fail(e == EEXIST ? QStringLiteral("%1 exists").arg(to) : QStringLiteral("Cannot write %1: %2").arg(to, reason(e)));
+                return fail(e == EEXIST ? QStringLiteral("%1 exists").arg(to) : QStringLiteral("Cannot write %1: %2").arg(to, reason(e)),
+                            e);
             }
             ::unlink(from.constData());
         }
@@ -249,13 +266,15 @@ void StagedFile::discard() {
 
 // ---- AtomicFile
 
-bool AtomicFile::fail(const QString& message) {
+bool AtomicFile::fail(const QString& message, int error_number) {
     error_ = message;
+    error_number_ = error_number;
     return false;
 }
 
 bool AtomicFile::open(const QString& target, std::optional<QFileDevice::Permissions> permissions) {
     error_.clear();
+    error_number_ = 0;
     read_only_ = false;
     mode_.reset();
     QString why;
@@ -265,14 +284,14 @@ bool AtomicFile::open(const QString& target, std::optional<QFileDevice::Permissi
     const QString folder = folder_of(target_);
     struct stat st {};
     if (::stat(native(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return fail(QStringLiteral("The folder %1 does not exist").arg(folder));
+        return fail(QStringLiteral("The folder %1 does not exist").arg(folder), ENOENT);
     const bool exists = ::stat(native(target_).constData(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return fail(QStringLiteral("%1 is not a file").arg(target_));
+    if (exists && !S_ISREG(st.st_mode)) return fail(QStringLiteral("%1 is not a file").arg(target_), EISDIR);
     if (exists && ::faccessat(AT_FDCWD, native(target_).constData(), W_OK, AT_EACCESS) != 0) {
         const int failure = errno;
         if (failure == EACCES || failure == EPERM || failure == EROFS) {
             read_only_ = true;
-            return fail(QStringLiteral("%1 is read-only: this user may not change it").arg(target_));
+            return fail(QStringLiteral("%1 is read-only: this user may not change it").arg(target_), failure);
         }
     }
     // Made for its owner alone while it is written; the permissions come at the commit. A new
@@ -283,7 +302,7 @@ bool AtomicFile::open(const QString& target, std::optional<QFileDevice::Permissi
     else create_mode = 0666;
     const QString name = target_.mid(folder.size() + (folder.endsWith(QLatin1Char('/')) ? 0 : 1));
     if (!staged_.create(folder, save_temporary_names(name), create_mode))
-        return fail(staged_.error());
+        return fail(staged_.error(), staged_.error_number());
     return true;
 }
 
@@ -292,7 +311,7 @@ qint64 AtomicFile::size() const { return staged_.is_open() ? staged_.device().si
 bool AtomicFile::commit(const Hooks& hooks, Timings* timings) {
     Timings spent;
     if (!staged_.is_open()) return fail(QStringLiteral("No new file to put at %1").arg(target_));
-    if (!staged_.flush()) return fail(staged_.error());
+    if (!staged_.flush()) return fail(staged_.error(), staged_.error_number());
     {
         // The file is complete: its reader runs while the disk takes it, and is done before the
         // rename (also when the fsync fails: leaving this block waits for it).
@@ -304,7 +323,7 @@ bool AtomicFile::commit(const Hooks& hooks, Timings* timings) {
         spent.fsync = seconds_of(timer);
         reader.wait();
         if (timings) *timings = spent;
-        if (!synced) return fail(staged_.error());
+        if (!synced) return fail(staged_.error(), staged_.error_number());
     }
     // Permissions that cannot be set (a file system without them) leave the new file's own.
     if (mode_) (void)staged_.set_mode(*mode_);
@@ -316,8 +335,9 @@ bool AtomicFile::commit(const Hooks& hooks, Timings* timings) {
     timer.start();
     if (!staged_.place(target_, true)) {
         const QString why = staged_.error();
+        const int failure = staged_.error_number();
         staged_.discard();
-        return fail(why);
+        return fail(why, failure);
     }
     staged_.discard();  // closes it: it is in place
     sync_folder(folder_of(target_));
@@ -329,16 +349,53 @@ bool AtomicFile::commit(const Hooks& hooks, Timings* timings) {
 bool AtomicFile::commit() { return commit(Hooks{}); }
 
 bool write_file_atomically(const QString& path, const QByteArray& data, QString* error,
-                           std::optional<QFileDevice::Permissions> permissions) {
+                           std::optional<QFileDevice::Permissions> permissions, int* error_number) {
     AtomicFile file;
-    const auto failed = [&](const QString& why) {
+    const auto failed = [&](const QString& why, int number) {
         if (error) *error = why;
+        if (error_number) *error_number = number;
         return false;
     };
-    if (!file.open(path, permissions)) return failed(file.error());
-    if (file.device().write(data) != data.size())
-        return failed(QStringLiteral("Cannot write %1: %2").arg(file.target(), file.device().errorString()));
-    if (!file.commit()) return failed(file.error());
+    if (!file.open(path, permissions)) return failed(file.error(), file.error_number());
+    int failure = 0;
+    if (!write_fully(file.device(), data.constData(), data.size(), &failure))
+        return failed(QStringLiteral("Cannot write %1: %2").arg(file.target(), file.device().errorString()), failure);
+    if (!file.commit()) return failed(file.error(), file.error_number());
+    return true;
+}
+
+bool flush_fully(QFileDevice& file, int* error_number) {
+    for (;;) {
+        const qint64 before = file.bytesToWrite();
+        errno = 0;
+        if (file.flush()) return true;
+        const int failure = errno;
+        // Some bytes went: the next try writes on from there, or hears why it cannot.
+        const qint64 after = file.bytesToWrite();
+        if (after > 0 && after < before) continue;
+        if (error_number) *error_number = failure;
+        return false;
+    }
+}
+
+bool write_fully(QFileDevice& file, const char* data, qint64 size, int* error_number) {
+    while (size > 0) {
+        const qint64 before = file.bytesToWrite();
+        errno = 0;
+        const qint64 n = file.write(data, size);
+        if (n > 0) {
+            data += n;
+            size -= n;
+            continue;
+        }
+        const int failure = errno;
+        // A write into a full buffer flushes it first; a flush cut short gives -1 with nothing of
+        // `data` taken. Once the buffer shrank, the next try goes on.
+        const qint64 after = file.bytesToWrite();
+        if (n < 0 && after > 0 && after < before) continue;
+        if (error_number) *error_number = failure;
+        return false;
+    }
     return true;
 }
 

@@ -77,9 +77,11 @@ public:
     void discard();
 
     const QString& error() const { return error_; }
+    // The system's error number behind error(); 0 when no system call gave one.
+    int error_number() const { return error_number_; }
 
 private:
-    bool fail(const QString& message);
+    bool fail(const QString& message, int error_number = 0);
     bool link_named(const QString& to);
     int fd_ = -1;
     bool unnamed_ = false;
@@ -89,6 +91,7 @@ private:
     TemporaryNames names_;
     QString name_;  // the temporary name, while the file has one and is not placed
     QString error_;
+    int error_number_ = 0;
 };
 
 // The new file of a save that replaces a target: open(), write through device(), commit().
@@ -128,21 +131,36 @@ public:
     bool commit();
 
     const QString& error() const { return error_; }
+    // The system's error number behind error() (EACCES for a folder this user may not write in,
+    // ENOSPC for a full disk ...); 0 when no system call gave one.
+    int error_number() const { return error_number_; }
     // The failure was that the target is a file this user may not write.
     bool read_only() const { return read_only_; }
 
 private:
-    bool fail(const QString& message);
+    bool fail(const QString& message, int error_number = 0);
     QString target_;
     std::optional<unsigned> mode_;  // given at commit; none when the creation gave it
     StagedFile staged_;
     QString error_;
+    int error_number_ = 0;
     bool read_only_ = false;
 };
 
 // Writes `data` to `path` through an AtomicFile (see there for `permissions`). False, with
-// *error set, when it cannot; the file at `path` is then as it was.
+// *error (and *error_number, AtomicFile::error_number()) set, when it cannot; the file at `path`
+// is then as it was.
 bool write_file_atomically(const QString& path, const QByteArray& data, QString* error = nullptr,
-                           std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+                           std::optional<QFileDevice::Permissions> permissions = std::nullopt,
+                           int* error_number = nullptr);
+
+// Writes out the buffer of `file` as QFileDevice::flush() does, but on to the end: flush() gives
+// up at a short write (the last bytes that fit on a full disk) with no reason but "Unknown error";
+// flushing on makes the system say why it cannot take more. False, with the system's error number
+// in *error_number (0 when none is known) and file.errorString() saying it, when it fails.
+bool flush_fully(QFileDevice& file, int* error_number = nullptr);
+// The same for a write: writes all `size` bytes of `data`, on through the short writes and the
+// short flushes of the buffer before them.
+bool write_fully(QFileDevice& file, const char* data, qint64 size, int* error_number = nullptr);
 
 }  // namespace sorvik::platform

@@ -1,5 +1,6 @@
 #include "platform/audio.h"
 
+#include "platform/atomic_file.h"
 #include "platform/media_module.h"
 
 namespace sorvik::platform {
@@ -12,7 +13,13 @@ SoundInfo sound_info(const std::string& path) {
 std::string join_to_mp3(const std::vector<std::string>& parts, const std::string& target) {
     std::string why;
     const MediaApi* api = media_api(&why);
-    return api ? api->join_to_mp3(parts, target) : why;
+    if (!api) return why;
+    std::string mp3;
+    if (std::string failure = api->join_to_mp3(parts, mp3); !failure.empty()) return failure;
+    QString error;
+    if (!write_file_atomically(QString::fromStdString(target), QByteArray::fromStdString(mp3), &error))
+        return error.toStdString();
+    return {};
 }
 
 // ---- clips: the player of the module, made at the first play ----

@@ -10,9 +10,9 @@ namespace sorvik::platform {
 
 // Reads every part as 32-bit float samples, joins them in order along time and writes the
 // result to `target` as MP3 (MPEG layer III) at the sample rate of the last part read. The
-// file is written beside `target` under a temporary name and renamed over it once complete,
-// so an existing `target` stays whole when anything fails. Returns "" on success, else the
-// reason.
+// module encodes the file in memory and it is written through atomic_file.h, so an existing
+// `target` stays whole when anything fails, a link to it stays a link, and a file this user may
+// not write is left alone. Returns "" on success, else the reason.
 std::string join_to_mp3(const std::vector<std::string>& parts, const std::string& target);
 
 // Frames and sample rate of a sound file as libsndfile reads it; frames < 0 when it cannot.

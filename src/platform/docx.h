@@ -495,6 +495,13 @@ public:
     // Names of the package's parts, in package order (for tests and diagnostics).
     QStringList part_names() const;
 
+    // Checks every XML part of the package the document was read from against MAX_XML_DEPTH:
+    // those read here and those only copied into what is saved (headers, footers, numbering,
+    // custom XML ...), which a document made from this one hands on to the programs that open
+    // it. Throws DocxNestingError for the first part that nests deeper. A part that does not
+    // parse as XML is left to whoever reads it.
+    void check_nesting_of_parts() const;
+
 private:
     Document();
     std::unique_ptr<detail::DocImpl> impl_;

@@ -425,6 +425,21 @@ Document Document::open(const QString& path, const ReadLimits& limits) {
     }
 }
 
+void Document::check_nesting_of_parts() const {
+    if (!impl_->source) return;
+    for (const auto& e : impl_->entries) {
+        if (e.directory) continue;
+        const QString name = e.name.toLower();
+        if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")) &&
+            !name.endsWith(QLatin1String(".vml")))
+            continue;
+        const QByteArray bytes = impl_->read_entry(e.name);
+        pugi::xml_document doc;  // parsed without recursion; freed by its pages, not node by node
+        if (!doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), detail::kParseOptions)) continue;
+        detail::check_nesting(doc, e.name);
+    }
+}
+
 QStringList Document::part_names() const {
     QStringList out;
     if (impl_->source) {

@@ -13,12 +13,14 @@ namespace sorvik::platform {
 
 struct SoundInfo;  // platform/audio.h
 
-inline constexpr int kMediaApiVersion = 1;
+inline constexpr int kMediaApiVersion = 2;
 
 // What the module does, as plain functions (the module and the program are built together).
 struct MediaApi {
     int version;
-    std::string (*join_to_mp3)(const std::vector<std::string>& parts, const std::string& target);
+    // The parts joined into the bytes of one MP3 file: the program writes them where they go
+    // (atomic_file.h), so the module never writes a file in place. "" on success, else the reason.
+    std::string (*join_to_mp3)(const std::vector<std::string>& parts, std::string& mp3);
     SoundInfo (*sound_info)(const std::string& path);
     void* (*clip_create)();
     void (*clip_destroy)(void* clip);

@@ -54,9 +54,29 @@ enum class ErrorCode {
     ReadOnlyFile,      // the file a save would replace is one this user may not write (nothing written)
 };
 
+// What stopped an operation, beyond its code, for callers that word the failure for the user.
+enum class ErrorDetail {
+    None,
+    CommentsUnreadable,  // InvalidArgument: a comments part of the sheet does not parse
+    AnchorsUnmovable,    // InvalidArgument: what the sheet's part anchors to rows cannot move with them
+    NotAWorksheet,       // InvalidArgument: a chart sheet (or other) where cells are needed
+    NameEmpty,           // InvalidSheetName: ...
+    NameTooLong,         // longer than 31 characters
+    NameCharacter,       // a character the format forbids (in Error::subject)
+    NameControl,         // a control character
+    NameApostrophe,      // begins or ends with an apostrophe
+    NameTaken,           // another sheet has the name (letter case aside)
+};
+
 struct Error {
     ErrorCode code = ErrorCode::InvalidArgument;
     QString message;  // English, one line, names the file part or sheet concerned
+    ErrorDetail detail = ErrorDetail::None;
+    // The system's error number (errno) of the call that failed when a file could not be read,
+    // made or written (a folder the user may not write in, a full disk); 0 when none is known.
+    int system_error = 0;
+    QString sheet;    // the sheet the failure is about, when it is one sheet's
+    QString subject;  // the forbidden character of NameCharacter
 
     // True for the codes that mean "this file is not a valid workbook or is corrupted":
     // NotAZip, DamagedZip, NotAWorkbook, UnsafeXml, TooLarge.

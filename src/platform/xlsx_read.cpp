@@ -97,6 +97,14 @@ Status Workbook::Impl::ensure_styles() {
 
 Error Workbook::Impl::about_sheet(const SheetEntry& e, Error error) const {
     error.message = QStringLiteral("Sheet \"%1\": %2").arg(e.name, error.message);
+    error.sheet = e.name;
+    return error;
+}
+
+Error Workbook::Impl::not_a_worksheet(const SheetEntry& e) {
+    Error error = err(ErrorCode::InvalidArgument, QStringLiteral("Sheet \"%1\" is not a worksheet").arg(e.name),
+                      ErrorDetail::NotAWorksheet);
+    error.sheet = e.name;
     return error;
 }
 
@@ -118,14 +126,16 @@ std::optional<Error> Workbook::Impl::parse_packed(const SheetEntry& e, zipio::Zi
     if (p) return std::nullopt;
     if (p.failure == SheetFailure::SharedStrings) return about_sheet(e, shared_failure());
     const QString where = QStringLiteral("Sheet \"%1\" (%2)").arg(e.name, qs(e.part));
-    switch (p.failure) {
-    case SheetFailure::Unsafe:
-        return err(ErrorCode::UnsafeXml, QStringLiteral("%1 is refused: %2").arg(where, qs(p.description)));
-    case SheetFailure::TooLarge:
-        return err(ErrorCode::TooLarge, QStringLiteral("%1: %2").arg(where, qs(p.description)));
-    default:
-        return err(ErrorCode::NotAWorkbook, QStringLiteral("%1 does not parse: %2").arg(where, qs(p.description)));
-    }
+    Error error = [&] {
+        switch (p.failure) {
+        case SheetFailure::Unsafe:
+            return err(ErrorCode::UnsafeXml, QStringLiteral("%1 is refused: %2").arg(where, qs(p.description)));
+        case SheetFailure::TooLarge: return err(ErrorCode::TooLarge, QStringLiteral("%1: %2").arg(where, qs(p.description)));
+        default: return err(ErrorCode::NotAWorkbook, QStringLiteral("%1 does not parse: %2").arg(where, qs(p.description)));
+        }
+    }();
+    error.sheet = e.name;
+    return error;
 }
 
 namespace {

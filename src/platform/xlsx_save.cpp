@@ -447,9 +447,17 @@ Status write_package(const Workbook::Impl& d, const SaveDraft& draft, std::vecto
 }
 
 // The new file of the save beside the target (the end of its links).
+// The error of a failed step of the new file, with the system's reason (and the file concerned).
+Error file_failure(ErrorCode code, const AtomicFile& out, const QString& absolute) {
+    Error e = err(code, out.error());
+    e.system_error = out.error_number();
+    e.subject = absolute;
+    return e;
+}
+
 Status open_new_file(AtomicFile& out, const QString& absolute) {
     if (out.open(absolute)) return {};
-    return err(out.read_only() ? ErrorCode::ReadOnlyFile : ErrorCode::WriteFailed, out.error());
+    return file_failure(out.read_only() ? ErrorCode::ReadOnlyFile : ErrorCode::WriteFailed, out, absolute);
 }
 
 // Puts the written file in place of the target, with the save's hooks and the cost of its steps.
@@ -475,7 +483,7 @@ Status replace_target(Workbook::Impl& d, AtomicFile& out, const QString& absolut
 #else
     (void)d;
 #endif
-    return err(ErrorCode::WriteFailed, out.error());
+    return file_failure(ErrorCode::WriteFailed, out, absolute);
 }
 
 // The new file is in place: the draft becomes the object's state and the file the source of the

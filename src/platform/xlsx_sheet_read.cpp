@@ -681,8 +681,12 @@ struct SheetReader::Impl {
                             block_start = end;
                         }
                     }
-                    if (!t.empty) ++depth;
-                    else if (in_data && depth == 2 && end - block_start >= block_bytes) {
+                    if (!t.empty) {
+                        if (++depth > kMaxXmlDepth) {
+                            fail(XmlFailure::Malformed, too_deep_text());
+                            break;
+                        }
+                    } else if (in_data && depth == 2 && end - block_start >= block_bytes) {
                         walk_block(block_start, end);
                         block_start = end;
                     }

@@ -177,7 +177,7 @@ XmlResult SharedStrings::scan(bool at_end) {
                     block_start_ = end;
                 }
             } else if (!t.empty) {
-                ++depth_;
+                if (++depth_ > kMaxXmlDepth) return fail(XmlFailure::Malformed, too_deep_text());
             } else if (depth_ == 1 && end - block_start_ >= kBlockBytes) {
                 if (XmlResult r = cut_block(buf_.data() + block_start_, end - block_start_); !r) return r;
                 block_start_ = end;

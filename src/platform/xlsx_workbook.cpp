@@ -27,17 +27,28 @@ Error err(ErrorCode code, const QString& message) { return Error{code, message};
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
+Error err(ErrorCode code, const QString& message, ErrorDetail detail) {
+    Error e{code, message};
+    e.detail = detail;
+    return e;
+}
+
 Error from_zip(const zipio::ZipError& e) {
-    switch (e.failure) {
-    case zipio::ZipFailure::FileNotFound: return err(ErrorCode::FileNotFound, e.message);
-    case zipio::ZipFailure::NotAZip: return err(ErrorCode::NotAZip, e.message);
-    case zipio::ZipFailure::Damaged: return err(ErrorCode::DamagedZip, e.message);
-    case zipio::ZipFailure::TooLarge: return err(ErrorCode::TooLarge, e.message);
-    case zipio::ZipFailure::Missing: return err(ErrorCode::NotAWorkbook, e.message);
-    case zipio::ZipFailure::Write: return err(ErrorCode::WriteFailed, e.message);
-    case zipio::ZipFailure::None: break;
-    }
-    return err(ErrorCode::WriteFailed, e.message);
+    const auto code = [&] {
+        switch (e.failure) {
+        case zipio::ZipFailure::FileNotFound: return ErrorCode::FileNotFound;
+        case zipio::ZipFailure::NotAZip: return ErrorCode::NotAZip;
+        case zipio::ZipFailure::Damaged: return ErrorCode::DamagedZip;
+        case zipio::ZipFailure::TooLarge: return ErrorCode::TooLarge;
+        case zipio::ZipFailure::Missing: return ErrorCode::NotAWorkbook;
+        case zipio::ZipFailure::Write: return ErrorCode::WriteFailed;
+        case zipio::ZipFailure::None: break;
+        }
+        return ErrorCode::WriteFailed;
+    };
+    Error out = err(code(), e.message);
+    out.system_error = e.system_error;
+    return out;
 }
 
 Error from_xml(const XmlResult& r, const std::string& part) {
@@ -123,18 +134,24 @@ int Workbook::Impl::find(const QString& name) const {
 
 Result<int> Workbook::Impl::locate(const QString& name) const {
     const int i = find(name);
-    if (i < 0) return err(ErrorCode::NoSuchSheet, QStringLiteral("No sheet named \"%1\"").arg(name));
+    if (i < 0) {
+        Error e = err(ErrorCode::NoSuchSheet, QStringLiteral("No sheet named \"%1\"").arg(name));
+        e.sheet = name;
+        return e;
+    }
     return i;
 }
 
 Status Workbook::Impl::check_new_name(const QString& name, int except) const {
-    QString why;
-    if (!Workbook::valid_sheet_name(name, &why))
-        return err(ErrorCode::InvalidSheetName, QStringLiteral("Invalid sheet name \"%1\": %2").arg(name, why));
+    if (Status s = check_sheet_name(name); !s) return s;
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         if (static_cast<int>(i) == except) continue;
-        if (sheets[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return err(ErrorCode::InvalidSheetName, QStringLiteral("A sheet named \"%1\" already exists").arg(sheets[i].name));
+        if (sheets[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            Error e = err(ErrorCode::InvalidSheetName, QStringLiteral("A sheet named \"%1\" already exists").arg(sheets[i].name),
+                          ErrorDetail::NameTaken);
+            e.sheet = sheets[i].name;
+            return e;
+        }
     }
     return {};
 }
@@ -291,9 +308,7 @@ Result<Workbook> Workbook::open_bytes(const QByteArray& bytes, const Limits& lim
 }
 
 Result<Workbook> Workbook::create(const QString& first_sheet_name) {
-    QString why;
-    if (!valid_sheet_name(first_sheet_name, &why))
-        return err(ErrorCode::InvalidSheetName, QStringLiteral("Invalid sheet name \"%1\": %2").arg(first_sheet_name, why));
+    if (Status s = check_sheet_name(first_sheet_name); !s) return s.error();
     auto d = std::make_unique<Impl>();
     d->fresh = true;
     d->workbook_part = "xl/workbook.xml";
@@ -343,21 +358,42 @@ bool Workbook::sheet_hidden(int index) const {
     return d_->sheets[static_cast<std::size_t>(index)].hidden;
 }
 
-bool Workbook::valid_sheet_name(const QString& name, QString* why) {
-    auto fail = [&](const QString& reason) {
+namespace {
+
+// What is wrong with a sheet name, with the reason in `why` and a forbidden character in
+// `character`; None when the format accepts it.
+ErrorDetail sheet_name_problem(const QString& name, QString* why, QString* character) {
+    auto fail = [&](ErrorDetail detail, const QString& reason) {
         if (why) *why = reason;
-        return false;
+        return detail;
     };
-    if (name.isEmpty()) return fail(QStringLiteral("the name is empty"));
-    if (name.size() > 31) return fail(QStringLiteral("the name is longer than 31 characters"));
+    if (name.isEmpty()) return fail(ErrorDetail::NameEmpty, QStringLiteral("the name is empty"));
+    if (name.size() > 31) return fail(ErrorDetail::NameTooLong, QStringLiteral("the name is longer than 31 characters"));
     for (const QChar ch : name) {
-        if (QStringLiteral(":\\/?*[]").contains(ch))
-            return fail(QStringLiteral("the name contains the character %1").arg(ch));
-        if (ch.unicode() < 0x20) return fail(QStringLiteral("the name contains a control character"));
+        if (QStringLiteral(":\\/?*[]").contains(ch)) {
+            if (character) *character = QString(ch);
+            return fail(ErrorDetail::NameCharacter, QStringLiteral("the name contains the character %1").arg(ch));
+        }
+        if (ch.unicode() < 0x20) return fail(ErrorDetail::NameControl, QStringLiteral("the name contains a control character"));
     }
     if (name.front() == QLatin1Char('\'') || name.back() == QLatin1Char('\''))
-        return fail(QStringLiteral("the name begins or ends with an apostrophe"));
-    return true;
+        return fail(ErrorDetail::NameApostrophe, QStringLiteral("the name begins or ends with an apostrophe"));
+    return ErrorDetail::None;
+}
+
+}  // namespace
+
+Status detail::check_sheet_name(const QString& name) {
+    QString why, character;
+    const ErrorDetail problem = sheet_name_problem(name, &why, &character);
+    if (problem == ErrorDetail::None) return {};
+    Error e = err(ErrorCode::InvalidSheetName, QStringLiteral("Invalid sheet name \"%1\": %2").arg(name, why), problem);
+    e.subject = character;
+    return e;
+}
+
+bool Workbook::valid_sheet_name(const QString& name, QString* why) {
+    return sheet_name_problem(name, why, nullptr) == ErrorDetail::None;
 }
 
 Result<int> Workbook::add_sheet(const QString& name, int index) {

@@ -33,10 +33,14 @@ namespace detail {
 
 double seconds_of(const QElapsedTimer& timer);
 Error err(ErrorCode code, const QString& message);
+Error err(ErrorCode code, const QString& message, ErrorDetail detail);
 QString qs(const std::string& s);
 // The workbook error for a failure of the zip layer or of a part's XML.
 Error from_zip(const zipio::ZipError& e);
 Error from_xml(const XmlResult& r, const std::string& part);
+// The refusal of a sheet name the format does not accept (Workbook::valid_sheet_name), with what
+// is wrong with it in the error's detail.
+Status check_sheet_name(const QString& name);
 
 struct SheetEntry {
     QString name;
@@ -181,6 +185,8 @@ struct Workbook::Impl {
     Status ensure_styles();
 
     Error about_sheet(const SheetEntry& e, Error error) const;
+    // The refusal to give cells to a sheet that holds none (a chart sheet).
+    static Error not_a_worksheet(const SheetEntry& e);
 
     // Inflates a sheet's part in steps into `reader`, which parses it as it comes. The part is
     // inflated to its end even when its XML fails early, so that a damaged archive is reported as

@@ -82,10 +82,13 @@ void Workbook::Impl::remember_shell(const SheetEntry& e) {
 Status Workbook::Impl::move_anchored(const SheetEntry& e, SheetShell& shell, const std::vector<RowMove>& moves,
                                      const SheetAnchors& anchors) {
     if (moves.empty()) return {};
-    const auto cannot = [&](const QString& why) { return about_sheet(e, err(ErrorCode::InvalidArgument, why)); };
+    const auto cannot = [&](const QString& why, ErrorDetail detail) {
+        return about_sheet(e, err(ErrorCode::InvalidArgument, why, detail));
+    };
     FilterChange filter;
     std::optional<std::string> after = moved_after_data(shell.after_data, moves, &filter);
-    if (!after) return cannot(QStringLiteral("what is anchored to its rows cannot move with them"));
+    if (!after)
+        return cannot(QStringLiteral("what is anchored to its rows cannot move with them"), ErrorDetail::AnchorsUnmovable);
     // The sheet's comments, in the parts its relationships name; what an earlier move of this
     // change wrote is moved again.
     std::vector<std::pair<std::string, std::string>> parts;
@@ -134,7 +137,7 @@ Status Workbook::Impl::move_anchored(const SheetEntry& e, SheetShell& shell, con
             } else if (std::optional<std::string> moved = moved_comments(std::move(bytes), moves)) {
                 parts.emplace_back(part, std::move(*moved));
             } else {
-                return cannot(QStringLiteral("its comments cannot be read"));
+                return cannot(QStringLiteral("its comments cannot be read"), ErrorDetail::CommentsUnreadable);
             }
         }
     }
@@ -219,7 +222,7 @@ Status Workbook::Impl::rewrite(const std::vector<int>& indices, const Workbook::
             return std::nullopt;
         }
         if (e.kind != SheetKind::Worksheet)
-            return err(ErrorCode::InvalidArgument, QStringLiteral("Sheet \"%1\" is not a worksheet").arg(e.name));
+            return not_a_worksheet(e);
         SheetShell shell;
         if (e.packed) shell = *e.packed_shell;
         else if (parsed_shell) shell = *parsed_shell;
@@ -308,7 +311,7 @@ Status Workbook::replace_sheet(int index, SheetContent content) {
         return err(ErrorCode::NoSuchSheet, QStringLiteral("No sheet at position %1").arg(index));
     SheetEntry& e = d_->sheets[static_cast<std::size_t>(index)];
     if (e.kind != SheetKind::Worksheet)
-        return err(ErrorCode::InvalidArgument, QStringLiteral("Sheet \"%1\" is not a worksheet").arg(e.name));
+        return Impl::not_a_worksheet(e);
     if (!content.moves.empty()) {
         SheetShell shell = d_->shell_for(e, d_->fresh && index == 0);
         if (Status s = d_->move_anchored(e, shell, content.moves, content.anchors); !s) return s;

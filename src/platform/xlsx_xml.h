@@ -14,6 +14,17 @@ namespace sorvik::platform::xlsx::detail {
 
 enum class XmlFailure { None, Malformed, Unsafe };
 
+// How deeply elements may nest in a part, its root element being level 1. Spreadsheet programs
+// nest a dozen levels at most (an extension's list inside a conditional format); the walks over a
+// part's elements (the ranges on rows, the comments, a cell format compared with another) and
+// pugixml's removal of a subtree recurse once a level, on worker threads with smaller stacks too,
+// so a part of thousands of nested elements - a few kilobytes once deflated - would overflow
+// the stack. Every part parsed here is refused beyond this depth before anything walks it, and
+// the parts read in steps count their levels as they are cut into tokens.
+inline constexpr int kMaxXmlDepth = 256;
+// The description of that refusal.
+std::string too_deep_text();
+
 struct XmlResult {
     XmlFailure failure = XmlFailure::None;
     std::string description;

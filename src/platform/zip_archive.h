@@ -28,6 +28,7 @@ enum class ZipFailure { None, FileNotFound, NotAZip, Damaged, TooLarge, Missing,
 struct ZipError {
     ZipFailure failure = ZipFailure::None;
     QString message;
+    int system_error = 0;  // errno of the system call that failed, 0 when none is known
     explicit operator bool() const { return failure != ZipFailure::None; }
 };
 
@@ -177,7 +178,7 @@ public:
     struct Item;
 
 private:
-    void fail(const QString& message);
+    void fail(const QString& message, int system_error = 0);
     bool put(const char* data, std::size_t size);
     bool put(const std::string& bytes) { return put(bytes.data(), bytes.size()); }
     bool copy_range(const ZipReader& from, std::uint64_t offset, std::uint64_t size);

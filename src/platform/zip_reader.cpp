@@ -173,8 +173,13 @@ ZipError ZipReader::open(const QString& path, std::int64_t max_package_bytes) {
     // libzip reads the file through a descriptor of ours, so that a copy of its entries (see
     // raw_entries) reads the very file libzip checked, even should the path be replaced meanwhile.
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return make(ZipFailure::FileNotFound, QStringLiteral("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (fd < 0) {
+        const int failure = errno;
+        ZipError e = make(ZipFailure::FileNotFound,
+                          QStringLiteral("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(failure))));
+        e.system_error = failure;
+        return e;
+    }
     const int libzip_fd = ::dup(fd);
     FILE* stream = libzip_fd >= 0 ? ::fdopen(libzip_fd, "rb") : nullptr;
     if (!stream) {

@@ -6,6 +6,7 @@
 // order it was added, which is the order readers see.
 #include "platform/zip_archive.h"
 
+#include "platform/atomic_file.h"
 #include "platform/thread_share.h"
 #include "platform/zip_format.h"
 
@@ -70,8 +71,10 @@ ZipWriter::ZipWriter(QFileDevice& file) : file_(file) {}
 
 ZipWriter::~ZipWriter() = default;
 
-void ZipWriter::fail(const QString& message) {
-    if (error_.failure == ZipFailure::None) error_ = make(ZipFailure::Write, message);
+void ZipWriter::fail(const QString& message, int system_error) {
+    if (error_.failure != ZipFailure::None) return;
+    error_ = make(ZipFailure::Write, message);
+    error_.system_error = system_error;
 }
 
 void ZipWriter::copy_entry(const ZipReader& from, std::int64_t index, const std::string& name) {
@@ -114,8 +117,9 @@ void ZipWriter::add(const std::string& name, Producer produce, int level) {
 bool ZipWriter::put(const char* data, std::size_t size) {
     while (size > 0) {
         const qint64 step = static_cast<qint64>(std::min<std::size_t>(size, std::size_t(1) << 30));
-        if (file_.write(data, step) != step) {
-            fail(QStringLiteral("Cannot write the archive: %1").arg(file_.errorString()));
+        int failure = 0;
+        if (!write_fully(file_, data, step, &failure)) {
+            fail(QStringLiteral("Cannot write the archive: %1").arg(file_.errorString()), failure);
             return false;
         }
         data += step;
@@ -133,7 +137,7 @@ bool ZipWriter::copy_range(const ZipReader& from, std::uint64_t offset, std::uin
 #ifdef Q_OS_LINUX
     // File to file in the kernel: the bytes never pass through the program.
     const int in = from.file_descriptor();
-    if (in >= 0 && file_.flush()) {
+    if (in >= 0 && flush_fully(file_)) {
         const int out = file_.handle();
         loff_t off_in = static_cast<loff_t>(offset);
         loff_t off_out = static_cast<loff_t>(pos_);
@@ -144,7 +148,7 @@ bool ZipWriter::copy_range(const ZipReader& from, std::uint64_t offset, std::uin
             done += static_cast<std::uint64_t>(n);
         }
         if (done > 0 && !file_.seek(static_cast<qint64>(pos_ + done))) {
-            fail(QStringLiteral("Cannot write the archive: %1").arg(file_.errorString()));
+            fail(QStringLiteral("Cannot write the archive: %1").arg(file_.errorString()), errno);
             return false;
         }
         pos_ += done;
@@ -308,7 +312,7 @@ void ZipWriter::start_writeback() {
 #ifdef Q_OS_LINUX
     // Only a start: the caller's fsync still waits for every byte. What the disk writes now, while
     // the new entries are still being made, the fsync need not wait for later.
-    if (pos_ > 0 && file_.flush() && file_.handle() >= 0)
+    if (pos_ > 0 && flush_fully(file_) && file_.handle() >= 0)
         ::sync_file_range(file_.handle(), 0, static_cast<off64_t>(pos_), SYNC_FILE_RANGE_WRITE);
 #endif
 }
@@ -399,8 +403,9 @@ bool ZipWriter::finish() {
     put32(end, static_cast<std::uint32_t>(pos_));
     put16(end, 0);
     if (!put(central_) || !put(end)) return false;
-    if (!file_.flush()) {
-        fail(QStringLiteral("Cannot write the archive: %1").arg(file_.errorString()));
+    int failure = 0;
+    if (!flush_fully(file_, &failure)) {
+        fail(QStringLiteral("Cannot write the archive: %1").arg(file_.errorString()), failure);
         return false;
     }
     items_.clear();

@@ -3,6 +3,7 @@
 #include "platform/smtp.h"
 #include "shared/logging.h"
 #include "shared/timeouts.h"
+#include "workbook/failure_texts.h"
 
 #include <QMimeDatabase>
 #include <QMimeType>
@@ -55,7 +56,7 @@ MailOutcome BackupMailer::send_backup_email(const QString& body_text, WorkbookSt
     }
     auto bytes = store.read_bytes(*excel_file);
     if (!bytes) {
-        out.error = bytes.error().message;
+        out.error = failure_text(bytes.error());
         return out;
     }
     platform::MailMessage message;

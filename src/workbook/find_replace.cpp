@@ -192,7 +192,7 @@ void FindReplaceTool::find_replace_all_types(const QString& find_text, const QSt
     const auto count =
         replace_in_all_sheets(services_.store(), *file, spec_of(find_text, replace_text, section, case_sensitive));
     if (!count) {
-        show_(workbook_failure(QStringLiteral("찾아 바꾸기 중 오류가 발생했습니다: "), count.error().message));
+        show_(workbook_failure(QStringLiteral("찾아 바꾸기 중 오류가 발생했습니다: "), count.error()));
         return;
     }
     services_.load_excel_into_treeview(*file, sheet);
@@ -214,7 +214,7 @@ void NumberEditTool::on_number_edit_confirm(const QString& text_to_add, const QS
     if (type_ == CURRENT_TYPE && sheet.isEmpty()) return;
     const auto count = add_to_passage_numbers(services_.store(), *file, sheets, text_to_add, position == ADD_AFTER);
     if (!count) {
-        show_(workbook_failure(QStringLiteral("지문번호 수정 중 오류가 발생했습니다: "), count.error().message));
+        show_(workbook_failure(QStringLiteral("지문번호 수정 중 오류가 발생했습니다: "), count.error()));
         return;
     }
     services_.load_excel_into_treeview(*file, sheet);

@@ -1,6 +1,7 @@
 #include "workbook/passage_delete.h"
 
 #include "shared/constants.h"
+#include "workbook/failure_texts.h"
 #include "workbook/row_operations.h"
 #include "workbook/sheet_selector_model.h"
 
@@ -80,7 +81,7 @@ WaitingList load_waiting_list(WorkbookStore& store, const QString& excel_file) {
         return {};
     });
     if (!st) {
-        list.message = QStringLiteral("오류: ") + st.error().message;
+        list.message = QStringLiteral("오류: ") + failure_text(st.error());
     } else if (missing) {
         list.message = QStringLiteral("'대기열' 시트를 찾을 수 없습니다.");
     } else if (list.numbers.isEmpty()) {
@@ -180,7 +181,7 @@ bool PassageDeleteTool::execute_delete(const QStringList& ticked, const QString&
     const QString shown = services_.sheet_selector().current();
     auto removed = perform_deletion(services_.store(), excel_file_, criteria, exclude_waiting);
     if (!removed) {
-        show_(workbook_failure(QStringLiteral("지문 삭제 중 오류가 발생했습니다: "), removed.error().message));
+        show_(workbook_failure(QStringLiteral("지문 삭제 중 오류가 발생했습니다: "), removed.error()));
         return false;
     }
     if (!removed->held_back.empty()) {

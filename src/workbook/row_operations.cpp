@@ -1,5 +1,7 @@
 #include "workbook/row_operations.h"
 
+#include "workbook/failure_texts.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -228,7 +230,7 @@ SortOutcome sort_sheet(WorkbookStore& store, const QString& path, const QString&
         },
         ModifyOptions{writer, false});
     if (!st) {
-        if (error) *error = st.error().message;
+        if (error) *error = failure_text(st.error());
         return SortOutcome::Failed;
     }
     if (refused != xlsx::Unmovable::None) {

@@ -240,7 +240,7 @@ bool CombinedSortingTool::execute_sorting_all() {
     const SortAllResult r = sorting_method == 3 ? sort_all_sheets_by_queue(services_.store(), *file)
                                                 : sort_all_sheets(services_.store(), *file, sorting_method == 1);
     if (!r.status) {
-        show_(workbook_failure(SORT_FAILED_PREFIX, r.status.error().message));
+        show_(workbook_failure(SORT_FAILED_PREFIX, r.status.error()));
         return false;
     }
     if (r.no_queue) {
@@ -264,7 +264,7 @@ bool SheetOrderTool::execute_sheet_sorting() {
     if (!file) return false;
     auto removed = sort_sheets_and_remove_empty(services_.store(), *file);
     if (!removed) {
-        show_(workbook_failure(QStringLiteral("시트 정렬 또는 삭제 중 오류가 발생했습니다: "), removed.error().message));
+        show_(workbook_failure(QStringLiteral("시트 정렬 또는 삭제 중 오류가 발생했습니다: "), removed.error()));
         return true;
     }
     QString text = DONE_TEXT;

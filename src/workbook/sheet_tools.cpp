@@ -1,6 +1,7 @@
 #include "workbook/sheet_tools.h"
 
 #include "shared/constants.h"
+#include "workbook/failure_texts.h"
 #include "workbook/grid_model.h"
 #include "workbook/sheet_selector_model.h"
 #include "workbook/workbook_store.h"
@@ -38,6 +39,10 @@ ToolMessage warning_message(const QString& title, const QString& text) { return 
 ToolMessage error_message(const QString& title, const QString& text) { return {ToolMessage::Kind::Error, title, text}; }
 ToolMessage workbook_failure(const QString& prefix, const QString& reason) {
     return error_message(QStringLiteral("Error"), prefix + reason);
+}
+
+ToolMessage workbook_failure(const QString& prefix, const xlsx::Error& e) {
+    return workbook_failure(prefix, failure_text(e));
 }
 
 bool sheet_name_taken(const QStringList& names, const QString& name, const QString& except) {
@@ -93,7 +98,7 @@ bool SheetDeleteTool::delete_sheet() {
         return e.remove_sheet(sheet_name_);
     });
     if (!st) {
-        show_(workbook_failure(QStringLiteral("시트 삭제 중 오류가 발생했습니다: "), st.error().message));
+        show_(workbook_failure(QStringLiteral("시트 삭제 중 오류가 발생했습니다: "), st.error()));
         return false;
     }
     if (missing) {
@@ -129,7 +134,7 @@ bool SheetCreateTool::create_sheet(const QString& typed_name) {
         return e.replace_sheet(name, blank_sheet(NEW_SHEET_ROWS));
     });
     if (!st) {
-        show_(workbook_failure(QStringLiteral("시트 생성 중 오류가 발생했습니다: "), st.error().message));
+        show_(workbook_failure(QStringLiteral("시트 생성 중 오류가 발생했습니다: "), st.error()));
         return false;
     }
     if (exists) {
@@ -169,7 +174,7 @@ bool SheetRenameTool::rename_sheet(const QString& typed_name) {
         return e.rename_sheet(old_name, name);
     });
     if (!st) {
-        show_(workbook_failure(QStringLiteral("시트 이름 변경 중 오류가 발생했습니다: "), st.error().message));
+        show_(workbook_failure(QStringLiteral("시트 이름 변경 중 오류가 발생했습니다: "), st.error()));
         return false;
     }
     if (exists) {

@@ -44,8 +44,10 @@ using ShowMessage = std::function<void(const ToolMessage&)>;
 ToolMessage info_message(const QString& title, const QString& text);
 ToolMessage warning_message(const QString& title, const QString& text);
 ToolMessage error_message(const QString& title, const QString& text);
-// The "Error" box of a workbook that could not be read or written: `prefix` and the reason.
+// The "Error" box of a workbook that could not be read or written: `prefix` and the reason,
+// worded for the teacher (failure_texts.h) when it is the workbook's error.
 ToolMessage workbook_failure(const QString& prefix, const QString& reason);
+ToolMessage workbook_failure(const QString& prefix, const platform::xlsx::Error& e);
 
 // The open workbook's path, or none after the "Error" box that says there is none.
 std::optional<QString> open_workbook_or_say_so(GridServices& services, const ShowMessage& show);

@@ -2,6 +2,7 @@
 
 #include "shared/constants.h"
 #include "workbook/backups.h"
+#include "workbook/failure_texts.h"
 #include "workbook/file_util.h"
 
 #include <QCoreApplication>
@@ -89,15 +90,18 @@ bool write_grid_rows(GridServices& services, const QString& excel_file, const QS
     auto st = services.store().modify(
         excel_file,
         [&](WorkbookEdit& e) -> xlsx::Status {
-            if (!e.has_sheet(sheet_name))
-                return xlsx::Error{xlsx::ErrorCode::NoSuchSheet, QStringLiteral("'%1' 시트가 없습니다.").arg(sheet_name)};
+            if (!e.has_sheet(sheet_name)) {
+                xlsx::Error gone{xlsx::ErrorCode::NoSuchSheet, QStringLiteral("No sheet named \"%1\"").arg(sheet_name)};
+                gone.sheet = sheet_name;
+                return gone;
+            }
             auto content = e.read_sheet(sheet_name);
             if (!content) return content.error();
             return e.replace_sheet(sheet_name, sheet_from_grid(std::move(content).value(), rows));
         },
         ModifyOptions{Writer::Other, false, backup.copier()});
     if (!st) {
-        if (error) *error = st.error().message;
+        if (error) *error = failure_text(st.error());
         return false;
     }
     write_last_saved_file(excel_file);
@@ -322,7 +326,7 @@ bool WorkbookGrid::save_treeview_to_excel(const QString& excel_file, const QStri
         ModifyOptions{Writer::Grid, false, backup.copier()});
     if (!st) {
         report_save_failure(excel_file, sheet_name,
-                            missing_sheet ? QStringLiteral("'%1' 시트가 없습니다.").arg(sheet_name) : st.error().message);
+                            missing_sheet ? QStringLiteral("'%1' 시트가 없습니다.").arg(sheet_name) : failure_text(st.error()));
         return false;
     }
 
@@ -371,7 +375,7 @@ std::optional<QStringList> WorkbookGrid::refill_selector(const QString& excel_fi
     auto names = store_.sheet_names(excel_file);
     if (!names) {
         host_.show_error(QStringLiteral("Error"),
-                         QStringLiteral("시트 선택기 업데이트 중 오류가 발생했습니다: ") + names.error().message);
+                         QStringLiteral("시트 선택기 업데이트 중 오류가 발생했습니다: ") + failure_text(names.error()));
         return std::nullopt;
     }
     selector_.set_values(names.value());
@@ -406,7 +410,8 @@ void WorkbookGrid::report_open_failure(const QString& path, const xlsx::Error& e
         log().error(QStringLiteral("파일을 불러오는데 실패했습니다."));
         if (e.code == xlsx::ErrorCode::TooLarge) log().error(too_large_text(path, e));
     } else {
-        host_.show_error(QStringLiteral("Unexpected Error"), QStringLiteral("An unexpected error occurred: ") + e.message);
+        host_.show_error(QStringLiteral("Unexpected Error"),
+                         QStringLiteral("An unexpected error occurred: ") + failure_text(e, FailureAt::Open));
         log().error(QStringLiteral("파일을 불러오는데 실패했습니다: ") + e.message);
     }
 }
@@ -573,7 +578,7 @@ void WorkbookGrid::new_새파일저장묻기() {
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
     if (auto st = store_.create(path, WAITING_SHEET); !st) {
         log().error(QStringLiteral("새 파일을 만들지 못했습니다: %1\n(파일 경로: %2)").arg(st.error().message, path));
-        host_.show_error(QStringLiteral("오류"), QStringLiteral("새 파일을 만들지 못했습니다.\n") + st.error().message);
+        host_.show_error(QStringLiteral("오류"), QStringLiteral("새 파일을 만들지 못했습니다.\n") + failure_text(st.error()));
         rt_.file_saved = false;
         return;
     }

@@ -1,5 +1,6 @@
 #include "workbook/workbook_merger.h"
 
+#include "workbook/failure_texts.h"
 #include "workbook/file_util.h"
 #include "workbook/row_operations.h"
 #include "workbook/sheet_sorting.h"
@@ -139,12 +140,12 @@ ToolMessage merge(WorkbookStore& store, const QStringList& inputs, const QString
         order = sorted_by_sheet_order(order);
         auto wb = xlsx::Workbook::create(order.front());
         if (!wb) {
-            failed = failure(QStringLiteral("Failed to process the output workbook: ") + wb.error().message);
+            failed = failure(QStringLiteral("Failed to process the output workbook: ") + failure_text(wb.error()));
             return {};
         }
         for (const QString& name : order.mid(1))
             if (auto added = wb->add_sheet(name); !added) {
-                failed = failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(name, added.error().message));
+                failed = failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(name, failure_text(added.error())));
                 return {};
             }
         // Several output sheets are made at once, each on its own thread with its own opening of
@@ -164,7 +165,11 @@ ToolMessage merge(WorkbookStore& store, const QStringList& inputs, const QString
             std::vector<xlsx::Workbook> books;
             for (qsizetype k = 0; k < inputs.size(); ++k) {
                 auto wb = xlsx::Workbook::open(inputs[k]);
-                if (!wb) return xlsx::Error{wb.error().code, inputs[k] + QStringLiteral(": ") + wb.error().message};
+                if (!wb) {
+                    xlsx::Error e = wb.error();
+                    e.message = inputs[k] + QStringLiteral(": ") + e.message;
+                    return e;
+                }
                 books.push_back(std::move(wb).value());
             }
             opened.push_back(std::move(books));
@@ -191,7 +196,7 @@ ToolMessage merge(WorkbookStore& store, const QStringList& inputs, const QString
                 if (stop) return false;
                 auto set = take();
                 if (!set) {
-                    fail(failure(QStringLiteral("Failed to read ") + set.error().message));
+                    fail(failure(QStringLiteral("Failed to read ") + failure_text(set.error())));
                     return false;
                 }
                 const OutputSheet& sheet = sheets[static_cast<std::size_t>(by_name.value(order.at(static_cast<qsizetype>(n)).toCaseFolded()))];
@@ -202,7 +207,7 @@ ToolMessage merge(WorkbookStore& store, const QStringList& inputs, const QString
                         if (!part) {
                             fail(failure(QStringLiteral("Failed to read sheet %1 from %2: %3")
                                              .arg((*set)[k]->sheet_names().value(i), inputs[static_cast<qsizetype>(k)],
-                                                  part.error().message)));
+                                                  failure_text(part.error()))));
                             break;
                         }
                         height = carry_over(content.rows, height, std::move(part).value());
@@ -216,7 +221,7 @@ ToolMessage merge(WorkbookStore& store, const QStringList& inputs, const QString
             merge_threads(), store.deflate_level());
         if (failed) return {};
         if (!made) {
-            failed = failure(QStringLiteral("Failed to process the output workbook: ") + made.error().message);
+            failed = failure(QStringLiteral("Failed to process the output workbook: ") + failure_text(made.error()));
             return {};
         }
         output_book = std::move(wb).value();
@@ -225,11 +230,11 @@ ToolMessage merge(WorkbookStore& store, const QStringList& inputs, const QString
     if (failed) return *failed;
     if (!st) {
         const QString which = unreadable >= 0 ? inputs[unreadable] : inputs.join(QStringLiteral(", "));
-        return failure(QStringLiteral("Failed to read ") + which + QStringLiteral(": ") + st.error().message);
+        return failure(QStringLiteral("Failed to read ") + which + QStringLiteral(": ") + failure_text(st.error()));
     }
     // 3. Written whole once the inputs are let go.
     if (auto s = store.write_new(output, *output_book); !s)
-        return failure(QStringLiteral("Failed to process the output workbook: ") + s.error().message);
+        return failure(QStringLiteral("Failed to process the output workbook: ") + failure_text(s.error()));
     return info_message(QStringLiteral("Success"), QStringLiteral("파일이 성공적으로 통합되었습니다."));
 }
 

@@ -95,7 +95,11 @@ xlsx::Status WorkbookEdit::rewrite_sheets(const QStringList& names, const Rewrit
     std::vector<int> indices;
     for (const QString& name : names) {
         const int at = wb_.sheet_index(name);
-        if (at < 0) return xlsx::Error{xlsx::ErrorCode::NoSuchSheet, QStringLiteral("No sheet named \"%1\"").arg(name)};
+        if (at < 0) {
+            xlsx::Error gone{xlsx::ErrorCode::NoSuchSheet, QStringLiteral("No sheet named \"%1\"").arg(name)};
+            gone.sheet = name;
+            return gone;
+        }
         indices.push_back(at);
     }
     std::vector<char> changed(indices.size(), 0);
@@ -222,14 +226,6 @@ xlsx::Error out_of_memory(const QString& path) {
                                                       .arg(WorkbookStore::stamp_of(path).size)};
 }
 
-// A file its user may not write: the reason in the teacher's words, for the open (which saves
-// the workbook at once) and for every other save. Other failures keep the layer's text.
-xlsx::Error in_words(const xlsx::Error& e, const QString& path, const ModifyOptions& options) {
-    if (e.code != xlsx::ErrorCode::ReadOnlyFile) return e;
-    const QString text = options.always_save ? QStringLiteral("이 파일은 읽기 전용이라 열 수 없습니다: %1")
-                                             : QStringLiteral("이 파일은 읽기 전용이라 저장할 수 없습니다: %1");
-    return xlsx::Error{e.code, text.arg(QDir::toNativeSeparators(path))};
-}
 }  // namespace
 
 xlsx::Status WorkbookStore::modify(const QString& path, const EditFn& fn, const ModifyOptions& options) {
@@ -289,7 +285,7 @@ xlsx::Status WorkbookStore::modify_unguarded(const QString& path, const EditFn& 
             };
         else if (options.while_syncing)
             save.while_syncing = options.while_syncing;
-        if (auto st = wb->save(save); !st) return in_words(st.error(), path, options);
+        if (auto st = wb->save(save); !st) return st.error();
         last_cost_ = cost;
         committed(key, path);
         if (!edit.changed_.empty()) {
@@ -398,7 +394,7 @@ xlsx::Status WorkbookStore::write_new(const QString& path, xlsx::Workbook& wb) {
     if (inside_store) return nested_call();
     std::unique_lock lock(mutex_);
     InsideGuard guard;
-    if (auto st = wb.save_as(path, save_options_); !st) return in_words(st.error(), path, ModifyOptions{});
+    if (auto st = wb.save_as(path, save_options_); !st) return st.error();
     // The file is new: whatever was known of a file at that path is stale now.
     const QString key = key_of(path);
     outside_change_[key] = ++counter_;

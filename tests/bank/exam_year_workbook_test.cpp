@@ -1,6 +1,12 @@
 // The past-exam year workbook as the server hands it out: rows, months, prefixes.
 #include "bank_fixture.h"
 
+#include "bank/variant_set.h"
+#include "support/deep_workbooks.h"
+#include "support/small_files.h"
+
+#include <QTemporaryDir>
+
 using namespace sorvik;
 using namespace sorvik::bank;
 
@@ -93,6 +99,28 @@ TEST_F(ExamYearWorkbookTest, BrokenFilesAreTold) {
     ASSERT_TRUE(ok.ok());
     ASSERT_EQ(ok.rows.size(), 1u);
     EXPECT_EQ(ok.rows[0].values().size(), EXAM_ROW_COLUMNS);
+}
+
+// A downloaded workbook (a server's answer) with a part nested 100,000 levels deep is a
+// workbook that cannot be read, for the year's rows and for a set's sheets (read on several
+// threads): it used to end the program. Its comments are not read here, so that one reads.
+TEST(BankWorkbooks, ADeeplyNestedDownloadIsUnreadableAndEndsNothing) {
+    using sorvik::test::DeepPart;
+    QTemporaryDir dir;
+    for (const DeepPart part : sorvik::test::kEveryDeepPart) {
+        SCOPED_TRACE(sorvik::test::deep_part_name(part));
+        const QString path = dir.filePath(QStringLiteral("download.xlsx"));
+        QString why;
+        ASSERT_TRUE(sorvik::test::write_deep_workbook(path, part, 100000, &why)) << why.toStdString();
+        const QByteArray bytes = sorvik::test::read_bytes(path);
+        const bool readable = part == DeepPart::Comments;
+        const ExamYearRead year = read_exam_year_workbook(bytes);
+        EXPECT_EQ(year.failure, readable ? ExamReadFailure::None : ExamReadFailure::Unreadable);
+        if (readable) EXPECT_EQ(year.rows.size(), 3u);
+        const auto sets = read_variant_workbook(bytes);
+        EXPECT_EQ(sets.has_value(), readable);
+        if (sets) EXPECT_EQ(sets->size(), 2u);
+    }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include "booklet_support.h"
 #include "export/cover_document.h"
 #include "support/deep_docx.h"
+#include "support/python_peer.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -139,6 +141,46 @@ TEST(CoverRefusal, ACoverNestedTooDeeplyIsRefusedAndStopsTheExportInWords) {
             "손상되었거나 잘못 만들어진 파일입니다.");
         EXPECT_EQ(cover_refusal(cover), text);
 
+        try {
+            run_two_columns(h, cover);
+            ADD_FAILURE() << "the export went on";
+        } catch (const sorvik::platform::docx::DocxError& e) {
+            EXPECT_EQ(e.message(), text);
+        }
+        EXPECT_FALSE(QFileInfo::exists(h.output_path()));
+    }
+}
+
+// A cover whose header or numbering - parts a booklet copies as they are, without reading them -
+// nests 200,000 levels deep: the booklet made from it would stop the word processors that open
+// it, so the import check refuses the cover, and an export stops before it copies one that is
+// already in the library, in the words given for a deep body.
+TEST(CoverRefusal, ACoverWhosePartsCopiedUnreadNestTooDeeplyIsRefusedAndStopsTheExport) {
+    QTemporaryDir made;
+    const QString source = made.filePath(QStringLiteral("머리글 표지.docx"));
+    const sorvik::test::PeerResult r = sorvik::test::run_python(QStringLiteral(R"(
+import sys, docx
+d = docx.Document()
+d.add_paragraph("2025 소르빅고 표지")
+d.add_paragraph("첫째 항목", style="List Number")
+d.sections[0].header.paragraphs[0].text = "머리글"
+d.save(sys.argv[1])
+)"),
+                                                                 {source});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_FALSE(cover_refusal(source)) << "the cover as python-docx wrote it serves";
+
+    for (const char* part : {"word/header1.xml", "word/numbering.xml"}) {
+        SCOPED_TRACE(part);
+        ConverterHarness h;
+        simple_workbook(h);
+        const QString cover = h.path(QStringLiteral("깊은 표지.docx"));
+        ASSERT_TRUE(sorvik::test::write_deep_docx_part(source, cover, part, sorvik::test::DeepKind::Hyperlinks, 200000));
+        ASSERT_LT(QFileInfo(cover).size(), 100 * 1024);
+        const QString text = QStringLiteral(
+            "표지 파일 '깊은 표지.docx'을(를) 열 수 없습니다: 문서 안의 요소가 256단계보다 깊이 겹쳐 있습니다. "
+            "손상되었거나 잘못 만들어진 파일입니다.");
+        EXPECT_EQ(cover_refusal(cover), text);
         try {
             run_two_columns(h, cover);
             ADD_FAILURE() << "the export went on";

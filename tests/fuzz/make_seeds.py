@@ -94,3 +94,60 @@ parts = {
 with zipfile.ZipFile(os.path.join(out, "prefixed_inline_rich.xlsx"), "w", zipfile.ZIP_STORED) as z:
     for name, data in parts.items():
         z.writestr(name, data)
+
+# Parts nested 100,000 levels deep, as a damaged or hostile file holds them, in a workbook by
+# openpyxl ("대기열", and "요지_Normal" with a note): an extension list after the cells of the first
+# sheet, the comments part of the second, an extension list inside the first cell format. Each is
+# a few kilobytes deflated; the target's row moves and wrapping reach the walks over them.
+import re
+import shutil
+from openpyxl.comments import Comment
+
+DEEP = 100000
+
+
+def deep_base(path):
+    wb = openpyxl.Workbook()
+    queue = wb.active
+    queue.title = "대기열"
+    for n, text in enumerate(["The first passage is short.", "두 번째 지문 and English.", "A third one."], 1):
+        queue.append([str(n), text])
+    gist = wb.create_sheet("요지_Normal")
+    for n in range(1, 4):
+        gist.append([str(n), "Passage %d." % n, "What is the gist?", "②", "해설 %d" % n])
+    gist["B2"].comment = Comment("이 지문을 확인하세요.", "teacher")
+    wb.save(path)
+
+
+def rewrite_part(path, name, change):
+    with zipfile.ZipFile(path) as z, zipfile.ZipFile(path + ".tmp", "w") as out:
+        for item in z.infolist():
+            body = z.read(item.filename)
+            if item.filename == name:
+                body = change(body.decode()).encode()
+            out.writestr(item, body)
+    shutil.move(path + ".tmp", path)
+
+
+nested = "<a>" * DEEP + "</a>" * DEEP
+seed = os.path.join(out, "deep_sheet_extension.xlsx")
+deep_base(seed)
+rewrite_part(seed, "xl/worksheets/sheet1.xml",
+             lambda xml: xml.replace("</worksheet>", '<extLst><ext uri="{x}">' + nested + "</ext></extLst></worksheet>"))
+
+seed = os.path.join(out, "deep_comments.xlsx")
+deep_base(seed)
+rewrite_part(seed, "xl/comments/comment1.xml", lambda xml: xml.replace("</commentList>", "</commentList>" + nested))
+
+
+def deep_format(xml):
+    m = re.search(r"<cellXfs[^>]*>\s*<xf\b[^>]*?(/?)>", xml)
+    insert = '<extLst><ext uri="{x}">' + nested + "</ext></extLst>"
+    if m.group(1):
+        return xml[:m.end() - 2] + ">" + insert + "</xf>" + xml[m.end():]
+    return xml[:m.end()] + insert + xml[m.end():]
+
+
+seed = os.path.join(out, "deep_cell_format.xlsx")
+deep_base(seed)
+rewrite_part(seed, "xl/styles.xml", deep_format)

@@ -1,11 +1,14 @@
 // The one atomic write of the program, through each of its users - bytes (app-data files, keys,
-// downloads), a workbook save and a document save: links are written through and stay links,
-// every name the file system takes works, a file this user may not write is never replaced, and
-// the new file has no name while it is written where the system allows it.
+// downloads), a workbook save, a document save and the speech pass's joined MP3: links are
+// written through and stay links, every name the file system takes works, a file this user may
+// not write is never replaced, and the new file has no name while it is written where the
+// system allows it.
 #include "platform/atomic_file.h"
+#include "platform/audio.h"
 #include "platform/docx.h"
 #include "platform/temp_files.h"
 #include "platform/xlsx.h"
+#include "support/audio_files.h"
 #include "support/ordinary_user.h"
 #include "support/paused_child.h"
 #include "support/qt_print.h"
@@ -83,6 +86,21 @@ bool holds_document(const QString& path) {
     }
 }
 
+// The speech pass's joined MP3, from a short tone: encoded by the media module, written here.
+Outcome join_speech(const QString& path) {
+    QTemporaryDir parts;  // not beside the target: the folders under test hold only what is written
+    const QString part = parts.filePath(QStringLiteral("part.mp3"));
+    if (!sorvik::test::write_tone_mp3(part, 400)) return {false, false, QStringLiteral("no tone to join")};
+    const QString why = QString::fromStdString(join_to_mp3({part.toStdString()}, path.toStdString()));
+    if (why.isEmpty()) return {true};
+    return {false, why.contains(QStringLiteral("read-only")), why};
+}
+
+bool holds_speech(const QString& path) {
+    const SoundInfo info = sound_info(path.toStdString());
+    return info.frames > 0 && info.samplerate == 24000;
+}
+
 // The program's ways of writing a file in place, each with the check that a file holds what it
 // wrote.
 struct Writer {
@@ -95,6 +113,7 @@ const Writer kWriters[] = {
     {"bytes", ".json", write_bytes, holds_bytes},
     {"workbook", ".xlsx", save_workbook, holds_workbook},
     {"document", ".docx", save_document, holds_document},
+    {"speech", ".mp3", join_speech, holds_speech},
 };
 
 // Restores unnamed files for the next test, whatever this one did.
@@ -148,7 +167,7 @@ TEST(AtomicFile, WritesThroughAChainOfLinksAndLeavesTheLinksInPlace) {
             ASSERT_TRUE(folder.mkpath("sub") && folder.mkpath("other"));
             const bool exists = !QString(l.name).contains("not made");
             if (exists) {
-                ASSERT_TRUE(sorvik::test::write_bytes(folder.filePath(l.real + w.extension), "old"));
+                ASSERT_TRUE(sorvik::test::write_bytes(folder.filePath(l.real + w.extension), QByteArray("old")));
             }
             for (const auto& [link, text] : l.links) {
                 const QString to = (text.startsWith('@') ? dir.path() + text.mid(1) : text) + w.extension;
@@ -256,7 +275,7 @@ TEST(AtomicFile, TheNewFileHasNoNameWhileItIsWrittenWhereTheSystemAllowsIt) {
         const UnnamedFilesAllowed mode(unnamed);
         QTemporaryDir dir;
         const QString target = dir.filePath("wb.xlsx");
-        ASSERT_TRUE(sorvik::test::write_bytes(target, "old"));
+        ASSERT_TRUE(sorvik::test::write_bytes(target, QByteArray("old")));
         const QByteArray data(1 << 20, 'x');
 
         AtomicFile file;
@@ -323,7 +342,7 @@ TEST(AtomicFile, AFileThisUserMayNotWriteIsNeverReplaced) {
     for (const Writer& w : kWriters) {
         for (const auto& [stem, mode] : {std::pair{"ro", 0444}, std::pair{"rw", 0644}}) {
             const QString path = folder.file(QString::fromLatin1(stem) + w.extension);
-            ASSERT_TRUE(sorvik::test::write_bytes(path, "old"));
+            ASSERT_TRUE(sorvik::test::write_bytes(path, QByteArray("old")));
             ASSERT_TRUE(sorvik::test::give_to_ordinary_user(path, static_cast<mode_t>(mode)));
         }
     }
@@ -331,7 +350,7 @@ TEST(AtomicFile, AFileThisUserMayNotWriteIsNeverReplaced) {
     ASSERT_TRUE(child.start("atomic-file-read-only", {folder.path()}, true));
     child.kill();
     const QStringList lines = QString::fromUtf8(sorvik::test::read_bytes(folder.file("result.txt"))).split('\n');
-    ASSERT_EQ(lines.size(), 6) << lines.join('\n').toStdString();
+    ASSERT_EQ(lines.size(), 2 * int(std::size(kWriters))) << lines.join('\n').toStdString();
     for (const Writer& w : kWriters) {
         SCOPED_TRACE(w.name);
         for (const QString& line : lines) {
@@ -351,7 +370,7 @@ TEST(AtomicFile, AFileThisUserMayNotWriteIsNeverReplaced) {
         }
     }
     // Nothing but the files and the child's result is in the folder.
-    EXPECT_EQ(entries(folder.path()).size(), 7) << entries(folder.path()).join(' ').toStdString();
+    EXPECT_EQ(entries(folder.path()).size(), 2 * std::size(kWriters) + 1) << entries(folder.path()).join(' ').toStdString();
 }
 
 }  // namespace

@@ -81,4 +81,30 @@ inline bool write_deep_docx(const QString& source, const QString& target, DeepKi
     return writer.finish();
 }
 
+// Writes `target`: the package at `source` with the block put last inside the root element of
+// `part` (a header, the numbering: a part the program copies into a booklet without reading it).
+// False when the source cannot be read, has no such part, or the target cannot be written.
+inline bool write_deep_docx_part(const QString& source, const QString& target, const std::string& part, DeepKind kind,
+                                 int levels) {
+    namespace zipio = platform::zipio;
+    zipio::ZipReader reader;
+    if (reader.open(source, std::int64_t{64} << 20)) return false;
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    zipio::ZipWriter writer(out);
+    bool found = false;
+    for (const zipio::EntryInfo& e : reader.entries()) {
+        std::string content;
+        if (reader.read(e.name, std::int64_t{64} << 20, content)) return false;
+        if (e.name == part) {
+            const std::size_t end = content.rfind("</");
+            if (end == std::string::npos) return false;
+            content.insert(end, deep_block(kind, levels));
+            found = true;
+        }
+        writer.add(e.name, std::move(content), 6);
+    }
+    return writer.finish() && found;
+}
+
 }  // namespace sorvik::test

@@ -9,6 +9,7 @@
 #include "support/qt_print.h"
 #include "support/small_files.h"
 #include "workbook/backups.h"
+#include "workbook/failure_texts.h"
 #include "workbook/row_operations.h"
 #include "workbook_fixture.h"
 
@@ -165,7 +166,7 @@ TEST_F(WorkbookTest, ANameOfTheWholeLengthOpensSavesAndKeepsItsRotatingBackups) 
         step(QStringLiteral("sorting tool"), ok, before, {why});
         // A new workbook (or a merger's result) written where it stands.
         const xlsx::Status created = workbook_store().create(path, Q);
-        step(QStringLiteral("new workbook over it"), created.ok(), before, {created.ok() ? QString() : created.error().message});
+        step(QStringLiteral("new workbook over it"), created.ok(), before, {created.ok() ? QString() : failure_text(created.error())});
         // The next start of the program opens it.
         runtime().reset();
         WorkbookGrid starting(host);
@@ -191,12 +192,17 @@ TEST_F(WorkbookTest, AWorkbookItsUserMayNotWriteIsNeverReplaced) {
     child.kill();
     const QStringList steps = QString::fromUtf8(sorvik::test::read_bytes(QDir(work).filePath("steps.txt"))).split('\n');
     const QString native = QDir::toNativeSeparators(path);
+    const QString advice = QStringLiteral(". 파일 속성에서 읽기 전용을 해제하거나, 파일을 다른 폴더에 복사한 뒤 복사한 파일을 다시 열어 "
+                                          "주세요. (%1 is read-only: this user may not change it)")
+                               .arg(path);
+    const QString saving = QStringLiteral("이 파일은 읽기 전용이라 저장할 수 없습니다: ") + native + advice;
     const QStringList expected = {
         QStringLiteral("open writable|1|0|"),
-        QStringLiteral("grid save|0|1|오류 | 변경 내용을 '대기열' 시트에 저장하지 못했습니다. 이 파일은 읽기 전용이라 저장할 수 없습니다: ") + native,
-        QStringLiteral("sorting tool|0|1|이 파일은 읽기 전용이라 저장할 수 없습니다: ") + native,
-        QStringLiteral("new workbook over it|0|1|이 파일은 읽기 전용이라 저장할 수 없습니다: ") + native,
-        QStringLiteral("open read-only|0|1|Unexpected Error | An unexpected error occurred: 이 파일은 읽기 전용이라 열 수 없습니다: ") + native,
+        QStringLiteral("grid save|0|1|오류 | 변경 내용을 '대기열' 시트에 저장하지 못했습니다. ") + saving,
+        QStringLiteral("sorting tool|0|1|") + saving,
+        QStringLiteral("new workbook over it|0|1|") + saving,
+        QStringLiteral("open read-only|0|1|Unexpected Error | An unexpected error occurred: 이 파일은 읽기 전용이라 열 수 없습니다: ") +
+            native + advice,
     };
     EXPECT_EQ(steps, expected) << steps.join('\n').toStdString();
     // The file is as the first open left it, and nothing stands beside it.

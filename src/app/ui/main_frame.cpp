@@ -1,6 +1,7 @@
 // MainFrame: construction, attributes and layout.
 #include "app/ui/main_frame.h"
 
+#include "app/startup_steps.h"
 #include "app/ui/main_app.h"
 #include "app/ui/main_frame_run_host.h"
 #include "workbook/ui/workbook_grid_view.h"
@@ -250,7 +251,7 @@ void MainFrame::build_widgets() {
     g.clear();
     for (int i = 0; i < workbook::WAITING_SHEET_MIN_ROWS; ++i) g.append_row(QStringList(workbook::GRID_COLUMNS, QString()));
     g.restripe();
-    grid_->load_recent_file();
+    reopen_last_workbook(*grid_);
     grid_->set_filepath_label(runtime().excel_file ? workbook::open_workbook_label_text(*runtime().excel_file)
                                                    : workbook::no_workbook_label_text());
     build_row_menus();

@@ -6,9 +6,9 @@
 #include <SDL_mixer.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <random>
+#include <cstring>
 
 namespace sorvik::platform::media {
 
@@ -23,22 +23,39 @@ struct SndFile {
 
 std::string sf_reason(SNDFILE* f) { return sf_strerror(f); }
 
-// A free name beside `target` (UTF-8) for the file being written.
-std::string temporary_beside(const std::string& target) {
-    const size_t slash = target.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::random_device rd;
-    std::string candidate;
-    for (int i = 0; i < 100; ++i) {
-        char tag[16];
-        std::snprintf(tag, sizeof tag, "%08x", unsigned(rd()));
-        candidate = dir + "." + name + "." + tag + ".part";
-        std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::u8path(candidate), ec)) break;
+// An MP3 file being made in memory, as libsndfile's virtual file: it writes, seeks back to fill
+// in what it wrote first, and may read back.
+struct MemoryFile {
+    std::string bytes;
+    sf_count_t at = 0;
+
+    static MemoryFile& of(void* user) { return *static_cast<MemoryFile*>(user); }
+    static sf_count_t length(void* user) { return static_cast<sf_count_t>(of(user).bytes.size()); }
+    static sf_count_t seek(sf_count_t offset, int whence, void* user) {
+        MemoryFile& f = of(user);
+        const sf_count_t base = whence == SEEK_CUR ? f.at : whence == SEEK_END ? length(user) : 0;
+        if (base + offset < 0) return -1;
+        f.at = base + offset;
+        return f.at;
     }
-    return candidate;
-}
+    static sf_count_t read(void* out, sf_count_t count, void* user) {
+        MemoryFile& f = of(user);
+        const sf_count_t size = length(user);
+        const sf_count_t n = std::max<sf_count_t>(0, std::min(count, size - f.at));
+        if (n > 0) std::memcpy(out, f.bytes.data() + f.at, static_cast<std::size_t>(n));
+        f.at += n;
+        return n;
+    }
+    static sf_count_t write(const void* in, sf_count_t count, void* user) {
+        MemoryFile& f = of(user);
+        const auto end = static_cast<std::size_t>(f.at + count);
+        if (end > f.bytes.size()) f.bytes.resize(end);
+        std::memcpy(f.bytes.data() + f.at, in, static_cast<std::size_t>(count));
+        f.at += count;
+        return count;
+    }
+    static sf_count_t tell(void* user) { return of(user).at; }
+};
 
 }  // namespace
 
@@ -50,8 +67,7 @@ SoundInfo sound_info(const std::string& path) {
     return SoundInfo{static_cast<long long>(info.frames), info.samplerate, info.channels};
 }
 
-std::string join_to_mp3(const std::vector<std::string>& parts, const std::string& target) {
-    namespace fs = std::filesystem;
+std::string join_to_mp3(const std::vector<std::string>& parts, std::string& mp3) {
     if (parts.empty()) return "no parts to join";
     std::vector<float> samples;
     int samplerate = 0;
@@ -76,30 +92,22 @@ std::string join_to_mp3(const std::vector<std::string>& parts, const std::string
     }
     if (samples.empty()) return "the parts hold no audio";
 
-    const std::string temp_name = temporary_beside(target);
-    const fs::path final_path = fs::u8path(target);
-    const fs::path temp = fs::u8path(temp_name);
     SF_INFO out_info{};
     out_info.samplerate = samplerate;
     out_info.channels = channels;
     out_info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-    std::string failure;
-    {
-        SndFile out;
-        out.f = sf_open(temp_name.c_str(), SFM_WRITE, &out_info);
-        if (!out.f) return "cannot write " + target + ": " + sf_reason(nullptr);
-        const sf_count_t frames = sf_count_t(samples.size() / size_t(channels));
-        if (sf_writef_float(out.f, samples.data(), frames) != frames) failure = "cannot write " + target + ": " + sf_reason(out.f);
-        if (sf_close(out.f) != 0 && failure.empty()) failure = "cannot finish " + target;
-        out.f = nullptr;
-    }
-    std::error_code ec;
-    if (failure.empty()) {
-        fs::rename(temp, final_path, ec);
-        if (ec) failure = "cannot rename the new file to " + target + ": " + ec.message();
-    }
-    if (!failure.empty()) fs::remove(temp, ec);
-    return failure;
+    SF_VIRTUAL_IO io{&MemoryFile::length, &MemoryFile::seek, &MemoryFile::read, &MemoryFile::write, &MemoryFile::tell};
+    MemoryFile file;
+    SndFile out;
+    out.f = sf_open_virtual(&io, SFM_WRITE, &out_info, &file);
+    if (!out.f) return "cannot encode the MP3: " + sf_reason(nullptr);
+    const sf_count_t frames = sf_count_t(samples.size() / size_t(channels));
+    if (sf_writef_float(out.f, samples.data(), frames) != frames) return "cannot encode the MP3: " + sf_reason(out.f);
+    const int closed = sf_close(out.f);
+    out.f = nullptr;
+    if (closed != 0) return "cannot finish the MP3";
+    mp3 = std::move(file.bytes);
+    return {};
 }
 
 // ---- clips ----

@@ -11,7 +11,8 @@
 
 namespace sorvik::platform::media {
 
-std::string join_to_mp3(const std::vector<std::string>& parts, const std::string& target);
+// The parts joined into the bytes of one MP3 file in `mp3`; "" on success, else the reason.
+std::string join_to_mp3(const std::vector<std::string>& parts, std::string& mp3);
 SoundInfo sound_info(const std::string& path);
 
 // One clip at a time on one mixer channel; the mixer opens at the first play.

@@ -1,0 +1,24 @@
+// The teacher's words for a failure that reaches a box: what happened and what can be done about
+// it (another folder, free space, the file opened again), in Korean, with the system's own text
+// after it. The layers below say what failed in their own English words and with a code, the
+// system's error number and the sheet concerned (platform/xlsx.h, platform/atomic_file.h); every
+// box that shows such a failure words it here.
+#pragma once
+
+#include "platform/xlsx.h"
+
+#include <QString>
+
+namespace sorvik::workbook {
+
+// Where the failure came: an open of a workbook (which saves it at once) or any other change.
+enum class FailureAt { Change, Open };
+
+// The words of a workbook's failure, then its English text in brackets on a line of its own.
+QString failure_text(const platform::xlsx::Error& e, FailureAt at = FailureAt::Change);
+
+// The same for a file written in place outside a workbook (write_file_atomically): the system's
+// error number and text as the atomic file gives them.
+QString write_failure_text(int error_number, const QString& system_text);
+
+}  // namespace sorvik::workbook
