@@ -25,21 +25,26 @@ KINDS = ("text", "identifier", "test", "file")
 
 
 def load_patterns(path=PATTERNS):
-    """The patterns of the data file by kind, as [(compiled pattern, why)]."""
+    """The patterns of the data file by kind, as [(compiled pattern, why)], and its tried cases
+    as [(True when it must be found, file name, line)]."""
     patterns = {kind: [] for kind in KINDS}
+    cases = []
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, start=1):
             line = line.rstrip("\n")
             if not line.strip() or line.lstrip().startswith("#"):
                 continue
-            fields = line.split(" | ", 2)
-            if len(fields) != 3 or fields[0].strip() not in patterns:
+            fields = [field.strip() for field in line.split(" | ", 2)]
+            if len(fields) == 3 and fields[0] in ("finds", "passes"):
+                cases.append((fields[0] == "finds", fields[1], fields[2]))
+                continue
+            if len(fields) != 3 or fields[0] not in patterns:
                 raise SystemExit(f"{path}:{number}: not \"kind | why | expression\" with a kind of {', '.join(KINDS)}")
-            kind, why, expression = (field.strip() for field in fields)
+            kind, why, expression = fields
             patterns[kind].append((re.compile(expression), why))
     if not all(patterns.values()):
         raise SystemExit(f"{path}: a kind without patterns")
-    return patterns
+    return patterns, cases
 
 
 # Test names (TEST(Suite, Name) and its kind).
@@ -153,7 +158,7 @@ def findings_in(rel, path, patterns):
 
 def main():
     root = repository_root(__file__)
-    patterns = load_patterns()
+    patterns, _ = load_patterns()
     found = []
     files = [os.path.join(root, f) for f in FILES if os.path.isfile(os.path.join(root, f))]
     for folder in FOLDERS:
