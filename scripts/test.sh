@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing; checks the sources (scripts/checks/: no references to the documents
-# the program was designed from, every include in the order of the folders); builds the test tree
+# Installs what is missing; checks the sources (scripts/checks/: no pointer to a chapter, piece or
+# section of an outside document in place of saying what the code does; every include in the order
+# of the folders, none relative, no widget header outside a ui/ folder); builds the test tree
 # (AddressSanitizer and UBSan, the benchmarks included but not run) and runs every test, the
 # screenshot tests on real displays under Xvfb (scripts/screens.sh); then runs every fuzz target
 # on its seeds and for its fixed time, about two minutes in all (scripts/fuzz.sh); then starts the

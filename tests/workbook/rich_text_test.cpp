@@ -47,8 +47,8 @@ TEST_F(RichText, UnchangedCellsKeepTheirRuns) {
         expect_red_run(sheet, "E4");
         keep_copy(c.name);
     }
+    SORVIK_NEED_LIBREOFFICE();
     const QStringList calc_saves = libreoffice_saves();
-    if (calc_saves.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
     for (const QString& calc : calc_saves) {
         SCOPED_TRACE(calc.toStdString());
         const QJsonObject sheet = openpyxl_cells(calc, {"요지_Normal"})["요지_Normal"].toObject();
