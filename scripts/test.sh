@@ -36,9 +36,10 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # install-deps.sh installed LibreOffice and Xvfb: a test that needs either and finds it missing
-# fails here instead of passing as skipped. The screenshot tests run in the pass after this one,
-# on displays of their own; one left in this pass (a name without "Screens" or "Screenshot")
-# fails for want of a display.
+# fails here instead of passing as skipped (tests/support/require.h, the one rule for such tests;
+# the cases of files their user may not write run as the ordinary user, so root skips none). The
+# screenshot tests run in the pass after this one, on displays of their own; one left in this pass
+# (a name without "Screens" or "Screenshot") fails for want of a display.
 export SORVIK_REQUIRE_LIBREOFFICE=1 SORVIK_REQUIRE_DISPLAY=1
 ctest --test-dir "$root/build/test" --output-on-failure -j "${SORVIK_JOBS:-$(nproc 2>/dev/null || echo 2)}" \
   -E 'Screens|Screenshot'
