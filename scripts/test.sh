@@ -32,6 +32,15 @@ took "the sources' checks"
 
 bash "$root/scripts/build.sh" test
 took "the test tree's build"
+# The fuzz targets are built from every plain source under the fuzzer's flags: that build runs
+# beside the tests at the lowest priority, on the processors they leave idle while they wait (on
+# LibreOffice, on their servers, on windows), and the fuzz step below finds it done.
+fuzz_build_log="$(mktemp)"
+if [ -n "${SORVIK_JOBS:-}" ]; then export SORVIK_BUILD_JOBS="${SORVIK_BUILD_JOBS:-$SORVIK_JOBS}"; fi
+# A session of its own, so that a run that stops early ends the build as a whole.
+SORVIK_FUZZ_BUILD_ONLY=1 setsid nice -n 19 bash "$root/scripts/fuzz.sh" >"$fuzz_build_log" 2>&1 &
+fuzz_build=$!
+trap 'kill -- -"$fuzz_build" 2>/dev/null || true; rm -f "$fuzz_build_log"' EXIT
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -46,6 +55,14 @@ ctest --test-dir "$root/build/test" --output-on-failure -j "${SORVIK_JOBS:-$(npr
 took "the tests"
 bash "$root/scripts/screens.sh" "$root/build/test"
 took "the screenshot tests"
+fuzz_build_status=0
+wait "$fuzz_build" || fuzz_build_status=$?
+if [ "$fuzz_build_status" -ne 0 ]; then
+  cat "$fuzz_build_log" >&2
+  echo "the fuzz targets' build failed" >&2
+  exit 1
+fi
+took "the rest of the fuzz targets' build"
 
 # The fuzz targets run on one core each, which leaves the others to the Release build that
 # scripts/run.sh makes: the front door (below) runs beside them, and both must pass.
@@ -131,7 +148,6 @@ while running "$server"; do
 done
 echo "front door: scripts/run.sh logged in by itself, and ended with the program (status $status)"
 )
-if [ -n "${SORVIK_JOBS:-}" ]; then export SORVIK_BUILD_JOBS="${SORVIK_BUILD_JOBS:-$SORVIK_JOBS}"; fi
 front_out="$(mktemp)"
 front_door >"$front_out" 2>&1 &
 front_pid=$!
