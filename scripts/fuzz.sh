@@ -4,7 +4,9 @@
 # fuzzing from the seeds for the target's time. Their reports follow in the list's order.
 # Usage: scripts/fuzz.sh [target ...]      (no target: every target of the list below)
 #   SORVIK_FUZZ_SECONDS  replaces each target's time; SORVIK_FUZZ_JOBS runs each on that many
-#   processes (default 1); SORVIK_BUILD_JOBS limits the build (default: all processors).
+#   processes (default 1); SORVIK_BUILD_JOBS limits the build (default: all processors);
+#   SORVIK_FUZZ_BUILD_ONLY=1 builds the targets and runs none (scripts/test.sh builds them so
+#   beside its tests).
 # A target fails on any crash or sanitizer report, an input that runs longer than 5 s, or an
 # allocation above 512 MiB; the input that did it is kept in build/fuzz/findings/<target>. Every
 # target runs even after one failed; the script then fails. Prints the runs each target reached.
@@ -44,6 +46,7 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVIK_FUZZ=ON \
       -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 "${launcher[@]}" >/dev/null
 ninja -C "$build" -j "${SORVIK_BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}" "${names[@]}"
+if [ -n "${SORVIK_FUZZ_BUILD_ONLY:-}" ]; then exit 0; fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -3,7 +3,8 @@
 # saved on Qt's xcb platform, each group of tests under an X server (Xvfb) of its own, so that no
 # test's windows cover another's screenshots or take its focus. A test whose name holds "Screens"
 # or "Screenshot" is one of them (tests/support/screens.h); here a missing display fails it
-# rather than skipping it. The screenshots are left in <tree>/screens-xvfb for a person to look at.
+# rather than skipping it, and so does a test that leaves no screenshot. Each test writes into a
+# folder of its own, <tree>/screens-xvfb/<test name>, left there for a person to look at.
 # Usage: scripts/screens.sh [tree]   (default build/test)
 #   SORVIK_JOBS: how many X servers run side by side (default: half the processors, 1 to 4).
 set -euo pipefail
@@ -45,16 +46,27 @@ start_server() {
   fi
 }
 
+# The folder of one test's screenshots: its name, with "/" (of a parameterised test) as "_".
+folder_of() { echo "$shots/${1//\//_}"; }
+
+# One group: its tests one after the other on one display, each writing into a folder of its own.
+run_group() {
+  local status=0 test
+  for test in "$@"; do
+    mkdir -p "$(folder_of "$test")"
+    DISPLAY=":$display" QT_QPA_PLATFORM=xcb SORVIK_SCREENS_DIR="$(folder_of "$test")" SORVIK_REQUIRE_DISPLAY=1 \
+      ctest --test-dir "$tree" --output-on-failure --no-tests=error -R "^${test//./\\.}\$" || status=1
+  done
+  return "$status"
+}
+
 started=$SECONDS
 pids=()
 for ((g = 0; g < groups; g++)); do
-  pattern=""
-  for ((i = g; i < ${#tests[@]}; i += groups)); do
-    pattern+="${pattern:+|}${tests[$i]//./\\.}"
-  done
+  group=()
+  for ((i = g; i < ${#tests[@]}; i += groups)); do group+=("${tests[$i]}"); done
   start_server "$g"
-  DISPLAY=":$display" QT_QPA_PLATFORM=xcb SORVIK_SCREENS_DIR="$shots" SORVIK_REQUIRE_DISPLAY=1 \
-    ctest --test-dir "$tree" --output-on-failure --no-tests=error -R "^($pattern)\$" >"$work/group.$g" 2>&1 &
+  run_group "${group[@]}" >"$work/group.$g" 2>&1 &
   pids+=("$!")
 done
 failed=0
@@ -63,10 +75,19 @@ for ((g = 0; g < groups; g++)); do
   echo "== screenshot tests, display $((g + 1)) of $groups"
   cat "$work/group.$g"
 done
+# Every test leaves at least one picture in its folder: one that passed without taking any (a
+# window that was never shown, a folder it did not use) fails the pass.
+empty=0
+for test in "${tests[@]}"; do
+  if [ -z "$(find "$(folder_of "$test")" -name '*.png' -print -quit 2>/dev/null)" ]; then
+    echo "screens: $test left no screenshot in $(folder_of "$test")" >&2
+    empty=$((empty + 1))
+  fi
+done
 count="$(find "$shots" -name '*.png' | wc -l)"
 echo "screens: ${#tests[@]} tests on $groups displays in $((SECONDS - started)) s; $count screenshots in $shots"
-if [ "$failed" -eq 0 ] && [ "$count" -lt "${#tests[@]}" ]; then
-  echo "screens: fewer screenshots than tests" >&2
+if [ "$empty" -gt 0 ]; then
+  echo "screens: $empty test(s) without a screenshot" >&2
   failed=1
 fi
 exit "$failed"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing; checks the sources (scripts/checks/: no references to the documents
-# the program was designed from, every include in the order of the folders); builds the test tree
+# Installs what is missing; checks the sources (scripts/checks/: no pointer to a chapter, piece or
+# section of an outside document in place of saying what the code does; every include in the order
+# of the folders, none relative, no widget header outside a ui/ folder); builds the test tree
 # (AddressSanitizer and UBSan, the benchmarks included but not run) and runs every test, the
 # screenshot tests on real displays under Xvfb (scripts/screens.sh); then runs every fuzz target
 # on its seeds and for its fixed time, about two minutes in all (scripts/fuzz.sh); then starts the
@@ -31,19 +32,37 @@ took "the sources' checks"
 
 bash "$root/scripts/build.sh" test
 took "the test tree's build"
+# The fuzz targets are built from every plain source under the fuzzer's flags: that build runs
+# beside the tests at the lowest priority, on the processors they leave idle while they wait (on
+# LibreOffice, on their servers, on windows), and the fuzz step below finds it done.
+fuzz_build_log="$(mktemp)"
+if [ -n "${SORVIK_JOBS:-}" ]; then export SORVIK_BUILD_JOBS="${SORVIK_BUILD_JOBS:-$SORVIK_JOBS}"; fi
+# A session of its own, so that a run that stops early ends the build as a whole.
+SORVIK_FUZZ_BUILD_ONLY=1 setsid nice -n 19 bash "$root/scripts/fuzz.sh" >"$fuzz_build_log" 2>&1 &
+fuzz_build=$!
+trap 'kill -- -"$fuzz_build" 2>/dev/null || true; rm -f "$fuzz_build_log"' EXIT
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # install-deps.sh installed LibreOffice and Xvfb: a test that needs either and finds it missing
-# fails here instead of passing as skipped. The screenshot tests run in the pass after this one,
-# on displays of their own; one left in this pass (a name without "Screens" or "Screenshot")
-# fails for want of a display.
+# fails here instead of passing as skipped (tests/support/require.h, the one rule for such tests;
+# the cases of files their user may not write run as the ordinary user, so root skips none). The
+# screenshot tests run in the pass after this one, on displays of their own; one left in this pass
+# (a name without "Screens" or "Screenshot") fails for want of a display.
 export SORVIK_REQUIRE_LIBREOFFICE=1 SORVIK_REQUIRE_DISPLAY=1
 ctest --test-dir "$root/build/test" --output-on-failure -j "${SORVIK_JOBS:-$(nproc 2>/dev/null || echo 2)}" \
   -E 'Screens|Screenshot'
 took "the tests"
 bash "$root/scripts/screens.sh" "$root/build/test"
 took "the screenshot tests"
+fuzz_build_status=0
+wait "$fuzz_build" || fuzz_build_status=$?
+if [ "$fuzz_build_status" -ne 0 ]; then
+  cat "$fuzz_build_log" >&2
+  echo "the fuzz targets' build failed" >&2
+  exit 1
+fi
+took "the rest of the fuzz targets' build"
 
 # The fuzz targets run on one core each, which leaves the others to the Release build that
 # scripts/run.sh makes: the front door (below) runs beside them, and both must pass.
@@ -129,7 +148,6 @@ while running "$server"; do
 done
 echo "front door: scripts/run.sh logged in by itself, and ended with the program (status $status)"
 )
-if [ -n "${SORVIK_JOBS:-}" ]; then export SORVIK_BUILD_JOBS="${SORVIK_BUILD_JOBS:-$SORVIK_JOBS}"; fi
 front_out="$(mktemp)"
 front_door >"$front_out" 2>&1 &
 front_pid=$!

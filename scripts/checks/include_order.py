@@ -3,8 +3,15 @@
 
 The folders stand in levels, from the bottom: platform; shared; workbook; the subsystems
 generation, editor, export, passages, bank and options side by side; app on top (the README's
-"Layout" says the same). A file includes its own folder and the folders of lower levels only:
-never one above, and never another folder of its own level.
+"Layout" says the same). A file of src/ includes its own folder and the folders of lower levels
+only: never one above, and never another folder of its own level. The development server
+(devserver/) stands beside the program and takes of src/ only platform/ and shared/.
+
+Widgets live in ui/ folders: a file outside one includes no Qt Widgets header (<QWidget>,
+<QtWidgets/...>, the names of qt_widgets_headers.txt beside this script) and no header of a ui/
+folder; only the program's entry, src/app/main.cpp, which builds the windows, does. An include
+names its file from the top of src/ (or the file's own folder), never with "./" or "../", which
+would pass by the order unseen.
 
 Usage: include_order.py [root]   (default: the repository this script lies in)
 Prints one line per include that breaks the order, "path:line: #include ... (why)", and exits 1
@@ -24,12 +31,25 @@ LEVELS = [
     ["app"],
 ]
 LEVEL = {folder: n for n, folders in enumerate(LEVELS) for folder in folders}
-INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([A-Za-z_]+)/')
+# What devserver/ may include of src/.
+DEVSERVER_MAY_INCLUDE = ("platform", "shared")
+# The one file outside a ui/ folder that is built with the widgets.
+PROGRAM_ENTRY = "src/app/main.cpp"
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]*)[>"]')
+WIDGET_LIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "qt_widgets_headers.txt")
 
 
-def breaks(own, included):
+def widget_headers(path=WIDGET_LIST):
+    with open(path, encoding="utf-8") as f:
+        names = {line.strip() for line in f if line.strip() and not line.startswith("#")}
+    if not names:
+        raise SystemExit(f"{path}: no header names")
+    return names
+
+
+def level_breach(own, included):
     """Why including a file of `included` from `own` breaks the order; None when it does not."""
-    if included == own or included not in LEVEL:
+    if included == own or included not in LEVEL or own not in LEVEL:
         return None
     if LEVEL[included] > LEVEL[own]:
         return f"{included}/ stands above {own}/"
@@ -38,8 +58,40 @@ def breaks(own, included):
     return None
 
 
+def include_breaches(rel, bracket, name, widgets):
+    """Why the include of `name` (`bracket` "<" or '"') in the file `rel` breaks the order."""
+    parts = rel.split("/")
+    name_parts = name.split("/")
+    found = []
+    if bracket == '"' and (name.startswith("./") or name.startswith("../") or "/../" in name or "/./" in name):
+        found.append("a relative include: name the file from the top of src/")
+    in_ui = "ui" in parts[:-1]
+    if not in_ui and rel != PROGRAM_ENTRY:
+        widget = (bracket == "<" and (name_parts[0] == "QtWidgets" or name in widgets)) or \
+                 (bracket == '"' and "ui" in name_parts[:-1])
+        if widget:
+            found.append("a widget header outside a ui/ folder")
+    folder = name_parts[0] if len(name_parts) > 1 else None
+    if parts[0] == "src" and folder:
+        why = level_breach(parts[1], folder)
+        if why:
+            found.append(why)
+    elif parts[0] == "devserver" and folder in LEVEL and folder not in DEVSERVER_MAY_INCLUDE:
+        found.append(f"devserver/ takes only {' and '.join(f + '/' for f in DEVSERVER_MAY_INCLUDE)} of src/")
+    return found
+
+
+def sources(root, folder):
+    for dirpath, dirnames, filenames in os.walk(os.path.join(root, folder)):
+        dirnames.sort()
+        for name in sorted(filenames):
+            if name.endswith(CPP):
+                yield os.path.join(dirpath, name)
+
+
 def main():
     root = repository_root(__file__)
+    widgets = widget_headers()
     src = os.path.join(root, "src")
     found = []
     present = set()
@@ -49,21 +101,18 @@ def main():
         present.add(folder)
         if folder not in LEVEL:
             found.append(f"src/{folder}/: a folder without a place in the order (add it to {os.path.relpath(__file__, root)} and the README)")
-            continue
-        for dirpath, dirnames, filenames in os.walk(os.path.join(src, folder)):
-            dirnames.sort()
-            for name in sorted(filenames):
-                if not name.endswith(CPP):
-                    continue
-                path = os.path.join(dirpath, name)
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    for number, line in enumerate(f, start=1):
-                        m = INCLUDE.match(line)
-                        why = m and breaks(folder, m.group(1))
-                        if why:
-                            found.append(f"{os.path.relpath(path, root)}:{number}: {line.strip()} ({why})")
     for folder in sorted(set(LEVEL) - present):
         found.append(f"src/{folder}/: in the order but not in src/ (take it out of {os.path.relpath(__file__, root)} and the README)")
+    for top in ("src", "devserver"):
+        for path in sources(root, top):
+            rel = os.path.relpath(path, root).replace(os.sep, "/")
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for number, line in enumerate(f, start=1):
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    for why in include_breaches(rel, m.group(1), m.group(2), widgets):
+                        found.append(f"{rel}:{number}: {line.strip()} ({why})")
     return report(found, "include(s) against the order of the folders")
 
 

@@ -19,6 +19,7 @@
 // memory, and the sanitized tests run the pool every export runs.
 #include "platform/xml_pages.h"
 
+#include "platform/sanitizer.h"
 #include "platform/thread_share.h"
 
 #include <pugixml.hpp>
@@ -29,21 +30,12 @@
 #include <mutex>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SORVIK_XML_PAGES_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(SORVIK_XML_PAGES_SANITIZED)
-#define SORVIK_XML_PAGES_SANITIZED 1
-#endif
-
 #if defined(__linux__)
 #include <sys/mman.h>
 #define SORVIK_XML_PAGES 1
 #endif
 
-#if defined(SORVIK_XML_PAGES_SANITIZED)
+#if SORVIK_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
 #include <deque>
@@ -66,7 +58,7 @@ struct FreeSlot {
 };
 
 // What the sanitizer is told (nothing without it).
-#if defined(SORVIK_XML_PAGES_SANITIZED)
+#if SORVIK_ADDRESS_SANITIZER
 constexpr std::size_t kQuarantine = 256;  // slots given back that wait before they are reused
 void poison(const void* p, std::size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
 void unpoison(const void* p, std::size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
@@ -112,7 +104,7 @@ public:
         if (!p) return;
         {
             std::lock_guard lock(mutex_);
-#if defined(SORVIK_XML_PAGES_SANITIZED)
+#if SORVIK_ADDRESS_SANITIZER
             if (owned(p)) {
                 poison(p, kSlot);
                 quarantine_.push_back(p);
@@ -239,7 +231,7 @@ private:
 
     std::mutex mutex_;
     std::vector<Block> blocks_;
-#if defined(SORVIK_XML_PAGES_SANITIZED)
+#if SORVIK_ADDRESS_SANITIZER
     std::deque<void*> quarantine_;  // oldest first
 #endif
 };

@@ -1,5 +1,6 @@
 #include "workbook/file_util.h"
 
+#include "platform/file_copy.h"
 #include "platform/temp_files.h"
 #include "shared/logging.h"
 
@@ -8,13 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
-
-#ifdef Q_OS_LINUX
-#include <unistd.h>
-#endif
 
 namespace sorvik::workbook {
 
@@ -55,25 +51,8 @@ bool StagedCopy::copy_from(const QString& from, QString* error) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) return failed(in.errorString());
     if (!file_.create(folder_, platform::copy_temporary_names())) return failed(file_.error());
-    QFile& out = file_.device();
-#ifdef Q_OS_LINUX
-    qint64 copied = 0;
-    // File to file in the kernel (a workbook is in the page cache just after its save); where the
-    // file systems do not allow it, the loop below copies what is left.
-    for (;;) {
-        const ssize_t n = ::copy_file_range(in.handle(), nullptr, file_.handle(), nullptr, std::size_t(1) << 30, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        copied += n;
-    }
-    if (copied > 0 && (!in.seek(copied) || !out.seek(copied))) return failed(out.errorString());
-#endif
-    char buf[1 << 16];
-    for (;;) {
-        const qint64 n = in.read(buf, sizeof buf);
-        if (n < 0 || (n > 0 && out.write(buf, n) != n)) return failed(n < 0 ? in.errorString() : out.errorString());
-        if (n == 0) break;
-    }
+    QString why;
+    if (!platform::copy_rest_of_file(in, file_.device(), &why)) return failed(why);
     if (!file_.flush()) return failed(file_.error());
     ready_ = true;
     return true;

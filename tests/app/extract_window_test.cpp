@@ -404,6 +404,7 @@ TEST_F(ExtractWindowTest, ExportChecksThenTheHandover) {
 // permission) and still hold the last selection: unticking 빈칸추론 and ticking 주제 prints 주제
 // and not 빈칸추론, and each failed write is an error in the log box.
 TEST_F(ExtractWindowTest, TheBookletPrintsWhatIsTickedWhenTheWindowsFilesCannotBeWritten) {
+    SORVIK_AS_ORDINARY_USER();
     open_workbook({{"대기열", {{"1", "First passage."}}},
                    {"빈칸추론_Normal",
                     {{"1", "First passage.", "BLANKMARK text.\nWhich of the following fits?\n① a\n② b\n③ c", "②", "E1"}}},
@@ -422,7 +423,7 @@ TEST_F(ExtractWindowTest, TheBookletPrintsWhatIsTickedWhenTheWindowsFilesCannotB
 
     ReadOnlyFile locked_states(files.last_checkbox_state);
     ReadOnlyFile locked_rows(files.rows_order);
-    if (!locked_states.made() || !locked_rows.made()) GTEST_SKIP() << "no way to make a file read-only here";
+    ASSERT_TRUE(locked_states.made() && locked_rows.made());
     QTest::mouseClick(w->boxes["빈칸추론_Normal"], Qt::LeftButton, {}, QPoint(4, 4));
     QTest::mouseClick(w->boxes["주제_Normal"], Qt::LeftButton, {}, QPoint(4, 4));
     ASSERT_FALSE(w->boxes["빈칸추론_Normal"]->isChecked());
@@ -474,6 +475,7 @@ TEST_F(ExtractWindowTest, AStoredColourThatIsNoColourGivesTheDefaultColour) {
 // a passage size of 11 → "선택" → "편집본 추출" with "옵션 적용" prints 11, not the file's 9, and
 // the failed write is an error in the log box.
 TEST_F(ExtractWindowTest, TheBookletPrintsTheChosenOptionsWhenTheirFileCannotBeWritten) {
+    SORVIK_AS_ORDINARY_USER();
     open_standard();
     const QString record_file = app_data_file("export_options_presets_last_state.json");
     QFile last(record_file);
@@ -484,7 +486,7 @@ TEST_F(ExtractWindowTest, TheBookletPrintsTheChosenOptionsWhenTheirFileCannotBeW
     ExtractWindow* w = window();
     ASSERT_NE(w, nullptr);
     ReadOnlyFile locked(record_file);
-    if (!locked.made()) GTEST_SKIP() << "no way to make a file read-only here";
+    ASSERT_TRUE(locked.made());
     auto* covers = open_cover_window(w, "no cover.docx");
     ASSERT_NE(covers, nullptr);
     ASSERT_EQ(covers->size_entries[2]->text().toDouble(), 9.0) << "the record is read";

@@ -1,6 +1,6 @@
 // The reorderable list, its editing, the copy buttons and the preview tips on a test window,
 // driven by synthesised mouse and key events sent to the widgets that receive them.
-#include "bank/standard_bank_prompts.h"
+#include "bank/ui/standard_bank_prompts.h"
 #include "bank/ui/bank_tooltip.h"
 #include "bank/ui/list_tools.h"
 #include "bank/ui/multi_drag_drop_treeview.h"

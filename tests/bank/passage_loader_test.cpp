@@ -2,7 +2,7 @@
 // workbook, with the dialogs answered by the test.
 #include "bank/new_workbook_step.h"
 #include "bank/passage_loader.h"
-#include "bank/standard_bank_prompts.h"
+#include "bank/ui/standard_bank_prompts.h"
 #include "bank_fixture.h"
 #include "workbook/undo_manager.h"
 #include "workbook/workbook_fixture.h"

@@ -8,7 +8,7 @@
 #include "shared/ui/dialogs.h"
 #include "support/temp_home.h"
 #include "support/workbook_files.h"
-#include "workbook/standard_grid_host.h"
+#include "workbook/ui/standard_grid_host.h"
 #include "workbook/undo_manager.h"
 #include "workbook/workbook_grid.h"
 #include "workbook/workbook_store.h"

@@ -388,6 +388,7 @@ TEST_F(ExtractFilesTest, ExportChecksAndWhatTheyStore) {
 // write permission): the export gets what the window shows all the same, not what the files
 // still hold, and every failed write is an error in the log.
 TEST_F(ExtractFilesTest, TheHandoverIsWhatTheWindowShowsWhenItsFilesCannotBeWritten) {
+    SORVIK_AS_ORDINARY_USER();
     write_bytes(files.last_checkbox_state, R"({"빈칸추론_Normal": true, "주제_Normal": false})");
     write_bytes(files.rows_order, R"(["빈칸추론", "주제"])");
     auto log = std::make_shared<MemoryLogHandler>();
@@ -402,7 +403,7 @@ TEST_F(ExtractFilesTest, TheHandoverIsWhatTheWindowShowsWhenItsFilesCannotBeWrit
 
     test::ReadOnlyFile locked_states(files.last_checkbox_state);
     test::ReadOnlyFile locked_rows(files.rows_order);
-    if (!locked_states.made() || !locked_rows.made()) GTEST_SKIP() << "no way to make a file read-only here";
+    ASSERT_TRUE(locked_states.made() && locked_rows.made());
     s.set_state("빈칸추론_Normal", false);
     s.set_state("주제_Normal", true);
     ASSERT_TRUE(s.move_row(1, -1));

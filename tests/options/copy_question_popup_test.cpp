@@ -180,12 +180,13 @@ TEST_F(SampleEditor, TheWindowAndTheSampleFileAsTheTeacherWritesIt) {
 }
 
 TEST_F(SampleEditor, AFailedSaveKeepsTheOldFileAndTheWindow) {
+    SORVIK_AS_ORDINARY_USER();
     put(sample_file(), "[Passage]\nOld\n[Question]\nQ\n[Answer]\nA\n[Explanation]\nE");
     CopyQuestionPopup* w = open();
     write(w->passage_box, "New");
     {
         test::ReadOnlyFile locked(sample_file());
-        if (!locked.made()) GTEST_SKIP() << "no way to make a file read-only here";
+        ASSERT_TRUE(locked.made());
         QTest::mouseClick(w->save_close_button, Qt::LeftButton);
     }
     ASSERT_EQ(boxes.size(), 1u);
@@ -269,13 +270,14 @@ TEST_F(SampleEditor, PresetsSaveOverwriteDeleteAndAFileThatIsNotJson) {
 }
 
 TEST_F(SampleEditor, APresetThatCouldNotBeWrittenIsKeptForTheNextSave) {
+    SORVIK_AS_ORDINARY_USER();
     CopyQuestionPopup* w = open();
     write_all({"P", "Q", "A", ""});
     test::retype(w->preset_name_entry, "first");
     QTest::mouseClick(w->save_preset_button, Qt::LeftButton);
     {
         test::ReadOnlyFile locked(presets_file());
-        if (!locked.made()) GTEST_SKIP() << "no way to make a file read-only here";
+        ASSERT_TRUE(locked.made());
         boxes.clear();
         test::retype(w->preset_name_entry, "second");
         QTest::mouseClick(w->save_preset_button, Qt::LeftButton);

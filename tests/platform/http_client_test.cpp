@@ -1,6 +1,7 @@
 // The libcurl client against real servers on 127.0.0.1: kept-alive connection, bodies and
 // headers, the address rule, time-outs, broken connections, TLS verification, downloads.
 #include "platform/http.h"
+#include "support/mail_server.h"
 
 #include "support/scripted_http_server.h"
 
@@ -290,14 +291,14 @@ TEST(HttpClient, AnAtMostOncePostIsNotSentAgainWhenItsKeptConnectionDies) {
 }
 
 TEST(HttpClient, CertificateVerificationIsAlwaysOn) {
+    // A certificate for 127.0.0.1 from an authority that nobody trusts.
     QTemporaryDir dir;
-    const QString cert = dir.filePath("cert.pem"), key = dir.filePath("key.pem");
-    QProcess openssl;
-    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                              "/CN=127.0.0.1", "-keyout", key, "-out", cert});
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) GTEST_SKIP() << "openssl is not available";
+    QString error;
+    const sorvik::test::TestCertificates certs = sorvik::test::make_test_certificates(dir.path(), &error);
+    ASSERT_FALSE(certs.untrusted_cert_file.isEmpty()) << error.toStdString();
 
-    LocalServer<httplib::SSLServer> s(cert.toStdString().c_str(), key.toStdString().c_str());
+    LocalServer<httplib::SSLServer> s(certs.untrusted_cert_file.toStdString().c_str(),
+                                      certs.untrusted_key_file.toStdString().c_str());
     ASSERT_TRUE(s.server.is_valid());
     bool reached = false;
     s.server.Get("/", [&](const httplib::Request&, httplib::Response& res) {

@@ -2,6 +2,7 @@
 // (under the sanitizers too); trees that live, die and are made again in any order keep their
 // content, also when they need more than one block; and under AddressSanitizer a page given back,
 // or a byte past a page, is caught as in malloc's memory.
+#include "platform/sanitizer.h"
 #include "platform/xml_pages.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,12 @@ TEST(XmlPages, TreesKeepTheirContentWhateverTheOrderOfTheirLives) {
     expect_tree(*last, 42, 20000);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+// The pool tells the sanitizer about its memory under this same condition (platform/sanitizer.h);
+// a tree configured with the sanitizers that did not meet it would lose the test below unseen.
+#if defined(SORVIK_SANITIZED_TREE)
+static_assert(SORVIK_ADDRESS_SANITIZER, "a sanitized tree without AddressSanitizer's mark");
+#endif
+#if SORVIK_ADDRESS_SANITIZER
 namespace {
 
 constexpr std::size_t kPage = 32768;  // pugixml's page of nodes: one slot of the pool

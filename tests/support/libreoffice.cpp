@@ -22,8 +22,6 @@ QString soffice_program() {
     return QFileInfo::exists(program) ? program : QString();
 }
 
-bool libreoffice_required() { return !qEnvironmentVariableIsEmpty("SORVIK_REQUIRE_LIBREOFFICE"); }
-
 Conversion convert_all_with_libreoffice(const QStringList& inputs, const QString& out_dir, const QString& format,
                                         int timeout_ms) {
     Conversion result;

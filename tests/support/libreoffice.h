@@ -10,17 +10,14 @@
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+
+#include "support/require.h"
 #include <vector>
 
 namespace sorvik::test {
 
 // The soffice program on the path (or in the macOS application folder); empty when none.
 QString soffice_program();
-
-// True when a test that needs LibreOffice fails rather than skips without it
-// (SORVIK_REQUIRE_LIBREOFFICE set, as scripts/test.sh sets it: there a missing LibreOffice means
-// that its install failed, and the run must not pass with those tests left out).
-bool libreoffice_required();
 
 struct Conversion {
     bool ok = false;
@@ -62,14 +59,8 @@ QString run_system_python(const QString& script, const QStringList& args, bool* 
 
 }  // namespace sorvik::test
 
-// In a test's body or SetUp: ends the test here when LibreOffice is missing, as a skip, or as a
-// failure when the run requires LibreOffice.
-#define SORVIK_NEED_LIBREOFFICE()                                                                    \
-    do {                                                                                             \
-        if (::sorvik::test::soffice_program().isEmpty()) {                                           \
-            if (::sorvik::test::libreoffice_required())                                              \
-                FAIL() << "LibreOffice is not installed (no soffice), and this run requires it "    \
-                          "(SORVIK_REQUIRE_LIBREOFFICE)";                                            \
-            GTEST_SKIP() << "LibreOffice is not installed";                                          \
-        }                                                                                            \
-    } while (false)
+// In a test's body or SetUp: ends the test here when LibreOffice is missing (support/require.h).
+#define SORVIK_NEED_LIBREOFFICE()                                                               \
+    SORVIK_NEED(::sorvik::test::soffice_program().isEmpty() ? QStringLiteral("LibreOffice is not installed") \
+                                                            : QString(),                                   \
+                "SORVIK_REQUIRE_LIBREOFFICE")

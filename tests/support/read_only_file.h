@@ -1,11 +1,13 @@
-// Makes a file that cannot be replaced or changed for the life of the object: its folder read-only
-// for an ordinary user, the file immutable (chattr +i) for root, whom permissions do not stop.
-// made() is false where neither works (the test then says it skipped that case).
+// Makes a file that cannot be replaced or changed for the life of the object: the file read-only
+// and its folder too, so that it can be neither written nor renamed over. Permission bits do not
+// stop root: a test that uses this runs its cases as the ordinary user under root
+// (SORVIK_AS_ORDINARY_USER, support/ordinary_user_rerun.h), and made() is false for root.
 #pragma once
+
+#include "support/ordinary_user_rerun.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QString>
 #include <optional>
 
@@ -16,17 +18,12 @@ namespace sorvik::test {
 class ReadOnlyFile {
 public:
     explicit ReadOnlyFile(const QString& path) : path_(path), folder_(QFileInfo(path).absolutePath()) {
-        if (geteuid() == 0) {
-            immutable_ = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path_}) == 0;
-            made_ = immutable_;
-        } else {
-            old_ = QFile::permissions(folder_);
-            made_ = QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::ExeOwner) &&
-                    QFile::setPermissions(path_, QFileDevice::ReadOwner);
-        }
+        if (::geteuid() == 0) return;
+        old_ = QFile::permissions(folder_);
+        made_ = QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::ExeOwner) &&
+                QFile::setPermissions(path_, QFileDevice::ReadOwner);
     }
     ~ReadOnlyFile() {
-        if (immutable_) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path_});
         if (old_) {
             QFile::setPermissions(folder_, *old_);
             QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -38,7 +35,7 @@ public:
 
 private:
     QString path_, folder_;
-    bool made_ = false, immutable_ = false;
+    bool made_ = false;
     std::optional<QFileDevice::Permissions> old_;
 };
 

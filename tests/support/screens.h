@@ -1,14 +1,15 @@
 // Screenshot tests: the real windows built, shown and saved on a display (the xcb platform, as
 // under xvfb-run) into the folder SORVIK_SCREENS_DIR names, for a person to look at. Where there
-// is no display or no folder such a test skips; with SORVIK_REQUIRE_DISPLAY set (as
-// scripts/test.sh sets it) it fails instead, so that a run meant to take them cannot pass without
-// them. Their names say "Screens" or "Screenshot": scripts/test.sh runs those, and only those, in a
-// pass of their own under Xvfb.
+// is no display or no folder such a test skips, or fails where the run requires the display
+// (SORVIK_REQUIRE_DISPLAY, support/require.h). Their names say "Screens" or "Screenshot":
+// scripts/test.sh runs those, and only those, in a pass of their own under Xvfb.
 #pragma once
 
 #include <QGuiApplication>
 #include <QString>
 #include <gtest/gtest.h>
+
+#include "support/require.h"
 
 namespace sorvik::test {
 
@@ -28,18 +29,8 @@ inline QString screens_dir() {
     return why_no_screenshots().isEmpty() ? qEnvironmentVariable("SORVIK_SCREENS_DIR") : QString();
 }
 
-// True when a screenshot test that cannot take its screenshots fails rather than skips.
-inline bool display_required() { return !qEnvironmentVariableIsEmpty("SORVIK_REQUIRE_DISPLAY"); }
-
 }  // namespace sorvik::test
 
 // In a screenshot test's body or SetUp: ends the test here when this process takes no
-// screenshots, as a skip, or as a failure when the run requires the display.
-#define SORVIK_NEED_SCREENS()                                                                  \
-    do {                                                                                       \
-        if (const QString why_ = ::sorvik::test::why_no_screenshots(); !why_.isEmpty()) {      \
-            if (::sorvik::test::display_required())                                            \
-                FAIL() << why_.toStdString() << ", and this run requires them (SORVIK_REQUIRE_DISPLAY)"; \
-            GTEST_SKIP() << why_.toStdString();                                                \
-        }                                                                                      \
-    } while (false)
+// screenshots (support/require.h).
+#define SORVIK_NEED_SCREENS() SORVIK_NEED(::sorvik::test::why_no_screenshots(), "SORVIK_REQUIRE_DISPLAY")

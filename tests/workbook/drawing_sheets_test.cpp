@@ -50,8 +50,8 @@ TEST_F(DrawingSheets, OnlyTheSheetsThatHoldNothingAreRemoved) {
         for (const char* drawn : {"차트", "그림", "차트시트"}) EXPECT_EQ(json_texts(rels[drawn]), QStringList({"drawing"})) << drawn;
         keep_copy(c.name);
     }
+    SORVIK_NEED_LIBREOFFICE();
     const QStringList calc_saves = libreoffice_saves();
-    if (calc_saves.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
     for (const QString& calc : calc_saves) {
         SCOPED_TRACE(calc.toStdString());
         QStringList names = sheet_names(calc);

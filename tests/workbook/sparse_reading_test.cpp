@@ -3,6 +3,7 @@
 // same cells. (The file of a million tiny rows is measured by bench/sparse_bench against openpyxl:
 // too slow for the sanitizer build.)
 #include "platform/memory.h"
+#include "platform/sanitizer.h"
 #include "support/hostile_workbooks.h"
 #include "workbook_fixture.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 namespace xlsx = sorvik::platform::xlsx;
 
-#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+#if defined(NDEBUG) && !SORVIK_ADDRESS_SANITIZER
 constexpr double kSlowdown = 1;
 #else
 constexpr double kSlowdown = 10;  // unoptimised code under the sanitizers

@@ -311,11 +311,11 @@ protected:
         ASSERT_TRUE(QFile::copy(path, copy));
         kept_copies << copy;
     }
-    // LibreOffice's own saves of the copies kept, in their order (one start of LibreOffice); empty
-    // when it is not installed.
+    // LibreOffice's own saves of the copies kept, in their order (one start of LibreOffice). The
+    // test has asked for LibreOffice first (SORVIK_NEED_LIBREOFFICE); a failed save fails it here.
     QStringList libreoffice_saves() {
-        if (sorvik::test::soffice_program().isEmpty()) return {};
         const QStringList saves = saved_by_libreoffice(kept_copies, file("calc"));
+        EXPECT_FALSE(kept_copies.isEmpty());
         EXPECT_EQ(saves.size(), kept_copies.size());
         return saves;
     }

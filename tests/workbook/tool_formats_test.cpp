@@ -67,8 +67,8 @@ TEST_F(ToolFormats, MovedAndKeptRowsCarryTheirFormats) {
         expect_rows_kept(openpyxl_cells(path, {"요지_Normal"})["요지_Normal"].toObject(), c.rows, c.wrap_g);
         keep_copy(c.run.name);
     }
+    SORVIK_NEED_LIBREOFFICE();
     const QStringList calc = libreoffice_saves();
-    if (calc.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
     for (std::size_t k = 0; k < cases.size() && k < static_cast<std::size_t>(calc.size()); ++k) {
         SCOPED_TRACE(std::string("LibreOffice, ") + cases[k].run.name);
         expect_rows_kept(openpyxl_cells(calc[static_cast<qsizetype>(k)], {"요지_Normal"})["요지_Normal"].toObject(),

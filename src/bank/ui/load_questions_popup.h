@@ -5,7 +5,7 @@
 #pragma once
 
 #include "bank/passage_loader.h"
-#include "bank/standard_bank_prompts.h"
+#include "bank/ui/standard_bank_prompts.h"
 #include "bank/ui/bank_window_args.h"
 
 #include <QDialog>

@@ -5,7 +5,7 @@
 // them. Escape closes it.
 #pragma once
 
-#include "bank/standard_bank_prompts.h"
+#include "bank/ui/standard_bank_prompts.h"
 #include "bank/ui/bank_window_args.h"
 #include "bank/variant_set.h"
 

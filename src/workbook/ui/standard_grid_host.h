@@ -1,6 +1,6 @@
-// The GridHost whose message boxes and file dialogs are the program's own (shared/ui/dialogs.h).
-// Header-only on purpose: the core library carries no widget code, and this is compiled only
-// where the widgets are (the main window, and tests that answer the dialogs).
+// The GridHost whose message boxes and file dialogs are the program's own (shared/ui/dialogs.h):
+// widget code, so it stands with the widgets, and the plain logic knows only GridHost. The tests
+// that drive the grid without the main window (which is a GridHost itself) answer its dialogs.
 #pragma once
 
 #include "shared/ui/dialogs.h"

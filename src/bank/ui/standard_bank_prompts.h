@@ -1,5 +1,5 @@
-// The BankPrompts of the program's own message boxes and save dialog (shared/ui/dialogs.h).
-// Header-only on purpose, like StandardGridHost: compiled only where the widgets are.
+// The BankPrompts of the program's own message boxes and save dialog (shared/ui/dialogs.h):
+// widget code, so it stands with the widgets, and the bank's logic knows only BankPrompts.
 #pragma once
 
 #include "bank/bank_prompts.h"
