@@ -12,7 +12,7 @@
 #include "support/small_files.h"
 #include "support/temp_home.h"
 #include "workbook/app_files.h"
-#include "workbook/standard_grid_host.h"
+#include "workbook/ui/standard_grid_host.h"
 #include "workbook/workbook_grid.h"
 
 #include <QDir>
