@@ -416,8 +416,10 @@ TEST_F(ExtractFilesTest, TheHandoverIsWhatTheWindowShowsWhenItsFilesCannotBeWrit
     for (const LogRecord& r : log->records())
         if (r.level == LogLevel::Error) errors << r.message;
     const QString prefix = QStringLiteral("추출 창 설정 파일을 저장하지 못했습니다: ");
-    EXPECT_TRUE(errors.filter(prefix + files.last_checkbox_state + " (").size() >= 1) << errors.join('\n').toStdString();
-    EXPECT_TRUE(errors.filter(prefix + files.rows_order + " (").size() >= 1) << errors.join('\n').toStdString();
+    // The reason in Korean on the next line, with the system's text after it.
+    const QString words = QStringLiteral("\n프로그램의 데이터 폴더나 그 안의 파일에 쓸 권한이 없어 저장하지 못했습니다.");
+    EXPECT_TRUE(errors.filter(prefix + files.last_checkbox_state + words).size() >= 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.filter(prefix + files.rows_order + words).size() >= 1) << errors.join('\n').toStdString();
 }
 
 }  // namespace
