@@ -59,18 +59,19 @@ public:
         build();
         runtime().is_logged_in = true;
         frame->global_text_input_to_extract = [] { return QStringLiteral("1"); };
-        window = new QWidget(frame);
-        window->setWindowFlag(Qt::Window);
-        window->show();
-        frame->extract_popup = window;
         frame->applyoption_var = QStringLiteral("1");
         if (!cover.isEmpty()) frame->book_cover_path = cover;
         frame->text_school_grade = QStringLiteral("2026 서울고 2학년");
         frame->save_추출옵션_for_save_document_as(frame->export_settings_record());
     }
 
-    // "편집본 추출" into `path`, the save dialog answering it.
+    // "편집본 추출" into `path` from an export window of its own (a saved booklet closes it), the save
+    // dialog answering it.
     void export_to(const QString& path) {
+        window = new QWidget(frame);
+        window->setWindowFlag(Qt::Window);
+        window->show();
+        frame->extract_popup = window;
         dialogs.clear();
         logs->clear();
         next_paths = {path};

@@ -86,7 +86,7 @@ public:
 };
 
 // args: "read-only folder" or "full disk", the workbook's folder, the workbook made beforehand
-// (copied onto the small disk for the full one), the result file and the pictures' folder.
+// (copied onto the small disk for the full one), the result file and the folder for the picture.
 [[maybe_unused]] const bool program_job = register_widget_child_job(
     "program-failure-screens",
     [](const QStringList& args, const std::function<void()>& pause) {
@@ -133,7 +133,9 @@ public:
             // The first passage picked in the grid and deleted: the grid writes its sheet.
             run.frame->treeview_widget->select_ids({run.frame->treeview().rows().front().id});
             run.shoot_next_box(shots, QStringLiteral("program_read_only_folder_box.png"), lines);
-            run.menu_action(QStringLiteral("delete_row"))->trigger();
+            // "행 삭제" of the grid's context menu.
+            for (QAction* a : run.frame->findChildren<QAction*>())
+                if (a->objectName() == QStringLiteral("delete_row")) a->trigger();
         }
         lines << QStringLiteral("left|") +
                      QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name).join(' ');
@@ -164,8 +166,10 @@ TEST(ProgramFailureBoxes, ReadOnlyFolderAndFullDiskBoxScreens) {
             for (const QString& p : {dir.path(), folder, QDir(folder).filePath(QStringLiteral("과제.xlsx"))})
                 ASSERT_TRUE(give_to_ordinary_user(p, p.endsWith(".xlsx") ? 0644 : 0755));
         }
+        // The child saves its picture beside its result, where the ordinary user may write; it is
+        // then copied among the others.
         PausedChild child;
-        ASSERT_TRUE(child.start("program-failure-screens", {name, folder, source, result, shots}, !full));
+        ASSERT_TRUE(child.start("program-failure-screens", {name, folder, source, result, dir.path()}, !full));
         child.kill();
         const QStringList lines = QString::fromUtf8(read_bytes(result)).split(kSeparator);
         ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
@@ -174,6 +178,8 @@ TEST(ProgramFailureBoxes, ReadOnlyFolderAndFullDiskBoxScreens) {
         EXPECT_TRUE(lines[0].contains(full ? QStringLiteral("디스크 공간이 부족하여") : QStringLiteral("쓸 권한이 없어")))
             << lines[0].toStdString();
         EXPECT_EQ(lines[1], full ? QStringLiteral("left|filler 과제.xlsx") : QStringLiteral("left|과제.xlsx"));
+        QFile::remove(QDir(shots).filePath(picture));
+        EXPECT_TRUE(QFile::copy(dir.filePath(picture), QDir(shots).filePath(picture)));
     }
 }
 
