@@ -26,7 +26,6 @@ namespace sorvik::test {
 namespace {
 
 // Between the lines a child writes: a line may hold line breaks of its own.
-const QChar kSeparator(0x1e);
 
 const QString kBooklet = QStringLiteral("교재.docx");
 const QString kFolderWords =
@@ -143,7 +142,7 @@ bool make_the_stop(BookletRun& run, Stop stop, const QString& folder, QString* w
         const QString folder = args.at(1), cover = args.at(2), result = args.at(3), shots = args.at(4);
         QStringList lines;
         const auto finish = [&] {
-            (void)write_bytes(result, lines.join(kSeparator).toUtf8());
+            write_child_lines(result, lines);
             pause();
         };
         if (!why_full_disk_failed.isEmpty()) {
@@ -178,9 +177,7 @@ bool make_the_stop(BookletRun& run, Stop stop, const QString& folder, QString* w
         finish();
     },
     [](const QStringList& args) {
-        if (on_full_disk(stop_of(args.at(0))) && !own_small_file_system(args.at(1), 4 << 20, &why_full_disk_failed) &&
-            why_full_disk_failed.isEmpty())
-            why_full_disk_failed = QStringLiteral("unknown");
+        if (on_full_disk(stop_of(args.at(0)))) why_full_disk_failed = why_no_small_file_system(args.at(1), 4 << 20);
     });
 
 struct Outcome {
@@ -212,7 +209,7 @@ std::unique_ptr<Outcome> run_case(const QString& name, const QString& shots = QS
     PausedChild child;
     EXPECT_TRUE(child.start("booklet-failure", {name, out->folder, cover, result, shots}, ordinary)) << name.toStdString();
     child.kill();
-    out->lines = QString::fromUtf8(read_bytes(result)).split(kSeparator);
+    out->lines = read_child_lines(result);
     return out;
 }
 

@@ -27,7 +27,6 @@ namespace sorvik::test {
 namespace {
 
 // Between the lines a child writes: a line may hold line breaks of its own.
-const QChar kSeparator(0x1e);
 
 QString why_full_disk_failed;  // the child's, when it could not make its file system
 
@@ -94,7 +93,7 @@ public:
         const QString folder = args.at(1), source = args.at(2), result = args.at(3), shots = args.at(4);
         QStringList lines;
         const auto finish = [&] {
-            (void)write_bytes(result, lines.join(kSeparator).toUtf8());
+            write_child_lines(result, lines);
             pause();
         };
         if (!why_full_disk_failed.isEmpty()) {
@@ -142,9 +141,7 @@ public:
         finish();
     },
     [](const QStringList& args) {
-        if (args.at(0) == QStringLiteral("full disk") && !own_small_file_system(args.at(1), 1 << 20, &why_full_disk_failed) &&
-            why_full_disk_failed.isEmpty())
-            why_full_disk_failed = QStringLiteral("unknown");
+        if (args.at(0) == QStringLiteral("full disk")) why_full_disk_failed = why_no_small_file_system(args.at(1), 1 << 20);
     });
 
 TEST(ProgramFailureBoxes, ReadOnlyFolderAndFullDiskBoxScreens) {
@@ -171,7 +168,7 @@ TEST(ProgramFailureBoxes, ReadOnlyFolderAndFullDiskBoxScreens) {
         PausedChild child;
         ASSERT_TRUE(child.start("program-failure-screens", {name, folder, source, result, dir.path()}, !full));
         child.kill();
-        const QStringList lines = QString::fromUtf8(read_bytes(result)).split(kSeparator);
+        const QStringList lines = read_child_lines(result);
         ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
         const QString picture = full ? QStringLiteral("program_full_disk_box.png") : QStringLiteral("program_read_only_folder_box.png");
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("picture|%1|1|").arg(picture))) << lines[0].toStdString();

@@ -18,7 +18,6 @@ namespace sorvik::test {
 namespace {
 
 // Between the lines a child writes: a line may hold line breaks of its own.
-const QChar kSeparator(0x1e);
 
 const QString kAudio = QStringLiteral("음성파일_Normal");
 
@@ -54,7 +53,7 @@ QString listing(const QString& folder) {
         const QString folder = args.at(1), result = args.at(2);
         QStringList lines;
         const auto finish = [&] {
-            (void)write_bytes(result, lines.join(kSeparator).toUtf8());
+            write_child_lines(result, lines);
             pause();
         };
         const bool full = args.at(0) == QStringLiteral("full disk");
@@ -109,7 +108,7 @@ TEST(SpeechFailures, AFolderOrAFullDiskThatRefusesTheMp3IsSaidInKoreanAndLeavesN
         PausedChild child;
         ASSERT_TRUE(child.start("speech-failure", {name, folder, result}, ordinary));
         child.kill();
-        const QStringList lines = QString::fromUtf8(read_bytes(result)).split(kSeparator);
+        const QStringList lines = read_child_lines(result);
         ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
         const QString combination = QStringLiteral("Audio combination error: ") + c.words;
         EXPECT_TRUE(lines[0].startsWith(combination)) << lines[0].toStdString();

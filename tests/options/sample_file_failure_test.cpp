@@ -25,7 +25,6 @@ namespace sorvik::test {
 namespace {
 
 // Between the lines a child writes: a line may hold line breaks of its own.
-const QChar kSeparator(0x1e);
 
 QString why_full_disk_failed;  // the child's, when it could not make its file system
 
@@ -45,7 +44,7 @@ QString listing(const QString& folder) {
         const QString result = args.at(2);
         QStringList lines;
         const auto finish = [&] {
-            (void)write_bytes(result, lines.join(kSeparator).toUtf8());
+            write_child_lines(result, lines);
             pause();
         };
         if (!why_full_disk_failed.isEmpty()) {
@@ -90,8 +89,7 @@ QString listing(const QString& folder) {
         // The data folder on a file system of 1 MiB of the child's own.
         if (args.at(0) != QStringLiteral("full disk")) return;
         const QString folder = QDir(args.at(1)).filePath(QStringLiteral(".my_application_data"));
-        if (!own_small_file_system(folder, 1 << 20, &why_full_disk_failed) && why_full_disk_failed.isEmpty())
-            why_full_disk_failed = QStringLiteral("unknown");
+        why_full_disk_failed = why_no_small_file_system(folder, 1 << 20);
     });
 
 TEST(SampleFileFailures, ADataFolderThatTakesNoFileIsSaidInKoreanAndTheOldSampleStays) {
@@ -124,7 +122,7 @@ TEST(SampleFileFailures, ADataFolderThatTakesNoFileIsSaidInKoreanAndTheOldSample
         PausedChild child;
         ASSERT_TRUE(child.start("sample-file-failure", {name, home, result}, ordinary)) << read_bytes(result).toStdString();
         child.kill();
-        const QStringList lines = QString::fromUtf8(read_bytes(result)).split(kSeparator);
+        const QStringList lines = read_child_lines(result);
         ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
         const QString start = QStringLiteral("box|Error | Failed to save copy question content: ") + c.words;
         EXPECT_TRUE(lines[0].startsWith(start)) << lines[0].toStdString();

@@ -36,6 +36,12 @@ bool own_small_file_system(const QString& folder, int bytes, QString* why) {
     return true;
 }
 
+QString why_no_small_file_system(const QString& folder, int bytes) {
+    QString why;
+    if (own_small_file_system(folder, bytes, &why)) return {};
+    return why.isEmpty() ? QStringLiteral("unknown") : why;
+}
+
 bool fill_leaving(const QString& filler, off_t left, QString* why) {
     const int fd = ::open(QFile::encodeName(filler).constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
     if (fd < 0) {

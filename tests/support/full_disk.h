@@ -13,6 +13,9 @@ namespace sorvik::test {
 // user namespace of its own where the process is not root), gone with the process. Call it in a
 // child before it starts any thread. False, with *why set, when it cannot be made.
 bool own_small_file_system(const QString& folder, int bytes, QString* why);
+// The same for a child's first step, whose job reports the failure later: empty when the file
+// system was made, else why not (never empty).
+QString why_no_small_file_system(const QString& folder, int bytes);
 
 // Fills the file system of `filler` to the last byte, then gives `left` bytes back: less than a
 // save needs, so that its writes run out of space part way. False, with *why set, when it does not

@@ -1,5 +1,6 @@
 #include "support/paused_child.h"
 #include "support/ordinary_user.h"
+#include "support/small_files.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -50,6 +51,15 @@ bool register_widget_child_job(const char* name, ChildJob job, std::function<voi
     jobs()[name] = RegisteredJob{std::move(job), true, std::move(before_app)};
     return true;
 }
+
+// A record separator: no text a job reports holds one.
+constexpr QChar kLineSeparator(0x1e);
+
+void write_child_lines(const QString& file, const QStringList& lines) {
+    (void)write_bytes(file, lines.join(kLineSeparator).toUtf8());
+}
+
+QStringList read_child_lines(const QString& file) { return QString::fromUtf8(read_bytes(file)).split(kLineSeparator); }
 
 int run_child_job_if_asked(int argc, char** argv) {
     const char* name = std::getenv(kJobVar);

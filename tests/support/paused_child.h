@@ -27,6 +27,10 @@ bool register_widget_child_job(const char* name, ChildJob job,
 // returns the exit code; otherwise returns -1.
 int run_child_job_if_asked(int argc, char** argv);
 
+// What a child job found, handed back to its test as lines in a file (a line may hold newlines).
+void write_child_lines(const QString& file, const QStringList& lines);
+QStringList read_child_lines(const QString& file);
+
 class PausedChild {
 public:
     // Starts the named job; false when it did not reach its pause within 20 seconds. With
