@@ -18,7 +18,8 @@ const QRegularExpression& leading_connective() {
         QStringList alternatives{QStringLiteral("So"), QStringLiteral("But"), QStringLiteral("And"), QStringLiteral("Yet"),
                                  QStringLiteral("Also")};
         for (const ConnectiveGroup& g : connective_groups()) alternatives << g.members;
-        return QRegularExpression(QStringLiteral("^(%1)\\s*,?\\s+").arg(alternatives.join(QLatin1Char('|'))),
+        // "Instead of leaving, …" opens with no connective.
+        return QRegularExpression(QStringLiteral("^(%1)(?!\\s+of\\b)\\s*,?\\s+").arg(alternatives.join(QLatin1Char('|'))),
                                   QRegularExpression::CaseInsensitiveOption);
     }();
     return re;
@@ -43,6 +44,14 @@ QString shortened(const QString& clause, int max_words) {
             return t.isEmpty() || is_function_word(t) || w.endsWith(QLatin1Char(',')) || w.endsWith(QLatin1String("'s")) ||
                    w.endsWith(QStringLiteral("’s"));
         };
+        // Cut before the phrase or clause the limit would break ("… of rice on [volcanic land]").
+        static const QSet<QString> openers = {"of", "on", "in", "at", "with", "for", "to", "from", "by", "into",
+                                              "that", "which", "who", "where", "when", "than", "as"};
+        for (int j = static_cast<int>(head.size()) - 1; j >= 5; --j)
+            if (openers.contains(head[j].toLower())) {
+                head = head.mid(0, j);
+                break;
+            }
         while (head.size() > 3 && weak(head.back())) head.removeLast();
         return head.join(QLatin1Char(' '));
     };
@@ -62,7 +71,10 @@ std::vector<int> details(const Text& text, int topic) {
     const QStringList keys = text.key_lemmas(6);
     std::vector<std::pair<int, int>> scored;
     for (int i = 0; i < text.sentence_count(); ++i) {
-        if (i == topic) continue;
+        // Speech and questions are no statements of a topic.
+        const QString& sentence = text.sentences()[i].text;
+        if (i == topic || sentence.contains(QLatin1Char('"')) || sentence.contains(QChar(0x201C)) || sentence.endsWith(QLatin1Char('?')))
+            continue;
         int score = 0;
         for (const Token& t : text.sentences()[i].tokens) score += keys.contains(t.lemma.toLower()) ? 1 : 0;
         scored.emplace_back(score, i);
@@ -71,6 +83,18 @@ std::vector<int> details(const Text& text, int topic) {
     std::vector<int> out;
     for (const auto& [score, i] : scored) out.push_back(i);
     return out;
+}
+
+// The main clause of a clause that opens with a phrase or clause of time, place or way ("for
+// forty years, …", "each time we recall an experience, …"): what a topic or title states.
+QString main_clause(const QString& clause) {
+    static const QRegularExpression opener(
+        QStringLiteral("^(?:(?:when|if|as|because|although|though|while|once|after|before|since|unless|each time|every time|"
+                       "for|in|on|at|over|during|by|with|from|after|today|now|then)\\b[^,]*),\\s+(.*)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = opener.match(clause);
+    if (!m.hasMatch() || m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() < 4) return clause;
+    return m.captured(1);
 }
 
 QString lead_word(const QString& clause) { return has_modal(clause) ? QStringLiteral("why ") : QStringLiteral("how "); }
@@ -104,16 +128,21 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
         out.choices << choice;
         out.reasons << reason;
     };
-    add(claim_of(restated_sentence(c.text, t, c.rng)), QStringLiteral("정답. 글의 핵심 문장 ‘%1’의 내용을 담았다.").arg(topic_quote));
+    add(claim_of(restated_sentence(c.text, t)), QStringLiteral("정답. 글의 핵심 문장 ‘%1’의 내용을 담았다.").arg(topic_quote));
     const QString turned = claim_of(contradicted_sentence(c.text, t, c.rng));
     if (turned != claim_clause(c.text, t)) add(turned, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(topic_quote));
     const std::vector<int> others = details(c.text, t);
+    QSet<int> used_details;
     for (const int d : others) {
         if (out.choices.size() >= 4) break;
-        add(claim_of(restated_sentence(c.text, d, c.rng)),
+        used_details.insert(d);
+        add(claim_of(restated_sentence(c.text, d)),
             QStringLiteral("오답. ‘%1’는 글의 일부 내용일 뿐이다.").arg(quoted(c.text.sentences()[d].text)));
     }
+    // A detail turned into its opposite only where the detail is not a choice already: the two
+    // side by side would point at each other.
     for (const int d : others) {
+        if (used_details.contains(d)) continue;
         const QString wrong = claim_of(contradicted_sentence(c.text, d, c.rng));
         if (wrong != claim_clause(c.text, d))
             add(wrong, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(quoted(c.text.sentences()[d].text)));
@@ -159,18 +188,23 @@ QString title_case(const QString& phrase) {
 }
 
 QString topic_phrase(const ItemContext& c) {
-    const QString clause = claim_clause(c.text, c.text.topic_sentence());
+    const QString clause = main_clause(claim_clause(c.text, c.text.topic_sentence()));
     return lead_word(clause) + shortened(clause, 16);
 }
 
 ChoiceItem topic_item(const ItemContext& c) {
-    const TopicChoices t = topic_choices(c, [](const QString& clause) { return lead_word(clause) + shortened(clause, 16); });
+    const TopicChoices t = topic_choices(c, [](const QString& clause) {
+        const QString main = main_clause(clause);
+        return lead_word(main) + shortened(main, 16);
+    });
     return item_of(t, QStringLiteral("What is the most appropriate topic of the passage?"), c.rng);
 }
 
 ChoiceItem title_item(const ItemContext& c) {
-    const TopicChoices t =
-        topic_choices(c, [](const QString& clause) { return title_case(lead_word(clause) + shortened(clause, 14)); });
+    const TopicChoices t = topic_choices(c, [](const QString& clause) {
+        const QString main = main_clause(clause);
+        return title_case(lead_word(main) + shortened(main, 14));
+    });
     return item_of(t, QStringLiteral("What is the most appropriate title of the passage?"), c.rng);
 }
 
@@ -233,10 +267,8 @@ std::vector<Statement> statements(const ItemContext& c, int true_count, int fals
     for (const int i : order) {
         if (trues >= true_count) break;
         if (std::any_of(out.begin(), out.end(), [i](const Statement& s) { return s.sentence == i; })) continue;
-        QString same = restated_sentence(c.text, i, c.rng);
-        if (same == c.text.sentences()[i].text)
-            same = QStringLiteral("According to the passage, ") + claim_of(same) + QLatin1Char('.');
-        out.push_back({i, as_statement(same), true});
+        // A true statement is the passage's sentence, in other words where its words allow.
+        out.push_back({i, as_statement(restated_sentence(c.text, i)), true});
         ++trues;
     }
     if (trues < true_count || falses < false_count) return {};
@@ -284,15 +316,47 @@ struct SummaryBlank {
     QString right;
     QString opposite;  // an antonym in the same form, or empty
     WordClass word_class = WordClass::Other;
+    QString tag;  // the passage's tag of the word, empty for a word of the teacher's summary
 };
 
-// Two words of other entries of the same class, for the choices that name neither blank.
-QString other_word(const WordClass wc, const QSet<QString>& avoid, ItemRng& rng) {
-    std::vector<const LexEntry*> pool;
-    for (const LexEntry& e : lexicon())
-        if (e.word_class == wc && !avoid.contains(e.word) && !e.word.contains(QLatin1Char(' '))) pool.push_back(&e);
-    if (pool.empty()) return {};
-    return pool[rng.below(static_cast<int>(pool.size()))]->word;
+// A word of the same class in the blank's form, for the choices that name neither blank: another
+// word of the passage first (a reader who skims may take it), else a word of the list.
+QString other_word(const Text& text, const SummaryBlank& blank, const QSet<QString>& avoid, ItemRng& rng) {
+    QStringList passage, listed;
+    for (const Sentence& s : text.sentences())
+        for (const Token& t : s.tokens)
+            if (t.is_content() && !t.fixed && word_class_of(t.pos) == blank.word_class && held_word(t.lemma, blank.word_class))
+                passage << t.lemma.toLower();
+    passage.removeDuplicates();
+    for (const KoreanWord& e : korean_words())
+        if (e.word_class == blank.word_class && !e.word.contains(QLatin1Char(' '))) listed << e.word;
+    rng.shuffle(passage);
+    rng.shuffle(listed);
+    for (const QString& w : passage + listed) {
+        if (avoid.contains(w) || w == lemmatize(blank.right, blank.tag)) continue;
+        const auto shown = blank.tag.isEmpty() ? std::optional<QString>(w) : in_form_of(w, blank.right, blank.tag, blank.word_class);
+        if (shown && !avoid.contains(*shown)) return *shown;
+    }
+    return {};
+}
+
+// The words of the point's sentence that can be blanked, those with a fitting opposite and the
+// passage's key words first.
+std::vector<WordSlot> blankable(const ItemContext& c, int t) {
+    const Sentence& s = c.text.sentences()[t];
+    std::vector<WordSlot> out;
+    for (int i = 0; i < s.tokens.size(); ++i) {
+        const Token& tok = s.tokens[i];
+        if (!tok.is_content() || tok.fixed || tok.pos == QLatin1String("PROPN") || tok.pos == QLatin1String("ADV")) continue;
+        out.push_back({t, i, tok.entry && tok.entry->sure ? tok.entry.get() : nullptr});
+    }
+    const QStringList keys = c.text.key_lemmas(8);
+    auto rank = [&](const WordSlot& w) {
+        const bool opposite = w.entry && !replacement_for(c.text, w, w.entry->antonyms).isEmpty();
+        return (opposite ? 0 : 2) + (keys.contains(token_of(c.text, w).lemma.toLower()) ? 0 : 1);
+    };
+    std::stable_sort(out.begin(), out.end(), [&rank](const WordSlot& a, const WordSlot& b) { return rank(a) < rank(b); });
+    return out;
 }
 
 }  // namespace
@@ -304,60 +368,59 @@ QString build_요약(const ItemContext& c) {
         summary = c.marks.summary;
         for (int k = 0; k < 2; ++k) {
             const QString w = c.marks.summary_words[k];
-            const LexEntry* e = lookup(lemmatize(w, QStringLiteral("NN")));
-            if (!e) e = lookup(w);
+            std::optional<LexEntry> e;
+            for (const WordClass wc : {WordClass::Noun, WordClass::Adjective, WordClass::Verb, WordClass::Adverb})
+                if (!e || e->antonyms.isEmpty())
+                    if (auto found = word_entry(lemmatize(w, wc == WordClass::Noun ? QStringLiteral("NNS") : QStringLiteral("NN")), wc);
+                        found && (!e || !found->antonyms.isEmpty()))
+                        e = found;
             summary.replace(QStringLiteral("[[%1]]").arg(w), k == 0 ? QStringLiteral("(A)__________") : QStringLiteral("(B)__________"));
-            blanks.push_back({w, e && !e->antonyms.isEmpty() ? e->antonyms.front() : QString(),
-                              e ? e->word_class : WordClass::Noun});
+            blanks.push_back({w, e && !e->antonyms.isEmpty() ? e->antonyms.front() : QString(), e ? e->word_class : WordClass::Noun, {}});
         }
         static const QRegularExpression rest(QStringLiteral("\\[\\[(.*?)\\]\\]"));
         summary.replace(rest, QStringLiteral("\\1"));
     } else {
         const int t = c.text.topic_sentence();
-        const Sentence& s = c.text.sentences()[t];
-        std::vector<WordSlot> known;
-        for (int i = 0; i < s.tokens.size(); ++i) {
-            const Token& tok = s.tokens[i];
-            if (!tok.is_content()) continue;
-            if (const LexEntry* e = lookup(tok.lemma, word_class_of(tok.pos))) known.push_back({t, i, e});
-        }
-        // The two blanks: the passage's key words with opposites first, then other words with opposites.
-        const QStringList keys = c.text.key_lemmas(8);
-        auto rank = [&keys](const WordSlot& w) {
-            return (w.entry->antonyms.isEmpty() ? 2 : 0) + (keys.contains(w.entry->word) ? 0 : 1);
-        };
-        std::stable_sort(known.begin(), known.end(), [&rank](const WordSlot& a, const WordSlot& b) { return rank(a) < rank(b); });
+        const std::vector<WordSlot> known = blankable(c, t);
         if (known.size() < 2) return kErrorText;
         WordSlot a = known[0], b = known[1];
         for (const WordSlot& k : known)
-            if (std::abs(k.token - a.token) > 2 && k.token != a.token) {
+            if (std::abs(k.token - a.token) > 2) {
                 b = k;
                 break;
             }
         if (a.token > b.token) std::swap(a, b);
+        // The rest of the sentence in other words where it can be, its verbs kept.
         std::map<int, QString> rep;
+        const Sentence& s = c.text.sentences()[t];
         for (const WordSlot& k : known) {
-            if (k.token == a.token || k.token == b.token || k.entry->synonyms.isEmpty()) continue;
-            rep[k.token] = replacement_for(c.text, k, k.entry->synonyms, c.rng);
+            if (k.token == a.token || k.token == b.token || !k.entry || k.entry->word_class == WordClass::Verb ||
+                keeps_its_word(s, k.token))
+                continue;
+            const QString other = replacement_for(c.text, k, k.entry->synonyms);
+            if (!other.isEmpty()) rep[k.token] = other;
         }
         rep[a.token] = QStringLiteral("(A)__________");
         rep[b.token] = QStringLiteral("(B)__________");
         summary = capitalized(claim_of(with_replacements(s, rep))) + QLatin1Char('.');
-        for (const WordSlot& k : {a, b})
-            blanks.push_back({token_of(c.text, k).lower,
-                              k.entry->antonyms.isEmpty() ? QString() : replacement_for(c.text, k, k.entry->antonyms, c.rng),
-                              k.entry->word_class});
+        for (const WordSlot& k : {a, b}) {
+            const Token& tok = token_of(c.text, k);
+            const QString opposite = k.entry ? replacement_for(c.text, k, k.entry->antonyms) : QString();
+            blanks.push_back({tok.lower, opposite, word_class_of(tok.pos), tok.tag});
+        }
     }
     QSet<QString> avoid{blanks[0].right, blanks[1].right, blanks[0].opposite, blanks[1].opposite};
     auto opposite_of = [&](const SummaryBlank& x) {
-        return x.opposite.isEmpty() ? other_word(x.word_class, avoid, c.rng) : x.opposite;
+        return x.opposite.isEmpty() ? other_word(c.text, x, avoid, c.rng) : x.opposite;
     };
-    const QString a_wrong = opposite_of(blanks[0]), b_wrong = opposite_of(blanks[1]);
+    const QString a_wrong = opposite_of(blanks[0]);
+    avoid << a_wrong;
+    const QString b_wrong = opposite_of(blanks[1]);
+    avoid << b_wrong;
     QStringList choices{blanks[0].right + QStringLiteral(" - ") + blanks[1].right,
                         a_wrong + QStringLiteral(" - ") + blanks[1].right, blanks[0].right + QStringLiteral(" - ") + b_wrong,
                         a_wrong + QStringLiteral(" - ") + b_wrong,
-                        other_word(blanks[0].word_class, avoid, c.rng) + QStringLiteral(" - ") +
-                            other_word(blanks[1].word_class, avoid, c.rng)};
+                        other_word(c.text, blanks[0], avoid, c.rng) + QStringLiteral(" - ") + other_word(c.text, blanks[1], avoid, c.rng)};
     choices.removeDuplicates();
     if (choices.size() < 5 || choices.contains(QStringLiteral(" - "))) return kErrorText;
     ChoiceItem item;
@@ -365,7 +428,7 @@ QString build_요약(const ItemContext& c) {
     item.choices = order;
     item.answers = {answer};
     for (const QString& choice : order)
-        item.reasons << (choice == choices[0] ? QStringLiteral("정답. 글의 결론을 요약문에 바르게 옮겼다.")
+        item.reasons << (choice == choices[0] ? QStringLiteral("정답. 글의 요지를 요약문에 바르게 옮겼다.")
                                               : QStringLiteral("오답. 글의 내용과 맞지 않는 낱말이 들어 있다."));
     return QStringLiteral("윗글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?\n") + summary +
            QStringLiteral("\n(A) - (B)\n") + numbered_choices(item.choices) + QStringLiteral("\n\nAnswer: ") +

@@ -31,15 +31,7 @@ QString vocabulary_block(const Text& text) {
     return line.isEmpty() ? QString() : QStringLiteral("\n\n[어휘]\n") + line;
 }
 
-QString statement_text(const Statement& s, bool korean, int n) {
-    if (!korean) return s.text;
-    const QString claim = claim_of(s.text);
-    switch (n % 3) {
-        case 0: return QStringLiteral("글에 따르면, ‘%1’.").arg(claim);
-        case 1: return QStringLiteral("필자는 ‘%1’라고 말한다.").arg(claim);
-        default: return QStringLiteral("본문에는 ‘%1’라는 내용이 있다.").arg(claim);
-    }
-}
+QString statement_text(const Statement& s, bool korean, int n) { return korean ? korean_statement(s.text, n) : s.text; }
 
 QString reason_text(const Text& text, const Statement& s, bool korean) {
     const QString source = quoted(text.sentences()[s.sentence].text, 12);
@@ -84,6 +76,16 @@ bool fact_question(const ItemContext& c, int trues, QStringList& choices, int& a
 }
 
 }  // namespace
+
+QString korean_statement(const QString& statement, int n) {
+    // The server writes no Korean of its own: a short Korean frame around the passage's words.
+    const QString claim = claim_of(statement);
+    switch (n % 3) {
+        case 0: return QStringLiteral("글에서 ‘%1’라고 했다.").arg(claim);
+        case 1: return QStringLiteral("필자는 ‘%1’라고 말한다.").arg(claim);
+        default: return QStringLiteral("본문에 ‘%1’라는 내용이 나온다.").arg(claim);
+    }
+}
 
 QString build_내용일치(const ItemContext& c) { return true_false_item(c, false); }
 QString build_내용일치한(const ItemContext& c) { return true_false_item(c, true); }

@@ -61,15 +61,42 @@ int matching_sentence(const Text& text, const QString& statement) {
     return best;
 }
 
-// Whether a statement says the opposite of its sentence: it holds an antonym of a word of it.
+// Whether a text says the opposite of tokens [first, last] of a sentence: it holds an antonym of
+// one of their words, in the passage's form of the word or as it stands, and not the word itself.
+bool turns_span(const Text& text, int sentence, int first, int last, const QString& statement) {
+    const QSet<QString> said = words_of(statement);
+    const Sentence& s = text.sentences()[sentence];
+    for (int i = std::max(0, first); i <= last && i < s.tokens.size(); ++i) {
+        const Token& t = s.tokens[i];
+        if (!t.is_content() || !t.entry || said.contains(t.lower)) continue;
+        QStringList forms = t.entry->antonyms;
+        forms << fitting(text, {sentence, i, t.entry.get()}, t.entry->antonyms);
+        for (const QString& a : forms)
+            if (!a.contains(QLatin1Char(' ')) && said.contains(a.toLower())) return true;
+    }
+    return false;
+}
+
+// Whether a statement says the opposite of its sentence.
 bool turns(const Text& text, int sentence, const QString& statement) {
     if (sentence < 0) return false;
-    const QSet<QString> said = words_of(statement);
-    for (const Token& t : text.sentences()[sentence].tokens) {
-        const LexEntry* e = t.is_content() ? lookup(t.lemma, word_class_of(t.pos)) : nullptr;
-        if (!e) continue;
-        for (const QString& a : e->antonyms)
-            if (said.contains(a.toLower()) && !said.contains(t.lower)) return true;
+    return turns_span(text, sentence, 0, static_cast<int>(text.sentences()[sentence].tokens.size()) - 1, statement);
+}
+
+// Whether a choice says the opposite of the blank's original expression.
+bool opposite_of_original(const Text& text, const QString& original, const QString& choice) {
+    if (original.isEmpty()) return false;
+    for (int s = 0; s < text.sentence_count(); ++s) {
+        const Sentence& sentence = text.sentences()[s];
+        const qsizetype at = sentence.text.indexOf(original);
+        if (at < 0) continue;
+        int first = -1, last = -1;
+        for (int t = 0; t < sentence.tokens.size(); ++t) {
+            if (sentence.tokens[t].start < at || sentence.tokens[t].end() > at + original.size()) continue;
+            if (first < 0) first = t;
+            last = t;
+        }
+        return first >= 0 && turns_span(text, s, first, last, choice);
     }
     return false;
 }
@@ -135,7 +162,11 @@ QString choice_reason(const ItemContext& c, const ReviewRequest& r, const RowCho
         const QString original = blank_original(r.passage, r.question);
         if (right)
             return original.isEmpty() ? QStringLiteral("정답. 빈칸 앞뒤의 흐름에 맞는다.")
-                                      : QStringLiteral("정답. 빈칸에 들어갈 원문 ‘%1’와 뜻이 같다.").arg(original);
+                                      : QStringLiteral("정답. 빈칸에 들어갈 원문 ‘%1’%2 뜻이 같다.")
+                                            .arg(original, particle(original, QStringLiteral("과"), QStringLiteral("와")));
+        if (opposite_of_original(c.text, original, choice.text))
+            return QStringLiteral("오답. 빈칸에 들어갈 원문 ‘%1’%2 반대되는 의미이다.")
+                .arg(original, particle(original, QStringLiteral("과"), QStringLiteral("와")));
         return s >= 0 && !where.isEmpty() ? QStringLiteral("오답. 글의 다른 부분(‘%1’)의 내용으로 빈칸의 흐름에 맞지 않는다.").arg(where)
                                           : QStringLiteral("오답. 빈칸 앞뒤의 흐름에 맞지 않는다.");
     }
@@ -197,8 +228,8 @@ QString several_questions(const ItemContext& c, const ReviewRequest& r, bool wor
         if (words) {
             static const QRegularExpression quote(QStringLiteral("\"([^\"]+)\""));
             const QString word = quote.match(m.captured(2)).captured(1);
-            const LexEntry* e = lookup(lemmatize(word, QStringLiteral("NNS")));
-            if (!e) e = lookup(word.toLower());
+            const KoreanWord* e = held_word(lemmatize(word, QStringLiteral("NNS")));
+            if (!e) e = held_word(word.toLower());
             explanations << (e ? QStringLiteral("(%1) %2%3 %4 뜻으로, 문맥상 %5%6 알맞다.")
                                      .arg(n)
                                      .arg(word, particle(word, QStringLiteral("은"), QStringLiteral("는")), meaning_phrase(e->korean), choice,
@@ -306,7 +337,7 @@ QString statement_choices(const ItemContext& c, const ReviewRequest& r, bool kor
     for (auto it = numbered.globalMatch(r.question); it.hasNext();) last = std::max(last, it.next().captured(2).toInt());
     QStringList lines;
     for (const Statement& s : list) {
-        const QString text = korean ? QStringLiteral("글에 따르면, ‘%1’.").arg(claim_of(s.text)) : s.text;
+        const QString text = korean ? korean_statement(s.text, last) : s.text;
         lines << QStringLiteral("(%1) %2 ❮ T / F ❯ - %3").arg(++last).arg(text, s.true_ ? QStringLiteral("True") : QStringLiteral("False"));
     }
     return lines.join(QLatin1Char('\n'));

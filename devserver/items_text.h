@@ -5,11 +5,14 @@
 // type always give the same item.
 #pragma once
 
+#include "devserver/items_lexicon.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,6 +48,9 @@ struct Token {
     QString lemma;  // the base form: "leaves" → "leaf", "found" → "find"
     int start = 0;  // in the sentence's text
     int length = 0;
+    // The word in the sense its sentence uses, nullptr for a word WordNet and the list do not know.
+    std::shared_ptr<const LexEntry> entry;
+    bool fixed = false;  // a word of a fixed phrase ("went out", "on purpose"): never replaced alone
 
     int end() const { return start + length; }
     bool is_word() const;     // letters (an apostrophe or hyphen inside allowed)
@@ -60,6 +66,10 @@ struct Sentence {
     QString span_text(int first, int last) const;
     int word_count() const;
 };
+
+// Gives each content word of a sentence its entry in the sense the sentence uses, and marks
+// the words of fixed phrases (items_senses.cpp).
+void read_senses(Sentence& sentence);
 
 // The marks a teacher writes into a passage to place a question by hand, with the plain
 // passage they leave when taken out.
