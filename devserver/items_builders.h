@@ -207,7 +207,9 @@ struct Statement {
     QString text;
     bool true_ = true;
 };
-std::vector<Statement> statements(const ItemContext& c, int true_count, int false_count);
+// True statements (the passage's sentences, said in other words where they can be) and false
+// ones (a fact turned), none of them a text of `avoid`; empty when the passage has too few.
+std::vector<Statement> statements(const ItemContext& c, int true_count, int false_count, const QStringList& avoid = {});
 // A statement in a Korean frame around its words, the frame one of three by `n`.
 QString korean_statement(const QString& statement, int n);
 // A title-case version of a phrase ("Why Teachers Should Focus on the Process").

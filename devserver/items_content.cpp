@@ -66,22 +66,15 @@ QString shortened(const QString& clause, int max_words) {
     return cut_words();
 }
 
-// Sentences ordered from the least central (a detail) to the most, the topic sentence left out.
+// The sentences other than the topic's that state something (no speech, no question).
 std::vector<int> details(const Text& text, int topic) {
-    const QStringList keys = text.key_lemmas(6);
-    std::vector<std::pair<int, int>> scored;
+    std::vector<int> out;
     for (int i = 0; i < text.sentence_count(); ++i) {
-        // Speech and questions are no statements of a topic.
         const QString& sentence = text.sentences()[i].text;
         if (i == topic || sentence.contains(QLatin1Char('"')) || sentence.contains(QChar(0x201C)) || sentence.endsWith(QLatin1Char('?')))
             continue;
-        int score = 0;
-        for (const Token& t : text.sentences()[i].tokens) score += keys.contains(t.lemma.toLower()) ? 1 : 0;
-        scored.emplace_back(score, i);
+        out.push_back(i);
     }
-    std::stable_sort(scored.begin(), scored.end());
-    std::vector<int> out;
-    for (const auto& [score, i] : scored) out.push_back(i);
     return out;
 }
 
@@ -131,7 +124,9 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
     add(claim_of(restated_sentence(c.text, t)), QStringLiteral("정답. 글의 핵심 문장 ‘%1’의 내용을 담았다.").arg(topic_quote));
     const QString turned = claim_of(contradicted_sentence(c.text, t, c.rng));
     if (turned != claim_clause(c.text, t)) add(turned, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(topic_quote));
-    const std::vector<int> others = details(c.text, t);
+    // The details in an order of the item's own: a re-issue or extra choices take others.
+    std::vector<int> others = details(c.text, t);
+    c.rng.shuffle(others);
     QSet<int> used_details;
     for (const int d : others) {
         if (out.choices.size() >= 4) break;
@@ -236,6 +231,28 @@ QString build_요지(const ItemContext& c) {
 // ---- statements ----
 
 namespace {
+// A sentence's text without the phrase of time, place or way that opens it ("Every year,", "In
+// this way,"): a few words before the first comma, no verb among them, and no pronoun after them
+// that would lose what it stands for.
+QString without_intro(const Sentence& s, const QString& text) {
+    int comma = -1;
+    for (int i = 0; i < s.tokens.size() && i <= 6; ++i)
+        if (s.tokens[i].text == QLatin1String(",")) {
+            comma = i;
+            break;
+        }
+    if (comma <= 0 || comma + 1 >= s.tokens.size()) return text;
+    static const QSet<QString> subordinators = {"if", "because", "although", "though", "while", "since", "as", "once", "unless", "whereas"};
+    if (subordinators.contains(s.tokens[0].lower)) return text;
+    for (int i = 0; i < comma; ++i)
+        if (s.tokens[i].tag.startsWith(QLatin1String("VB")) || s.tokens[i].tag == QLatin1String("MD") || s.tokens[i].tag == QLatin1String("WRB"))
+            return text;
+    if (s.tokens[comma + 1].tag.startsWith(QLatin1String("PRP"))) return text;
+    const QString head = s.text.left(s.tokens[comma].end());
+    if (!text.startsWith(head)) return text;
+    return capitalized(text.mid(head.size()).trimmed());
+}
+
 // A sentence as a statement of its own: without the connective that tied it to the one before.
 QString as_statement(const QString& sentence) {
     const QString end = sentence.trimmed().endsWith(QLatin1Char('?')) ? QStringLiteral("?") : QStringLiteral(".");
@@ -243,7 +260,7 @@ QString as_statement(const QString& sentence) {
 }
 }  // namespace
 
-std::vector<Statement> statements(const ItemContext& c, int true_count, int false_count) {
+std::vector<Statement> statements(const ItemContext& c, int true_count, int false_count, const QStringList& avoid) {
     std::vector<int> order;
     for (int i = 0; i < c.text.sentence_count(); ++i)
         if (!c.text.sentences()[i].text.endsWith(QLatin1Char('?')) && c.text.sentences()[i].word_count() >= 4) order.push_back(i);
@@ -256,21 +273,30 @@ std::vector<Statement> statements(const ItemContext& c, int true_count, int fals
     std::stable_sort(order.begin(), order.end(), [&distance](int a, int b) { return distance(a) < distance(b); });
     std::vector<Statement> out;
     int trues = 0, falses = 0;
-    // Turned facts first: fewer sentences can give one.
+    auto taken = [&out](int i) { return std::any_of(out.begin(), out.end(), [i](const Statement& s) { return s.sentence == i; }); };
+    // A true statement is the passage's sentence in other words where its words allow, or without
+    // the phrase that set it in the passage ("In this way, …"); such sentences first, so that a
+    // choice does not print the passage's sentence again.
+    auto add_true = [&](int i, bool only_changed) {
+        const Sentence& s = c.text.sentences()[i];
+        const QString statement = as_statement(without_intro(s, restated_sentence(c.text, i)));
+        if (avoid.contains(statement) || (only_changed && statement.simplified().toLower() == s.text.simplified().toLower())) return;
+        out.push_back({i, statement, true});
+        ++trues;
+    };
+    for (const int i : order)
+        if (trues < true_count && static_cast<int>(order.size()) - trues > false_count) add_true(i, true);
+    // Turned facts: a word turned into its opposite, else the main verb negated.
     for (const int i : order) {
         if (falses >= false_count) break;
+        if (taken(i)) continue;
         const QString turned = contradicted_sentence(c.text, i, c.rng);
-        if (turned == c.text.sentences()[i].text) continue;
+        if (turned == c.text.sentences()[i].text || avoid.contains(as_statement(turned))) continue;
         out.push_back({i, as_statement(turned), false});
         ++falses;
     }
-    for (const int i : order) {
-        if (trues >= true_count) break;
-        if (std::any_of(out.begin(), out.end(), [i](const Statement& s) { return s.sentence == i; })) continue;
-        // A true statement is the passage's sentence, in other words where its words allow.
-        out.push_back({i, as_statement(restated_sentence(c.text, i)), true});
-        ++trues;
-    }
+    for (const int i : order)
+        if (trues < true_count && !taken(i)) add_true(i, false);
     if (trues < true_count || falses < false_count) return {};
     return out;
 }
@@ -347,7 +373,10 @@ std::vector<WordSlot> blankable(const ItemContext& c, int t) {
     std::vector<WordSlot> out;
     for (int i = 0; i < s.tokens.size(); ++i) {
         const Token& tok = s.tokens[i];
-        if (!tok.is_content() || tok.fixed || tok.pos == QLatin1String("PROPN") || tok.pos == QLatin1String("ADV")) continue;
+        // Not a verb a bare verb follows ("helped prepare"): another verb in its blank would not take it.
+        if (!tok.is_content() || tok.fixed || tok.pos == QLatin1String("PROPN") || tok.pos == QLatin1String("ADV") ||
+            (tok.pos == QLatin1String("VERB") && keeps_its_word(s, i)))
+            continue;
         out.push_back({t, i, tok.entry && tok.entry->sure ? tok.entry.get() : nullptr});
     }
     const QStringList keys = c.text.key_lemmas(8);

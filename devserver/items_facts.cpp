@@ -56,10 +56,12 @@ QString true_false_item(const ItemContext& c, bool korean) {
 }
 
 // One four-choice question on the facts: `trues` restated sentences and the rest turned, the
-// odd one out the answer.
-bool fact_question(const ItemContext& c, int trues, QStringList& choices, int& answer, QString& why) {
-    std::vector<Statement> list = statements(c, trues, 4 - trues);
+// odd one out the answer; statements that no question before (`used`) printed, where there are enough.
+bool fact_question(const ItemContext& c, int trues, QStringList& choices, int& answer, QString& why, QStringList& used) {
+    std::vector<Statement> list = statements(c, trues, 4 - trues, used);
+    if (list.size() != 4) list = statements(c, trues, 4 - trues);
     if (list.size() != 4) return false;
+    for (const Statement& s : list) used << s.text;
     c.rng.shuffle(list);
     const bool want_true = trues == 1;
     choices.clear();
@@ -101,8 +103,9 @@ QString build_내용종합(const ItemContext& c) {
     QStringList choices;
     int answer = 0;
     QString why;
-    if (fact_question(c, 1, choices, answer, why)) add(QStringLiteral("윗글의 내용과 일치하는 것은?"), choices, answer, why);
-    if (fact_question(c, 3, choices, answer, why)) add(QStringLiteral("윗글의 내용과 일치하지 않는 것은?"), choices, answer, why);
+    QStringList used;
+    if (fact_question(c, 1, choices, answer, why, used)) add(QStringLiteral("윗글의 내용과 일치하는 것은?"), choices, answer, why);
+    if (fact_question(c, 3, choices, answer, why, used)) add(QStringLiteral("윗글의 내용과 일치하지 않는 것은?"), choices, answer, why);
     const ChoiceItem topic = topic_item(c);
     if (topic.valid()) {
         // Four of the five topics: the right one and three wrong ones.

@@ -43,6 +43,9 @@ struct LexEntry {
     QString korean;        // the list's meaning, empty when the list does not hold the word
     QStringList synonyms;  // base forms of words of the same sense, the closest first
     QStringList antonyms;  // base forms of words of the opposite sense, the direct one first
+    // For a word table, which replaces nothing: the words above and those of the synsets WordNet
+    // links to the sense (similar, see also) that a reader takes in a less common sense of theirs.
+    QStringList related_synonyms, related_antonyms;
     QString definition;    // the sense's English definition
     bool sure = false;     // the sense is the one the sentence uses beyond doubt: only then is the word replaced
 };

@@ -226,7 +226,9 @@ ChoiceItem implied_item(const ItemContext& c) {
         st = *marked;
     }
     QString meaning;
+    // The teacher's part in other words: its verbs too where nothing else can change.
     if (phrase) meaning = restated(c.text, *phrase);
+    if (phrase && meaning.isEmpty()) meaning = restated(c.text, *phrase, Swap::AnyWord);
     if (meaning.isEmpty()) {
         // The best phrase that can be said in other words: its verbs kept where another word
         // can be changed, else a verb of a sure sense too.

@@ -275,26 +275,31 @@ QString choice_lists(const QStringList& right, const QStringList& wrong) {
     return lines.join(QLatin1Char('\n'));
 }
 
-// The right and wrong choices of an item that the row's question does not already hold; empty
-// when the item has no right one of its own.
-QString from_item(const ChoiceItem& item, const QString& question) {
+// Fresh items of the type: their right and wrong choices that the row's question does not
+// already hold; `other_right` (the answer in the passage's own words) where no fresh item says
+// the answer anew. Empty when there is no new right or no new wrong choice.
+QString from_fresh_items(const ReviewRequest& r, const std::function<ChoiceItem(ItemContext&)>& make, const QString& other_right = {}) {
     QStringList right, wrong;
-    for (int i = 0; i < item.choices.size(); ++i) {
-        if (question.contains(item.choices[i])) continue;
-        (std::find(item.answers.begin(), item.answers.end(), i) != item.answers.end() ? right : wrong) << item.choices[i];
+    for (int attempt = 0; attempt < 6 && (right.isEmpty() || wrong.size() < 3); ++attempt) {
+        ItemContext c = context_for(r.sheet_type, r.passage, r.option, r.variant * 6 + attempt, QStringLiteral("추가선지"));
+        const ChoiceItem item = make(c);
+        for (int i = 0; i < item.choices.size(); ++i) {
+            const QString& choice = item.choices[i];
+            if (r.question.contains(choice) || right.contains(choice) || wrong.contains(choice)) continue;
+            (std::find(item.answers.begin(), item.answers.end(), i) != item.answers.end() ? right : wrong) << choice;
+        }
     }
+    if (right.isEmpty() && !other_right.isEmpty() && !r.question.contains(other_right)) right << other_right;
     if (right.isEmpty() || wrong.isEmpty()) return {};
-    return choice_lists(right, wrong.mid(0, 3));
+    return choice_lists(right.mid(0, 2), wrong.mid(0, 3));
 }
 
-// Fresh items of the type until one has choices the question lacks.
-QString from_fresh_items(const ReviewRequest& r, const std::function<ChoiceItem(ItemContext&)>& make) {
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        ItemContext c = context_for(r.sheet_type, r.passage, r.option, r.variant * 6 + attempt, QStringLiteral("추가선지"));
-        const QString out = from_item(make(c), r.question);
-        if (!out.isEmpty()) return out;
-    }
-    return {};
+// The topic under another head: "how …" as "the way …", "why …" as "the reason …".
+QString topic_said_again(const ItemContext& c) {
+    const QString topic = topic_phrase(c);
+    if (topic.startsWith(QLatin1String("how "))) return QStringLiteral("the way ") + topic.mid(4);
+    if (topic.startsWith(QLatin1String("why "))) return QStringLiteral("the reason ") + topic.mid(4);
+    return topic;
 }
 
 QString word_choices(const ItemContext& c) {
@@ -369,7 +374,7 @@ QString make_extra_choices(const ReviewRequest& r) {
             return implied_item(fresh);
         });
     } else if (base == QStringLiteral("제목")) {
-        out = from_fresh_items(r, [](ItemContext& fresh) { return title_item(fresh); });
+        out = from_fresh_items(r, [](ItemContext& fresh) { return title_item(fresh); }, title_case(topic_said_again(c)));
     } else if (base == QStringLiteral("요지")) {
         out = from_fresh_items(r, [](ItemContext& fresh) { return gist_item(fresh, fresh.options.mode != 2); });
     } else if (base == QStringLiteral("추론") || base == QStringLiteral("추론불가")) {
@@ -383,7 +388,7 @@ QString make_extra_choices(const ReviewRequest& r) {
     } else if (base == QStringLiteral("연결어")) {
         out = connective_choices(c);
     }
-    if (out.isEmpty()) out = from_fresh_items(r, [](ItemContext& fresh) { return topic_item(fresh); });
+    if (out.isEmpty()) out = from_fresh_items(r, [](ItemContext& fresh) { return topic_item(fresh); }, topic_said_again(c));
     if (out.isEmpty()) out = choice_lists({topic_phrase(c)}, {});
     return out;
 }

@@ -94,10 +94,10 @@ int count_of(const Synset& s, const QString& lemma) {
     return i < 0 ? 0 : s.words[i].tag_count;
 }
 
-// The content words around a token, in lower case: what another sense's gloss may speak of.
+// The content words next to a token (two either side), in lower case: what another sense's gloss may speak of.
 QStringList neighbours(const Sentence& s, int t) {
     QStringList out;
-    for (int i = std::max(0, t - 3); i < std::min<int>(static_cast<int>(s.tokens.size()), t + 4); ++i)
+    for (int i = std::max(0, t - 2); i < std::min<int>(static_cast<int>(s.tokens.size()), t + 3); ++i)
         if (i != t && s.tokens[i].is_content()) out << s.tokens[i].lemma.toLower();
     return out;
 }
@@ -178,6 +178,7 @@ struct Offer {
     QString lemma;
     WordClass wc;
     Offered* out;
+    bool loose = false;  // for a word table: a word in one of its first three senses
     // The word at `index` of `from`; `direct` for the opposite WordNet names for the lemma itself.
     void add(const Synset& from, int index, bool needs_list = false, bool direct = false) const {
         const wordnet::Word& w = from.words[index];
@@ -197,10 +198,11 @@ struct Offer {
         // A reader takes a word in its common sense: "hot" is no word for "new", however WordNet
         // links them. The synset must be the word's most frequent sense, or one of its first
         // three that it often has (not for a word of a neighbouring synset, `needs_list`).
+        // A word table may take a word in one of its first three senses.
         if (!direct) {
             const QList<qint64> own = db.sense_offsets(x, from.pos);
             const qsizetype place = own.indexOf(from.offset);
-            if (place != 0 && (needs_list || w.tag_count < 5 || place < 0 || place > 2)) return;
+            if (loose ? place < 0 || place > 2 : place != 0 && (needs_list || w.tag_count < 5 || place < 0 || place > 2)) return;
         }
         out->emplace_back(x, w.tag_count);
     }
@@ -217,9 +219,10 @@ QList<Synset> pointed(const wordnet::Database& db, const Synset& s, const char* 
     return out;
 }
 
-QStringList synonyms_of(const wordnet::Database& db, const Synset& s, const QString& lemma, WordClass wc, const QSet<int>* frames) {
+QStringList synonyms_of(const wordnet::Database& db, const Synset& s, const QString& lemma, WordClass wc, const QSet<int>* frames,
+                        bool loose = false) {
     Offered out;
-    const Offer offer{db, lemma, wc, &out};
+    const Offer offer{db, lemma, wc, &out, loose};
     for (int i = 0; i < s.words.size(); ++i) {
         if (frames) {
             // A verb of the synset stands in the lemma's place only in a frame the sentence uses.
@@ -239,9 +242,9 @@ QStringList synonyms_of(const wordnet::Database& db, const Synset& s, const QStr
     return by_count(std::move(out));
 }
 
-QStringList antonyms_of(const wordnet::Database& db, const Synset& s, const QString& lemma, WordClass wc) {
+QStringList antonyms_of(const wordnet::Database& db, const Synset& s, const QString& lemma, WordClass wc, bool loose = false) {
     Offered out;
-    const Offer offer{db, lemma, wc, &out};
+    const Offer offer{db, lemma, wc, &out, loose};
     const int own = s.word_index(lemma);
     auto direct = [&db](const Synset& from, int word) {
         QList<std::pair<Synset, int>> found;
@@ -310,6 +313,12 @@ std::optional<LexEntry> entry_of(const QString& lemma, WordClass wc, const QSet<
     e.definition = s.definition();
     e.synonyms = synonyms_of(*db, s, e.word, wc, frames);
     e.antonyms = antonyms_of(*db, s, e.word, wc);
+    e.related_synonyms = e.synonyms;
+    for (const QString& w : synonyms_of(*db, s, e.word, wc, nullptr, true))
+        if (!e.related_synonyms.contains(w) && !e.antonyms.contains(w)) e.related_synonyms << w;
+    e.related_antonyms = e.antonyms;
+    for (const QString& w : antonyms_of(*db, s, e.word, wc, true))
+        if (!e.related_antonyms.contains(w) && !e.related_synonyms.contains(w)) e.related_antonyms << w;
     return e;
 }
 

@@ -79,16 +79,17 @@ QString build_동반의어(const ItemContext& c) {
     const std::vector<TableWord> words = table_words(
         c,
         [](const LexEntry& e) {
-            const int have = static_cast<int>(std::min<qsizetype>(3, e.synonyms.size()) + std::min<qsizetype>(3, e.antonyms.size()));
-            return e.synonyms.isEmpty() ? -1 : 6 - have;
+            const int have =
+                static_cast<int>(std::min<qsizetype>(3, e.related_synonyms.size()) + std::min<qsizetype>(3, e.related_antonyms.size()));
+            return e.related_synonyms.isEmpty() ? -1 : 6 - have;
         },
         8);
     if (words.empty()) return kErrorText;
     QStringList lines{QStringLiteral("| English Word | Korean Translation | Synonyms | Antonyms |"), QStringLiteral("|---|---|---|---|")};
     for (const TableWord& w : words)
         lines << QStringLiteral("| %1 | %2 | %3 | %4 |")
-                     .arg(w.word, w.korean, cell(w.entry ? w.entry->synonyms : QStringList()),
-                          cell(w.entry ? w.entry->antonyms : QStringList()));
+                     .arg(w.word, w.korean, cell(w.entry ? w.entry->related_synonyms : QStringList()),
+                          cell(w.entry ? w.entry->related_antonyms : QStringList()));
     return lines.join(QLatin1Char('\n'));
 }
 
