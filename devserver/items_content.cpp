@@ -205,8 +205,9 @@ ChoiceItem title_item(const ItemContext& c) {
 
 ChoiceItem gist_item(const ItemContext& c, bool korean) {
     const TopicChoices t = topic_choices(c, [korean](const QString& clause) {
-        return korean ? QStringLiteral("‘%1’라는 것이 필자의 주장이다.").arg(shortened(clause, 16))
-                      : QStringLiteral("The writer argues that %1.").arg(shortened(clause, 16));
+        const QString main = main_clause(clause);
+        return korean ? QStringLiteral("‘%1’라는 것이 필자의 주장이다.").arg(shortened(main, 16))
+                      : QStringLiteral("The writer argues that %1.").arg(shortened(main, 16));
     });
     ChoiceItem item = item_of(t, QStringLiteral("윗글의 요지로 가장 적절한 것은?"), c.rng);
     const int topic = c.text.topic_sentence();

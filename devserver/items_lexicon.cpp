@@ -113,7 +113,7 @@ const std::vector<ConnectiveGroup>& connective_groups() {
          {QStringLiteral("In short"), QStringLiteral("In sum"), QStringLiteral("To sum up"), QStringLiteral("In summary"),
           QStringLiteral("In conclusion"), QStringLiteral("In brief"), QStringLiteral("To conclude"), QStringLiteral("All in all"),
           QStringLiteral("Overall")}},
-        {QStringLiteral("결론"), QStringLiteral("consequence"), {QStringLiteral("After all"), QStringLiteral("Ultimately")}},
+        {QStringLiteral("결론"), QStringLiteral("consequence"), {QStringLiteral("After all"), QStringLiteral("Ultimately"), QStringLiteral("In the end")}},
         {QStringLiteral("환언"), QStringLiteral("restatement"),
          {QStringLiteral("In other words"), QStringLiteral("That is"), QStringLiteral("That is to say"), QStringLiteral("Namely"),
           QStringLiteral("To put it another way"), QStringLiteral("Put differently")}},

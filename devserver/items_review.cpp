@@ -140,7 +140,8 @@ QString blank_original(const QString& passage, const QString& question) {
     if (blank < 0) return {};
     const QString before = question.mid(std::max<qsizetype>(0, blank - 24), std::min<qsizetype>(24, blank));
     const QString after = question.mid(blank + 10, 24).section(QLatin1Char('\n'), 0, 0);
-    const QString plain = passage.simplified();
+    // The passage as the item printed it: without a teacher's "[[ ]]" around the blank.
+    const QString plain = QString(passage).remove(QStringLiteral("[[")).remove(QStringLiteral("]]")).simplified();
     const qsizetype from = plain.indexOf(before.simplified());
     if (from < 0) return {};
     const qsizetype start = from + before.simplified().size();
@@ -280,7 +281,8 @@ QString choice_lists(const QStringList& right, const QStringList& wrong) {
 // the answer anew. Empty when there is no new right or no new wrong choice.
 QString from_fresh_items(const ReviewRequest& r, const std::function<ChoiceItem(ItemContext&)>& make, const QString& other_right = {}) {
     QStringList right, wrong;
-    for (int attempt = 0; attempt < 6 && (right.isEmpty() || wrong.size() < 3); ++attempt) {
+    const bool other_new = !other_right.isEmpty() && !r.question.contains(other_right);
+    for (int attempt = 0; attempt < 6 && ((right.isEmpty() && !other_new) || wrong.isEmpty()); ++attempt) {
         ItemContext c = context_for(r.sheet_type, r.passage, r.option, r.variant * 6 + attempt, QStringLiteral("추가선지"));
         const ChoiceItem item = make(c);
         for (int i = 0; i < item.choices.size(); ++i) {
@@ -289,7 +291,7 @@ QString from_fresh_items(const ReviewRequest& r, const std::function<ChoiceItem(
             (std::find(item.answers.begin(), item.answers.end(), i) != item.answers.end() ? right : wrong) << choice;
         }
     }
-    if (right.isEmpty() && !other_right.isEmpty() && !r.question.contains(other_right)) right << other_right;
+    if (right.isEmpty() && other_new) right << other_right;
     if (right.isEmpty() || wrong.isEmpty()) return {};
     return choice_lists(right.mid(0, 2), wrong.mid(0, 3));
 }
@@ -360,11 +362,14 @@ QString make_extra_choices(const ReviewRequest& r) {
     } else if (base == QStringLiteral("빈칸추론")) {
         // The row's own blank, said again in other words, among new wrong phrases.
         const QString original = blank_original(r.passage, r.question);
-        out = from_fresh_items(r, [&original](ItemContext& fresh) {
-            const qsizetype at = original.isEmpty() ? -1 : fresh.text.plain().indexOf(original);
-            if (at >= 0) fresh.marks.double_brackets = {{static_cast<int>(at), static_cast<int>(original.size()), original}};
-            return blank_item(fresh);
-        });
+        out = from_fresh_items(
+            r,
+            [&original](ItemContext& fresh) {
+                const qsizetype at = original.isEmpty() ? -1 : fresh.text.plain().indexOf(original);
+                if (at >= 0) fresh.marks.double_brackets = {{static_cast<int>(at), static_cast<int>(original.size()), original}};
+                return blank_item(fresh);
+            },
+            original);
     } else if (base == QStringLiteral("함축의미")) {
         static const QRegularExpression bracketed(QStringLiteral("\\[\\[(.+?)\\]\\]"));
         const QString phrase = bracketed.match(r.question).captured(1);
