@@ -328,6 +328,27 @@ QString negated_sentence(const Sentence& s) {
     if (const auto m = negated.match(s.text); m.hasMatch())
         return QString(s.text).replace(m.capturedStart(0), m.capturedLength(0),
                                        m.captured(1).isEmpty() ? QStringLiteral("can") : m.captured(1));
+    // A sentence that already denies something is turned by taking the denial back ("had never
+    // taken" → "had always taken", "had no pedals at all" → "had some pedals"), never by one
+    // more "not"; one whose denial cannot be taken back stays as it is.
+    static const QHash<QString, QString> taken_back = {{"never", "always"}, {"nothing", "something"}, {"nobody", "somebody"},
+                                                       {"nowhere", "somewhere"}, {"no", "some"}};
+    static const QSet<QString> other_negatives = {"none", "neither", "nor", "n't", "without"};
+    for (int i = 0; i < s.tokens.size(); ++i) {
+        const Token& t = s.tokens[i];
+        if (other_negatives.contains(t.lower)) return s.text;
+        if (!taken_back.contains(t.lower)) continue;
+        std::map<int, QString> rep;
+        if (t.lower == QLatin1String("no") && i + 1 < s.tokens.size() && s.tokens[i + 1].lower == QLatin1String("one"))
+            rep = {{i, QStringLiteral("someone")}, {i + 1, QString()}};
+        else
+            rep[i] = t.text.front().isUpper() ? capitalized(taken_back.value(t.lower)) : taken_back.value(t.lower);
+        // "at all" belongs to the denial.
+        for (int k = i + 1; k + 1 < s.tokens.size(); ++k)
+            if (s.tokens[k].lower == QLatin1String("at") && s.tokens[k + 1].lower == QLatin1String("all")) rep[k] = rep[k + 1] = QString();
+        static const QRegularExpression gap(QStringLiteral(" +(?=[ .,;!?])"));
+        return with_replacements(s, rep).remove(gap);
+    }
     // The main clause's verb: after a clause that opens the sentence ("When a volcano erupts, …").
     static const QSet<QString> openers = {"when", "if", "although", "though", "because", "while", "as", "since",
                                           "once", "after", "before", "unless", "whenever"};
@@ -343,8 +364,11 @@ QString negated_sentence(const Sentence& s) {
     for (int i = from; i < s.tokens.size(); ++i) {
         const Token& t = s.tokens[i];
         if (t.lower == QLatin1String("can")) return with_replacements(s, {{i, t.text + QStringLiteral("not")}});
+        // "have (even) found": an adverb may stand between the perfect's "have" and its participle.
+        int after = i + 1;
+        while (after < s.tokens.size() && s.tokens[after].tag.startsWith(QLatin1String("RB"))) ++after;
         const bool perfect = (t.lower == QLatin1String("has") || t.lower == QLatin1String("have") || t.lower == QLatin1String("had")) &&
-                             i + 1 < s.tokens.size() && s.tokens[i + 1].tag == QLatin1String("VBN");
+                             after < s.tokens.size() && s.tokens[after].tag == QLatin1String("VBN");
         if (aux.contains(t.lower) && (t.tag == QLatin1String("MD") || t.lemma == QLatin1String("be") || perfect))
             return with_replacements(s, {{i, t.text + QStringLiteral(" not")}});
         const QString lemma = t.lemma.toLower();

@@ -34,7 +34,9 @@ bool has_modal(const QString& clause) {
 // A long clause cut where a topic or title would end: before "rather than", "because", … .
 QString shortened(const QString& clause, int max_words) {
     QStringList words = clause.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.size() <= max_words) return clause;
+    // A clause a few words over the limit is kept whole: a cut there often leaves a clause
+    // without its verb ("… found that patients").
+    if (words.size() <= max_words + 3) return clause;
     auto cut_words = [&words, max_words] {
         // The first words, ending on a word that carries meaning.
         QStringList head = words.mid(0, max_words);
@@ -83,14 +85,22 @@ std::vector<int> details(const Text& text, int topic) {
 QString main_clause(const QString& clause) {
     static const QRegularExpression opener(
         QStringLiteral("^(?:(?:when|if|as|because|although|though|while|once|after|before|since|unless|each time|every time|"
-                       "for|in|on|at|over|during|by|with|from|after|today|now|then)\\b[^,]*),\\s+(.*)$"),
+                       "for|in|on|at|over|during|by|with|within|throughout|across|under|among|despite|until|from|after|today|now|then)"
+                       "\\b[^,]*),\\s+(.*)$"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = opener.match(clause);
     if (!m.hasMatch() || m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() < 4) return clause;
     return m.captured(1);
 }
 
-QString lead_word(const QString& clause) { return has_modal(clause) ? QStringLiteral("why ") : QStringLiteral("how "); }
+// "how" before the clause, "why" before a claim of what should be done; "the fact that" where
+// "how" would ask an amount ("how many cities …").
+QString lead_word(const QString& clause) {
+    if (has_modal(clause)) return QStringLiteral("why ");
+    static const QRegularExpression amount(QStringLiteral("^(many|much|few|little|long|often|far|more|less)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return amount.match(clause).hasMatch() ? QStringLiteral("the fact that ") : QStringLiteral("how ");
+}
 
 // Wrong topics that name a word of the passage but nothing it says.
 QStringList framed_topics(const Text& text) {
@@ -122,8 +132,13 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
         out.reasons << reason;
     };
     add(claim_of(restated_sentence(c.text, t)), QStringLiteral("정답. 글의 핵심 문장 ‘%1’의 내용을 담았다.").arg(topic_quote));
+    // A turned clause is a wrong choice only where the turned word is still in the choice.
+    auto turned_shows = [&form, &c](const QString& turned, int sentence) {
+        return turned != claim_clause(c.text, sentence) && form(turned) != form(claim_clause(c.text, sentence)) &&
+               form(turned) != form(claim_of(restated_sentence(c.text, sentence)));
+    };
     const QString turned = claim_of(contradicted_sentence(c.text, t, c.rng));
-    if (turned != claim_clause(c.text, t)) add(turned, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(topic_quote));
+    if (turned_shows(turned, t)) add(turned, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(topic_quote));
     // The details in an order of the item's own: a re-issue or extra choices take others.
     std::vector<int> others = details(c.text, t);
     c.rng.shuffle(others);
@@ -139,7 +154,7 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
     for (const int d : others) {
         if (used_details.contains(d)) continue;
         const QString wrong = claim_of(contradicted_sentence(c.text, d, c.rng));
-        if (wrong != claim_clause(c.text, d))
+        if (turned_shows(wrong, d))
             add(wrong, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(quoted(c.text.sentences()[d].text)));
     }
     for (const QString& f : framed_topics(c.text)) add(f, QStringLiteral("오답. 글에서 다루지 않는 내용이다."));
@@ -233,8 +248,8 @@ QString build_요지(const ItemContext& c) {
 
 namespace {
 // A sentence's text without the phrase of time, place or way that opens it ("Every year,", "In
-// this way,"): a few words before the first comma, no verb among them, and no pronoun after them
-// that would lose what it stands for.
+// this way,"): a few words before the first comma, no verb among them, and after them neither a
+// pronoun that would lose what it stands for nor a verb that would lose its subject.
 QString without_intro(const Sentence& s, const QString& text) {
     int comma = -1;
     for (int i = 0; i < s.tokens.size() && i <= 6; ++i)
@@ -245,10 +260,25 @@ QString without_intro(const Sentence& s, const QString& text) {
     if (comma <= 0 || comma + 1 >= s.tokens.size()) return text;
     static const QSet<QString> subordinators = {"if", "because", "although", "though", "while", "since", "as", "once", "unless", "whereas"};
     if (subordinators.contains(s.tokens[0].lower)) return text;
+    // It opens with a preposition or an adverb ("Over time,", "Today,"), or names a time ("Every
+    // year,", "Last summer,"); words of another kind are the subject ("Memories, in other words, …").
+    static const QSet<QString> times = {"year", "years", "day", "days", "week", "weeks", "month", "months", "time", "times",
+                                        "morning", "evening", "night", "afternoon", "summer", "winter", "spring", "autumn",
+                                        "fall", "century", "centuries", "decade", "decades", "hour", "hours", "moment",
+                                        "today", "yesterday", "tomorrow", "now", "weekend", "season"};
+    const QString& lead = s.tokens[0].tag;
+    bool opens_well = lead == QLatin1String("IN") || lead.startsWith(QLatin1String("RB")) || lead == QLatin1String("TO") ||
+                      lead == QLatin1String("CD");
+    for (int i = 0; i < comma && !opens_well; ++i) opens_well = times.contains(s.tokens[i].lower);
+    if (!opens_well) return text;
     for (int i = 0; i < comma; ++i)
         if (s.tokens[i].tag.startsWith(QLatin1String("VB")) || s.tokens[i].tag == QLatin1String("MD") || s.tokens[i].tag == QLatin1String("WRB"))
             return text;
     if (s.tokens[comma + 1].tag.startsWith(QLatin1String("PRP"))) return text;
+    // "The first bicycles, built in …, had …": the words before the comma are the subject.
+    const QString& next = s.tokens[comma + 1].tag;
+    if (next.startsWith(QLatin1String("VB")) || next == QLatin1String("MD") || next == QLatin1String("WDT") || next == QLatin1String("WP"))
+        return text;
     const QString head = s.text.left(s.tokens[comma].end());
     if (!text.startsWith(head)) return text;
     return capitalized(text.mid(head.size()).trimmed());
@@ -360,7 +390,9 @@ QString other_word(const Text& text, const SummaryBlank& blank, const QSet<QStri
     rng.shuffle(passage);
     rng.shuffle(listed);
     for (const QString& w : passage + listed) {
-        if (avoid.contains(w) || w == lemmatize(blank.right, blank.tag)) continue;
+        // Not a word close to the right one: "town planners" would be right too.
+        const QString right = lemmatize(blank.right, blank.tag);
+        if (avoid.contains(w) || w == right || near_in_meaning(w, right, blank.word_class)) continue;
         const auto shown = blank.tag.isEmpty() ? std::optional<QString>(w) : in_form_of(w, blank.right, blank.tag, blank.word_class);
         if (shown && !avoid.contains(*shown)) return *shown;
     }
@@ -389,10 +421,29 @@ std::vector<WordSlot> blankable(const ItemContext& c, int t) {
     return out;
 }
 
+int summary_sentence_of(const ItemContext& c) {
+    const int topic = c.text.topic_sentence();
+    if (blankable(c, topic).size() >= 2) return topic;
+    const QStringList keys = c.text.key_lemmas(8);
+    int best = -1, best_keys = -1;
+    for (int i = 0; i < c.text.sentence_count(); ++i) {
+        const Sentence& s = c.text.sentences()[i];
+        if (i == topic || s.text.endsWith(QLatin1Char('?')) || s.text.contains(QLatin1Char('"')) || blankable(c, i).size() < 2) continue;
+        int n = 0;
+        for (const Token& t : s.tokens) n += keys.contains(t.lemma.toLower()) ? 1 : 0;
+        if (n > best_keys) {
+            best = i;
+            best_keys = n;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 QString build_요약(const ItemContext& c) {
     QString summary;
+    int summary_sentence = -1;
     std::vector<SummaryBlank> blanks;
     if (!c.marks.summary.isEmpty()) {
         summary = c.marks.summary;
@@ -410,9 +461,12 @@ QString build_요약(const ItemContext& c) {
         static const QRegularExpression rest(QStringLiteral("\\[\\[(.*?)\\]\\]"));
         summary.replace(rest, QStringLiteral("\\1"));
     } else {
-        const int t = c.text.topic_sentence();
+        // The point's sentence; where it has too few words to blank, the sentence nearest it in
+        // what it speaks of.
+        const int t = summary_sentence_of(c);
+        if (t < 0) return kErrorText;
+        summary_sentence = t;
         const std::vector<WordSlot> known = blankable(c, t);
-        if (known.size() < 2) return kErrorText;
         WordSlot a = known[0], b = known[1];
         for (const WordSlot& k : known)
             if (std::abs(k.token - a.token) > 2) {
@@ -440,6 +494,9 @@ QString build_요약(const ItemContext& c) {
         }
     }
     QSet<QString> avoid{blanks[0].right, blanks[1].right, blanks[0].opposite, blanks[1].opposite};
+    // Nor a word the summary itself holds.
+    if (summary_sentence >= 0)
+        for (const Token& t : c.text.sentences()[summary_sentence].tokens) avoid << t.lemma.toLower();
     auto opposite_of = [&](const SummaryBlank& x) {
         return x.opposite.isEmpty() ? other_word(c.text, x, avoid, c.rng) : x.opposite;
     };

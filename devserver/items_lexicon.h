@@ -53,6 +53,10 @@ struct LexEntry {
 // The entry of a base form without a sentence: its most frequent sense (a teacher's word list).
 std::optional<LexEntry> word_entry(const QString& lemma, WordClass wc);
 
+// Whether two base forms are close in meaning in their common senses: one sense of each among
+// the first two shares a synset or a direct broader term ("town" and "city").
+bool near_in_meaning(const QString& a, const QString& b, WordClass wc);
+
 // The word class of a coarse tag ("NOUN" → Noun, "AUX" → Verb, "PROPN" → Other).
 WordClass word_class_of(const QString& pos);
 

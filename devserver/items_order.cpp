@@ -187,7 +187,7 @@ QString topic_phrase_of(const Text& text) {
     const QStringList all = text.key_lemmas(8);
     for (const QString& key : all)
         if (std::any_of(point.tokens.begin(), point.tokens.end(), [&key](const Token& t) {
-                return t.tag.startsWith(QLatin1String("NN")) && t.lemma.toLower() == key;
+                return t.tag.startsWith(QLatin1String("NN")) && !t.fixed && t.lemma.toLower() == key;
             }))
             keys << key;
     keys << all;
@@ -198,7 +198,9 @@ QString topic_phrase_of(const Text& text) {
         for (const Sentence& s : text.sentences())
             for (int t = 0; t < s.tokens.size(); ++t) {
                 const Token& tok = s.tokens[t];
-                if (!tok.tag.startsWith(QLatin1String("NN")) || tok.tag.startsWith(QLatin1String("NNP")) || tok.lemma.toLower() != key)
+                // Not a word of a fixed phrase ("fact" of "in fact").
+                if (!tok.tag.startsWith(QLatin1String("NN")) || tok.tag.startsWith(QLatin1String("NNP")) || tok.fixed ||
+                    tok.lemma.toLower() != key)
                     continue;
                 // With the nouns before it ("ocean life"), not its adjectives ("tiny pieces").
                 int first = t;

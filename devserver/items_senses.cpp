@@ -163,6 +163,18 @@ bool plain_word(const QString& x) {
     return vowel;
 }
 
+// Whether the gloss of `near` says what the gloss of `s` says: it names `lemma`, or the two share
+// a word of four letters or more that is no function word.
+bool says_the_same(const Synset& s, const Synset& near, const QString& lemma) {
+    static const QRegularExpression split(QStringLiteral("[^a-z]+"));
+    const QStringList own = s.definition().toLower().split(split, Qt::SkipEmptyParts);
+    const QStringList other = near.definition().toLower().split(split, Qt::SkipEmptyParts);
+    if (other.contains(lemma)) return true;
+    for (const QString& w : other)
+        if (w.size() >= 4 && !is_function_word(w) && own.contains(w)) return true;
+    return false;
+}
+
 using Offered = std::vector<std::pair<QString, int>>;
 
 // The offered words, those the concordance tags most often first.
@@ -232,10 +244,12 @@ QStringList synonyms_of(const wordnet::Database& db, const Synset& s, const QStr
         }
         offer.add(s, i);
     }
-    // A satellite stands for its head's meaning ("messy" of "untidy"); a head for its common
-    // satellites ("dangerous" of "risky", words the list holds and the concordance tags).
+    // A satellite stands for its head's meaning ("messy" of "untidy"); a head for those of its
+    // common satellites that say what it says ("enjoyable" of "pleasant": "affording … pleasure"),
+    // not for a narrower one ("teenage" of "young").
     if (s.pos == Pos::Adjective)
-        for (const Synset& near : pointed(db, s, "&")) offer.add_all(near, !s.satellite);
+        for (const Synset& near : pointed(db, s, "&"))
+            if (s.satellite || says_the_same(s, near, lemma)) offer.add_all(near, !s.satellite);
     // A verb's close senses ("$", the verb group), words in their common sense only.
     if (s.pos == Pos::Verb)
         for (const Synset& near : pointed(db, s, "$")) offer.add_all(near, true);
@@ -270,7 +284,9 @@ QStringList antonyms_of(const wordnet::Database& db, const Synset& s, const QStr
     for (const auto& [opposite, word] : opposites) {
         offer.add_all(opposite);
         if (opposite.pos == Pos::Adjective && !opposite.satellite) {
-            for (const Synset& near : pointed(db, opposite, "&")) offer.add_all(near, true);
+            const QString head = word >= 0 && word < opposite.words.size() ? opposite.words[word].lemma : QString();
+            for (const Synset& near : pointed(db, opposite, "&"))
+                if (says_the_same(opposite, near, head)) offer.add_all(near, true);
             for (const Synset& also : pointed(db, opposite, "^")) offer.add_all(also, true);
         }
     }
@@ -359,6 +375,21 @@ void mark_fixed_phrases(Sentence& s) {
 
 std::optional<LexEntry> word_entry(const QString& lemma, WordClass wc) { return entry_of(lemma, wc, nullptr, {}); }
 
+bool near_in_meaning(const QString& a, const QString& b, WordClass wc) {
+    const wordnet::Database* db = wordnet::Database::shared();
+    if (!db || wc == WordClass::Other) return false;
+    auto close = [db, wc](const QString& w) {
+        QSet<qint64> out;
+        const QList<Synset> senses = db->senses(w.toLower(), pos_of(wc));
+        for (int i = 0; i < senses.size() && i < 2; ++i) {
+            out.insert(senses[i].offset);
+            for (const Synset& up : pointed(*db, senses[i], "@")) out.insert(up.offset);
+        }
+        return out;
+    };
+    return close(a).intersects(close(b));
+}
+
 void read_senses(Sentence& s) {
     mark_fixed_phrases(s);
     for (int t = 0; t < s.tokens.size(); ++t) {
@@ -370,7 +401,8 @@ void read_senses(Sentence& s) {
         const bool verb_use_unclear = wc == WordClass::Verb && (frames.isEmpty() || object_moved(tok.lemma, frames));
         auto entry = entry_of(tok.lemma, wc, wc == WordClass::Verb && !verb_use_unclear ? &frames : nullptr, neighbours(s, t));
         if (!entry) continue;
-        if (verb_use_unclear) entry->sure = false;
+        // A hyphened word is used as its parts say ("the so-called safety bicycle" is no questionable one).
+        if (verb_use_unclear || tok.text.contains(QLatin1Char('-'))) entry->sure = false;
         tok.entry = std::make_shared<const LexEntry>(std::move(*entry));
     }
 }

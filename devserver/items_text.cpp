@@ -372,6 +372,26 @@ bool only_points(const QString& s) {
     return re.match(s).hasMatch() || words <= 6;
 }
 
+// The nouns, verbs and adjectives a sentence speaks of, in their base forms; the verbs that
+// say what people think and those with little meaning of their own left aside.
+QSet<QString> content_lemmas(const Sentence& s) {
+    static const QSet<QString> empty = {"be", "do", "have", "get", "make", "thing", "people", "think", "believe", "assume",
+                                        "say", "feel", "imagine", "suppose", "expect", "claim", "argue"};
+    QSet<QString> out;
+    for (const Token& t : s.tokens)
+        if (t.is_content() && t.pos != QLatin1String("ADV") && t.lemma.size() >= 3 && !empty.contains(t.lemma.toLower()))
+            out.insert(t.lemma.toLower());
+    return out;
+}
+
+// A turn that names nothing: no noun after its linking word ("In fact, they do much more than that.").
+bool names_nothing(const Sentence& s) {
+    static const QSet<QString> turn_words = {"fact", "truth", "reality", "contrary"};
+    for (const Token& t : s.tokens)
+        if (t.pos == QLatin1String("NOUN") && !turn_words.contains(t.lower)) return false;
+    return true;
+}
+
 bool example(const QString& s) {
     static const QRegularExpression re = pattern(
         "^(for example|for instance|to illustrate|as an illustration|in one (study|experiment|survey)|in an? (recent )?"
@@ -391,6 +411,23 @@ bool question(const QString& s) { return s.trimmed().endsWith(QLatin1Char('?'));
 
 }  // namespace
 
+// The sentence after `turn` that answers the view of `opener`: the one that speaks most of what
+// the view speaks of, a claim of what should be done counting one more; the earliest of equals.
+int Text::refuting_claim(int opener, int turn) const {
+    const QSet<QString> view = content_lemmas(sentences_[opener]);
+    int best = -1, best_score = -1;
+    for (int k = turn + 1; k < static_cast<int>(sentences_.size()); ++k) {
+        const QString& t = sentences_[k].text;
+        if (example(t) || question(t)) continue;
+        const int score = static_cast<int>((content_lemmas(sentences_[k]) & view).size()) + (claims(t) ? 1 : 0);
+        if (score > best_score) {
+            best = k;
+            best_score = score;
+        }
+    }
+    return best;
+}
+
 int Text::topic_sentence() const {
     const int n = static_cast<int>(sentences_.size());
     if (n == 0) return 0;
@@ -409,9 +446,9 @@ int Text::topic_sentence() const {
     if (opener >= 0)
         for (int i = opener + 1; i < n; ++i) {
             if (!turns(text(i))) continue;
-            if (!only_points(text(i))) return i;
-            for (int k = i + 1; k < n; ++k)
-                if (!example(text(k)) && !question(text(k))) return k;
+            if (!only_points(text(i)) && !names_nothing(sentences_[i])) return i;
+            const int claim = refuting_claim(opener, i);
+            if (claim >= 0) return claim;
             break;
         }
     // A claim of what should be done; a turn that follows no common view is not the point.

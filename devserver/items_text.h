@@ -109,14 +109,17 @@ public:
     // The passage's key words: content nouns (and then verbs and adjectives) by how often
     // their base forms occur, the first occurrence breaking ties; at most `n`.
     QStringList key_lemmas(int n) const;
-    // The sentence that states the point: the one with most key words, a conclusion's
-    // wording ("therefore", "should", "need to", …) and the first or last place counting
-    // for it.
+    // The sentence that states the point, found as a reader finds it: a conclusion the passage
+    // closes with; after a view people commonly hold, the sentence that turns against it (or,
+    // when that one names nothing, the later sentence that answers the view); a claim of what
+    // should be done; else the first sentence. Examples and questions are never the point.
     int topic_sentence() const;
     // The sentence holding the plain-text position, -1 when none does.
     int sentence_at(int position) const;
 
 private:
+    int refuting_claim(int opener, int turn) const;
+
     QString plain_;
     QList<Sentence> sentences_;
 };

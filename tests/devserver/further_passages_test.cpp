@@ -17,8 +17,8 @@ using test::more_passages::Passage;
 
 namespace {
 
-// The nine passages: the six further ones and the three of the older tests (no point named).
-std::vector<Passage> nine_passages() {
+// The passages: the further ones and the three of the older tests (no point named).
+std::vector<Passage> all_passages() {
     std::vector<Passage> out;
     for (const Passage* p : test::more_passages::kAll) out.push_back(*p);
     int n = 0;
@@ -65,7 +65,8 @@ void expect_every_type_made_well(const std::vector<Passage>& passages) {
             const QString type = QString::fromUtf8(name);
             const QString text = item(type, p.text);
             SCOPED_TRACE(std::string(p.name) + " / " + type.toStdString() + "\n" + text.toStdString());
-            if (type.startsWith(QStringLiteral("연결어")) && p.text == test::more_passages::kLighthouse.text) {
+            if (type.startsWith(QStringLiteral("연결어")) &&
+                (p.text == test::more_passages::kLighthouse.text || p.text == test::more_passages::kBicycle.text)) {
                 EXPECT_EQ(text, QStringLiteral("연결어 없음"));
                 continue;
             }
@@ -83,6 +84,11 @@ void expect_every_type_made_well(const std::vector<Passage>& passages) {
                     seen.insert(key);
                 }
             }
+            // No "not" that breaks the English: a perfect's "have" taken for the verb ("do not have
+            // even found"), a denial denied again ("did not have no pedals").
+            static const QRegularExpression broken_not(QStringLiteral(
+                "\\b(do|does|did) not (have|has|had) (\\w+ )?\\w+(ed|en|wn)\\b|\\bnot (\\w+ )?(no|never|nothing|nobody)\\b"));
+            EXPECT_FALSE(text.contains(broken_not)) << text.toStdString();
             // Every word it writes is the passage's or an English word.
             QStringList foreign;
             for (const QString& w : test::reading::latin_words(text))
@@ -96,18 +102,23 @@ void expect_every_type_made_well(const std::vector<Passage>& passages) {
 }  // namespace
 
 TEST(FurtherPassages, EveryTypeMakesAnItemOfDistinctEnglishChoicesWithTheMeaningsOfItsWords) {
-    const std::vector<Passage> all = nine_passages();
+    const std::vector<Passage> all = all_passages();
     expect_every_type_made_well(std::vector<Passage>(all.begin(), all.begin() + 3));
 }
 
 TEST(FurtherPassages, EveryTypeMakesAnItemOfDistinctEnglishChoicesOnTheLaterPassagesToo) {
-    const std::vector<Passage> all = nine_passages();
+    const std::vector<Passage> all = all_passages();
     expect_every_type_made_well(std::vector<Passage>(all.begin() + 3, all.begin() + 6));
 }
 
+TEST(FurtherPassages, EveryTypeMakesAnItemOfDistinctEnglishChoicesOnACityArgumentAndAHistory) {
+    const std::vector<Passage> all = all_passages();
+    expect_every_type_made_well(std::vector<Passage>(all.begin() + 6, all.begin() + 8));
+}
+
 TEST(FurtherPassages, EveryTypeMakesAnItemOfDistinctEnglishChoicesOnTheOlderTestsPassages) {
-    const std::vector<Passage> all = nine_passages();
-    expect_every_type_made_well(std::vector<Passage>(all.begin() + 6, all.end()));
+    const std::vector<Passage> all = all_passages();
+    expect_every_type_made_well(std::vector<Passage>(all.begin() + 8, all.end()));
 }
 
 TEST(FurtherPassages, TheMainPointIsWhereThePassagePutsItAndTheItemsFollowIt) {
@@ -171,7 +182,7 @@ TEST(FurtherPassages, LinkingAdverbialsAreFoundAtTheStartWithOrWithoutACommaAndB
 TEST(FurtherPassages, TrueStatementsKeepTheVerbsOfTheirSentences) {
     // A true statement is the passage's sentence or its paraphrase with the sentence's own verbs
     // ("turned sour" never becomes "rotated sour").
-    for (const Passage& p : nine_passages()) {
+    for (const Passage& p : all_passages()) {
         const dev::items::Text text(p.text);
         for (const char* type : {"내용일치_Normal", "내용일치_Hard", "추론불가_Normal"}) {
             const QString item_text = item(QString::fromUtf8(type), p.text);
@@ -191,6 +202,14 @@ TEST(FurtherPassages, TrueStatementsKeepTheVerbsOfTheirSentences) {
             }
             ASSERT_FALSE(trues.isEmpty());
             for (const QString& statement : trues) {
+                // It keeps its sentence's subject: it opens with no finite verb or participle
+                // ("Built in the early nineteenth century, had no pedals at all.").
+                const dev::items::Text own(statement);
+                ASSERT_GT(own.sentence_count(), 0);
+                const QString first = own.sentences()[0].tokens.value(0).tag;
+                EXPECT_FALSE(first == QLatin1String("VBN") || first == QLatin1String("VBD") || first == QLatin1String("VBZ") ||
+                             first == QLatin1String("VBP") || first == QLatin1String("MD"))
+                    << statement.toStdString();
                 // Its sentence: the passage's that shares most of its words.
                 int best = -1, best_shared = 0;
                 const QSet<QString> mine = lower_words(statement);
@@ -233,24 +252,40 @@ TEST(FurtherPassages, PhrasalVerbsFixedPhrasesAndLinkingVerbsAreNeverSwappedWord
             for (auto it = before_purpose.globalMatch(text); it.hasNext();) EXPECT_EQ(it.next().captured(1).toLower(), QStringLiteral("on"));
             EXPECT_FALSE(text.contains(QStringLiteral("bringed"), Qt::CaseInsensitive));
         }
+    // A hyphened word keeps its parts' sense: "the so-called safety bicycle" is no questionable one.
+    static const QRegularExpression before_safety(QStringLiteral("([A-Za-z-]+) safety bicycle\\b"));
+    for (const char* name : kTypes) {
+        const QString text = item(QString::fromUtf8(name), test::more_passages::kBicycle.text);
+        SCOPED_TRACE(std::string(name) + "\n" + text.toStdString());
+        for (auto it = before_safety.globalMatch(text); it.hasNext();) EXPECT_EQ(it.next().captured(1).toLower(), QStringLiteral("so-called"));
+    }
 }
 
 TEST(FurtherPassages, EveryReissueOfAGrammarItemOnAFourSentencePassageIsMade) {
-    const QString bees = QStringLiteral(
-        "Bees visit thousands of flowers every day. They carry pollen from one plant to another, which helps the plants "
-        "make seeds. Without bees, many fruits and vegetables would become rare and expensive. Farmers in some regions "
-        "now rent hives to protect their harvests.");
-    for (int variant = 0; variant < 6; ++variant) {
-        const QString text = item(QStringLiteral("어법2단계_Normal"), bees, nlohmann::ordered_json::array(), variant);
-        SCOPED_TRACE(text.toStdString());
-        EXPECT_FALSE(text.startsWith(QStringLiteral("Error")));
-        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("[①-⑤]\\["))), 5);
-    }
+    // Four sentences each; in the last two, a question and a reply of a few words hold little to mark.
+    const QStringList passages = {
+        QStringLiteral("Bees visit thousands of flowers every day. They carry pollen from one plant to another, which helps the "
+                       "plants make seeds. Without bees, many fruits and vegetables would become rare and expensive. Farmers in "
+                       "some regions now rent hives to protect their harvests."),
+        QStringLiteral("Is silence golden? Not always. In meetings where people are afraid to speak, silence often hides doubts "
+                       "that could save a project from failure if someone voiced them early enough. Good leaders invite "
+                       "disagreement."),
+        QStringLiteral("Who was Ada Lovelace? A mathematician. Working with Charles Babbage in the 1840s, she wrote notes on his "
+                       "planned engine which described how it might be used to compose music and to handle symbols as well as "
+                       "numbers. Many call her the first programmer."),
+    };
+    for (const QString& passage : passages)
+        for (int variant = 0; variant < 6; ++variant) {
+            const QString text = item(QStringLiteral("어법2단계_Normal"), passage, nlohmann::ordered_json::array(), variant);
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_FALSE(text.startsWith(QStringLiteral("Error")));
+            EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("[①-⑤]\\["))), 5);
+        }
 }
 
 TEST(FurtherPassages, TheAddedSentenceSpeaksOfThePassagesTopicAndIsEachPassagesOwn) {
     QStringList added;
-    for (const Passage& p : nine_passages()) {
+    for (const Passage& p : all_passages()) {
         const QString text = item(QStringLiteral("무관한문장_Normal"), p.text);
         SCOPED_TRACE(std::string(p.name) + "\n" + text.toStdString());
         const QList<int> answer = answer_numbers(text);
@@ -276,7 +311,7 @@ TEST(FurtherPassages, TheAddedSentenceSpeaksOfThePassagesTopicAndIsEachPassagesO
 
 TEST(FurtherPassages, KoreanStatementsAreKoreanFramesAroundThePassagesWords) {
     static const QRegularExpression hangul(QStringLiteral("[가-힣]"));
-    for (const Passage& p : nine_passages())
+    for (const Passage& p : all_passages())
         for (const char* type : {"내용일치(한)_Normal", "내용일치(한)_Hard"}) {
             const QString text = item(QString::fromUtf8(type), p.text);
             SCOPED_TRACE(std::string(p.name) + "\n" + text.toStdString());
@@ -305,5 +340,67 @@ TEST(FurtherPassages, ALabelTakesTheParticleOfItsLettersName) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\([A-D]\\)이"))));
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\([A-D]\\)가"))));
+    }
+}
+
+TEST(FurtherPassages, ATopicCalledTheOppositeOfASentenceSaysSomethingElse) {
+    // A wrong topic or title called the opposite of a sentence differs from it in what it says:
+    // a "not" more or less or a word the sentence does not hold, not the sentence cut before its
+    // turned word.
+    static const QRegularExpression opposite_line(QStringLiteral("^[①-⑤] (.+): 오답\\. 글의 ‘([^’]+?)(?:…)?’와 반대되는 내용이다\\.$"),
+                                                  QRegularExpression::MultilineOption);
+    static const QRegularExpression amount(QStringLiteral("^(how) (many|much|few|little|often|long|far)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    int opposites = 0;
+    for (const Passage& p : all_passages())
+        for (const char* type : {"주제_Normal", "제목_Normal"})
+            for (int variant = 0; variant < 2; ++variant) {
+                const QString text = item(QString::fromUtf8(type), p.text, nlohmann::ordered_json::array(), variant);
+                SCOPED_TRACE(std::string(p.name) + " / " + type + "\n" + text.toStdString());
+                // "how many cities …" would ask an amount the passage never asks.
+                for (const QString& choice : choice_lines(text)) EXPECT_FALSE(amount.match(choice).hasMatch()) << choice.toStdString();
+                for (auto it = opposite_line.globalMatch(text); it.hasNext();) {
+                    const auto m = it.next();
+                    const QString choice = m.captured(1).toLower();
+                    const dev::items::Text passage(p.text);
+                    QString source;
+                    for (const dev::items::Sentence& s : passage.sentences())
+                        if (s.text.startsWith(m.captured(2).trimmed())) source = s.text.toLower();
+                    ASSERT_FALSE(source.isEmpty()) << m.captured(2).toStdString();
+                    const QSet<QString> said = lower_words(source);
+                    bool differs = choice.count(QStringLiteral(" not ")) != source.count(QStringLiteral(" not "));
+                    for (const QString& w : lower_words(choice))
+                        if (w.size() >= 3 && !said.contains(w) && !QStringList{"how", "why", "the", "fact", "that"}.contains(w)) differs = true;
+                    EXPECT_TRUE(differs) << "called opposite: " << choice.toStdString() << "\nof: " << source.toStdString();
+                    ++opposites;
+                }
+            }
+    EXPECT_GT(opposites, 0);
+}
+
+TEST(FurtherPassages, ASummaryIsMadeWhereThePointNamesTooLittleAndItsWrongWordsAreNotItsOwn) {
+    // Written for this test: the point is a closing sentence of three words.
+    const QString repair = QStringLiteral(
+        "Our school started a repair café last spring. Once a month, students and parents bring broken lamps, radios and "
+        "bicycles to the gym, and volunteers show them how to fix the things themselves. Nothing is sold, and no one is "
+        "paid. Some visitors come back every month to learn a new skill. The café has kept more than two hundred objects "
+        "out of the rubbish bin. In short, it works.");
+    std::vector<Passage> passages = all_passages();
+    passages.push_back({"repair café", repair, -1, {}});
+    for (const Passage& p : passages) {
+        const QString text = item(QStringLiteral("요약_Normal"), p.text);
+        SCOPED_TRACE(std::string(p.name) + "\n" + text.toStdString());
+        ASSERT_FALSE(text.startsWith(QStringLiteral("Error")));
+        const QString summary = text.section(QLatin1Char('\n'), 1, 1);
+        EXPECT_EQ(summary.count(QStringLiteral("__________")), 2);
+        // A wrong choice's word is not one the summary holds already ("town planners … a town's").
+        const QSet<QString> own = lower_words(summary);
+        const QList<int> answer = answer_numbers(text);
+        ASSERT_EQ(answer.size(), 1);
+        const QStringList choices = choice_lines(text);
+        const QStringList right = choices.value(answer[0] - 1).split(QStringLiteral(" - "));
+        for (const QString& choice : choices)
+            for (const QString& word : choice.split(QStringLiteral(" - ")))
+                if (!right.contains(word)) EXPECT_FALSE(own.contains(word.toLower())) << word.toStdString();
     }
 }

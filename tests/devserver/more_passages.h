@@ -103,6 +103,36 @@ inline const Passage kTranslation{
     5,
     {QStringLiteral("however"), QStringLiteral("therefore"), QStringLiteral("In addition")}};
 
-inline const std::vector<const Passage*> kAll = {&kSleep, &kVolcano, &kMarkets, &kMemory, &kLighthouse, &kTranslation};
+// Opens with a common view; its turn names nothing ("they do much more than that"), and the
+// claim that answers the view closes it with a "should".
+inline const Passage kTrees{
+    "trees in a city",
+    QStringLiteral(
+        "Most people think of trees in a city as decoration, something pleasant to look at on the way to work. In fact, "
+        "they do much more than that. On a hot afternoon, a street lined with trees can be several degrees cooler than a "
+        "street without them, because leaves shade the pavement and release water into the air. Trees also catch dust "
+        "from passing traffic and slow the rain so that drains do not overflow. Some studies have even found that "
+        "patients in hospital rooms facing trees recover faster. Yet many cities cut down old trees when they widen roads "
+        "and replace them with young ones that will take decades to grow. City planners should count trees as part of a "
+        "town's infrastructure, just like pipes and bridges."),
+    6,
+    {QStringLiteral("In fact")}};
+
+// A history told in order, with no linking adverbial; nothing marks a point, so the first
+// sentence stands for it.
+inline const Passage kBicycle{
+    "the first bicycles",
+    QStringLiteral(
+        "The first bicycles, built in the early nineteenth century, had no pedals at all. Riders sat on a wooden frame "
+        "and pushed themselves along with their feet. Later models added pedals to the front wheel, which was made larger "
+        "and larger so that one turn would carry the rider farther. These tall machines were fast but dangerous, and a "
+        "sudden stop could throw a rider over the handlebars. In the 1880s, the so-called safety bicycle changed "
+        "everything. Its wheels were the same size, and a chain connected the pedals to the back wheel. Women in "
+        "particular welcomed the new design, since it allowed them to travel alone without a horse or a driver. Within a "
+        "few years, the bicycle had become one of the most popular inventions of its time."),
+    0,
+    {}};
+
+inline const std::vector<const Passage*> kAll = {&kSleep, &kVolcano, &kMarkets, &kMemory, &kLighthouse, &kTranslation, &kTrees, &kBicycle};
 
 }  // namespace sorvik::test::more_passages

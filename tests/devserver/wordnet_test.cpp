@@ -4,6 +4,7 @@
 #include "items_support.h"
 #include "more_passages.h"
 
+#include "devserver/items_lexicon.h"
 #include "devserver/wordnet.h"
 
 #include <QDir>
@@ -112,4 +113,21 @@ TEST(WordNet, ItemsMadeOnSeveralThreadsAtOnceAreTheItemsMadeOnOne) {
         });
     for (std::thread& t : threads) t.join();
     for (std::size_t i = 0; i < jobs.size(); ++i) EXPECT_EQ(together[i], alone[i]) << jobs[i].first.toStdString();
+}
+
+TEST(WordNet, AnAdjectiveTakesTheNearWordsThatSayWhatItSaysNotNarrowerOnes) {
+    // In data.adj "pleasant" (affording pleasure) is near "enjoyable" (affording satisfaction or
+    // pleasure) and "young" (in an early period of life) near "teenage" (being of the age 13
+    // through 19): the first says what the word says, the second narrows it ("young trees").
+    REQUIRE_WORDNET(wordnet);
+    using dev::items::WordClass;
+    const auto pleasant = dev::items::word_entry(QStringLiteral("pleasant"), WordClass::Adjective);
+    ASSERT_TRUE(pleasant.has_value());
+    EXPECT_TRUE(pleasant->synonyms.contains(QStringLiteral("enjoyable"))) << pleasant->synonyms.join(QLatin1Char(',')).toStdString();
+    const auto young = dev::items::word_entry(QStringLiteral("young"), WordClass::Adjective);
+    ASSERT_TRUE(young.has_value());
+    for (const QString& narrower : {QStringLiteral("teenage"), QStringLiteral("adolescent"), QStringLiteral("teen")}) {
+        EXPECT_FALSE(young->synonyms.contains(narrower)) << young->synonyms.join(QLatin1Char(',')).toStdString();
+        EXPECT_FALSE(young->related_synonyms.contains(narrower)) << young->related_synonyms.join(QLatin1Char(',')).toStdString();
+    }
 }
