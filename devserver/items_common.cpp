@@ -369,8 +369,14 @@ QString negated_sentence(const Sentence& s) {
         while (after < s.tokens.size() && s.tokens[after].tag.startsWith(QLatin1String("RB"))) ++after;
         const bool perfect = (t.lower == QLatin1String("has") || t.lower == QLatin1String("have") || t.lower == QLatin1String("had")) &&
                              after < s.tokens.size() && s.tokens[after].tag == QLatin1String("VBN");
-        if (aux.contains(t.lower) && (t.tag == QLatin1String("MD") || t.lemma == QLatin1String("be") || perfect))
-            return with_replacements(s, {{i, t.text + QStringLiteral(" not")}});
+        if (aux.contains(t.lower) && (t.tag == QLatin1String("MD") || t.lemma == QLatin1String("be") || perfect)) {
+            // "have also found" is denied as "have not found": "not also" is no English.
+            std::map<int, QString> rep{{i, t.text + QStringLiteral(" not")}};
+            for (int k = i + 1; k < after; ++k)
+                if (s.tokens[k].lower == QLatin1String("also")) rep[k] = QString();
+            static const QRegularExpression gap(QStringLiteral(" +(?=[ .,;!?])"));
+            return with_replacements(s, rep).remove(gap);
+        }
         const QString lemma = t.lemma.toLower();
         if (t.tag == QLatin1String("VBZ")) return with_replacements(s, {{i, QStringLiteral("does not ") + lemma}});
         if (t.tag == QLatin1String("VBP")) return with_replacements(s, {{i, QStringLiteral("do not ") + lemma}});

@@ -43,7 +43,10 @@ QString shortened(const QString& clause, int max_words) {
         auto weak = [](const QString& w) {
             QString t = w.toLower();
             while (!t.isEmpty() && !t.back().isLetter()) t.chop(1);
-            return t.isEmpty() || is_function_word(t) || w.endsWith(QLatin1Char(',')) || w.endsWith(QLatin1String("'s")) ||
+            // Nouns the function words hold close a phrase as any noun does ("the easiest way").
+            static const QSet<QString> nouns = {"way", "ways", "thing", "things", "lot", "lots", "kind", "sort", "ones"};
+            return t.isEmpty() || (is_function_word(t) && !nouns.contains(t)) || w.endsWith(QLatin1Char(',')) ||
+                   w.endsWith(QLatin1String("'s")) ||
                    w.endsWith(QStringLiteral("’s"));
         };
         // Cut before the phrase or clause the limit would break ("… of rice on [volcanic land]").
@@ -59,13 +62,17 @@ QString shortened(const QString& clause, int max_words) {
     };
     static const QRegularExpression cut(
         QStringLiteral(",| rather than | because | while | unless | although | so that | when | if | and "));
+    // A whole clause a few words over the limit reads better than the limit's cut inside a
+    // phrase ("… is the best" of "… is the best way to remember a lecture").
+    QString over;
     for (auto it = cut.globalMatch(clause); it.hasNext();) {
         const auto m = it.next();
         const QString head = clause.left(m.capturedStart(0)).trimmed();
         const int n = static_cast<int>(head.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
         if (n >= 5 && n <= max_words) return head;
+        if (over.isEmpty() && n > max_words && n <= max_words + 3) over = head;
     }
-    return cut_words();
+    return over.isEmpty() ? cut_words() : over;
 }
 
 // The sentences other than the topic's that state something (no speech, no question).

@@ -92,6 +92,7 @@ const char* const kIrregularPlural[][2] = {
 const char* const kIrregularAdjectives[][3] = {
     {"good", "better", "best"}, {"bad", "worse", "worst"}, {"far", "farther", "farthest"},
     {"little", "less", "least"}, {"many", "more", "most"}, {"much", "more", "most"}, {"well", "better", "best"},
+    {"ill", "worse", "worst"},  {"badly", "worse", "worst"},
 };
 
 bool is_vowel(QChar c) { return QStringLiteral("aeiou").contains(c.toLower()); }
@@ -157,6 +158,18 @@ QString irregular_plural(const QString& w) {
     for (const auto& p : kIrregularPlural)
         if (w == QLatin1String(p[0])) return QString::fromLatin1(p[1]);
     return {};
+}
+
+// Nouns of a mass or a collection that English never puts in the plural; WordNet keeps them in
+// one synset with count nouns ("foliage" beside "leaf"), so a plural place would make a form.
+bool uncountable(const QString& w) {
+    static const QSet<QString> mass = {
+        "advice",    "baggage",  "cattle",   "clothing",  "equipment", "evidence",  "foliage",  "furniture", "garbage",
+        "hardware",  "homework", "housework", "information", "jewellery", "jewelry", "knowledge", "leafage",  "livestock",
+        "luggage",   "machinery", "merchandise", "mud",    "news",      "poultry",  "rubbish",  "scenery",  "software",
+        "traffic",   "vegetation", "wildlife", "wealth",   "courage",   "patience", "progress", "happiness",
+        "greenery",  "underbrush", "shrubbery", "offspring", "produce",  "stuff",    "music",    "luck"};
+    return mass.contains(w);
 }
 
 int syllables(const QString& w) {
@@ -231,6 +244,7 @@ std::optional<QString> one_word(const QString& w, Form form, WordClass wc) {
         case Form::Plural: {
             const QString own = irregular_plural(w);
             if (!own.isEmpty()) return own;
+            if (uncountable(w)) return std::nullopt;
             const QString regular = with_s(w);
             if (listed.isEmpty() || listed.contains(regular)) return regular;
             return std::nullopt;

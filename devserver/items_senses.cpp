@@ -48,6 +48,41 @@ const QSet<int> kAdjective = {5, 6, 7};
 const QSet<int> kToInfinitive = {28, 32, 35};
 const QSet<int> kClause = {26, 34};
 
+// Whether the object k[from..to] is a person (1), a thing (0) or may be either (-1): a pronoun
+// of a person, or a noun whose commonest sense is one of the lexicographer file noun.person.
+int person_object(const QList<Token>& k, int from, int to) {
+    int head = -1;
+    for (int x = from; x <= to; ++x)
+        if (noun_tag(k[x]) || k[x].tag == QLatin1String("PRP")) head = x;
+    if (head < 0 || k[head].tag.startsWith(QLatin1String("NNP"))) return -1;
+    static const QSet<QString> people = {"me", "him", "her", "us", "you", "himself", "herself", "myself", "yourself", "ourselves"};
+    if (k[head].tag == QLatin1String("PRP")) return people.contains(k[head].lower) ? 1 : -1;
+    const wordnet::Database* db = wordnet::Database::shared();
+    const QList<Synset> senses = db ? db->senses(k[head].lemma.toLower(), Pos::Noun) : QList<Synset>();
+    if (senses.isEmpty()) return -1;
+    constexpr int kPeople = 18;
+    return senses.front().lex_file == kPeople ? 1 : 0;
+}
+
+// A noun an infinitive completes ("a way to", "the chance to").
+bool infinitive_noun(const Token& t) {
+    static const QSet<QString> nouns = {"way", "chance", "opportunity", "ability", "time", "need", "right", "attempt", "effort",
+                                        "decision", "plan", "money", "place", "reason", "means", "method", "power", "permission",
+                                        "courage", "tendency", "desire", "wish", "freedom", "choice", "thing", "something",
+                                        "nothing", "anything", "room", "energy", "strength", "skill", "patience"};
+    return noun_tag(t) && nouns.contains(t.lemma.toLower());
+}
+
+// The frames of a verb with an object: a thing ("answer questions": "Somebody ----s something")
+// is no person ("Somebody ----s somebody", which "reply" alone allows), and the other way round.
+QSet<int> object_frames(const QList<Token>& k, int from, int to) {
+    const int person = person_object(k, from, to);
+    QSet<int> out = kObject;
+    if (person == 1) out -= QSet<int>{8, 11};
+    if (person == 0) out -= QSet<int>{9, 10};
+    return out;
+}
+
 // The frames the verb at `t` may stand in; empty when its use is not clear (a particle after it).
 QSet<int> frames_of_use(const Sentence& s, int t) {
     const QList<Token>& k = s.tokens;
@@ -80,12 +115,15 @@ QSet<int> frames_of_use(const Sentence& s, int t) {
     while (j + 1 < n && (np_start(k[j + 1]) || k[j + 1].tag == QLatin1String("POS"))) ++j;
     if (j + 1 < n) {
         const Token& after = k[j + 1];
-        if (after.tag == QLatin1String("TO") && j + 2 < n && k[j + 2].tag == QLatin1String("VB")) return QSet<int>{24};
+        // "ask them to wait", "allow ideas to travel"; after a noun that takes an infinitive of its
+        // own the infinitive tells of the noun ("found ways to survive", "had the chance to speak").
+        if (after.tag == QLatin1String("TO") && j + 2 < n && k[j + 2].tag == QLatin1String("VB") && !infinitive_noun(k[j]))
+            return QSet<int>{24};
         if (after.tag == QLatin1String("VB")) return QSet<int>{25};
         if (tag_in(after, {"VBZ", "VBD", "VBP", "MD"})) return kClause;
         if (after.lower == QLatin1String("as")) return {};  // "see it as a gift", "treat a translation as a draft"
     }
-    return kObject;
+    return object_frames(k, i, j);
 }
 
 // The tag count of the lemma's word in a synset.
@@ -366,6 +404,22 @@ void mark_fixed_phrases(Sentence& s) {
             const QString last_base = parts.join(QLatin1Char(' '));
             if (!holds(plain) && !holds(first_base) && !holds(last_base)) continue;
             for (int k = i; k < i + len; ++k) s.tokens[k].fixed = true;
+            break;
+        }
+    }
+    // A phrasal verb with its object between its parts ("put their laptops away", "turn it off"):
+    // the particle belongs to the verb.
+    static const QSet<QString> particles = {"away", "out", "up", "down", "off", "back", "on", "in", "over", "aside", "around",
+                                            "along", "through", "together", "apart", "forward", "by"};
+    for (int i = 0; db && i < n; ++i) {
+        if (!s.tokens[i].tag.startsWith(QLatin1String("VB"))) continue;
+        for (int j = i + 2; j < n && j <= i + 5; ++j) {
+            const Token& t = s.tokens[j];
+            if (!t.is_word() || t.tag.startsWith(QLatin1String("VB")) || t.tag == QLatin1String("MD")) break;
+            // A preposition with its own object ("put them in their own words") is no particle.
+            const bool ends_clause = j + 1 >= n || !s.tokens[j + 1].is_word();
+            if (!particles.contains(t.lower) || (t.tag == QLatin1String("IN") && !ends_clause)) continue;
+            if (db->has(s.tokens[i].lemma.toLower() + QLatin1Char(' ') + t.lower, Pos::Verb)) s.tokens[i].fixed = s.tokens[j].fixed = true;
             break;
         }
     }

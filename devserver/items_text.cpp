@@ -520,7 +520,9 @@ QString particle(const QString& word, const QString& with_batchim, const QString
         stem.chop(1);
         return QStringLiteral("mn").contains(stem.back()) ? with_batchim : without;
     }
-    if (stem.endsWith(QLatin1String("ng")) || QStringLiteral("lmn").contains(stem.back())) return with_batchim;
+    // A final "ck" is the consonant of "백", "씩" ("back", "thick").
+    if (stem.endsWith(QLatin1String("ng")) || stem.endsWith(QLatin1String("ck")) || QStringLiteral("lmn").contains(stem.back()))
+        return with_batchim;
     if (QStringLiteral("kpb").contains(stem.back()) && stem.size() > 2 && vowel(stem[stem.size() - 2]) && !vowel(stem[stem.size() - 3]))
         return with_batchim;
     if (stem.endsWith(QLatin1String("ook")) || stem.endsWith(QLatin1String("oop"))) return with_batchim;
