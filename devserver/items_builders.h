@@ -74,12 +74,18 @@ struct WordSlot {
     const LexEntry* entry = nullptr;
 };
 
-// The content words the word list knows, in passage order, each base form once; `keep`
-// chooses among them.
-std::vector<WordSlot> known_words(const Text& text, const std::function<bool(const LexEntry&)>& keep);
-// A known word's replacement in the passage's form of it: a synonym or an antonym (the one
-// the random source picks), empty when the entry has none.
-QString replacement_for(const Text& text, const WordSlot& slot, const QStringList& candidates, ItemRng& rng);
+// What a word of the passage is taken for: to be replaced (a word of a fixed phrase, of a
+// compound or before a bare verb keeps its place), or to be described (a table, a word list).
+enum class WordUse { Replace, Describe };
+// The content words of a sure sense, in passage order, each base form once; `keep` chooses
+// among them.
+std::vector<WordSlot> known_words(const Text& text, const std::function<bool(const LexEntry&)>& keep,
+                                  WordUse use = WordUse::Replace);
+// The candidates (synonyms or antonyms of a word's entry) in the passage's form of the word, the
+// words of one piece first; those that have no such form left out.
+QStringList fitting(const Text& text, const WordSlot& slot, const QStringList& candidates);
+// The first of them, empty when none fits.
+QString replacement_for(const Text& text, const WordSlot& slot, const QStringList& candidates);
 const Token& token_of(const Text& text, const WordSlot& slot);
 // A noun of a compound ("food chain", "ocean life"): replacing one of its nouns breaks it.
 bool compound_modifier(const Sentence& s, int token);
@@ -117,23 +123,34 @@ struct Phrase {
 // Noun and verb phrases and clause tails (from a verb or preposition to the clause's end)
 // of every sentence, with `min_words` to `max_words` words.
 std::vector<Phrase> phrases(const Text& text, int min_words, int max_words);
-// The phrase rewritten with synonyms of the words the list knows (its "restatement"), or
-// with one word turned into its antonym; empty when no word of it can be replaced.
-QString restated(const Text& text, const Phrase& p, ItemRng& rng);
+// Which words a restatement may replace: a keyed choice or a true statement keeps the
+// passage's verbs (it is the passage's sentence or a correct paraphrase of it); a wrong choice
+// may replace any word.
+enum class Swap { NoVerbs, AnyWord };
+// The phrase rewritten with synonyms of the words of a sure sense (its "restatement"), or with
+// one word turned into its antonym; empty when no word of it can be replaced.
+QString restated(const Text& text, const Phrase& p, Swap swap = Swap::NoVerbs);
 QString contradicted(const Text& text, const Phrase& p, ItemRng& rng);
 // A whole sentence restated, or with one fact turned (an antonym, or a negation taken out or
 // put in); the same sentence when nothing can be changed.
-QString restated_sentence(const Text& text, int sentence, ItemRng& rng);
+QString restated_sentence(const Text& text, int sentence, Swap swap = Swap::NoVerbs);
 QString contradicted_sentence(const Text& text, int sentence, ItemRng& rng);
+// The sentence with its main verb negated ("does not hold"), or a negation taken away; the
+// sentence itself when it has no finite verb.
+QString negated_sentence(const Sentence& s);
 
 // ---- pieces of answers ----
 
 // "① a\n② b\n…" with numerals from `from`.
 QString numbered_choices(const QStringList& choices, int from = 1);
-// The vocabulary line "[어휘] word 뜻 / word 뜻" of the known words among `lemmas` (empty
-// when none is known).
+// A word's lemma with its class ("open/2"), as the vocabulary line and known_lemmas write it,
+// and the list's entry of such a key (of the class, else of any class).
+QString word_key(const Token& t);
+const KoreanWord* held_key(const QString& key);
+// The vocabulary line "[어휘] word 뜻 / word 뜻" of the words among `lemmas` (keys or plain
+// lemmas) the list holds, five at most; empty when it holds none.
 QString vocabulary_line(const QStringList& lemmas);
-// The known base forms of a sentence's content words.
+// The keys (word_key) of a sentence's content words that the list holds.
 QStringList known_lemmas(const Text& text, int sentence);
 // A short quotation of a sentence: its first `words` words, "…" when cut.
 QString quoted(const QString& sentence, int words = 8);
@@ -190,7 +207,11 @@ struct Statement {
     QString text;
     bool true_ = true;
 };
-std::vector<Statement> statements(const ItemContext& c, int true_count, int false_count);
+// True statements (the passage's sentences, said in other words where they can be) and false
+// ones (a fact turned), none of them a text of `avoid`; empty when the passage has too few.
+std::vector<Statement> statements(const ItemContext& c, int true_count, int false_count, const QStringList& avoid = {});
+// A statement in a Korean frame around its words, the frame one of three by `n`.
+QString korean_statement(const QString& statement, int n);
 // A title-case version of a phrase ("Why Teachers Should Focus on the Process").
 QString title_case(const QString& phrase);
 

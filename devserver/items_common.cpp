@@ -20,25 +20,39 @@ bool compound_modifier(const Sentence& s, int t) {
     return noun(t) && (noun(t + 1) || noun(t - 1));
 }
 
+// A singular noun with no determiner ("praise for effort", "talent alone") is used as a mass
+// noun, in a sense WordNet's counts do not tell: it keeps its word.
+bool bare_singular(const Sentence& s, int t) {
+    if (s.tokens[t].tag != QLatin1String("NN")) return false;
+    int i = t - 1;
+    while (i >= 0 && (s.tokens[i].tag.startsWith(QLatin1String("JJ")) || s.tokens[i].tag.startsWith(QLatin1String("NN")))) --i;
+    static const QSet<QString> determiners = {"DT", "PRP$", "POS", "CD", "WP$", "PDT"};
+    if (i < 0 || !determiners.contains(s.tokens[i].tag)) return true;
+    // "concluded that praise …": "that" after a verb opens a clause.
+    return s.tokens[i].lower == QLatin1String("that") && i > 0 && s.tokens[i - 1].tag.startsWith(QLatin1String("VB"));
+}
+
 bool keeps_its_word(const Sentence& s, int t) {
     // "helped prepare the ground": the word list's other verbs take no bare verb after them.
     const bool bare_verb_follows = s.tokens[t].pos == QLatin1String("VERB") && t + 1 < s.tokens.size() &&
                                    s.tokens[t + 1].tag == QLatin1String("VB");
-    return compound_modifier(s, t) || bare_verb_follows;
+    return compound_modifier(s, t) || bare_verb_follows || bare_singular(s, t);
 }
 
-std::vector<WordSlot> known_words(const Text& text, const std::function<bool(const LexEntry&)>& keep) {
+std::vector<WordSlot> known_words(const Text& text, const std::function<bool(const LexEntry&)>& keep, WordUse use) {
     std::vector<WordSlot> out;
     QSet<QString> seen;
     for (int s = 0; s < text.sentence_count(); ++s) {
         const Sentence& sentence = text.sentences()[s];
         for (int t = 0; t < sentence.tokens.size(); ++t) {
             const Token& tok = sentence.tokens[t];
-            if (!tok.is_content() || tok.pos == QLatin1String("PROPN") || keeps_its_word(sentence, t)) continue;
-            const WordClass wc = word_class_of(tok.pos);
-            const LexEntry* e = lookup(tok.lemma, wc);
-            if (!e || !keep(*e)) continue;
-            const QString key = e->word + QLatin1Char('/') + QString::number(static_cast<int>(wc));
+            if (!tok.is_content() || tok.pos == QLatin1String("PROPN") || !tok.entry || !tok.entry->sure) continue;
+            // A word of a fixed phrase ("for instance", "holds water") or a linking word ("moreover") is
+            // no word of the passage's matter.
+            if (tok.fixed || group_of(tok.lower) || (use == WordUse::Replace && keeps_its_word(sentence, t))) continue;
+            const LexEntry* e = tok.entry.get();
+            if (!keep(*e)) continue;
+            const QString key = e->word + QLatin1Char('/') + QString::number(static_cast<int>(e->word_class));
             if (seen.contains(key)) continue;
             seen.insert(key);
             out.push_back({s, t, e});
@@ -47,20 +61,21 @@ std::vector<WordSlot> known_words(const Text& text, const std::function<bool(con
     return out;
 }
 
-QString replacement_for(const Text& text, const WordSlot& slot, const QStringList& candidates, ItemRng& rng) {
-    if (candidates.isEmpty()) return {};
+QStringList fitting(const Text& text, const WordSlot& slot, const QStringList& candidates) {
     const Token& tok = token_of(text, slot);
-    // Words of one piece read best in the passage's sentence; a phrase only when nothing else is there.
-    QStringList single;
-    for (const QString& c : candidates)
-        if (!c.contains(QLatin1Char(' '))) single << c;
-    const QStringList& pool = single.isEmpty() ? candidates : single;
-    QString pick = pool[rng.below(static_cast<int>(pool.size()))];
-    if (form_of_tag(tok.tag) == Form::Base) {
-        if (tok.text.front().isUpper()) pick = capitalized(pick);
-        return pick;
+    QStringList single, several;
+    for (const QString& c : candidates) {
+        const auto shown = in_form_of(c, tok.text, tok.tag, slot.entry->word_class);
+        if (!shown) continue;
+        (c.contains(QLatin1Char(' ')) ? several : single) << *shown;
     }
-    return in_form_of(pick, tok.text, tok.tag, slot.entry->word_class);
+    // Words of one piece read best in the passage's sentence; a phrase only when nothing else fits.
+    return single + several;
+}
+
+QString replacement_for(const Text& text, const WordSlot& slot, const QStringList& candidates) {
+    const QStringList shown = fitting(text, slot, candidates);
+    return shown.isEmpty() ? QString() : shown.front();
 }
 
 namespace {
@@ -68,8 +83,12 @@ namespace {
 QString fixed_articles(QString text) {
     // Words spoken with a consonant first ("one", "unit", "use") keep "a".
     static const QRegularExpression a_vowel(QStringLiteral("\\b([Aa]) (?!(?:one|once|uni|use|usu|eu)\\w*)([aeiouAEIOU])"));
-    static const QRegularExpression an_consonant(QStringLiteral("\\b([Aa])n ([b-df-hj-np-tv-zB-DF-HJ-NP-TV-Z])"));
+    // … and words with a silent "h" ("an hour") keep "an".
+    static const QRegularExpression an_consonant(
+        QStringLiteral("\\b([Aa])n (?!(?:hour|honest|honou?r|heir)\\w*)([b-df-hj-np-tv-zB-DF-HJ-NP-TV-Z])"));
+    static const QRegularExpression a_silent_h(QStringLiteral("\\b([Aa]) ((?:hour|honest|honou?r|heir)\\w*)"));
     text.replace(a_vowel, QStringLiteral("\\1n \\2"));
+    text.replace(a_silent_h, QStringLiteral("\\1n \\2"));
     text.replace(an_consonant, QStringLiteral("\\1 \\2"));
     return text;
 }
@@ -163,6 +182,12 @@ std::vector<Phrase> phrases(const Text& text, int min_words, int max_words) {
         const int n = words_in(sentence, first, last);
         if (n < min_words || n > max_words || !has_content(sentence, first, last)) return;
         if (weak_end(sentence.tokens[last]) || sentence.tokens[first].pos == QLatin1String("PUNCT")) return;
+        // Never part of a fixed phrase ("instance" of "for instance") nor a comparison cut before its "than".
+        const auto& k = sentence.tokens;
+        if ((k[first].fixed && k[first - 1].fixed) || (last + 1 < k.size() && k[last].fixed && k[last + 1].fixed)) return;
+        if (last + 1 < k.size() && k[last + 1].lower == QLatin1String("than")) return;
+        // Nor a noun cut from its "of" ("the end | of the northern cape").
+        if (last + 1 < k.size() && k[last + 1].lower == QLatin1String("of") && k[last].tag.startsWith(QLatin1String("NN"))) return;
         // Never half a compound noun ("ocean" of "ocean life").
         auto noun = [&sentence](int i) {
             return i >= 0 && i < sentence.tokens.size() && sentence.tokens[i].tag.startsWith(QLatin1String("NN"));
@@ -190,7 +215,8 @@ std::vector<Phrase> phrases(const Text& text, int min_words, int max_words) {
         // Noun phrases: a run of determiners, adjectives and nouns that ends in a noun, with
         // its "of"-phrase.
         for (int i = 0; i < n;) {
-            if (!np_tag(t[i])) {
+            // "that" after a verb opens a clause ("believe that praise …"): it is no determiner there.
+            if (!np_tag(t[i]) || (t[i].lower == QLatin1String("that") && i > 0 && verb_tag(t[i - 1]))) {
                 ++i;
                 continue;
             }
@@ -244,60 +270,118 @@ QString span_with(const Sentence& s, int first, int last, const std::map<int, QS
     return rep.empty() ? out : fixed_articles(out);
 }
 
-// The tokens of [first, last] whose entries have words of the list `pick` chooses.
-std::vector<std::pair<int, const LexEntry*>> replaceable(const Sentence& s, int first, int last,
-                                                         const QStringList LexEntry::*pick) {
+// The tokens of [first, last] that can take a word of the list `pick` chooses in their form.
+std::vector<std::pair<int, const LexEntry*>> replaceable(const Text& text, int sentence, int first, int last,
+                                                         const QStringList LexEntry::*pick, Swap swap) {
+    const Sentence& s = text.sentences()[sentence];
     std::vector<std::pair<int, const LexEntry*>> out;
     for (int i = first; i <= last; ++i) {
         const Token& tok = s.tokens[i];
-        if (!tok.is_content() || keeps_its_word(s, i)) continue;
-        const LexEntry* e = lookup(tok.lemma, word_class_of(tok.pos));
-        if (e && !(e->*pick).isEmpty()) out.emplace_back(i, e);
+        if (!tok.is_content() || tok.fixed || !tok.entry || !tok.entry->sure || keeps_its_word(s, i)) continue;
+        const LexEntry* e = tok.entry.get();
+        if (swap == Swap::NoVerbs && e->word_class == WordClass::Verb) continue;
+        if (!replacement_for(text, {sentence, i, e}, e->*pick).isEmpty()) out.emplace_back(i, e);
     }
     return out;
 }
 }  // namespace
 
-QString restated(const Text& text, const Phrase& p, ItemRng& rng) {
+QString restated(const Text& text, const Phrase& p, Swap swap) {
     const Sentence& s = text.sentences()[p.sentence];
     std::map<int, QString> rep;
-    for (const auto& [i, e] : replaceable(s, p.first, p.last, &LexEntry::synonyms))
-        rep[i] = replacement_for(text, {p.sentence, i, e}, e->synonyms, rng);
+    for (const auto& [i, e] : replaceable(text, p.sentence, p.first, p.last, &LexEntry::synonyms, swap))
+        rep[i] = replacement_for(text, {p.sentence, i, e}, e->synonyms);
     return rep.empty() ? QString() : span_with(s, p.first, p.last, rep);
 }
 
 QString contradicted(const Text& text, const Phrase& p, ItemRng& rng) {
     const Sentence& s = text.sentences()[p.sentence];
-    const auto candidates = replaceable(s, p.first, p.last, &LexEntry::antonyms);
+    const auto candidates = replaceable(text, p.sentence, p.first, p.last, &LexEntry::antonyms, Swap::AnyWord);
     if (candidates.empty()) return {};
     const auto& [i, e] = candidates[rng.below(static_cast<int>(candidates.size()))];
-    return span_with(s, p.first, p.last, {{i, replacement_for(text, {p.sentence, i, e}, e->antonyms, rng)}});
+    return span_with(s, p.first, p.last, {{i, replacement_for(text, {p.sentence, i, e}, e->antonyms)}});
 }
 
-QString restated_sentence(const Text& text, int sentence, ItemRng& rng) {
+QString restated_sentence(const Text& text, int sentence, Swap swap) {
     const Sentence& s = text.sentences()[sentence];
     std::map<int, QString> rep;
-    for (const auto& [i, e] : replaceable(s, 0, static_cast<int>(s.tokens.size()) - 1, &LexEntry::synonyms)) {
+    for (const auto& [i, e] : replaceable(text, sentence, 0, static_cast<int>(s.tokens.size()) - 1, &LexEntry::synonyms, swap)) {
         if (rep.size() == 3) break;
-        rep[i] = replacement_for(text, {sentence, i, e}, e->synonyms, rng);
+        rep[i] = replacement_for(text, {sentence, i, e}, e->synonyms);
     }
     return with_replacements(s, rep);
 }
 
 QString contradicted_sentence(const Text& text, int sentence, ItemRng& rng) {
     const Sentence& s = text.sentences()[sentence];
-    const auto candidates = replaceable(s, 0, static_cast<int>(s.tokens.size()) - 1, &LexEntry::antonyms);
+    const auto candidates = replaceable(text, sentence, 0, static_cast<int>(s.tokens.size()) - 1, &LexEntry::antonyms, Swap::AnyWord);
     if (!candidates.empty()) {
         const auto& [i, e] = candidates[rng.below(static_cast<int>(candidates.size()))];
-        return with_replacements(s, {{i, replacement_for(text, {sentence, i, e}, e->antonyms, rng)}});
+        return with_replacements(s, {{i, replacement_for(text, {sentence, i, e}, e->antonyms)}});
     }
     // No word with an opposite: the statement turned by a negation.
-    static const QRegularExpression negated(QStringLiteral("\\b(is|are|was|were|can|could|do|does|did|will|would|should) not\\b"));
+    return negated_sentence(s);
+}
+
+QString negated_sentence(const Sentence& s) {
+    static const QRegularExpression negated(QStringLiteral("\\b(is|are|was|were|do|does|did|will|would|should|could) not\\b|\\bcannot\\b"));
     if (const auto m = negated.match(s.text); m.hasMatch())
-        return QString(s.text).replace(m.capturedStart(0), m.capturedLength(0), m.captured(1));
-    static const QRegularExpression be(QStringLiteral("\\b(is|are|was|were|can|will|should)\\b"));
-    if (const auto m = be.match(s.text); m.hasMatch())
-        return QString(s.text).insert(m.capturedEnd(0), QStringLiteral(" not"));
+        return QString(s.text).replace(m.capturedStart(0), m.capturedLength(0),
+                                       m.captured(1).isEmpty() ? QStringLiteral("can") : m.captured(1));
+    // A sentence that already denies something is turned by taking the denial back ("had never
+    // taken" → "had always taken", "had no pedals at all" → "had some pedals"), never by one
+    // more "not"; one whose denial cannot be taken back stays as it is.
+    static const QHash<QString, QString> taken_back = {{"never", "always"}, {"nothing", "something"}, {"nobody", "somebody"},
+                                                       {"nowhere", "somewhere"}, {"no", "some"}};
+    static const QSet<QString> other_negatives = {"none", "neither", "nor", "n't", "without"};
+    for (int i = 0; i < s.tokens.size(); ++i) {
+        const Token& t = s.tokens[i];
+        if (other_negatives.contains(t.lower)) return s.text;
+        if (!taken_back.contains(t.lower)) continue;
+        std::map<int, QString> rep;
+        if (t.lower == QLatin1String("no") && i + 1 < s.tokens.size() && s.tokens[i + 1].lower == QLatin1String("one"))
+            rep = {{i, QStringLiteral("someone")}, {i + 1, QString()}};
+        else
+            rep[i] = t.text.front().isUpper() ? capitalized(taken_back.value(t.lower)) : taken_back.value(t.lower);
+        // "at all" belongs to the denial.
+        for (int k = i + 1; k + 1 < s.tokens.size(); ++k)
+            if (s.tokens[k].lower == QLatin1String("at") && s.tokens[k + 1].lower == QLatin1String("all")) rep[k] = rep[k + 1] = QString();
+        static const QRegularExpression gap(QStringLiteral(" +(?=[ .,;!?])"));
+        return with_replacements(s, rep).remove(gap);
+    }
+    // The main clause's verb: after a clause that opens the sentence ("When a volcano erupts, …").
+    static const QSet<QString> openers = {"when", "if", "although", "though", "because", "while", "as", "since",
+                                          "once", "after", "before", "unless", "whenever"};
+    int from = 0;
+    if (!s.tokens.isEmpty() && openers.contains(s.tokens[0].lower))
+        for (int i = 0; i < s.tokens.size(); ++i)
+            if (s.tokens[i].text == QLatin1String(",")) {
+                from = i + 1;
+                break;
+            }
+    static const QSet<QString> aux = {"is", "are", "was", "were", "am", "will", "would", "should", "could", "may",
+                                      "might", "must", "has", "have", "had"};
+    for (int i = from; i < s.tokens.size(); ++i) {
+        const Token& t = s.tokens[i];
+        if (t.lower == QLatin1String("can")) return with_replacements(s, {{i, t.text + QStringLiteral("not")}});
+        // "have (even) found": an adverb may stand between the perfect's "have" and its participle.
+        int after = i + 1;
+        while (after < s.tokens.size() && s.tokens[after].tag.startsWith(QLatin1String("RB"))) ++after;
+        const bool perfect = (t.lower == QLatin1String("has") || t.lower == QLatin1String("have") || t.lower == QLatin1String("had")) &&
+                             after < s.tokens.size() && s.tokens[after].tag == QLatin1String("VBN");
+        if (aux.contains(t.lower) && (t.tag == QLatin1String("MD") || t.lemma == QLatin1String("be") || perfect)) {
+            // "have also found" is denied as "have not found": "not also" is no English.
+            std::map<int, QString> rep{{i, t.text + QStringLiteral(" not")}};
+            for (int k = i + 1; k < after; ++k)
+                if (s.tokens[k].lower == QLatin1String("also")) rep[k] = QString();
+            static const QRegularExpression gap(QStringLiteral(" +(?=[ .,;!?])"));
+            return with_replacements(s, rep).remove(gap);
+        }
+        const QString lemma = t.lemma.toLower();
+        if (t.tag == QLatin1String("VBZ")) return with_replacements(s, {{i, QStringLiteral("does not ") + lemma}});
+        if (t.tag == QLatin1String("VBP")) return with_replacements(s, {{i, QStringLiteral("do not ") + lemma}});
+        if (t.tag == QLatin1String("VBD")) return with_replacements(s, {{i, QStringLiteral("did not ") + lemma}});
+    }
     return s.text;
 }
 
@@ -309,11 +393,25 @@ QString numbered_choices(const QStringList& choices, int from) {
     return lines.join(QLatin1Char('\n'));
 }
 
+QString word_key(const Token& t) {
+    return t.lemma.toLower() + QLatin1Char('/') + QString::number(static_cast<int>(word_class_of(t.pos)));
+}
+
+const KoreanWord* held_key(const QString& key) {
+    const qsizetype slash = key.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) return held_word(key);
+    const auto wc = static_cast<WordClass>(key.mid(slash + 1).toInt());
+    const QString lemma = key.left(slash);
+    // The word's own class first ("open" the verb), any other when the list has only that.
+    if (const KoreanWord* e = held_word(lemma, wc)) return e;
+    return held_word(lemma);
+}
+
 QString vocabulary_line(const QStringList& lemmas) {
     QStringList parts;
     QSet<QString> seen;
     for (const QString& l : lemmas) {
-        const LexEntry* e = lookup(l);
+        const KoreanWord* e = held_key(l);
         if (!e || seen.contains(e->word)) continue;
         seen.insert(e->word);
         parts << e->word + QLatin1Char(' ') + e->korean;
@@ -326,7 +424,7 @@ QStringList known_lemmas(const Text& text, int sentence) {
     QStringList out;
     if (sentence < 0 || sentence >= text.sentence_count()) return out;
     for (const Token& t : text.sentences()[sentence].tokens)
-        if (t.is_content() && lookup(t.lemma, word_class_of(t.pos)) && !out.contains(t.lemma)) out << t.lemma;
+        if (t.is_content() && held_word(t.lemma, word_class_of(t.pos)) && !out.contains(word_key(t))) out << word_key(t);
     return out;
 }
 

@@ -18,7 +18,8 @@ const QRegularExpression& leading_connective() {
         QStringList alternatives{QStringLiteral("So"), QStringLiteral("But"), QStringLiteral("And"), QStringLiteral("Yet"),
                                  QStringLiteral("Also")};
         for (const ConnectiveGroup& g : connective_groups()) alternatives << g.members;
-        return QRegularExpression(QStringLiteral("^(%1)\\s*,?\\s+").arg(alternatives.join(QLatin1Char('|'))),
+        // "Instead of leaving, …" opens with no connective.
+        return QRegularExpression(QStringLiteral("^(%1)(?!\\s+of\\b)\\s*,?\\s+").arg(alternatives.join(QLatin1Char('|'))),
                                   QRegularExpression::CaseInsensitiveOption);
     }();
     return re;
@@ -33,47 +34,80 @@ bool has_modal(const QString& clause) {
 // A long clause cut where a topic or title would end: before "rather than", "because", … .
 QString shortened(const QString& clause, int max_words) {
     QStringList words = clause.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.size() <= max_words) return clause;
+    // A clause a few words over the limit is kept whole: a cut there often leaves a clause
+    // without its verb ("… found that patients").
+    if (words.size() <= max_words + 3) return clause;
     auto cut_words = [&words, max_words] {
         // The first words, ending on a word that carries meaning.
         QStringList head = words.mid(0, max_words);
         auto weak = [](const QString& w) {
             QString t = w.toLower();
             while (!t.isEmpty() && !t.back().isLetter()) t.chop(1);
-            return t.isEmpty() || is_function_word(t) || w.endsWith(QLatin1Char(',')) || w.endsWith(QLatin1String("'s")) ||
+            // Nouns the function words hold close a phrase as any noun does ("the easiest way").
+            static const QSet<QString> nouns = {"way", "ways", "thing", "things", "lot", "lots", "kind", "sort", "ones"};
+            return t.isEmpty() || (is_function_word(t) && !nouns.contains(t)) || w.endsWith(QLatin1Char(',')) ||
+                   w.endsWith(QLatin1String("'s")) ||
                    w.endsWith(QStringLiteral("’s"));
         };
+        // Cut before the phrase or clause the limit would break ("… of rice on [volcanic land]").
+        static const QSet<QString> openers = {"of", "on", "in", "at", "with", "for", "to", "from", "by", "into",
+                                              "that", "which", "who", "where", "when", "than", "as"};
+        for (int j = static_cast<int>(head.size()) - 1; j >= 5; --j)
+            if (openers.contains(head[j].toLower())) {
+                head = head.mid(0, j);
+                break;
+            }
         while (head.size() > 3 && weak(head.back())) head.removeLast();
         return head.join(QLatin1Char(' '));
     };
     static const QRegularExpression cut(
         QStringLiteral(",| rather than | because | while | unless | although | so that | when | if | and "));
+    // A whole clause a few words over the limit reads better than the limit's cut inside a
+    // phrase ("… is the best" of "… is the best way to remember a lecture").
+    QString over;
     for (auto it = cut.globalMatch(clause); it.hasNext();) {
         const auto m = it.next();
         const QString head = clause.left(m.capturedStart(0)).trimmed();
         const int n = static_cast<int>(head.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
         if (n >= 5 && n <= max_words) return head;
+        if (over.isEmpty() && n > max_words && n <= max_words + 3) over = head;
     }
-    return cut_words();
+    return over.isEmpty() ? cut_words() : over;
 }
 
-// Sentences ordered from the least central (a detail) to the most, the topic sentence left out.
+// The sentences other than the topic's that state something (no speech, no question).
 std::vector<int> details(const Text& text, int topic) {
-    const QStringList keys = text.key_lemmas(6);
-    std::vector<std::pair<int, int>> scored;
-    for (int i = 0; i < text.sentence_count(); ++i) {
-        if (i == topic) continue;
-        int score = 0;
-        for (const Token& t : text.sentences()[i].tokens) score += keys.contains(t.lemma.toLower()) ? 1 : 0;
-        scored.emplace_back(score, i);
-    }
-    std::stable_sort(scored.begin(), scored.end());
     std::vector<int> out;
-    for (const auto& [score, i] : scored) out.push_back(i);
+    for (int i = 0; i < text.sentence_count(); ++i) {
+        const QString& sentence = text.sentences()[i].text;
+        if (i == topic || sentence.contains(QLatin1Char('"')) || sentence.contains(QChar(0x201C)) || sentence.endsWith(QLatin1Char('?')))
+            continue;
+        out.push_back(i);
+    }
     return out;
 }
 
-QString lead_word(const QString& clause) { return has_modal(clause) ? QStringLiteral("why ") : QStringLiteral("how "); }
+// The main clause of a clause that opens with a phrase or clause of time, place or way ("for
+// forty years, …", "each time we recall an experience, …"): what a topic or title states.
+QString main_clause(const QString& clause) {
+    static const QRegularExpression opener(
+        QStringLiteral("^(?:(?:when|if|as|because|although|though|while|once|after|before|since|unless|each time|every time|"
+                       "for|in|on|at|over|during|by|with|within|throughout|across|under|among|despite|until|from|after|today|now|then)"
+                       "\\b[^,]*),\\s+(.*)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = opener.match(clause);
+    if (!m.hasMatch() || m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() < 4) return clause;
+    return m.captured(1);
+}
+
+// "how" before the clause, "why" before a claim of what should be done; "the fact that" where
+// "how" would ask an amount ("how many cities …").
+QString lead_word(const QString& clause) {
+    if (has_modal(clause)) return QStringLiteral("why ");
+    static const QRegularExpression amount(QStringLiteral("^(many|much|few|little|long|often|far|more|less)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return amount.match(clause).hasMatch() ? QStringLiteral("the fact that ") : QStringLiteral("how ");
+}
 
 // Wrong topics that name a word of the passage but nothing it says.
 QStringList framed_topics(const Text& text) {
@@ -104,18 +138,30 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
         out.choices << choice;
         out.reasons << reason;
     };
-    add(claim_of(restated_sentence(c.text, t, c.rng)), QStringLiteral("정답. 글의 핵심 문장 ‘%1’의 내용을 담았다.").arg(topic_quote));
+    add(claim_of(restated_sentence(c.text, t)), QStringLiteral("정답. 글의 핵심 문장 ‘%1’의 내용을 담았다.").arg(topic_quote));
+    // A turned clause is a wrong choice only where the turned word is still in the choice.
+    auto turned_shows = [&form, &c](const QString& turned, int sentence) {
+        return turned != claim_clause(c.text, sentence) && form(turned) != form(claim_clause(c.text, sentence)) &&
+               form(turned) != form(claim_of(restated_sentence(c.text, sentence)));
+    };
     const QString turned = claim_of(contradicted_sentence(c.text, t, c.rng));
-    if (turned != claim_clause(c.text, t)) add(turned, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(topic_quote));
-    const std::vector<int> others = details(c.text, t);
+    if (turned_shows(turned, t)) add(turned, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(topic_quote));
+    // The details in an order of the item's own: a re-issue or extra choices take others.
+    std::vector<int> others = details(c.text, t);
+    c.rng.shuffle(others);
+    QSet<int> used_details;
     for (const int d : others) {
         if (out.choices.size() >= 4) break;
-        add(claim_of(restated_sentence(c.text, d, c.rng)),
+        used_details.insert(d);
+        add(claim_of(restated_sentence(c.text, d)),
             QStringLiteral("오답. ‘%1’는 글의 일부 내용일 뿐이다.").arg(quoted(c.text.sentences()[d].text)));
     }
+    // A detail turned into its opposite only where the detail is not a choice already: the two
+    // side by side would point at each other.
     for (const int d : others) {
+        if (used_details.contains(d)) continue;
         const QString wrong = claim_of(contradicted_sentence(c.text, d, c.rng));
-        if (wrong != claim_clause(c.text, d))
+        if (turned_shows(wrong, d))
             add(wrong, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(quoted(c.text.sentences()[d].text)));
     }
     for (const QString& f : framed_topics(c.text)) add(f, QStringLiteral("오답. 글에서 다루지 않는 내용이다."));
@@ -159,25 +205,31 @@ QString title_case(const QString& phrase) {
 }
 
 QString topic_phrase(const ItemContext& c) {
-    const QString clause = claim_clause(c.text, c.text.topic_sentence());
+    const QString clause = main_clause(claim_clause(c.text, c.text.topic_sentence()));
     return lead_word(clause) + shortened(clause, 16);
 }
 
 ChoiceItem topic_item(const ItemContext& c) {
-    const TopicChoices t = topic_choices(c, [](const QString& clause) { return lead_word(clause) + shortened(clause, 16); });
+    const TopicChoices t = topic_choices(c, [](const QString& clause) {
+        const QString main = main_clause(clause);
+        return lead_word(main) + shortened(main, 16);
+    });
     return item_of(t, QStringLiteral("What is the most appropriate topic of the passage?"), c.rng);
 }
 
 ChoiceItem title_item(const ItemContext& c) {
-    const TopicChoices t =
-        topic_choices(c, [](const QString& clause) { return title_case(lead_word(clause) + shortened(clause, 14)); });
+    const TopicChoices t = topic_choices(c, [](const QString& clause) {
+        const QString main = main_clause(clause);
+        return title_case(lead_word(main) + shortened(main, 14));
+    });
     return item_of(t, QStringLiteral("What is the most appropriate title of the passage?"), c.rng);
 }
 
 ChoiceItem gist_item(const ItemContext& c, bool korean) {
     const TopicChoices t = topic_choices(c, [korean](const QString& clause) {
-        return korean ? QStringLiteral("‘%1’라는 것이 필자의 주장이다.").arg(shortened(clause, 16))
-                      : QStringLiteral("The writer argues that %1.").arg(shortened(clause, 16));
+        const QString main = main_clause(clause);
+        return korean ? QStringLiteral("‘%1’라는 것이 필자의 주장이다.").arg(shortened(main, 16))
+                      : QStringLiteral("The writer argues that %1.").arg(shortened(main, 16));
     });
     ChoiceItem item = item_of(t, QStringLiteral("윗글의 요지로 가장 적절한 것은?"), c.rng);
     const int topic = c.text.topic_sentence();
@@ -202,6 +254,43 @@ QString build_요지(const ItemContext& c) {
 // ---- statements ----
 
 namespace {
+// A sentence's text without the phrase of time, place or way that opens it ("Every year,", "In
+// this way,"): a few words before the first comma, no verb among them, and after them neither a
+// pronoun that would lose what it stands for nor a verb that would lose its subject.
+QString without_intro(const Sentence& s, const QString& text) {
+    int comma = -1;
+    for (int i = 0; i < s.tokens.size() && i <= 6; ++i)
+        if (s.tokens[i].text == QLatin1String(",")) {
+            comma = i;
+            break;
+        }
+    if (comma <= 0 || comma + 1 >= s.tokens.size()) return text;
+    static const QSet<QString> subordinators = {"if", "because", "although", "though", "while", "since", "as", "once", "unless", "whereas"};
+    if (subordinators.contains(s.tokens[0].lower)) return text;
+    // It opens with a preposition or an adverb ("Over time,", "Today,"), or names a time ("Every
+    // year,", "Last summer,"); words of another kind are the subject ("Memories, in other words, …").
+    static const QSet<QString> times = {"year", "years", "day", "days", "week", "weeks", "month", "months", "time", "times",
+                                        "morning", "evening", "night", "afternoon", "summer", "winter", "spring", "autumn",
+                                        "fall", "century", "centuries", "decade", "decades", "hour", "hours", "moment",
+                                        "today", "yesterday", "tomorrow", "now", "weekend", "season"};
+    const QString& lead = s.tokens[0].tag;
+    bool opens_well = lead == QLatin1String("IN") || lead.startsWith(QLatin1String("RB")) || lead == QLatin1String("TO") ||
+                      lead == QLatin1String("CD");
+    for (int i = 0; i < comma && !opens_well; ++i) opens_well = times.contains(s.tokens[i].lower);
+    if (!opens_well) return text;
+    for (int i = 0; i < comma; ++i)
+        if (s.tokens[i].tag.startsWith(QLatin1String("VB")) || s.tokens[i].tag == QLatin1String("MD") || s.tokens[i].tag == QLatin1String("WRB"))
+            return text;
+    if (s.tokens[comma + 1].tag.startsWith(QLatin1String("PRP"))) return text;
+    // "The first bicycles, built in …, had …": the words before the comma are the subject.
+    const QString& next = s.tokens[comma + 1].tag;
+    if (next.startsWith(QLatin1String("VB")) || next == QLatin1String("MD") || next == QLatin1String("WDT") || next == QLatin1String("WP"))
+        return text;
+    const QString head = s.text.left(s.tokens[comma].end());
+    if (!text.startsWith(head)) return text;
+    return capitalized(text.mid(head.size()).trimmed());
+}
+
 // A sentence as a statement of its own: without the connective that tied it to the one before.
 QString as_statement(const QString& sentence) {
     const QString end = sentence.trimmed().endsWith(QLatin1Char('?')) ? QStringLiteral("?") : QStringLiteral(".");
@@ -209,7 +298,7 @@ QString as_statement(const QString& sentence) {
 }
 }  // namespace
 
-std::vector<Statement> statements(const ItemContext& c, int true_count, int false_count) {
+std::vector<Statement> statements(const ItemContext& c, int true_count, int false_count, const QStringList& avoid) {
     std::vector<int> order;
     for (int i = 0; i < c.text.sentence_count(); ++i)
         if (!c.text.sentences()[i].text.endsWith(QLatin1Char('?')) && c.text.sentences()[i].word_count() >= 4) order.push_back(i);
@@ -222,23 +311,30 @@ std::vector<Statement> statements(const ItemContext& c, int true_count, int fals
     std::stable_sort(order.begin(), order.end(), [&distance](int a, int b) { return distance(a) < distance(b); });
     std::vector<Statement> out;
     int trues = 0, falses = 0;
-    // Turned facts first: fewer sentences can give one.
+    auto taken = [&out](int i) { return std::any_of(out.begin(), out.end(), [i](const Statement& s) { return s.sentence == i; }); };
+    // A true statement is the passage's sentence in other words where its words allow, or without
+    // the phrase that set it in the passage ("In this way, …"); such sentences first, so that a
+    // choice does not print the passage's sentence again.
+    auto add_true = [&](int i, bool only_changed) {
+        const Sentence& s = c.text.sentences()[i];
+        const QString statement = as_statement(without_intro(s, restated_sentence(c.text, i)));
+        if (avoid.contains(statement) || (only_changed && statement.simplified().toLower() == s.text.simplified().toLower())) return;
+        out.push_back({i, statement, true});
+        ++trues;
+    };
+    for (const int i : order)
+        if (trues < true_count && static_cast<int>(order.size()) - trues > false_count) add_true(i, true);
+    // Turned facts: a word turned into its opposite, else the main verb negated.
     for (const int i : order) {
         if (falses >= false_count) break;
+        if (taken(i)) continue;
         const QString turned = contradicted_sentence(c.text, i, c.rng);
-        if (turned == c.text.sentences()[i].text) continue;
+        if (turned == c.text.sentences()[i].text || avoid.contains(as_statement(turned))) continue;
         out.push_back({i, as_statement(turned), false});
         ++falses;
     }
-    for (const int i : order) {
-        if (trues >= true_count) break;
-        if (std::any_of(out.begin(), out.end(), [i](const Statement& s) { return s.sentence == i; })) continue;
-        QString same = restated_sentence(c.text, i, c.rng);
-        if (same == c.text.sentences()[i].text)
-            same = QStringLiteral("According to the passage, ") + claim_of(same) + QLatin1Char('.');
-        out.push_back({i, as_statement(same), true});
-        ++trues;
-    }
+    for (const int i : order)
+        if (trues < true_count && !taken(i)) add_true(i, false);
     if (trues < true_count || falses < false_count) return {};
     return out;
 }
@@ -284,80 +380,141 @@ struct SummaryBlank {
     QString right;
     QString opposite;  // an antonym in the same form, or empty
     WordClass word_class = WordClass::Other;
+    QString tag;  // the passage's tag of the word, empty for a word of the teacher's summary
 };
 
-// Two words of other entries of the same class, for the choices that name neither blank.
-QString other_word(const WordClass wc, const QSet<QString>& avoid, ItemRng& rng) {
-    std::vector<const LexEntry*> pool;
-    for (const LexEntry& e : lexicon())
-        if (e.word_class == wc && !avoid.contains(e.word) && !e.word.contains(QLatin1Char(' '))) pool.push_back(&e);
-    if (pool.empty()) return {};
-    return pool[rng.below(static_cast<int>(pool.size()))]->word;
+// A word of the same class in the blank's form, for the choices that name neither blank: another
+// word of the passage first (a reader who skims may take it), else a word of the list.
+QString other_word(const Text& text, const SummaryBlank& blank, const QSet<QString>& avoid, ItemRng& rng) {
+    QStringList passage, listed;
+    for (const Sentence& s : text.sentences())
+        for (const Token& t : s.tokens)
+            if (t.is_content() && !t.fixed && word_class_of(t.pos) == blank.word_class && held_word(t.lemma, blank.word_class))
+                passage << t.lemma.toLower();
+    passage.removeDuplicates();
+    for (const KoreanWord& e : korean_words())
+        if (e.word_class == blank.word_class && !e.word.contains(QLatin1Char(' '))) listed << e.word;
+    rng.shuffle(passage);
+    rng.shuffle(listed);
+    for (const QString& w : passage + listed) {
+        // Not a word close to the right one: "town planners" would be right too.
+        const QString right = lemmatize(blank.right, blank.tag);
+        if (avoid.contains(w) || w == right || near_in_meaning(w, right, blank.word_class)) continue;
+        const auto shown = blank.tag.isEmpty() ? std::optional<QString>(w) : in_form_of(w, blank.right, blank.tag, blank.word_class);
+        if (shown && !avoid.contains(*shown)) return *shown;
+    }
+    return {};
+}
+
+// The words of the point's sentence that can be blanked, those with a fitting opposite and the
+// passage's key words first.
+std::vector<WordSlot> blankable(const ItemContext& c, int t) {
+    const Sentence& s = c.text.sentences()[t];
+    std::vector<WordSlot> out;
+    for (int i = 0; i < s.tokens.size(); ++i) {
+        const Token& tok = s.tokens[i];
+        // Not a verb a bare verb follows ("helped prepare"): another verb in its blank would not take it.
+        if (!tok.is_content() || tok.fixed || tok.pos == QLatin1String("PROPN") || tok.pos == QLatin1String("ADV") ||
+            (tok.pos == QLatin1String("VERB") && keeps_its_word(s, i)))
+            continue;
+        out.push_back({t, i, tok.entry && tok.entry->sure ? tok.entry.get() : nullptr});
+    }
+    const QStringList keys = c.text.key_lemmas(8);
+    auto rank = [&](const WordSlot& w) {
+        const bool opposite = w.entry && !replacement_for(c.text, w, w.entry->antonyms).isEmpty();
+        return (opposite ? 0 : 2) + (keys.contains(token_of(c.text, w).lemma.toLower()) ? 0 : 1);
+    };
+    std::stable_sort(out.begin(), out.end(), [&rank](const WordSlot& a, const WordSlot& b) { return rank(a) < rank(b); });
+    return out;
+}
+
+int summary_sentence_of(const ItemContext& c) {
+    const int topic = c.text.topic_sentence();
+    if (blankable(c, topic).size() >= 2) return topic;
+    const QStringList keys = c.text.key_lemmas(8);
+    int best = -1, best_keys = -1;
+    for (int i = 0; i < c.text.sentence_count(); ++i) {
+        const Sentence& s = c.text.sentences()[i];
+        if (i == topic || s.text.endsWith(QLatin1Char('?')) || s.text.contains(QLatin1Char('"')) || blankable(c, i).size() < 2) continue;
+        int n = 0;
+        for (const Token& t : s.tokens) n += keys.contains(t.lemma.toLower()) ? 1 : 0;
+        if (n > best_keys) {
+            best = i;
+            best_keys = n;
+        }
+    }
+    return best;
 }
 
 }  // namespace
 
 QString build_요약(const ItemContext& c) {
     QString summary;
+    int summary_sentence = -1;
     std::vector<SummaryBlank> blanks;
     if (!c.marks.summary.isEmpty()) {
         summary = c.marks.summary;
         for (int k = 0; k < 2; ++k) {
             const QString w = c.marks.summary_words[k];
-            const LexEntry* e = lookup(lemmatize(w, QStringLiteral("NN")));
-            if (!e) e = lookup(w);
+            std::optional<LexEntry> e;
+            for (const WordClass wc : {WordClass::Noun, WordClass::Adjective, WordClass::Verb, WordClass::Adverb})
+                if (!e || e->antonyms.isEmpty())
+                    if (auto found = word_entry(lemmatize(w, wc == WordClass::Noun ? QStringLiteral("NNS") : QStringLiteral("NN")), wc);
+                        found && (!e || !found->antonyms.isEmpty()))
+                        e = found;
             summary.replace(QStringLiteral("[[%1]]").arg(w), k == 0 ? QStringLiteral("(A)__________") : QStringLiteral("(B)__________"));
-            blanks.push_back({w, e && !e->antonyms.isEmpty() ? e->antonyms.front() : QString(),
-                              e ? e->word_class : WordClass::Noun});
+            blanks.push_back({w, e && !e->antonyms.isEmpty() ? e->antonyms.front() : QString(), e ? e->word_class : WordClass::Noun, {}});
         }
         static const QRegularExpression rest(QStringLiteral("\\[\\[(.*?)\\]\\]"));
         summary.replace(rest, QStringLiteral("\\1"));
     } else {
-        const int t = c.text.topic_sentence();
-        const Sentence& s = c.text.sentences()[t];
-        std::vector<WordSlot> known;
-        for (int i = 0; i < s.tokens.size(); ++i) {
-            const Token& tok = s.tokens[i];
-            if (!tok.is_content()) continue;
-            if (const LexEntry* e = lookup(tok.lemma, word_class_of(tok.pos))) known.push_back({t, i, e});
-        }
-        // The two blanks: the passage's key words with opposites first, then other words with opposites.
-        const QStringList keys = c.text.key_lemmas(8);
-        auto rank = [&keys](const WordSlot& w) {
-            return (w.entry->antonyms.isEmpty() ? 2 : 0) + (keys.contains(w.entry->word) ? 0 : 1);
-        };
-        std::stable_sort(known.begin(), known.end(), [&rank](const WordSlot& a, const WordSlot& b) { return rank(a) < rank(b); });
-        if (known.size() < 2) return kErrorText;
+        // The point's sentence; where it has too few words to blank, the sentence nearest it in
+        // what it speaks of.
+        const int t = summary_sentence_of(c);
+        if (t < 0) return kErrorText;
+        summary_sentence = t;
+        const std::vector<WordSlot> known = blankable(c, t);
         WordSlot a = known[0], b = known[1];
         for (const WordSlot& k : known)
-            if (std::abs(k.token - a.token) > 2 && k.token != a.token) {
+            if (std::abs(k.token - a.token) > 2) {
                 b = k;
                 break;
             }
         if (a.token > b.token) std::swap(a, b);
+        // The rest of the sentence in other words where it can be, its verbs kept.
         std::map<int, QString> rep;
+        const Sentence& s = c.text.sentences()[t];
         for (const WordSlot& k : known) {
-            if (k.token == a.token || k.token == b.token || k.entry->synonyms.isEmpty()) continue;
-            rep[k.token] = replacement_for(c.text, k, k.entry->synonyms, c.rng);
+            if (k.token == a.token || k.token == b.token || !k.entry || k.entry->word_class == WordClass::Verb ||
+                keeps_its_word(s, k.token))
+                continue;
+            const QString other = replacement_for(c.text, k, k.entry->synonyms);
+            if (!other.isEmpty()) rep[k.token] = other;
         }
         rep[a.token] = QStringLiteral("(A)__________");
         rep[b.token] = QStringLiteral("(B)__________");
         summary = capitalized(claim_of(with_replacements(s, rep))) + QLatin1Char('.');
-        for (const WordSlot& k : {a, b})
-            blanks.push_back({token_of(c.text, k).lower,
-                              k.entry->antonyms.isEmpty() ? QString() : replacement_for(c.text, k, k.entry->antonyms, c.rng),
-                              k.entry->word_class});
+        for (const WordSlot& k : {a, b}) {
+            const Token& tok = token_of(c.text, k);
+            const QString opposite = k.entry ? replacement_for(c.text, k, k.entry->antonyms) : QString();
+            blanks.push_back({tok.lower, opposite, word_class_of(tok.pos), tok.tag});
+        }
     }
     QSet<QString> avoid{blanks[0].right, blanks[1].right, blanks[0].opposite, blanks[1].opposite};
+    // Nor a word the summary itself holds.
+    if (summary_sentence >= 0)
+        for (const Token& t : c.text.sentences()[summary_sentence].tokens) avoid << t.lemma.toLower();
     auto opposite_of = [&](const SummaryBlank& x) {
-        return x.opposite.isEmpty() ? other_word(x.word_class, avoid, c.rng) : x.opposite;
+        return x.opposite.isEmpty() ? other_word(c.text, x, avoid, c.rng) : x.opposite;
     };
-    const QString a_wrong = opposite_of(blanks[0]), b_wrong = opposite_of(blanks[1]);
+    const QString a_wrong = opposite_of(blanks[0]);
+    avoid << a_wrong;
+    const QString b_wrong = opposite_of(blanks[1]);
+    avoid << b_wrong;
     QStringList choices{blanks[0].right + QStringLiteral(" - ") + blanks[1].right,
                         a_wrong + QStringLiteral(" - ") + blanks[1].right, blanks[0].right + QStringLiteral(" - ") + b_wrong,
                         a_wrong + QStringLiteral(" - ") + b_wrong,
-                        other_word(blanks[0].word_class, avoid, c.rng) + QStringLiteral(" - ") +
-                            other_word(blanks[1].word_class, avoid, c.rng)};
+                        other_word(c.text, blanks[0], avoid, c.rng) + QStringLiteral(" - ") + other_word(c.text, blanks[1], avoid, c.rng)};
     choices.removeDuplicates();
     if (choices.size() < 5 || choices.contains(QStringLiteral(" - "))) return kErrorText;
     ChoiceItem item;
@@ -365,7 +522,7 @@ QString build_요약(const ItemContext& c) {
     item.choices = order;
     item.answers = {answer};
     for (const QString& choice : order)
-        item.reasons << (choice == choices[0] ? QStringLiteral("정답. 글의 결론을 요약문에 바르게 옮겼다.")
+        item.reasons << (choice == choices[0] ? QStringLiteral("정답. 글의 요지를 요약문에 바르게 옮겼다.")
                                               : QStringLiteral("오답. 글의 내용과 맞지 않는 낱말이 들어 있다."));
     return QStringLiteral("윗글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?\n") + summary +
            QStringLiteral("\n(A) - (B)\n") + numbered_choices(item.choices) + QStringLiteral("\n\nAnswer: ") +

@@ -31,15 +31,7 @@ QString vocabulary_block(const Text& text) {
     return line.isEmpty() ? QString() : QStringLiteral("\n\n[어휘]\n") + line;
 }
 
-QString statement_text(const Statement& s, bool korean, int n) {
-    if (!korean) return s.text;
-    const QString claim = claim_of(s.text);
-    switch (n % 3) {
-        case 0: return QStringLiteral("글에 따르면, ‘%1’.").arg(claim);
-        case 1: return QStringLiteral("필자는 ‘%1’라고 말한다.").arg(claim);
-        default: return QStringLiteral("본문에는 ‘%1’라는 내용이 있다.").arg(claim);
-    }
-}
+QString statement_text(const Statement& s, bool korean, int n) { return korean ? korean_statement(s.text, n) : s.text; }
 
 QString reason_text(const Text& text, const Statement& s, bool korean) {
     const QString source = quoted(text.sentences()[s.sentence].text, 12);
@@ -64,10 +56,12 @@ QString true_false_item(const ItemContext& c, bool korean) {
 }
 
 // One four-choice question on the facts: `trues` restated sentences and the rest turned, the
-// odd one out the answer.
-bool fact_question(const ItemContext& c, int trues, QStringList& choices, int& answer, QString& why) {
-    std::vector<Statement> list = statements(c, trues, 4 - trues);
+// odd one out the answer; statements that no question before (`used`) printed, where there are enough.
+bool fact_question(const ItemContext& c, int trues, QStringList& choices, int& answer, QString& why, QStringList& used) {
+    std::vector<Statement> list = statements(c, trues, 4 - trues, used);
+    if (list.size() != 4) list = statements(c, trues, 4 - trues);
     if (list.size() != 4) return false;
+    for (const Statement& s : list) used << s.text;
     c.rng.shuffle(list);
     const bool want_true = trues == 1;
     choices.clear();
@@ -85,6 +79,16 @@ bool fact_question(const ItemContext& c, int trues, QStringList& choices, int& a
 
 }  // namespace
 
+QString korean_statement(const QString& statement, int n) {
+    // The server writes no Korean of its own: a short Korean frame around the passage's words.
+    const QString claim = claim_of(statement);
+    switch (n % 3) {
+        case 0: return QStringLiteral("글에서 ‘%1’라고 했다.").arg(claim);
+        case 1: return QStringLiteral("필자는 ‘%1’라고 말한다.").arg(claim);
+        default: return QStringLiteral("본문에 ‘%1’라는 내용이 나온다.").arg(claim);
+    }
+}
+
 QString build_내용일치(const ItemContext& c) { return true_false_item(c, false); }
 QString build_내용일치한(const ItemContext& c) { return true_false_item(c, true); }
 
@@ -99,8 +103,9 @@ QString build_내용종합(const ItemContext& c) {
     QStringList choices;
     int answer = 0;
     QString why;
-    if (fact_question(c, 1, choices, answer, why)) add(QStringLiteral("윗글의 내용과 일치하는 것은?"), choices, answer, why);
-    if (fact_question(c, 3, choices, answer, why)) add(QStringLiteral("윗글의 내용과 일치하지 않는 것은?"), choices, answer, why);
+    QStringList used;
+    if (fact_question(c, 1, choices, answer, why, used)) add(QStringLiteral("윗글의 내용과 일치하는 것은?"), choices, answer, why);
+    if (fact_question(c, 3, choices, answer, why, used)) add(QStringLiteral("윗글의 내용과 일치하지 않는 것은?"), choices, answer, why);
     const ChoiceItem topic = topic_item(c);
     if (topic.valid()) {
         // Four of the five topics: the right one and three wrong ones.

@@ -36,16 +36,18 @@ QString adjective_of_adverb(const QString& adverb) {
     if (adverb.endsWith(QLatin1String("ably")) || adverb.endsWith(QLatin1String("ibly"))) candidates << adverb.chopped(1) + QLatin1Char('e');
     candidates << adverb.chopped(2);
     for (const QString& c : candidates)
-        if (lookup(c, WordClass::Adjective)) return c;
+        if (is_english(c, WordClass::Adjective)) return c;
     return {};
 }
 
 QString adverb_of_adjective(const QString& adjective) {
-    if (!lookup(adjective, WordClass::Adjective) || adjective.endsWith(QLatin1String("ly"))) return {};
-    if (adjective.endsWith(QLatin1Char('y'))) return adjective.chopped(1) + QStringLiteral("ily");
-    if (adjective.endsWith(QLatin1String("le"))) return adjective.chopped(1) + QLatin1Char('y');
-    if (adjective.endsWith(QLatin1String("ic"))) return adjective + QStringLiteral("ally");
-    return adjective + QStringLiteral("ly");
+    if (!is_english(adjective, WordClass::Adjective) || adjective.endsWith(QLatin1String("ly"))) return {};
+    QString adverb = adjective + QStringLiteral("ly");
+    if (adjective.endsWith(QLatin1Char('y'))) adverb = adjective.chopped(1) + QStringLiteral("ily");
+    else if (adjective.endsWith(QLatin1String("le"))) adverb = adjective.chopped(1) + QLatin1Char('y');
+    else if (adjective.endsWith(QLatin1String("ic"))) adverb = adjective + QStringLiteral("ally");
+    // A wrong form is an English word in the wrong place, never a word made up ("fastly").
+    return is_english(adverb, WordClass::Adverb) ? adverb : QString();
 }
 
 const QSet<QString>& be_forms() {
@@ -130,10 +132,15 @@ std::vector<GrammarSpot> grammar_spots(const Text& text, int per_sentence = 2) {
     return out;
 }
 
-// `count` spots spread over the passage, in order.
+// `count` spots spread over the passage, in order: at first two or three a sentence, more where a
+// short passage has too few that way.
 std::vector<GrammarSpot> chosen_spots(const Text& text, int count, ItemRng& rng) {
-    return spread_over_passage(grammar_spots(text, count > 5 ? 3 : 2), count, rng,
-                               [](const GrammarSpot& g) { return std::pair(g.sentence, g.first); });
+    std::vector<GrammarSpot> spots;
+    for (int per_sentence = count > 5 ? 3 : 2; per_sentence <= 12; ++per_sentence) {
+        spots = grammar_spots(text, per_sentence);
+        if (static_cast<int>(spots.size()) >= count) break;
+    }
+    return spread_over_passage(std::move(spots), count, rng, [](const GrammarSpot& g) { return std::pair(g.sentence, g.first); });
 }
 
 // The passage with each spot written by `mark` (the spot's index).

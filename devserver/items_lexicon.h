@@ -1,12 +1,15 @@
-// The development server's own word list: for each word its part of speech, its Korean
-// meaning, synonyms, antonyms and an English definition, with the inflection that puts a
-// synonym or antonym into the form the passage uses ("absorbs" → "takes in"), the
-// connectives by function, and the tagger that reads the passages.
+// What the development server knows of English words: its own list of words with their Korean
+// meanings (the words the vocabulary items and word tables are made of), the WordNet database
+// (wordnet.h) for the senses of a word, their synonyms, antonyms and definitions, the
+// inflection that puts a replacement into the form the passage uses ("absorbs" → "takes in")
+// without making forms English does not have, the connectives by function, and the tagger that
+// reads the passages.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,19 +21,41 @@ namespace sorvik::dev::items {
 
 enum class WordClass { Noun, Verb, Adjective, Adverb, Other };
 
+// A word of the server's own list: a base form of a class with its Korean meaning.
+struct KoreanWord {
+    QString word;
+    WordClass word_class = WordClass::Other;
+    QString korean;
+};
+
+// The list, in its order.
+const std::vector<KoreanWord>& korean_words();
+// The list's word of a base form in a class (any class when `wc` is Other), nullptr when the
+// list does not hold it.
+const KoreanWord* held_word(const QString& lemma, WordClass wc = WordClass::Other);
+// Whether English has the base form in the class: WordNet or the list knows it.
+bool is_english(const QString& lemma, WordClass wc);
+
+// A word in one of its senses.
 struct LexEntry {
     QString word;  // base form
     WordClass word_class = WordClass::Other;
-    QString korean;
-    QStringList synonyms;
-    QStringList antonyms;
-    QString definition;
+    QString korean;        // the list's meaning, empty when the list does not hold the word
+    QStringList synonyms;  // base forms of words of the same sense, the closest first
+    QStringList antonyms;  // base forms of words of the opposite sense, the direct one first
+    // For a word table, which replaces nothing: the words above and those of the synsets WordNet
+    // links to the sense (similar, see also) that a reader takes in a less common sense of theirs.
+    QStringList related_synonyms, related_antonyms;
+    QString definition;    // the sense's English definition
+    bool sure = false;     // the sense is the one the sentence uses beyond doubt: only then is the word replaced
 };
 
-// The entries, in the order of the list.
-const std::vector<LexEntry>& lexicon();
-// The entry of a base form in a word class; any class when `wc` is Other.
-const LexEntry* lookup(const QString& lemma, WordClass wc = WordClass::Other);
+// The entry of a base form without a sentence: its most frequent sense (a teacher's word list).
+std::optional<LexEntry> word_entry(const QString& lemma, WordClass wc);
+
+// Whether two base forms are close in meaning in their common senses: one sense of each among
+// the first two shares a synset or a direct broader term ("town" and "city").
+bool near_in_meaning(const QString& a, const QString& b, WordClass wc);
 
 // The word class of a coarse tag ("NOUN" → Noun, "AUX" → Verb, "PROPN" → Other).
 WordClass word_class_of(const QString& pos);
@@ -38,17 +63,23 @@ WordClass word_class_of(const QString& pos);
 // The inflection a fine tag asks for.
 enum class Form { Base, ThirdPerson, Past, Participle, Gerund, Plural, Comparative, Superlative };
 Form form_of_tag(const QString& tag);
-// `word` (a base form, possibly of several words: the first is inflected) in `form`.
+// `word` (a base form, possibly of several words: a verb inflects its first, a noun its last)
+// in `form`, by the server's table of irregular forms and the regular rules. A form the rules
+// would get wrong (an irregular verb the table lacks, "bringed") is left out: nothing.
+std::optional<QString> inflected(const QString& word, Form form, WordClass wc);
+// As `inflected`, falling back on the regular rules.
 QString inflect(const QString& word, Form form, WordClass wc);
 // The base form of a word under a fine tag ("leaves"/NNS → "leaf", "found"/VBD → "find",
-// "cooler"/JJR → "cool"); the lower-cased word when no rule applies.
+// "cooler"/JJR → "cool"); the lower-cased word when nothing applies.
 QString lemmatize(const QString& word, const QString& tag);
-// `replacement` in the form and capitalisation of `original` (tagged `tag`).
-QString in_form_of(const QString& replacement, const QString& original, const QString& tag, WordClass wc);
+// `replacement` in the form and capitalisation of `original` (tagged `tag`); nothing when it
+// has no such form, or only one of another shape ("more unwise" for "wiser").
+std::optional<QString> in_form_of(const QString& replacement, const QString& original, const QString& tag, WordClass wc);
 
 // Connectives by function: the first of a group is its plainest member.
 struct ConnectiveGroup {
     QString function;  // Korean name of the function: "역접", "결과", …
+    QString family;    // groups of one family can stand for each other in some places
     QStringList members;
 };
 const std::vector<ConnectiveGroup>& connective_groups();

@@ -177,48 +177,73 @@ QString build_삽입(const ItemContext& c) {
 
 namespace {
 
-// Sentences of the server's own on everyday subjects; the one sharing fewest words with the
-// passage is added.
-const char* const kStock[] = {
-    "Some people prefer to spend their holidays in the mountains rather than at the beach.",
-    "The first modern Olympic Games were held in Athens in 1896.",
-    "Coffee was first grown in the highlands of Ethiopia.",
-    "Some birds travel thousands of kilometers every year to find warmer weather.",
-    "Painting a room in a bright color can make it look larger.",
-    "Many teenagers now spend several hours a day playing online games.",
-    "The price of fresh fruit usually rises during the rainy season.",
-    "Learning to play a musical instrument takes years of regular practice.",
-    "Some of the oldest libraries in the world are found in monasteries.",
-    "Cats can sleep for up to sixteen hours a day.",
-    "Football is the most popular sport in many countries of the world.",
-    "Mountain climbers often carry extra oxygen on very high peaks.",
-    "The ancient Romans built roads that are still used today.",
-    "Many people enjoy reading novels on long train journeys.",
-    "Honey can stay fresh for a very long time if it is stored properly.",
-    "Traffic in large cities is usually heaviest early in the morning.",
-    "Several new smartphone models are released every year.",
-    "Many families take photographs at important events such as weddings.",
-    "Chess was played in India more than a thousand years ago.",
-    "Some restaurants now offer discounts to customers who bring their own cups.",
-};
+// The passage's topic as a noun phrase of its own words, as it first names it ("a messy desk",
+// "plastic waste", "the printing press"): its most frequent noun with the words before it that
+// belong to it, a possessive or pointing word made "the".
+QString topic_phrase_of(const Text& text) {
+    // A key noun of the point's sentence first: the passage is about it.
+    const Sentence& point = text.sentences()[text.topic_sentence()];
+    QStringList keys;
+    const QStringList all = text.key_lemmas(8);
+    for (const QString& key : all)
+        if (std::any_of(point.tokens.begin(), point.tokens.end(), [&key](const Token& t) {
+                return t.tag.startsWith(QLatin1String("NN")) && !t.fixed && t.lemma.toLower() == key;
+            }))
+            keys << key;
+    keys << all;
+    // Time is no topic ("for forty years").
+    static const QSet<QString> times = {"year", "day", "time", "month", "week", "hour", "minute", "second", "century", "decade"};
+    keys.removeIf([](const QString& k) { return times.contains(k); });
+    for (const QString& key : keys)
+        for (const Sentence& s : text.sentences())
+            for (int t = 0; t < s.tokens.size(); ++t) {
+                const Token& tok = s.tokens[t];
+                // Not a word of a fixed phrase ("fact" of "in fact").
+                if (!tok.tag.startsWith(QLatin1String("NN")) || tok.tag.startsWith(QLatin1String("NNP")) || tok.fixed ||
+                    tok.lemma.toLower() != key)
+                    continue;
+                // With the nouns before it ("ocean life"), not its adjectives ("tiny pieces").
+                int first = t;
+                while (first > 0 && s.tokens[first - 1].tag.startsWith(QLatin1String("NN")) &&
+                       !s.tokens[first - 1].tag.startsWith(QLatin1String("NNP")))
+                    --first;
+                if (t + 1 < s.tokens.size() && s.tokens[t + 1].tag.startsWith(QLatin1String("NN"))) continue;  // "plastic" of "plastic waste"
+                QString determiner;
+                if (first > 0 && !s.tokens[first - 1].tag.startsWith(QLatin1String("JJ"))) {
+                    const Token& d = s.tokens[first - 1];
+                    if (d.lower == QLatin1String("a") || d.lower == QLatin1String("an") || d.lower == QLatin1String("the")) determiner = d.lower;
+                    else if (d.tag == QLatin1String("PRP$") || d.tag == QLatin1String("DT")) determiner = QStringLiteral("the");
+                }
+                // A plural or a mass noun stands without an article; a singular one the passage gave none keeps none.
+                if (tok.tag == QLatin1String("NNS") && determiner == QLatin1String("the") && s.tokens[first - 1].lower != QLatin1String("the"))
+                    determiner.clear();
+                QString phrase = s.span_text(first, t);
+                if (first == 0) phrase = decapitalized(phrase);
+                // "a market" of the passage is "markets" in general.
+                if (determiner == QLatin1String("a") || determiner == QLatin1String("an")) {
+                    if (const auto plural = inflected(tok.lemma.toLower(), Form::Plural, WordClass::Noun)) {
+                        phrase = first < t ? s.span_text(first, t - 1) + QLatin1Char(' ') + *plural : *plural;
+                        if (first == 0) phrase = decapitalized(phrase);
+                        determiner.clear();
+                    }
+                }
+                return determiner.isEmpty() ? phrase : determiner + QLatin1Char(' ') + phrase;
+            }
+    return {};
+}
 
-QString stock_sentence(const Text& text, ItemRng& rng) {
-    QSet<QString> words;
-    for (const Sentence& s : text.sentences())
-        for (const Token& t : s.tokens)
-            if (t.is_content()) words.insert(t.lemma.toLower());
-    std::vector<std::pair<int, int>> scored;
-    for (int i = 0; i < static_cast<int>(std::size(kStock)); ++i) {
-        int shared = 0;
-        for (const QString& w : QString::fromLatin1(kStock[i]).toLower().split(QRegularExpression(QStringLiteral("\\W+")),
-                                                                               Qt::SkipEmptyParts))
-            shared += words.contains(w) ? 1 : 0;
-        scored.emplace_back(shared, i);
-    }
-    std::sort(scored.begin(), scored.end());
-    int fewest = 0;
-    while (fewest + 1 < static_cast<int>(scored.size()) && scored[fewest + 1].first == scored.front().first) ++fewest;
-    return QString::fromLatin1(kStock[scored[rng.below(fewest + 1)].second]);
+// A sentence on the passage's topic that leaves the passage's line of thought: the topic as
+// poets, museums or countries take it.
+QString off_line_sentence(const Text& text, ItemRng& rng) {
+    QString topic = topic_phrase_of(text);
+    if (topic.isEmpty()) topic = QStringLiteral("this subject");
+    static const char* const frames[] = {
+        "Many famous poets have written about %1.",
+        "Interest in %1 varies greatly from one country to another.",
+        "Several museums around the world have held exhibitions on %1.",
+        "Some painters have made %1 the subject of their best-known works.",
+    };
+    return QString::fromLatin1(frames[rng.below(static_cast<int>(std::size(frames)))]).arg(topic);
 }
 
 }  // namespace
@@ -230,8 +255,8 @@ ChoiceItem irrelevant_item(const ItemContext& c) {
     const int first_numbered = n >= 5 ? 1 : 0;
     QStringList numbered;
     for (int i = first_numbered; i < first_numbered + 4; ++i)
-        numbered << (c.hard ? restated_sentence(c.text, i, c.rng) : c.text.sentences()[i].text);
-    const QString added = stock_sentence(c.text, c.rng);
+        numbered << (c.hard ? restated_sentence(c.text, i) : c.text.sentences()[i].text);
+    const QString added = off_line_sentence(c.text, c.rng);
     const int answer = 1 + c.turn(4);  // never the first numbered place: it follows the opening
     numbered.insert(answer, added);
     QStringList parts;
@@ -269,27 +294,85 @@ struct Found {
     const ConnectiveGroup* group = nullptr;
 };
 
-std::vector<Found> connectives(const Text& text) {
-    static const QSet<QString> inside = {"however", "therefore", "thus", "hence", "consequently", "moreover",
-                                         "furthermore", "nevertheless", "nonetheless", "instead", "meanwhile", "indeed"};
-    std::vector<Found> out;
-    for (int i = 0; i < text.sentence_count(); ++i) {
-        const Sentence& s = text.sentences()[i];
-        bool at_start = false;
+// The members of every group, the longest first (so that "That is to say" is found before "That is").
+const std::vector<std::pair<QString, const ConnectiveGroup*>>& members_by_length() {
+    static const std::vector<std::pair<QString, const ConnectiveGroup*>> all = [] {
+        std::vector<std::pair<QString, const ConnectiveGroup*>> out;
         for (const ConnectiveGroup& g : connective_groups())
-            for (const QString& m : g.members)
-                if (!at_start && s.text.startsWith(m + QLatin1Char(','), Qt::CaseInsensitive)) {
-                    out.push_back({i, 0, static_cast<int>(m.size()), s.text.left(m.size()), &g});
-                    at_start = true;
-                }
-        for (int t = 1; t < s.tokens.size(); ++t) {
-            const Token& tok = s.tokens[t];
-            if (!inside.contains(tok.lower)) continue;
-            // "instead of" is a preposition, not a connective.
-            if (t + 1 < s.tokens.size() && s.tokens[t + 1].lower == QLatin1String("of")) continue;
-            out.push_back({i, tok.start, tok.length, tok.text, group_of(tok.text)});
+            for (const QString& m : g.members) out.emplace_back(m, &g);
+        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+        return out;
+    }();
+    return all;
+}
+
+// A connective that opens a sentence without a comma after it: only one that cannot be read as
+// another word there ("Still water", "Besides the cost", "That is why", "In addition to").
+bool opens_without_comma(const QString& member, const Sentence& s, int next_token) {
+    static const QSet<QString> needs_comma = {"still", "yet", "rather", "also", "besides", "granted", "overall", "equally",
+                                              "namely", "that is", "after all", "above all", "lastly", "if so", "if not",
+                                              "actually", "indeed", "ultimately", "alternatively", "incidentally"};
+    if (needs_comma.contains(member.toLower()) || next_token >= s.tokens.size()) return false;
+    const Token& next = s.tokens[next_token];
+    static const QSet<QString> joins = {"to", "of", "with", "from", "that"};
+    if (joins.contains(next.lower)) return false;
+    // "However hard they try": an adjective or adverb after "however" makes it no connective.
+    if (member.compare(QStringLiteral("however"), Qt::CaseInsensitive) == 0 &&
+        (next.tag.startsWith(QLatin1String("JJ")) || next.tag.startsWith(QLatin1String("RB")) || next.lower == QLatin1String("much")))
+        return false;
+    return next.is_word();
+}
+
+// The first token of a sentence that starts at a character position, the token count when none does.
+int token_at(const Sentence& s, int position) {
+    for (int t = 0; t < s.tokens.size(); ++t)
+        if (s.tokens[t].start >= position) return t;
+    return static_cast<int>(s.tokens.size());
+}
+
+// The linking adverbials of a sentence: the one that opens it, with or without a comma, and
+// those inside it between commas (", as a result,") or standing alone ("is therefore").
+std::vector<Found> sentence_connectives(const Sentence& s, int i) {
+    std::vector<Found> out;
+    auto taken = [&out](int start, int length) {
+        return std::any_of(out.begin(), out.end(), [&](const Found& f) { return start < f.start + f.length && f.start < start + length; });
+    };
+    for (const auto& [m, g] : members_by_length()) {
+        if (!s.text.startsWith(m, Qt::CaseInsensitive) || s.text.size() <= m.size()) continue;
+        const QChar after = s.text[m.size()];
+        if (after.isLetterOrNumber() || after == QLatin1Char('\'')) continue;
+        if (after != QLatin1Char(',') && !(after == QLatin1Char(' ') && opens_without_comma(m, s, token_at(s, static_cast<int>(m.size()))))) continue;
+        out.push_back({i, 0, static_cast<int>(m.size()), s.text.left(m.size()), g});
+        break;
+    }
+    for (const auto& [m, g] : members_by_length()) {
+        const QRegularExpression between(QStringLiteral("[,;]\\s+(%1)\\s*,").arg(QRegularExpression::escape(m)),
+                                         QRegularExpression::CaseInsensitiveOption);
+        for (auto it = between.globalMatch(s.text); it.hasNext();) {
+            const auto match = it.next();
+            const int start = static_cast<int>(match.capturedStart(1)), length = static_cast<int>(match.capturedLength(1));
+            if (!taken(start, length)) out.push_back({i, start, length, match.captured(1), g});
         }
     }
+    static const QSet<QString> alone = {"however", "therefore", "thus", "hence", "consequently", "moreover",
+                                        "furthermore", "nevertheless", "nonetheless", "instead", "indeed"};
+    for (int t = 1; t < s.tokens.size(); ++t) {
+        const Token& tok = s.tokens[t];
+        if (!alone.contains(tok.lower) || taken(tok.start, tok.length)) continue;
+        // "instead of" is a preposition, "however hard" an adverb of degree.
+        if (t + 1 < s.tokens.size() && (s.tokens[t + 1].lower == QLatin1String("of") ||
+                                        (tok.lower == QLatin1String("however") && s.tokens[t + 1].tag.startsWith(QLatin1String("JJ")))))
+            continue;
+        out.push_back({i, tok.start, tok.length, tok.text, group_of(tok.text)});
+    }
+    std::sort(out.begin(), out.end(), [](const Found& a, const Found& b) { return a.start < b.start; });
+    return out;
+}
+
+std::vector<Found> connectives(const Text& text) {
+    std::vector<Found> out;
+    for (int i = 0; i < text.sentence_count(); ++i)
+        for (const Found& f : sentence_connectives(text.sentences()[i], i)) out.push_back(f);
     return out;
 }
 
@@ -308,8 +391,12 @@ QString function_reason(const QString& function) {
         {QStringLiteral("강조"), QStringLiteral("앞의 내용을 더 분명하게 밝히므로")},
         {QStringLiteral("환언"), QStringLiteral("앞의 내용을 다른 말로 정리하므로")},
         {QStringLiteral("대안"), QStringLiteral("앞의 내용 대신 다른 내용을 내세우므로")},
-        {QStringLiteral("시간"), QStringLiteral("앞의 일과 같은 때나 그 뒤의 일을 이어 말하므로")},
-        {QStringLiteral("조건"), QStringLiteral("앞의 내용이 이루어지지 않을 경우를 말하므로")},
+        {QStringLiteral("조건"), QStringLiteral("앞의 내용이 이루어지거나 이루어지지 않을 경우를 말하므로")},
+        {QStringLiteral("양보"), QStringLiteral("앞의 내용을 일단 인정하고 다른 내용을 이어 말하므로")},
+        {QStringLiteral("요약"), QStringLiteral("앞의 내용을 짧게 정리하므로")},
+        {QStringLiteral("결론"), QStringLiteral("앞의 내용에서 결론을 끌어내므로")},
+        {QStringLiteral("열거"), QStringLiteral("여러 내용을 차례로 늘어놓으므로")},
+        {QStringLiteral("전환"), QStringLiteral("앞의 내용에서 화제를 바꾸므로")},
     };
     const auto it = reasons.find(function);
     return it == reasons.end() ? QStringLiteral("앞뒤 내용의 관계에 맞으므로") : it->second;
@@ -339,11 +426,18 @@ QString build_연결어(const ItemContext& c) {
         const bool other_member = c.hard && !same.isEmpty();
         const QString right = other_member ? in_case_of(same[c.rng.below(static_cast<int>(same.size()))], f.text) : f.text;
         QStringList choices{right};
+        // Wrong choices of three other families: none of them could stand in the blank as well.
         std::vector<const ConnectiveGroup*> others;
         for (const ConnectiveGroup& g : connective_groups())
-            if (&g != f.group) others.push_back(&g);
+            if (g.family != f.group->family) others.push_back(&g);
         c.rng.shuffle(others);
-        for (int i = 0; i < 3; ++i) choices << in_case_of(others[i]->members.front(), f.text);
+        QSet<QString> families;
+        for (const ConnectiveGroup* g : others) {
+            if (choices.size() == 4) break;
+            if (families.contains(g->family)) continue;
+            families.insert(g->family);
+            choices << in_case_of(g->members.front(), f.text);
+        }
         const auto [order, answer] = shuffled_with_answer(choices, c.rng);
         const QString stem = other_member ? QStringLiteral("(%1) 빈칸 (%1)에 들어갈 연결어와 같은 기능을 하는 것은?").arg(k + 1)
                                           : QStringLiteral("(%1) 빈칸 (%1)에 들어갈 연결어로 가장 적절한 것은?").arg(k + 1);

@@ -106,7 +106,19 @@ std::vector<Phrase> other_phrases(const ItemContext& c, const Phrase& answer, in
     std::stable_sort(out.begin(), out.end(), [&answer](const Phrase& a, const Phrase& b) {
         return (a.kind == answer.kind) > (b.kind == answer.kind);
     });
-    return out;
+    // One phrase a sentence first: two of one sentence read as one choice said twice. Then, for a
+    // short passage, phrases apart from those taken.
+    std::vector<Phrase> first, rest;
+    for (const Phrase& p : out) {
+        const bool seen = std::any_of(first.begin(), first.end(), [&p](const Phrase& q) { return q.sentence == p.sentence; });
+        (seen ? rest : first).push_back(p);
+    }
+    for (const Phrase& p : rest)
+        if (std::none_of(first.begin(), first.end(), [&p](const Phrase& q) {
+                return q.sentence == p.sentence && q.first <= p.last && p.first <= q.last;
+            }))
+            first.push_back(p);
+    return first;
 }
 
 QString ro(const QString& word) {
@@ -162,7 +174,7 @@ ChoiceItem blank_choices(const ItemContext& c, const Phrase& answer, const Stret
     ChoiceItem item;
     const bool restate = c.options.mode != 2;
     const QString original = st.text;
-    QString right = restate ? restated(c.text, answer, c.rng) : QString();
+    QString right = restate ? restated(c.text, answer) : QString();
     if (right.isEmpty()) right = original;
     QStringList choices{right}, reasons{restate && right != original
                                             ? QStringLiteral("정답. 원문의 ‘%1’를 바꾸어 표현했다.").arg(original)
@@ -174,10 +186,11 @@ ChoiceItem blank_choices(const ItemContext& c, const Phrase& answer, const Stret
         choices << text;
         reasons << reason;
     };
-    add(contradicted(c.text, answer, c.rng), QStringLiteral("오답. 원문의 ‘%1’와 반대되는 의미이다.").arg(original));
+    add(contradicted(c.text, answer, c.rng),
+        QStringLiteral("오답. 원문의 ‘%1’%2 반대되는 의미이다.").arg(original, particle(original, QStringLiteral("과"), QStringLiteral("와"))));
     const int low = std::max(1, min_words - 1), high = max_words + 2;
     for (const Phrase& p : other_phrases(c, answer, low, high)) {
-        const QString shown = restate ? restated(c.text, p, c.rng) : QString();
+        const QString shown = restate ? restated(c.text, p, Swap::AnyWord) : QString();
         add(shown.isEmpty() ? p.text : shown,
             QStringLiteral("오답. 글의 다른 부분(‘%1’)의 표현으로 빈칸의 문맥에 맞지 않는다.").arg(quoted(c.text.sentences()[p.sentence].text, 6)));
     }
@@ -213,17 +226,23 @@ ChoiceItem implied_item(const ItemContext& c) {
         st = *marked;
     }
     QString meaning;
-    if (phrase) meaning = restated(c.text, *phrase, c.rng);
+    // The teacher's part in other words: its verbs too where nothing else can change.
+    if (phrase) meaning = restated(c.text, *phrase);
+    if (phrase && meaning.isEmpty()) meaning = restated(c.text, *phrase, Swap::AnyWord);
     if (meaning.isEmpty()) {
-        // The best phrase that can be said in other words.
+        // The best phrase that can be said in other words: its verbs kept where another word
+        // can be changed, else a verb of a sure sense too.
         phrase.reset();
-        for (const Phrase& p : ranked_phrases(c, 3, 8, Phrase::Noun)) {
-            const QString m = restated(c.text, p, c.rng);
-            if (m.isEmpty()) continue;
-            phrase = p;
-            meaning = m;
-            st = stretch_of(c.text, p);
-            break;
+        for (const auto& [swap, shortest] : {std::pair(Swap::NoVerbs, 3), std::pair(Swap::NoVerbs, 2), std::pair(Swap::AnyWord, 3)}) {
+            for (const Phrase& p : ranked_phrases(c, shortest, 8, Phrase::Noun)) {
+                const QString m = restated(c.text, p, swap);
+                if (m.isEmpty()) continue;
+                phrase = p;
+                meaning = m;
+                st = stretch_of(c.text, p);
+                break;
+            }
+            if (phrase) break;
         }
     }
     if (!phrase) return item;
@@ -235,10 +254,12 @@ ChoiceItem implied_item(const ItemContext& c) {
         choices << text;
         reasons << reason;
     };
-    add(contradicted(c.text, *phrase, c.rng), QStringLiteral("오답. ‘%1’와 반대되는 의미이다.").arg(st.text));
+    add(contradicted(c.text, *phrase, c.rng),
+        QStringLiteral("오답. ‘%1’%2 반대되는 의미이다.").arg(st.text, particle(st.text, QStringLiteral("과"), QStringLiteral("와"))));
     for (const Phrase& p : other_phrases(c, *phrase, 3, 9)) {
-        const QString other = restated(c.text, p, c.rng);
-        add(other.isEmpty() ? contradicted(c.text, p, c.rng) : other,
+        QString other = restated(c.text, p, Swap::AnyWord);
+        if (other.isEmpty()) other = contradicted(c.text, p, c.rng);
+        add(other.isEmpty() ? p.text : other,
             QStringLiteral("오답. 글의 다른 부분(‘%1’)에 관한 내용이다.").arg(quoted(c.text.sentences()[p.sentence].text, 6)));
     }
     if (choices.size() < 5) return item;
@@ -260,14 +281,24 @@ QString build_함축의미(const ItemContext& c) {
 
 // ---- underlined parts ----
 
-QString build_밑줄의미(const ItemContext& c) {
-    // Five parts, each with a word the list knows, from different sentences where there are enough.
-    struct Part {
-        Phrase phrase;
-        WordSlot word;
-    };
+namespace {
+
+struct Part {
+    Phrase phrase;
+    WordSlot word;
+};
+
+// The list's meaning of a word when it has only one; empty when it has several (which of them
+// the passage uses the list does not say).
+QString single_meaning(const QString& korean) { return korean.contains(QLatin1Char(',')) ? QString() : korean.trimmed(); }
+
+// Five underlined parts, each with a word of a sure sense that the list holds (with one meaning,
+// or in a part that can be said in other words), the words all
+// different, from different sentences where there are enough.
+std::vector<Part> underlined_parts(const ItemContext& c) {
     std::vector<Part> parts;
     QSet<int> sentences_used;
+    QSet<QString> words_used;
     std::vector<Phrase> pool = phrases(c.text, 2, 5);
     c.rng.shuffle(pool);
     for (int round = 0; round < 2 && parts.size() < 5; ++round)
@@ -281,54 +312,81 @@ QString build_밑줄의미(const ItemContext& c) {
             const Sentence& s = c.text.sentences()[p.sentence];
             for (int t = p.first; t <= p.last; ++t) {
                 const Token& tok = s.tokens[t];
-                const LexEntry* e = tok.is_content() ? lookup(tok.lemma, word_class_of(tok.pos)) : nullptr;
-                if (!e) continue;
+                const LexEntry* e = tok.is_content() && tok.entry && tok.entry->sure ? tok.entry.get() : nullptr;
+                if (!e || e->korean.isEmpty() || words_used.contains(e->word)) continue;
+                if (single_meaning(e->korean).isEmpty() && restated(c.text, p).isEmpty()) continue;
                 parts.push_back({p, {p.sentence, t, e}});
                 sentences_used.insert(p.sentence);
+                words_used.insert(e->word);
                 break;
             }
         }
-    if (parts.size() < 5) return kErrorText;
     std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) {
         return a.phrase.sentence != b.phrase.sentence ? a.phrase.sentence < b.phrase.sentence : a.phrase.first < b.phrase.first;
     });
-    const int wrong = c.rng.below(5);
+    return parts;
+}
+
+// A meaning of another word of the list, of the same class, for the statement that is wrong.
+QString other_meaning(const ItemContext& c, const LexEntry& e) {
+    std::vector<const KoreanWord*> pool;
+    for (const KoreanWord& k : korean_words())
+        if (k.word_class == e.word_class && k.word != e.word && !e.synonyms.contains(k.word) && !k.korean.contains(QLatin1Char(',')) &&
+            k.korean != e.korean)
+            pool.push_back(&k);
+    return pool.empty() ? QString() : pool[c.rng.below(static_cast<int>(pool.size()))]->korean;
+}
+
+QString meaning_line(const QString& word, const QString& meaning) {
+    return QStringLiteral("‘%1’%2 %3 뜻으로 쓰였다.").arg(word, particle(word, QStringLiteral("은"), QStringLiteral("는")), meaning_phrase(meaning));
+}
+
+}  // namespace
+
+QString build_밑줄의미(const ItemContext& c) {
+    const std::vector<Part> parts = underlined_parts(c);
+    if (parts.size() < 5) return kErrorText;
+    // The wrong statement on a part that can be turned, else on one whose word has a meaning to mistake.
+    std::vector<int> order{0, 1, 2, 3, 4};
+    c.rng.shuffle(order);
+    int wrong = order.front();
+    for (const int i : order)
+        if (!contradicted(c.text, parts[i].phrase, c.rng).isEmpty()) {
+            wrong = i;
+            break;
+        }
     QStringList choices;
     QString why;
     for (int i = 0; i < 5; ++i) {
         const Part& part = parts[i];
         const QString mark = QString(QChar(0x24D0 + i));  // ⓐ …
-        const Token& tok = token_of(c.text, part.word);
-        const QString word = tok.text;
-        const QString meaning = part.word.entry->korean.section(QLatin1Char(','), 0, 0).trimmed();
-        const QString restate = restated(c.text, part.phrase, c.rng);
-        const QString turned = contradicted(c.text, part.phrase, c.rng);
+        const QString word = token_of(c.text, part.word).text;
+        const QString meaning = single_meaning(part.word.entry->korean);
+        const QString restate = restated(c.text, part.phrase);
         QString line;
         if (i != wrong) {
-            line = !restate.isEmpty() && c.rng.chance(50)
-                       ? QStringLiteral("‘%1’%2 바꾸어 쓸 수 있다.").arg(restate, ro(restate))
-                       : QStringLiteral("‘%1’%2 %3 뜻으로 쓰였다.")
-                             .arg(word, particle(word, QStringLiteral("은"), QStringLiteral("는")), meaning_phrase(meaning));
-        } else if (!turned.isEmpty()) {
+            if (!restate.isEmpty() && (meaning.isEmpty() || c.rng.chance(50)))
+                line = QStringLiteral("‘%1’%2 바꾸어 쓸 수 있다.").arg(restate, ro(restate));
+            else if (!meaning.isEmpty())
+                line = meaning_line(word, meaning);
+            else
+                line = QStringLiteral("‘%1’%2 바꾸어 쓸 수 있다.").arg(restate, ro(restate));
+        } else if (const QString turned = contradicted(c.text, part.phrase, c.rng); !turned.isEmpty()) {
             line = QStringLiteral("‘%1’%2 바꾸어 쓸 수 있다.").arg(turned, ro(turned));
-            why = QStringLiteral("%1의 ‘%2’는 ‘%3’와 반대되는 뜻이 되므로 %4의 설명은 적절하지 않다.")
-                      .arg(mark, turned, part.phrase.text, circled(i + 1));
+            why = QStringLiteral("%1의 ‘%2’%3 ‘%4’%5 반대되는 뜻이 되므로 %6의 설명은 적절하지 않다.")
+                      .arg(mark, turned, particle(turned, QStringLiteral("은"), QStringLiteral("는")), part.phrase.text,
+                           particle(part.phrase.text, QStringLiteral("과"), QStringLiteral("와")), circled(i + 1));
         } else {
-            // A meaning of another word of the list.
-            QString other;
-            for (const LexEntry& e : lexicon())
-                if (e.word_class == part.word.entry->word_class && e.word != part.word.entry->word &&
-                    !part.word.entry->synonyms.contains(e.word) && c.rng.chance(5)) {
-                    other = e.korean.section(QLatin1Char(','), 0, 0).trimmed();
-                    break;
-                }
-            if (other.isEmpty()) other = QStringLiteral("관계없는");
-            line = QStringLiteral("‘%1’%2 %3 뜻으로 쓰였다.")
-                       .arg(word, particle(word, QStringLiteral("은"), QStringLiteral("는")), meaning_phrase(other));
-            why = QStringLiteral("%1의 ‘%2’는 %3 뜻이므로 %4의 설명은 적절하지 않다.").arg(mark, word, meaning_phrase(meaning), circled(i + 1));
+            const QString other = other_meaning(c, *part.word.entry);
+            if (other.isEmpty()) return kErrorText;
+            line = meaning_line(word, other);
+            why = QStringLiteral("%1의 ‘%2’%3 %4 뜻이므로 %5의 설명은 적절하지 않다.")
+                      .arg(mark, word, particle(word, QStringLiteral("은"), QStringLiteral("는")),
+                           meaning_phrase(part.word.entry->korean), circled(i + 1));
         }
         choices << mark + QStringLiteral(": ") + line;
     }
+    if (QSet<QString>(choices.begin(), choices.end()).size() != 5) return kErrorText;
     std::map<std::pair<int, int>, QString> rep;
     QStringList sentences;
     for (int s = 0; s < c.text.sentence_count(); ++s) {
@@ -384,7 +442,7 @@ QString translation_line(const ItemContext& c, const Stretch& st) {
     QStringList meanings;
     for (int s = 0; s < part.sentence_count(); ++s)
         for (const QString& l : known_lemmas(part, s))
-            if (const LexEntry* e = lookup(l)) meanings << e->korean.section(QLatin1Char(','), 0, 0).trimmed();
+            if (const KoreanWord* e = held_key(l)) meanings << e->korean.section(QLatin1Char(','), 0, 0).trimmed();
     meanings.removeDuplicates();
     Q_UNUSED(c);
     return meanings.isEmpty() ? QStringLiteral("해석: (우리말 해석 입력 필요)")

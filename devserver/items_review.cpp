@@ -61,15 +61,42 @@ int matching_sentence(const Text& text, const QString& statement) {
     return best;
 }
 
-// Whether a statement says the opposite of its sentence: it holds an antonym of a word of it.
+// Whether a text says the opposite of tokens [first, last] of a sentence: it holds an antonym of
+// one of their words, in the passage's form of the word or as it stands, and not the word itself.
+bool turns_span(const Text& text, int sentence, int first, int last, const QString& statement) {
+    const QSet<QString> said = words_of(statement);
+    const Sentence& s = text.sentences()[sentence];
+    for (int i = std::max(0, first); i <= last && i < s.tokens.size(); ++i) {
+        const Token& t = s.tokens[i];
+        if (!t.is_content() || !t.entry || said.contains(t.lower)) continue;
+        QStringList forms = t.entry->antonyms;
+        forms << fitting(text, {sentence, i, t.entry.get()}, t.entry->antonyms);
+        for (const QString& a : forms)
+            if (!a.contains(QLatin1Char(' ')) && said.contains(a.toLower())) return true;
+    }
+    return false;
+}
+
+// Whether a statement says the opposite of its sentence.
 bool turns(const Text& text, int sentence, const QString& statement) {
     if (sentence < 0) return false;
-    const QSet<QString> said = words_of(statement);
-    for (const Token& t : text.sentences()[sentence].tokens) {
-        const LexEntry* e = t.is_content() ? lookup(t.lemma, word_class_of(t.pos)) : nullptr;
-        if (!e) continue;
-        for (const QString& a : e->antonyms)
-            if (said.contains(a.toLower()) && !said.contains(t.lower)) return true;
+    return turns_span(text, sentence, 0, static_cast<int>(text.sentences()[sentence].tokens.size()) - 1, statement);
+}
+
+// Whether a choice says the opposite of the blank's original expression.
+bool opposite_of_original(const Text& text, const QString& original, const QString& choice) {
+    if (original.isEmpty()) return false;
+    for (int s = 0; s < text.sentence_count(); ++s) {
+        const Sentence& sentence = text.sentences()[s];
+        const qsizetype at = sentence.text.indexOf(original);
+        if (at < 0) continue;
+        int first = -1, last = -1;
+        for (int t = 0; t < sentence.tokens.size(); ++t) {
+            if (sentence.tokens[t].start < at || sentence.tokens[t].end() > at + original.size()) continue;
+            if (first < 0) first = t;
+            last = t;
+        }
+        return first >= 0 && turns_span(text, s, first, last, choice);
     }
     return false;
 }
@@ -113,7 +140,8 @@ QString blank_original(const QString& passage, const QString& question) {
     if (blank < 0) return {};
     const QString before = question.mid(std::max<qsizetype>(0, blank - 24), std::min<qsizetype>(24, blank));
     const QString after = question.mid(blank + 10, 24).section(QLatin1Char('\n'), 0, 0);
-    const QString plain = passage.simplified();
+    // The passage as the item printed it: without a teacher's "[[ ]]" around the blank.
+    const QString plain = QString(passage).remove(QStringLiteral("[[")).remove(QStringLiteral("]]")).simplified();
     const qsizetype from = plain.indexOf(before.simplified());
     if (from < 0) return {};
     const qsizetype start = from + before.simplified().size();
@@ -135,7 +163,11 @@ QString choice_reason(const ItemContext& c, const ReviewRequest& r, const RowCho
         const QString original = blank_original(r.passage, r.question);
         if (right)
             return original.isEmpty() ? QStringLiteral("정답. 빈칸 앞뒤의 흐름에 맞는다.")
-                                      : QStringLiteral("정답. 빈칸에 들어갈 원문 ‘%1’와 뜻이 같다.").arg(original);
+                                      : QStringLiteral("정답. 빈칸에 들어갈 원문 ‘%1’%2 뜻이 같다.")
+                                            .arg(original, particle(original, QStringLiteral("과"), QStringLiteral("와")));
+        if (opposite_of_original(c.text, original, choice.text))
+            return QStringLiteral("오답. 빈칸에 들어갈 원문 ‘%1’%2 반대되는 의미이다.")
+                .arg(original, particle(original, QStringLiteral("과"), QStringLiteral("와")));
         return s >= 0 && !where.isEmpty() ? QStringLiteral("오답. 글의 다른 부분(‘%1’)의 내용으로 빈칸의 흐름에 맞지 않는다.").arg(where)
                                           : QStringLiteral("오답. 빈칸 앞뒤의 흐름에 맞지 않는다.");
     }
@@ -197,8 +229,8 @@ QString several_questions(const ItemContext& c, const ReviewRequest& r, bool wor
         if (words) {
             static const QRegularExpression quote(QStringLiteral("\"([^\"]+)\""));
             const QString word = quote.match(m.captured(2)).captured(1);
-            const LexEntry* e = lookup(lemmatize(word, QStringLiteral("NNS")));
-            if (!e) e = lookup(word.toLower());
+            const KoreanWord* e = held_word(lemmatize(word, QStringLiteral("NNS")));
+            if (!e) e = held_word(word.toLower());
             explanations << (e ? QStringLiteral("(%1) %2%3 %4 뜻으로, 문맥상 %5%6 알맞다.")
                                      .arg(n)
                                      .arg(word, particle(word, QStringLiteral("은"), QStringLiteral("는")), meaning_phrase(e->korean), choice,
@@ -244,26 +276,32 @@ QString choice_lists(const QStringList& right, const QStringList& wrong) {
     return lines.join(QLatin1Char('\n'));
 }
 
-// The right and wrong choices of an item that the row's question does not already hold; empty
-// when the item has no right one of its own.
-QString from_item(const ChoiceItem& item, const QString& question) {
+// Fresh items of the type: their right and wrong choices that the row's question does not
+// already hold; `other_right` (the answer in the passage's own words) where no fresh item says
+// the answer anew. Empty when there is no new right or no new wrong choice.
+QString from_fresh_items(const ReviewRequest& r, const std::function<ChoiceItem(ItemContext&)>& make, const QString& other_right = {}) {
     QStringList right, wrong;
-    for (int i = 0; i < item.choices.size(); ++i) {
-        if (question.contains(item.choices[i])) continue;
-        (std::find(item.answers.begin(), item.answers.end(), i) != item.answers.end() ? right : wrong) << item.choices[i];
+    const bool other_new = !other_right.isEmpty() && !r.question.contains(other_right);
+    for (int attempt = 0; attempt < 6 && ((right.isEmpty() && !other_new) || wrong.isEmpty()); ++attempt) {
+        ItemContext c = context_for(r.sheet_type, r.passage, r.option, r.variant * 6 + attempt, QStringLiteral("추가선지"));
+        const ChoiceItem item = make(c);
+        for (int i = 0; i < item.choices.size(); ++i) {
+            const QString& choice = item.choices[i];
+            if (r.question.contains(choice) || right.contains(choice) || wrong.contains(choice)) continue;
+            (std::find(item.answers.begin(), item.answers.end(), i) != item.answers.end() ? right : wrong) << choice;
+        }
     }
+    if (right.isEmpty() && other_new) right << other_right;
     if (right.isEmpty() || wrong.isEmpty()) return {};
-    return choice_lists(right, wrong.mid(0, 3));
+    return choice_lists(right.mid(0, 2), wrong.mid(0, 3));
 }
 
-// Fresh items of the type until one has choices the question lacks.
-QString from_fresh_items(const ReviewRequest& r, const std::function<ChoiceItem(ItemContext&)>& make) {
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        ItemContext c = context_for(r.sheet_type, r.passage, r.option, r.variant * 6 + attempt, QStringLiteral("추가선지"));
-        const QString out = from_item(make(c), r.question);
-        if (!out.isEmpty()) return out;
-    }
-    return {};
+// The topic under another head: "how …" as "the way …", "why …" as "the reason …".
+QString topic_said_again(const ItemContext& c) {
+    const QString topic = topic_phrase(c);
+    if (topic.startsWith(QLatin1String("how "))) return QStringLiteral("the way ") + topic.mid(4);
+    if (topic.startsWith(QLatin1String("why "))) return QStringLiteral("the reason ") + topic.mid(4);
+    return topic;
 }
 
 QString word_choices(const ItemContext& c) {
@@ -306,7 +344,7 @@ QString statement_choices(const ItemContext& c, const ReviewRequest& r, bool kor
     for (auto it = numbered.globalMatch(r.question); it.hasNext();) last = std::max(last, it.next().captured(2).toInt());
     QStringList lines;
     for (const Statement& s : list) {
-        const QString text = korean ? QStringLiteral("글에 따르면, ‘%1’.").arg(claim_of(s.text)) : s.text;
+        const QString text = korean ? korean_statement(s.text, last) : s.text;
         lines << QStringLiteral("(%1) %2 ❮ T / F ❯ - %3").arg(++last).arg(text, s.true_ ? QStringLiteral("True") : QStringLiteral("False"));
     }
     return lines.join(QLatin1Char('\n'));
@@ -324,11 +362,14 @@ QString make_extra_choices(const ReviewRequest& r) {
     } else if (base == QStringLiteral("빈칸추론")) {
         // The row's own blank, said again in other words, among new wrong phrases.
         const QString original = blank_original(r.passage, r.question);
-        out = from_fresh_items(r, [&original](ItemContext& fresh) {
-            const qsizetype at = original.isEmpty() ? -1 : fresh.text.plain().indexOf(original);
-            if (at >= 0) fresh.marks.double_brackets = {{static_cast<int>(at), static_cast<int>(original.size()), original}};
-            return blank_item(fresh);
-        });
+        out = from_fresh_items(
+            r,
+            [&original](ItemContext& fresh) {
+                const qsizetype at = original.isEmpty() ? -1 : fresh.text.plain().indexOf(original);
+                if (at >= 0) fresh.marks.double_brackets = {{static_cast<int>(at), static_cast<int>(original.size()), original}};
+                return blank_item(fresh);
+            },
+            original);
     } else if (base == QStringLiteral("함축의미")) {
         static const QRegularExpression bracketed(QStringLiteral("\\[\\[(.+?)\\]\\]"));
         const QString phrase = bracketed.match(r.question).captured(1);
@@ -338,7 +379,7 @@ QString make_extra_choices(const ReviewRequest& r) {
             return implied_item(fresh);
         });
     } else if (base == QStringLiteral("제목")) {
-        out = from_fresh_items(r, [](ItemContext& fresh) { return title_item(fresh); });
+        out = from_fresh_items(r, [](ItemContext& fresh) { return title_item(fresh); }, title_case(topic_said_again(c)));
     } else if (base == QStringLiteral("요지")) {
         out = from_fresh_items(r, [](ItemContext& fresh) { return gist_item(fresh, fresh.options.mode != 2); });
     } else if (base == QStringLiteral("추론") || base == QStringLiteral("추론불가")) {
@@ -352,7 +393,7 @@ QString make_extra_choices(const ReviewRequest& r) {
     } else if (base == QStringLiteral("연결어")) {
         out = connective_choices(c);
     }
-    if (out.isEmpty()) out = from_fresh_items(r, [](ItemContext& fresh) { return topic_item(fresh); });
+    if (out.isEmpty()) out = from_fresh_items(r, [](ItemContext& fresh) { return topic_item(fresh); }, topic_said_again(c));
     if (out.isEmpty()) out = choice_lists({topic_phrase(c)}, {});
     return out;
 }

@@ -3,7 +3,10 @@
 // own prompt. A table asked for with "[수동]" lists the teacher's words.
 #include "devserver/items_builders.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <tuple>
 
 namespace sorvik::dev::items {
 
@@ -12,61 +15,92 @@ namespace {
 struct TableWord {
     QString word;
     QString korean;
-    const LexEntry* entry = nullptr;
+    std::optional<LexEntry> entry;
 };
 
-// The table's words: the teacher's when listed, else the passage's important words the word
-// list knows (its key words first, then longer words), in passage order.
-std::vector<TableWord> table_words(const ItemContext& c, const std::function<bool(const LexEntry&)>& keep, int count) {
-    std::vector<TableWord> out;
-    if (!c.marks.manual_words.isEmpty()) {
-        for (int i = 0; i < c.marks.manual_words.size(); ++i) {
-            const QString w = c.marks.manual_words[i];
-            const LexEntry* e = lookup(w.toLower());
-            if (!e) e = lookup(lemmatize(w, QStringLiteral("NNS")));
-            QString korean = c.marks.manual_meanings.value(i);
-            if (korean.isEmpty()) korean = e ? e->korean : QStringLiteral("(뜻 입력 필요)");
-            out.push_back({w, korean, e});
-        }
-        return out;
+// A word of the teacher's list: its meaning as the teacher wrote it or as the list has it, and
+// its most frequent sense.
+TableWord listed_word(const QString& word, const QString& meaning) {
+    TableWord out{word, meaning, std::nullopt};
+    const QString lower = word.trimmed().toLower();
+    for (const WordClass wc : {WordClass::Noun, WordClass::Verb, WordClass::Adjective, WordClass::Adverb}) {
+        QString lemma = lower;
+        if (!held_word(lemma, wc) && wc == WordClass::Noun) lemma = lemmatize(lower, QStringLiteral("NNS"));
+        const KoreanWord* held = held_word(lemma, wc);
+        auto entry = word_entry(lemma, wc);
+        if (!held && !(entry && !entry->definition.isEmpty())) continue;
+        if (out.korean.isEmpty() && held) out.korean = held->korean;
+        out.entry = std::move(entry);
+        break;
     }
-    std::vector<WordSlot> slots = known_words(c.text, keep);
-    const QStringList keys = c.text.key_lemmas(8);
-    std::vector<std::pair<int, int>> ranked;  // (rank, index)
-    for (int i = 0; i < static_cast<int>(slots.size()); ++i) {
-        const int key = keys.indexOf(slots[i].entry->word);
-        ranked.emplace_back(key >= 0 ? key : 100 - static_cast<int>(slots[i].entry->word.size()), i);
-    }
-    std::stable_sort(ranked.begin(), ranked.end());
-    if (static_cast<int>(ranked.size()) > count) ranked.resize(count);
-    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-    for (const auto& [rank, i] : ranked) out.push_back({slots[i].entry->word, slots[i].entry->korean, slots[i].entry});
+    if (out.korean.isEmpty()) out.korean = QStringLiteral("(뜻 입력 필요)");
     return out;
 }
 
-QString cell(const QStringList& words) { return words.isEmpty() ? QStringLiteral("-") : words.mid(0, 3).join(QStringLiteral(", ")); }
+// The table's words: the teacher's when listed, else the passage's important words among those
+// the list holds (`rank` puts the ones the table wants first, -1 leaves a word out; then its key
+// words, then longer words), in passage order.
+std::vector<TableWord> table_words(const ItemContext& c, const std::function<int(const LexEntry&)>& rank, int count) {
+    std::vector<TableWord> out;
+    if (!c.marks.manual_words.isEmpty()) {
+        for (int i = 0; i < c.marks.manual_words.size(); ++i) out.push_back(listed_word(c.marks.manual_words[i], c.marks.manual_meanings.value(i)));
+        return out;
+    }
+    // Words of time and the commonest nouns are no important words of a passage.
+    static const QSet<QString> common = {"year", "day", "time", "month", "week", "hour", "minute", "morning", "evening",
+                                         "night", "people", "person", "thing", "way", "century"};
+    const std::vector<WordSlot> slots = known_words(
+        c.text, [&rank](const LexEntry& e) { return !e.korean.isEmpty() && !common.contains(e.word) && rank(e) >= 0; },
+        WordUse::Describe);
+    const QStringList keys = c.text.key_lemmas(8);
+    std::vector<std::tuple<int, int, int>> ranked;  // (the table's rank, importance, index)
+    for (int i = 0; i < static_cast<int>(slots.size()); ++i) {
+        const int key = keys.indexOf(slots[i].entry->word);
+        ranked.emplace_back(rank(*slots[i].entry), key >= 0 ? key : 100 - static_cast<int>(slots[i].entry->word.size()), i);
+    }
+    std::stable_sort(ranked.begin(), ranked.end());
+    if (static_cast<int>(ranked.size()) > count) ranked.resize(count);
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return std::get<2>(a) < std::get<2>(b); });
+    for (const auto& r : ranked) {
+        const LexEntry& e = *slots[std::get<2>(r)].entry;
+        out.push_back({e.word, e.korean, e});
+    }
+    return out;
+}
+
+// Up to three words; an empty cell when there are none.
+QString cell(const QStringList& words) { return words.mid(0, 3).join(QStringLiteral(", ")); }
 
 }  // namespace
 
 QString build_동반의어(const ItemContext& c) {
+    // Words with three synonyms and three antonyms first; where the passage has too few of them,
+    // words with fewer, their cells holding what there is.
     const std::vector<TableWord> words = table_words(
-        c, [](const LexEntry& e) { return e.synonyms.size() >= 3 && e.antonyms.size() >= 3; }, 8);
+        c,
+        [](const LexEntry& e) {
+            const int have =
+                static_cast<int>(std::min<qsizetype>(3, e.related_synonyms.size()) + std::min<qsizetype>(3, e.related_antonyms.size()));
+            return e.related_synonyms.isEmpty() ? -1 : 6 - have;
+        },
+        8);
     if (words.empty()) return kErrorText;
     QStringList lines{QStringLiteral("| English Word | Korean Translation | Synonyms | Antonyms |"), QStringLiteral("|---|---|---|---|")};
     for (const TableWord& w : words)
         lines << QStringLiteral("| %1 | %2 | %3 | %4 |")
-                     .arg(w.word, w.korean, cell(w.entry ? w.entry->synonyms : QStringList()),
-                          cell(w.entry ? w.entry->antonyms : QStringList()));
+                     .arg(w.word, w.korean, cell(w.entry ? w.entry->related_synonyms : QStringList()),
+                          cell(w.entry ? w.entry->related_antonyms : QStringList()));
     return lines.join(QLatin1Char('\n'));
 }
 
 QString build_영영정의(const ItemContext& c) {
-    const std::vector<TableWord> words = table_words(c, [](const LexEntry& e) { return !e.definition.isEmpty(); }, 8);
+    const std::vector<TableWord> words = table_words(c, [](const LexEntry& e) { return e.definition.isEmpty() ? -1 : 0; }, 8);
     if (words.empty()) return kErrorText;
     QStringList lines{QStringLiteral("| English Word | Korean Translation | English Definition |"), QStringLiteral("|---|---|---|")};
     for (const TableWord& w : words)
         lines << QStringLiteral("| %1 | %2 | %3 |")
-                     .arg(w.word, w.korean, w.entry ? w.entry->definition : QStringLiteral("(정의 입력 필요)"));
+                     .arg(w.word, w.korean,
+                          w.entry && !w.entry->definition.isEmpty() ? w.entry->definition : QStringLiteral("(정의 입력 필요)"));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -76,7 +110,7 @@ namespace {
 QStringList korean_keys(const Text& text, int n) {
     QStringList out;
     for (const QString& k : text.key_lemmas(n * 2)) {
-        const LexEntry* e = lookup(k);
+        const KoreanWord* e = held_word(k);
         if (!e) continue;
         out << QStringLiteral("%1(%2)").arg(e->korean.section(QLatin1Char(','), 0, 0).trimmed(), k);
         if (out.size() == n) break;
@@ -95,12 +129,14 @@ QString build_요약문(const ItemContext& c) {
                        : QStringLiteral("%1에 관한 필자의 생각").arg(keys.join(QStringLiteral(", ")));
     // The English summary: the opening and the point, each said in other words where it can be.
     QStringList summary;
-    if (topic != 0) summary << restated_sentence(c.text, 0, c.rng);
-    summary << restated_sentence(c.text, topic, c.rng);
+    if (topic != 0) summary << restated_sentence(c.text, 0);
+    summary << restated_sentence(c.text, topic);
     const QString korean_summary =
         QStringLiteral("이 글은 %1%2 다루며, 필자는 ‘%3’라는 결론을 내린다.")
             .arg(keys.isEmpty() ? QStringLiteral("한 가지 주제") : keys.join(QStringLiteral(", ")),
-                 keys.isEmpty() ? QStringLiteral("를") : particle(keys.last(), QStringLiteral("을"), QStringLiteral("를")),
+                 // The particle follows the Korean word, not the English in brackets after it.
+                 keys.isEmpty() ? QStringLiteral("를")
+                                : particle(keys.last().section(QLatin1Char('('), 0, 0), QStringLiteral("을"), QStringLiteral("를")),
                  quoted(c.text.sentences()[topic].text, 14));
     return QStringLiteral("[영어 주제]\n") + topic_phrase(c) + QStringLiteral("\n\n[한글 주제]\n") + korean_topic +
            QStringLiteral("\n\n[영어 요약]\n") + summary.join(QLatin1Char(' ')) + QStringLiteral("\n\n[한글 요약]\n") + korean_summary;
@@ -113,7 +149,7 @@ QString build_커스텀(const ItemContext& c) {
     QString question, answer, explanation;
     if (prompt.contains(QStringLiteral("요약"))) {
         question = QStringLiteral("윗글의 내용을 한 문장의 영어로 요약하시오.");
-        answer = restated_sentence(c.text, topic, c.rng);
+        answer = restated_sentence(c.text, topic);
         explanation = QStringLiteral("글의 핵심 문장 ‘%1’를 바탕으로 요약한다.").arg(quoted(c.text.sentences()[topic].text, 10));
     } else if (prompt.contains(QStringLiteral("제목"))) {
         question = QStringLiteral("윗글의 제목을 영어로 쓰시오.");

@@ -270,12 +270,13 @@ Text::Text(const QString& plain) : plain_(plain) {
         sentence.tokens = tagged_tokens(s);
         for (Token& t : sentence.tokens) {
             t.lemma = t.pos == QLatin1String("PROPN") ? t.text : lemmatize(t.text, t.tag);
-            // The tagger may call a known word of another class by a name it does not have.
-            if (t.pos == QLatin1String("PROPN") && t.start > 0 && lookup(t.lower)) {
+            // The tagger may call a listed word of another class by a name it does not have.
+            if (t.pos == QLatin1String("PROPN") && t.start > 0 && held_word(t.lower)) {
                 t.pos = QStringLiteral("NOUN");
                 t.lemma = lemmatize(t.text, QStringLiteral("NN"));
             }
         }
+        read_senses(sentence);
         sentences_ << sentence;
     }
 }
@@ -325,40 +326,139 @@ QStringList Text::key_lemmas(int n) const {
     return out;
 }
 
-int Text::topic_sentence() const {
-    static const QRegularExpression conclusion(
-        QStringLiteral("\\b(therefore|thus|hence|in short|in conclusion|as a result|the key|important|essential|in this way|"
-                       "in other words)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression modal(QStringLiteral("\\b(should|must|need to|needs to|have to|has to|ought to)\\b"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression turn(QStringLiteral("^(However|But|Yet|Still|Nevertheless|In fact|Actually)\\b"));
-    // "Many people believe …" opens a view the passage then turns against.
-    static const QRegularExpression common_view(
-        QStringLiteral("^(Many|Most|Some) (people|of us|students|parents)\\b.*\\b(believe|think|assume|say|feel)\\b"));
-    const QStringList keys = key_lemmas(6);
-    bool turned = false;
-    for (int i = 1; i < sentences_.size(); ++i) turned = turned || turn.match(sentences_[i].text).hasMatch();
-    int best = 0, best_score = -100;
-    for (int i = 0; i < sentences_.size(); ++i) {
-        const Sentence& s = sentences_[i];
-        if (s.text.endsWith(QLatin1Char('?'))) continue;
-        QSet<QString> seen;
-        for (const Token& t : s.tokens)
-            if (keys.contains(t.lemma.toLower())) seen.insert(t.lemma.toLower());
-        int score = 2 * static_cast<int>(seen.size());
-        if (conclusion.match(s.text).hasMatch()) score += 3;
-        if (modal.match(s.text).hasMatch()) score += 2;
-        if (i > 0 && turn.match(s.text).hasMatch()) score += 2;
-        if (i == 0 && !turned) score += 1;
-        if (common_view.match(s.text).hasMatch()) score -= 4;
-        if (i == sentences_.size() - 1 && i > 0) score += 1;
+namespace {
+
+QRegularExpression pattern(const char* re) {
+    return QRegularExpression(QString::fromUtf8(re), QRegularExpression::CaseInsensitiveOption);
+}
+
+// How school passages mark a closing conclusion.
+bool concludes(const QString& s) {
+    static const QRegularExpression re = pattern(
+        "^(in short|in conclusion|in sum|to sum up|in summary|in brief|to conclude|all in all|overall|after all|in the end|"
+        "ultimately|therefore|thus|hence|consequently|accordingly|as a result|for this reason|that is why|this is why|"
+        "this shows|this means|in this way|in other words|so,)\\b");
+    return re.match(s).hasMatch();
+}
+
+// An opening that states what people commonly think, for the passage to turn against.
+bool common_view(const QString& s) {
+    static const QRegularExpression re = pattern(
+        "^((many|most|some) (people|of us|students|parents|teachers|experts|scientists|researchers|adults|readers)|people|we|you|"
+        "many|most|some)\\b[^.]{0,60}\\b(believe|believed|think|thought|assume|assumed|say|said|feel|argue|claim|expect|"
+        "imagine|suppose|tend to (think|believe|assume|see))\\b|^it is (often|commonly|widely|generally|usually|popularly) "
+        "(said|believed|thought|assumed|claimed|argued|held)\\b|^(conventional|popular|common) wisdom\\b|^traditionally\\b|"
+        "^there is a (common|popular|widespread|long-held) (belief|view|idea|assumption|myth)\\b|\\bis (widely|commonly|"
+        "generally|often) (believed|thought|assumed)\\b|^it (is|seems) (natural|easy|tempting) to (think|believe|assume)\\b");
+    return re.match(s).hasMatch();
+}
+
+bool turns(const QString& s) {
+    static const QRegularExpression re = pattern(
+        "^(however|but|yet|in fact|actually|on the contrary|in reality|nevertheless|still|contrary to|the truth is|"
+        "the reality is|nothing could be further)\\b");
+    return re.match(s).hasMatch();
+}
+
+// A turn that only points away from the common view ("But the evidence points elsewhere.").
+bool only_points(const QString& s) {
+    static const QRegularExpression re = pattern(
+        "\\b(points?|suggests?|says?|tells?|shows?) (otherwise|elsewhere|a different story|something else|the opposite)\\b|"
+        "\\b(is|are|was|were) not (necessarily )?(true|so|the case)\\b|further from the truth|\\b(is|are) (wrong|mistaken|a myth)\\b|"
+        "\\bnot (that|so) simple\\b");
+    static const QRegularExpression word(QStringLiteral("[A-Za-z']+"));
+    int words = 0;
+    for (auto it = word.globalMatch(s); it.hasNext(); it.next()) ++words;
+    return re.match(s).hasMatch() || words <= 6;
+}
+
+// The nouns, verbs and adjectives a sentence speaks of, in their base forms; the verbs that
+// say what people think and those with little meaning of their own left aside.
+QSet<QString> content_lemmas(const Sentence& s) {
+    static const QSet<QString> empty = {"be", "do", "have", "get", "make", "thing", "people", "think", "believe", "assume",
+                                        "say", "feel", "imagine", "suppose", "expect", "claim", "argue"};
+    QSet<QString> out;
+    for (const Token& t : s.tokens)
+        if (t.is_content() && t.pos != QLatin1String("ADV") && t.lemma.size() >= 3 && !empty.contains(t.lemma.toLower()))
+            out.insert(t.lemma.toLower());
+    return out;
+}
+
+// A turn that names nothing: no noun after its linking word ("In fact, they do much more than that.").
+bool names_nothing(const Sentence& s) {
+    static const QSet<QString> turn_words = {"fact", "truth", "reality", "contrary"};
+    for (const Token& t : s.tokens)
+        if (t.pos == QLatin1String("NOUN") && !turn_words.contains(t.lower)) return false;
+    return true;
+}
+
+bool example(const QString& s) {
+    static const QRegularExpression re = pattern(
+        "^(for example|for instance|to illustrate|as an illustration|in one (study|experiment|survey)|in an? (recent )?"
+        "(study|experiment|survey)|one (study|experiment|survey)|an? (recent )?(study|experiment|survey)|consider|imagine|"
+        "take,|suppose|once|one day|last (year|month|week)|in \\d{4})\\b|, for (example|instance),");
+    return re.match(s).hasMatch();
+}
+
+bool claims(const QString& s) {
+    static const QRegularExpression re = pattern(
+        "\\b(should|must|need to|needs to|have to|has to|ought to)\\b|\\bit is (important|essential|crucial|necessary|vital)\\b|"
+        "\\bit's (important|essential|crucial|necessary|vital)\\b");
+    return re.match(s).hasMatch();
+}
+
+bool question(const QString& s) { return s.trimmed().endsWith(QLatin1Char('?')); }
+
+}  // namespace
+
+// The sentence after `turn` that answers the view of `opener`: the one that speaks most of what
+// the view speaks of, a claim of what should be done counting one more; the earliest of equals.
+int Text::refuting_claim(int opener, int turn) const {
+    const QSet<QString> view = content_lemmas(sentences_[opener]);
+    int best = -1, best_score = -1;
+    for (int k = turn + 1; k < static_cast<int>(sentences_.size()); ++k) {
+        const QString& t = sentences_[k].text;
+        if (example(t) || question(t)) continue;
+        const int score = static_cast<int>((content_lemmas(sentences_[k]) & view).size()) + (claims(t) ? 1 : 0);
         if (score > best_score) {
+            best = k;
             best_score = score;
-            best = i;
         }
     }
     return best;
+}
+
+int Text::topic_sentence() const {
+    const int n = static_cast<int>(sentences_.size());
+    if (n == 0) return 0;
+    auto text = [this](int i) { return sentences_[i].text; };
+    // A conclusion the passage closes with (in its last two sentences).
+    for (int i = n - 1; i >= std::max(1, n - 2); --i)
+        if (concludes(text(i)) && !question(text(i))) return i;
+    // After a common view: the sentence that turns against it, or when that one only points
+    // away, the claim that follows it.
+    int opener = -1;
+    for (int i = 0; i < std::min(2, n); ++i)
+        if (common_view(text(i))) {
+            opener = i;
+            break;
+        }
+    if (opener >= 0)
+        for (int i = opener + 1; i < n; ++i) {
+            if (!turns(text(i))) continue;
+            if (!only_points(text(i)) && !names_nothing(sentences_[i])) return i;
+            const int claim = refuting_claim(opener, i);
+            if (claim >= 0) return claim;
+            break;
+        }
+    // A claim of what should be done; a turn that follows no common view is not the point.
+    for (int i = n - 1; i >= 0; --i) {
+        const QString t = text(i);
+        if (claims(t) && !example(t) && !question(t) && (opener >= 0 || !turns(t))) return i;
+    }
+    for (int i = 0; i < n; ++i)
+        if (!question(text(i)) && !example(text(i)) && i != opener) return i;
+    return 0;
 }
 
 int Text::sentence_at(int position) const {
@@ -406,7 +506,26 @@ QString particle(const QString& word, const QString& with_batchim, const QString
     const int u = w.back().unicode();
     if (u >= 0xAC00 && u <= 0xD7A3) return (u - 0xAC00) % 28 ? with_batchim : without;
     const QString lower = w.toLower();
-    if (lower.endsWith(QLatin1String("ng")) || QStringLiteral("lmnkpb").contains(lower.back())) return with_batchim;
+    // A label read as its letter: "엘", "엠", "엔", "알" end in a consonant, the others in a vowel.
+    if (lower.size() == 1 && lower[0].isLetter())
+        return QStringLiteral("lmnr").contains(lower[0]) ? with_batchim : without;
+    // An English word as Korean writes it: a final "l", "m", "n" or "ng" is a consonant ("trip" 트립,
+    // "people" 피플, "engine" 엔진, "became" 비케임), a silent "e" left aside; a "k", "p" or "b"
+    // after a short vowel too ("book" 북), after anything else a vowel ("make" 메이크, "work" 워크).
+    auto vowel = [](QChar c) { return QStringLiteral("aeiou").contains(c); };
+    QString stem = lower;
+    if (stem.endsWith(QLatin1String("le")) && stem.size() > 2 && !vowel(stem[stem.size() - 3])) return with_batchim;
+    const bool silent_e = stem.size() > 3 && stem.endsWith(QLatin1Char('e')) && !vowel(stem[stem.size() - 2]);
+    if (silent_e) {
+        stem.chop(1);
+        return QStringLiteral("mn").contains(stem.back()) ? with_batchim : without;
+    }
+    // A final "ck" is the consonant of "백", "씩" ("back", "thick").
+    if (stem.endsWith(QLatin1String("ng")) || stem.endsWith(QLatin1String("ck")) || QStringLiteral("lmn").contains(stem.back()))
+        return with_batchim;
+    if (QStringLiteral("kpb").contains(stem.back()) && stem.size() > 2 && vowel(stem[stem.size() - 2]) && !vowel(stem[stem.size() - 3]))
+        return with_batchim;
+    if (stem.endsWith(QLatin1String("ook")) || stem.endsWith(QLatin1String("oop"))) return with_batchim;
     return without;
 }
 

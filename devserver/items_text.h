@@ -5,11 +5,14 @@
 // type always give the same item.
 #pragma once
 
+#include "devserver/items_lexicon.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,6 +48,9 @@ struct Token {
     QString lemma;  // the base form: "leaves" → "leaf", "found" → "find"
     int start = 0;  // in the sentence's text
     int length = 0;
+    // The word in the sense its sentence uses, nullptr for a word WordNet and the list do not know.
+    std::shared_ptr<const LexEntry> entry;
+    bool fixed = false;  // a word of a fixed phrase ("went out", "on purpose"): never replaced alone
 
     int end() const { return start + length; }
     bool is_word() const;     // letters (an apostrophe or hyphen inside allowed)
@@ -60,6 +66,10 @@ struct Sentence {
     QString span_text(int first, int last) const;
     int word_count() const;
 };
+
+// Gives each content word of a sentence its entry in the sense the sentence uses, and marks
+// the words of fixed phrases (items_senses.cpp).
+void read_senses(Sentence& sentence);
 
 // The marks a teacher writes into a passage to place a question by hand, with the plain
 // passage they leave when taken out.
@@ -99,14 +109,17 @@ public:
     // The passage's key words: content nouns (and then verbs and adjectives) by how often
     // their base forms occur, the first occurrence breaking ties; at most `n`.
     QStringList key_lemmas(int n) const;
-    // The sentence that states the point: the one with most key words, a conclusion's
-    // wording ("therefore", "should", "need to", …) and the first or last place counting
-    // for it.
+    // The sentence that states the point, found as a reader finds it: a conclusion the passage
+    // closes with; after a view people commonly hold, the sentence that turns against it (or,
+    // when that one names nothing, the later sentence that answers the view); a claim of what
+    // should be done; else the first sentence. Examples and questions are never the point.
     int topic_sentence() const;
     // The sentence holding the plain-text position, -1 when none does.
     int sentence_at(int position) const;
 
 private:
+    int refuting_claim(int opener, int turn) const;
+
     QString plain_;
     QList<Sentence> sentences_;
 };

@@ -4,6 +4,7 @@
 // words (어휘종합), and the passage with its important words blanked (빈칸암기).
 #include "devserver/items_builders.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -20,21 +21,44 @@ std::vector<WordSlot> spread(std::vector<WordSlot> slots, int count, ItemRng& rn
 bool has_antonyms(const LexEntry& e) { return !e.antonyms.isEmpty(); }
 bool has_both(const LexEntry& e) { return !e.antonyms.isEmpty() && !e.synonyms.isEmpty(); }
 
+// Whether a word shown in place of the slot's word agrees with the article before it ("a tired"
+// and "an exhausted" cannot share one "a"): the item prints the choices, not a mended article.
+bool article_fits(const Text& text, const WordSlot& w, const QString& shown) {
+    const Sentence& s = text.sentences()[w.sentence];
+    if (w.token == 0 || shown.isEmpty()) return true;
+    const QString before = s.tokens[w.token - 1].lower;
+    if (before != QLatin1String("a") && before != QLatin1String("an")) return true;
+    static const QRegularExpression vowel_sound(
+        QStringLiteral("^(?:(?!(?:one|once|uni|use|usu|eu))[aeiou]|(?:hour|honest|honou?r|heir))"), QRegularExpression::CaseInsensitiveOption);
+    return vowel_sound.match(shown).hasMatch() == (before == QLatin1String("an"));
+}
+
+// The slots whose antonym (and synonym, with `synonym_too`) fits the passage's form of the word.
+std::vector<WordSlot> turnable(const Text& text, std::vector<WordSlot> slots, bool synonym_too) {
+    std::erase_if(slots, [&](const WordSlot& w) {
+        const QString antonym = replacement_for(text, w, w.entry->antonyms);
+        const QString synonym = synonym_too ? replacement_for(text, w, w.entry->synonyms) : QString();
+        return antonym.isEmpty() || !article_fits(text, w, antonym) ||
+               (synonym_too && (synonym.isEmpty() || !article_fits(text, w, synonym)));
+    });
+    return slots;
+}
+
 // A word of the list of the same class that is neither the entry nor one of its synonyms or
 // antonyms, nor a word of the passage: a wrong choice that names nothing of the passage.
 QStringList unrelated_words(const Text& text, const LexEntry& e, int count, ItemRng& rng) {
     QSet<QString> passage;
     for (const Sentence& s : text.sentences())
         for (const Token& t : s.tokens) passage.insert(t.lemma.toLower());
-    std::vector<const LexEntry*> pool;
-    for (const LexEntry& other : lexicon()) {
+    std::vector<const KoreanWord*> pool;
+    for (const KoreanWord& other : korean_words()) {
         if (other.word_class != e.word_class || other.word == e.word || other.word.contains(QLatin1Char(' '))) continue;
         if (e.synonyms.contains(other.word) || e.antonyms.contains(other.word) || passage.contains(other.word)) continue;
         pool.push_back(&other);
     }
     rng.shuffle(pool);
     QStringList out;
-    for (const LexEntry* p : pool) {
+    for (const KoreanWord* p : pool) {
         if (out.size() == count) break;
         out << p->word;
     }
@@ -57,23 +81,36 @@ QString paired_passage(const ItemContext& c, const std::vector<WordSlot>& slots,
 }  // namespace
 
 QString build_어휘1단계(const ItemContext& c) {
-    const std::vector<WordSlot> slots = spread(known_words(c.text, has_antonyms), c.hard ? 9 : 5, c.rng);
+    const std::vector<WordSlot> slots = spread(turnable(c.text, known_words(c.text, has_antonyms), false), c.hard ? 9 : 5, c.rng);
     if (slots.empty()) return kErrorText;
     return paired_passage(c, slots, [&c](const WordSlot& slot, int) {
-        return pair_marker(token_of(c.text, slot).text, replacement_for(c.text, slot, slot.entry->antonyms, c.rng));
+        return pair_marker(token_of(c.text, slot).text, replacement_for(c.text, slot, slot.entry->antonyms));
     });
 }
 
 QString build_어휘2단계(const ItemContext& c) {
-    const std::vector<WordSlot> slots = spread(known_words(c.text, has_both), c.hard ? 7 : 4, c.rng);
+    std::vector<WordSlot> slots = spread(turnable(c.text, known_words(c.text, has_both), true), c.hard ? 7 : 4, c.rng);
+    // A passage none of whose words has both in WordNet: its words with a synonym, each against a
+    // word of another meaning.
+    const bool unrelated = slots.empty();
+    if (unrelated) {
+        slots = known_words(c.text, [](const LexEntry& e) { return !e.synonyms.isEmpty(); });
+        std::erase_if(slots, [&c](const WordSlot& w) { return replacement_for(c.text, w, w.entry->synonyms).isEmpty(); });
+        slots = spread(std::move(slots), c.hard ? 7 : 4, c.rng);
+    }
     if (slots.empty()) return kErrorText;
     QStringList originals;
     const QString passage = paired_passage(c, slots, [&](const WordSlot& slot, int n) {
         originals << QStringLiteral("(%1) %2").arg(n).arg(decapitalized(token_of(c.text, slot).text));
-        return QStringLiteral("(%1)").arg(n) +
-               pair_marker(replacement_for(c.text, slot, slot.entry->synonyms, c.rng),
-                           replacement_for(c.text, slot, slot.entry->antonyms, c.rng));
+        QString wrong = unrelated ? QString() : replacement_for(c.text, slot, slot.entry->antonyms);
+        if (unrelated) {
+            const Token& tok = token_of(c.text, slot);
+            for (const QString& w : unrelated_words(c.text, *slot.entry, 6, c.rng))
+                if (const auto shown = in_form_of(w, tok.text, tok.tag, slot.entry->word_class); shown && wrong.isEmpty()) wrong = *shown;
+        }
+        return QStringLiteral("(%1)").arg(n) + pair_marker(replacement_for(c.text, slot, slot.entry->synonyms), wrong);
     });
+    if (passage.contains(QStringLiteral("□  ❯"))) return kErrorText;
     return passage + QStringLiteral("\nOriginal Words:\n") + originals.join(QLatin1Char(' '));
 }
 
@@ -87,10 +124,9 @@ std::optional<WordSlot> slot_at(const Text& text, const Marks::Span& span, bool 
             const Token& tok = sentence.tokens[t];
             if (sentence.start + tok.start < span.start || sentence.start + tok.start >= span.start + span.length) continue;
             if (!tok.is_word()) continue;
-            const LexEntry* e = lookup(tok.lemma, word_class_of(tok.pos));
-            if (!e) e = lookup(tok.lemma);
-            if (needs_antonym && (!e || e->antonyms.isEmpty())) continue;
-            return WordSlot{s, t, e};
+            const WordSlot slot{s, t, tok.entry.get()};
+            if (needs_antonym && (!slot.entry || replacement_for(text, slot, slot.entry->antonyms).isEmpty())) continue;
+            return slot;
         }
     }
     return std::nullopt;
@@ -118,14 +154,14 @@ std::vector<Underlined> underlined_words(const ItemContext& c, int count, int wr
     for (const Marks::Span& b : c.marks.brackets)
         if (auto slot = slot_at(c.text, b, false)) take(*slot, false);
     const int wrong_marked = static_cast<int>(std::count_if(out.begin(), out.end(), [](const Underlined& u) { return u.wrong; }));
-    std::vector<WordSlot> turnable = known_words(c.text, has_antonyms);
-    c.rng.shuffle(turnable);
-    for (const WordSlot& slot : turnable) {
+    std::vector<WordSlot> turned = turnable(c.text, known_words(c.text, has_antonyms), false);
+    c.rng.shuffle(turned);
+    for (const WordSlot& slot : turned) {
         if (wrong_marked > 0 || static_cast<int>(out.size()) >= wrong_count) break;
         take(slot, true);
     }
     // The rest: other content words the list knows, then any content words.
-    std::vector<WordSlot> others = known_words(c.text, [](const LexEntry&) { return true; });
+    std::vector<WordSlot> others = known_words(c.text, [](const LexEntry&) { return true; }, WordUse::Describe);
     c.rng.shuffle(others);
     for (int s = 0; s < c.text.sentence_count(); ++s)
         for (int t = 0; t < c.text.sentences()[s].tokens.size(); ++t)
@@ -139,7 +175,7 @@ std::vector<Underlined> underlined_words(const ItemContext& c, int count, int wr
         return a.slot.sentence != b.slot.sentence ? a.slot.sentence < b.slot.sentence : a.slot.token < b.slot.token;
     });
     for (Underlined& u : out)
-        u.shown = u.wrong ? replacement_for(c.text, u.slot, u.slot.entry->antonyms, c.rng) : token_of(c.text, u.slot).text;
+        u.shown = u.wrong ? replacement_for(c.text, u.slot, u.slot.entry->antonyms) : token_of(c.text, u.slot).text;
     return out;
 }
 
@@ -169,7 +205,7 @@ QString build_어휘3단계(const ItemContext& c) {
     const QString instruction = answers.size() > 1 || all ? QStringLiteral("밑줄 친 부분 중 문맥상 적절하지 않은 것을 모두 고르시오.")
                                                           : QStringLiteral("밑줄 친 부분 중 문맥상 적절하지 않은 것을 고르시오.");
     QStringList lemmas;
-    for (const Underlined& u : words) lemmas << token_of(c.text, u.slot).lemma;
+    for (const Underlined& u : words) lemmas << word_key(token_of(c.text, u.slot));
     QString explanation = corrections.join(QLatin1Char('\n')) + QStringLiteral("\n나머지 밑줄 친 낱말(") +
                           fitting.join(QStringLiteral(", ")) + QStringLiteral(")은 앞뒤 문맥에 맞게 쓰였다.");
     const QString vocab = vocabulary_line(lemmas);
@@ -180,7 +216,16 @@ QString build_어휘3단계(const ItemContext& c) {
 }
 
 QString build_어휘종합(const ItemContext& c) {
-    std::vector<WordSlot> slots = spread(known_words(c.text, has_both), 4, c.rng);
+    // Words with a synonym or an antonym that fits the passage's form; those with both first.
+    std::vector<WordSlot> both = turnable(c.text, known_words(c.text, [](const LexEntry& e) { return has_both(e) && !e.korean.isEmpty(); }), true);
+    std::vector<WordSlot> some = known_words(c.text, [](const LexEntry& e) { return !e.korean.isEmpty() && !has_both(e); });
+    std::erase_if(some, [&c](const WordSlot& w) {
+        return replacement_for(c.text, w, w.entry->synonyms).isEmpty() && replacement_for(c.text, w, w.entry->antonyms).isEmpty();
+    });
+    c.rng.shuffle(some);
+    both.insert(both.end(), some.begin(), some.end());
+    std::vector<WordSlot> slots(both.begin(), both.begin() + std::min<std::size_t>(4, both.size()));
+    std::sort(slots.begin(), slots.end(), [](const WordSlot& a, const WordSlot& b) { return std::pair(a.sentence, a.token) < std::pair(b.sentence, b.token); });
     if (slots.size() < 2) return kErrorText;
     QStringList questions, answers, explanations;
     int n = 0;
@@ -197,22 +242,31 @@ QString build_어휘종합(const ItemContext& c) {
         const QString word = tok.text;
         QStringList choices;
         QString stem, why;
-        const int kind = (n - 1) % 3;
-        const QString right_syn = replacement_for(c.text, slot, e.synonyms, c.rng);
-        const QString wrong_ant = replacement_for(c.text, slot, e.antonyms, c.rng);
+        const QString right_syn = replacement_for(c.text, slot, e.synonyms);
+        const QString wrong_ant = replacement_for(c.text, slot, e.antonyms);
+        // A question on the synonym (its meaning, a word to put in its place) or the antonym, as
+        // the word has them.
+        int kind = (n - 1) % 3;
+        if (right_syn.isEmpty()) kind = 2;
+        else if (e.antonyms.isEmpty()) kind = kind == 2 ? 0 : kind;
         if (kind == 2) {
             stem = QStringLiteral("다음 중 \"%1\"의 반의어로 가장 적절한 것은?").arg(word);
             choices << e.antonyms.front() << e.synonyms.mid(0, 2) << unrelated_words(c.text, e, 1, c.rng);
-            why = QStringLiteral("%1(%2)의 반의어는 %3이다.").arg(e.word, e.korean, e.antonyms.front());
+            why = QStringLiteral("%1(%2)의 반의어는 %3%4.")
+                      .arg(e.word, e.korean, e.antonyms.front(), particle(e.antonyms.front(), QStringLiteral("이다"), QStringLiteral("다")));
         } else {
             stem = kind == 0 ? QStringLiteral("밑줄 친 \"%1\"의 문맥상 의미로 가장 적절한 것은? \"%2\"").arg(word, context)
-                             : QStringLiteral("밑줄 친 \"%1\"와 바꿔 쓸 수 있는 것은? \"%2\"").arg(word, context);
-            choices << right_syn << wrong_ant;
-            for (const QString& w : unrelated_words(c.text, e, 2, c.rng)) choices << in_form_of(w, word, tok.tag, e.word_class);
-            why = QStringLiteral("%1%2 %3 뜻으로 %4%5 의미가 가장 가깝다. %6%7 반대 의미이다.")
+                             : QStringLiteral("밑줄 친 \"%1\"%2 바꿔 쓸 수 있는 것은? \"%3\"")
+                                   .arg(word, particle(word, QStringLiteral("과"), QStringLiteral("와")), context);
+            choices << right_syn;
+            if (!wrong_ant.isEmpty()) choices << wrong_ant;
+            for (const QString& w : unrelated_words(c.text, e, 6, c.rng))
+                if (const auto shown = in_form_of(w, word, tok.tag, e.word_class); shown && choices.size() < 4) choices << *shown;
+            why = QStringLiteral("%1%2 %3 뜻으로 %4%5 의미가 가장 가깝다.")
                       .arg(e.word, particle(e.word, QStringLiteral("은"), QStringLiteral("는")), meaning_phrase(e.korean), right_syn,
-                           particle(right_syn, QStringLiteral("과"), QStringLiteral("와")), wrong_ant,
-                           particle(wrong_ant, QStringLiteral("은"), QStringLiteral("는")));
+                           particle(right_syn, QStringLiteral("과"), QStringLiteral("와")));
+            if (!wrong_ant.isEmpty())
+                why += QStringLiteral(" %1%2 반대 의미이다.").arg(wrong_ant, particle(wrong_ant, QStringLiteral("은"), QStringLiteral("는")));
         }
         choices.removeDuplicates();
         if (choices.size() < 4) choices << unrelated_words(c.text, e, 4 - static_cast<int>(choices.size()) + 2, c.rng);
@@ -244,7 +298,7 @@ QString build_빈칸암기(const ItemContext& c) {
             const Token& tok = sentence.tokens[t];
             if (!tok.is_word()) continue;
             int rank = 3;
-            if (tok.is_content()) rank = keys.contains(tok.lemma.toLower()) ? 0 : lookup(tok.lemma) ? 1 : 2;
+            if (tok.is_content()) rank = keys.contains(tok.lemma.toLower()) ? 0 : held_word(tok.lemma) ? 1 : 2;
             candidates.push_back({s, t, rank, static_cast<int>(tok.length)});
         }
     }

@@ -14,6 +14,8 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   # run time
   fonts-nanum fontconfig festlex-poslex ca-certificates qt6-translations-l10n
+  # the development server's English lexicon
+  wordnet-base
   # the pause sign of the voice window's play buttons
   fonts-symbola
   libreoffice-writer-nogui libreoffice-calc-nogui

@@ -189,7 +189,11 @@ protected:
                 const QString number = s.set ? set_numbers.at(name).value(static_cast<int>(i)) : q.numbers.value(0);
                 const QString at = s.title + QStringLiteral(" / ") + number;
                 const QString text = q.text();
-                if (teacher_passages::shared_words(text, teacher_passages::passage_words(passage_of(number))) < 5)
+                // A word quiz asks on the table's words that have three synonyms and three antonyms: a
+                // word of the passage a question.
+                const int quiz_words = static_cast<int>(text.count(QStringLiteral("다음 단어의 동의어")));
+                const int needed = quiz_words > 0 ? std::min(5, quiz_words) : 5;
+                if (teacher_passages::shared_words(text, teacher_passages::passage_words(passage_of(number))) < needed)
                     faults.push_back(at + QStringLiteral(": few words of its passage: ") + text.left(80));
                 for (const QString& canned : teacher_passages::kCannedWords)
                     if (text.contains(canned, Qt::CaseInsensitive)) faults.push_back(at + QStringLiteral(": the fixed answers' ") + canned);

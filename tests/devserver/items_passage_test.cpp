@@ -124,7 +124,8 @@ TEST(OrderItems, ConnectivesAreThePassagesOwnOrOfTheSameFunction) {
     const QString hard = *generation::result가공_연결어(item(QStringLiteral("연결어_Hard"), kPlastic)).d;
     EXPECT_TRUE(hard.contains(QRegularExpression(QStringLiteral("\\(1\\) [①-④] (Moreover|Furthermore|Besides|Additionally)"))))
         << hard.toStdString();
-    EXPECT_TRUE(hard.contains(QRegularExpression(QStringLiteral("\\(2\\) [①-④] For instance")))) << hard.toStdString();
+    EXPECT_TRUE(hard.contains(QRegularExpression(QStringLiteral("\\(2\\) [①-④] (For instance|To illustrate|As an illustration)"))))
+        << hard.toStdString();
 }
 
 TEST(PhraseItems, TheBlanksOriginalFillsItAndHasTheLevelsLength) {
@@ -290,7 +291,7 @@ TEST(ContentItems, AVerbThatABareVerbOrAnInfinitiveFollowsKeepsItsPlaceInTheStat
     const struct {
         const char* phrase;  // what follows the word in the passage
         const char* verbs;   // the words that may stand before it
-    } cases[] = {{"prepare the ground", "helped"}, {"workshops to produce", "allowed|permitted|enabled|authorized|forbade"},
+    } cases[] = {{"prepare the ground", "helped|help"}, {"workshops to produce", "allowed|permitted|enabled|authorized|forbade"},
                  {"day\\b", "single"}};
     for (const char* type : {"내용일치_Normal", "내용일치_Hard", "내용일치(한)_Normal", "내용일치(한)_Hard", "추론_Normal", "추론불가_Normal", "요약_Normal"})
         for (int variant = 0; variant < 6; ++variant) {

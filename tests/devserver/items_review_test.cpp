@@ -2,6 +2,7 @@
 // explanation of the row's own answer and extra choices from the passage, each on what the
 // editor sends of its row.
 #include "items_support.h"
+#include "more_passages.h"
 
 #include "generation/result_parsers.h"
 #include "shared/logging.h"
@@ -99,6 +100,7 @@ TEST_F(ReviewAnswers, ANewExplanationExplainsTheRowsOwnAnswer) {
             }
         }
 
+
         // True/false statements: one line a statement, its verdict the row's.
         const Row facts = row_of(QStringLiteral("내용일치_Normal"), passage);
         const QStringList verdicts = reexplained(QStringLiteral("내용일치_Normal"), passage, facts).split(QLatin1Char('\n'));
@@ -115,6 +117,32 @@ TEST_F(ReviewAnswers, ANewExplanationExplainsTheRowsOwnAnswer) {
         EXPECT_EQ(*again.d, words.d);
         EXPECT_EQ(*again.c, words.c);
     }
+}
+
+TEST_F(ReviewAnswers, ANewExplanationOfABlankCallsTheOriginalsOppositeItsOpposite) {
+    // Blanks whose words have opposites: a teacher's [[ ]] and the further passages' own.
+    QStringList passages{QString(kPlastic).replace(QStringLiteral("the most serious threats"), QStringLiteral("[[the most serious threats]]"))};
+    for (const auto* p : test::more_passages::kAll) passages << p->text;
+    int opposites = 0;
+    for (const QString& passage : passages)
+        for (int variant = 0; variant < 3; ++variant) {
+            const QString type = QStringLiteral("빈칸추론_Normal");
+            const QString text = item(type, passage, nlohmann::ordered_json::array(), variant);
+            const generation::ParsedCells cells = generation::process_result_based_on_sheet_type(
+                generation::collapse_double_line_breaks(text), type, passage, QStringLiteral("7"), false, *nlp, rng_, log_);
+            const Row blank{cells.c.value_or(QString()), cells.d.value_or(QString()), cells.e.value_or(QString())};
+            const QStringList lines = reexplained(type, passage, blank).split(QLatin1Char('\n')).mid(1);
+            SCOPED_TRACE(blank.e.toStdString() + "\n---\n" + lines.join(QLatin1Char('\n')).toStdString());
+            for (const QString& first : blank.e.split(QLatin1Char('\n')))
+                if (first.contains(QStringLiteral("반대되는 의미"))) {
+                    ++opposites;
+                    const QString numeral = first.trimmed().left(1);
+                    const auto again = std::find_if(lines.begin(), lines.end(), [&numeral](const QString& l) { return l.startsWith(numeral); });
+                    ASSERT_NE(again, lines.end()) << first.toStdString();
+                    EXPECT_TRUE(again->contains(QStringLiteral("반대"))) << again->toStdString();
+                }
+        }
+    EXPECT_GT(opposites, 0) << "no blank row had the original's opposite among its choices";
 }
 
 TEST_F(ReviewAnswers, ExtraChoicesComeFromThePassageAndAreNotTheQuestionsOwn) {

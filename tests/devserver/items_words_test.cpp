@@ -36,16 +36,20 @@ Pairs read_pairs(const QString& text, const QString& pattern) {
 }  // namespace
 
 TEST(VocabularyItems, PairsHoldThePassagesOwnWordFirstAndItsOppositeSecond) {
+    // As many pairs as the passage has words whose sense WordNet gives an opposite, up to five
+    // (Normal) or nine (Hard).
     struct Case {
         const char* type;
         int min, max;
-    } cases[] = {{"어휘1단계_Normal", 3, 5}, {"어휘1단계_Hard", 6, 9}};
+    } cases[] = {{"어휘1단계_Normal", 1, 5}, {"어휘1단계_Hard", 1, 9}};
     for (const Case& k : cases)
         for (const QString& passage : kAll) {
             SCOPED_TRACE(std::string(k.type) + " / " + passage.left(30).toStdString());
             const Pairs p = read_pairs(item(QString::fromUtf8(k.type), passage), QStringLiteral("❮ ■ (.+?) / □ (.+?) ❯"));
             EXPECT_GE(p.right.size(), k.min);
             EXPECT_LE(p.right.size(), k.max);
+            if (QString::fromUtf8(k.type).endsWith(QStringLiteral("Hard")))
+                EXPECT_GE(p.right.size(), read_pairs(item(QStringLiteral("어휘1단계_Normal"), passage), QStringLiteral("❮ ■ (.+?) / □ (.+?) ❯")).right.size());
             EXPECT_EQ(p.restored, passage);
             for (int i = 0; i < p.right.size(); ++i) {
                 EXPECT_NE(p.right[i].toLower(), p.wrong[i].toLower());
@@ -75,7 +79,7 @@ TEST(VocabularyItems, NumberedPairsListThePassagesWordsUnderOriginalWords) {
             ++count;
         }
         EXPECT_EQ(count, originals.size());
-        EXPECT_GE(count, 4);
+        EXPECT_GE(count, 1);
         EXPECT_EQ(restored, passage);
     }
 }
@@ -212,21 +216,29 @@ TEST(WordTables, TablesListThePassagesWordsAndTheQuizzesAreMadeFromThem) {
         const QString synonyms = item(QStringLiteral("동반의어_Normal"), passage);
         SCOPED_TRACE(synonyms.toStdString());
         QStringList rows = synonyms.split(QLatin1Char('\n'));
-        ASSERT_GE(rows.size(), 2 + 4);
+        ASSERT_GE(rows.size(), 2 + 3);
         EXPECT_EQ(rows[0], QStringLiteral("| English Word | Korean Translation | Synonyms | Antonyms |"));
+        // Each word has a synonym and up to three of each; a cell WordNet has nothing for is empty.
         for (const QString& row : rows.mid(2)) {
-            const QStringList cells = row.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-            ASSERT_EQ(cells.size(), 4) << row.toStdString();
-            EXPECT_TRUE(passage.contains(cells[0].trimmed().left(4), Qt::CaseInsensitive)) << row.toStdString();
-            EXPECT_EQ(cells[2].split(QStringLiteral(", ")).size(), 3) << row.toStdString();
-            EXPECT_EQ(cells[3].split(QStringLiteral(", ")).size(), 3) << row.toStdString();
+            const QStringList cells = row.split(QLatin1Char('|'));
+            ASSERT_EQ(cells.size(), 6) << row.toStdString();
+            EXPECT_TRUE(passage.contains(cells[1].trimmed().left(4), Qt::CaseInsensitive)) << row.toStdString();
+            EXPECT_NE(cells[2].trimmed(), QStringLiteral("(뜻 입력 필요)")) << row.toStdString();
+            EXPECT_FALSE(cells[3].trimmed().isEmpty()) << row.toStdString();
+            EXPECT_LE(cells[3].split(QStringLiteral(", ")).size(), 3) << row.toStdString();
+            EXPECT_LE(cells[4].split(QStringLiteral(", ")).size(), 3) << row.toStdString();
         }
-        const generation::ParsedCells quiz = generation::result가공_동반의어문제(generation::동반의어문제출제(synonyms, QStringLiteral("type1"), rng));
-        EXPECT_EQ(quiz.d->split(QLatin1Char('\n')).size(), rows.size() - 2);
+        // The program's quiz asks on the rows with three of each.
+        const qsizetype full = std::count_if(rows.begin() + 2, rows.end(), [](const QString& row) {
+            const QStringList cells = row.split(QLatin1Char('|'));
+            return cells.size() == 6 && cells[3].split(QStringLiteral(", ")).size() == 3 && cells[4].split(QStringLiteral(", ")).size() == 3;
+        });
+        const QString quiz_text = generation::동반의어문제출제(synonyms, QStringLiteral("type1"), rng);
+        EXPECT_EQ(quiz_text.count(QRegularExpression(QStringLiteral("(^|\\n)\\(\\d+\\) 다음 단어의 동의어를 고르시오"))), full) << quiz_text.toStdString();
 
         const QString definitions = item(QStringLiteral("영영정의_Normal"), passage);
         rows = definitions.split(QLatin1Char('\n'));
-        ASSERT_GE(rows.size(), 2 + 4) << definitions.toStdString();
+        ASSERT_GE(rows.size(), 2 + 3) << definitions.toStdString();
         for (const QString& row : rows.mid(2)) {
             EXPECT_EQ(row.split(QLatin1Char('|'), Qt::SkipEmptyParts).size(), 3) << row.toStdString();
         }
@@ -242,10 +254,14 @@ TEST(WordTables, AWordListOfTheTeachersOwnIsTheTable) {
     SCOPED_TRACE(table.toStdString());
     const QStringList rows = table.split(QLatin1Char('\n')).mid(2);
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("| confidence | 자신감 | ")));
+    // The words' most frequent senses in WordNet: "confidence" of "assurance, self-confidence, …",
+    // "reduce" of "cut down, cut back, trim, cut, …" ("cut down on; make a reduction in").
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("| confidence | 자신감")));
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("assurance")));
     EXPECT_TRUE(rows[1].startsWith(QStringLiteral("| apple | 사과 | ")));
-    EXPECT_TRUE(rows[2].startsWith(QStringLiteral("| reduce | 줄이다 | decrease, lessen, lower | increase, raise, expand |")));
-    EXPECT_TRUE(item(QStringLiteral("영영정의_Normal"), list).contains(QStringLiteral("| reduce | 줄이다 | to make something smaller |")));
+    EXPECT_TRUE(rows[2].startsWith(QStringLiteral("| reduce | 줄이다 | ")));
+    EXPECT_TRUE(rows[2].contains(QStringLiteral("cut")));
+    EXPECT_TRUE(item(QStringLiteral("영영정의_Normal"), list).contains(QStringLiteral("| reduce | 줄이다 | cut down on; make a reduction in |")));
 }
 
 TEST(Materials, TheSummarySheetAndTheCustomItemAreOfThePassage) {

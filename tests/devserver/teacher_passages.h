@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstring>
+
 namespace sorvik::test::teacher_passages {
 
 inline const QString kEffort = QStringLiteral(
@@ -63,12 +66,17 @@ inline QSet<QString> passage_words(const QString& passage) {
     return out;
 }
 
-// How many of the words a text holds (case-insensitive).
+// How many of the words a text holds (case-insensitive), in the passage's form or its base form
+// as a word table lists it ("changed" as "change", "scholars" as "scholar").
 inline int shared_words(const QString& text, const QSet<QString>& words) {
     int n = 0;
     const QString lower = text.toLower();
-    for (const QString& w : words)
-        if (lower.contains(w)) ++n;
+    for (const QString& w : words) {
+        QStringList forms{w};
+        for (const char* ending : {"s", "es", "d", "ed", "ing"})
+            if (w.endsWith(QLatin1String(ending)) && w.size() - static_cast<int>(strlen(ending)) >= 4) forms << w.chopped(static_cast<int>(strlen(ending)));
+        if (std::any_of(forms.begin(), forms.end(), [&lower](const QString& f) { return lower.contains(f); })) ++n;
+    }
     return n;
 }
 

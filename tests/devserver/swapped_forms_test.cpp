@@ -1,0 +1,220 @@
+// The English of swapped words and turned sentences: a form English has, a particle kept with
+// its verb, a denial that reads as English, and the Korean particle after an English word.
+
+#include "items_support.h"
+
+#include "devserver/items_builders.h"
+#include "devserver/items_lexicon.h"
+#include "devserver/items_text.h"
+#include "devserver/wordnet.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+using namespace sorvik;
+using dev::items::WordClass;
+
+namespace {
+
+struct FormCase {
+    const char* replacement;
+    const char* original;
+    const char* tag;
+    WordClass word_class;
+    std::optional<const char*> expected;  // nothing: no form English has
+};
+
+}  // namespace
+
+TEST(SwappedForms, AReplacementTakesTheOriginalsFormOnlyWhereEnglishHasIt) {
+    ASSERT_NE(dev::wordnet::Database::shared(), nullptr) << "WordNet is not in the build's assets (Debian package wordnet-base)";
+    const FormCase cases[] = {
+        // The opposite of "much better" is "much worse", never "iller".
+        {"ill", "better", "RBR", WordClass::Adverb, "worse"},
+        {"ill", "healthier", "JJR", WordClass::Adjective, "worse"},
+        {"badly", "better", "RBR", WordClass::Adverb, "worse"},
+        {"thin", "thicker", "JJR", WordClass::Adjective, "thinner"},
+        // A mass noun has no plural: "foliage" cannot stand for "leaves", "equipment" for "tools".
+        {"foliage", "leaves", "NNS", WordClass::Noun, std::nullopt},
+        {"equipment", "tools", "NNS", WordClass::Noun, std::nullopt},
+        {"information", "facts", "NNS", WordClass::Noun, std::nullopt},
+        {"creature", "animals", "NNS", WordClass::Noun, "creatures"},
+        {"foliage", "leaf", "NN", WordClass::Noun, "foliage"},
+    };
+    for (const FormCase& c : cases) {
+        const auto out = dev::items::in_form_of(QString::fromLatin1(c.replacement), QString::fromLatin1(c.original),
+                                                QString::fromLatin1(c.tag), c.word_class);
+        SCOPED_TRACE(std::string(c.replacement) + " for " + c.original);
+        if (c.expected)
+            EXPECT_EQ(out.value_or(QStringLiteral("(none)")).toStdString(), std::string(*c.expected));
+        else
+            EXPECT_FALSE(out.has_value()) << out->toStdString();
+    }
+}
+
+TEST(SwappedForms, AParticleStaysWithItsVerbWhenTheObjectStandsBetween) {
+    ASSERT_NE(dev::wordnet::Database::shared(), nullptr);
+    struct Case {
+        const char* sentence;
+        const char* particle;
+    };
+    // Each a phrasal verb with its object between its parts; the particle alone is an adverb
+    // that has synonyms of its own ("away": "forth", "off": "away", "back": "rearward").
+    const Case cases[] = {
+        {"Before the exam begins, every student must put the phone away and wait quietly.", "away"},
+        {"When the last visitor leaves the museum, the guard turns all the lights off.", "off"},
+        {"After a long argument, the angry customer finally gave the broken camera back.", "back"},
+    };
+    for (const Case& c : cases) {
+        const dev::items::Text text(QString::fromLatin1(c.sentence));
+        ASSERT_EQ(text.sentence_count(), 1);
+        const dev::items::Sentence& s = text.sentences()[0];
+        const QString particle = QString::fromLatin1(c.particle);
+        int at = -1;
+        for (int i = 0; i < s.tokens.size(); ++i)
+            if (s.tokens[i].lower == particle) at = i;
+        ASSERT_GE(at, 0) << c.sentence;
+        EXPECT_TRUE(s.tokens[at].fixed) << c.sentence;
+        for (const auto swap : {dev::items::Swap::NoVerbs, dev::items::Swap::AnyWord}) {
+            const QString restated = dev::items::restated_sentence(text, 0, swap);
+            EXPECT_TRUE(restated.contains(QLatin1Char(' ') + particle)) << restated.toStdString();
+        }
+    }
+}
+
+TEST(SwappedForms, ADeniedSentenceReadsAsEnglish) {
+    struct Case {
+        const char* sentence;
+        const char* denied;
+    };
+    const Case cases[] = {
+        // "have not also found" and "is not also" are no English: the "also" goes.
+        {"Many desert plants have also found clever ways to survive.", "Many desert plants have not found clever ways to survive."},
+        {"The new bridge is also much wider than the old one.", "The new bridge is not much wider than the old one."},
+        // Another adverb stays where it stands.
+        {"Some studies have even found that music helps memory.", "Some studies have not even found that music helps memory."},
+    };
+    for (const Case& c : cases) {
+        const dev::items::Text text(QString::fromLatin1(c.sentence));
+        ASSERT_EQ(text.sentence_count(), 1);
+        EXPECT_EQ(dev::items::negated_sentence(text.sentences()[0]).toStdString(), std::string(c.denied));
+    }
+}
+
+TEST(SwappedForms, AnEnglishWordEndingInCkTakesTheParticleOfAClosedSyllable) {
+    // "thick" 씩, "back" 백, "clock" 클락: "thick이", never "thick가"; "fact" 팩트 ends in a vowel.
+    for (const char* word : {"thick", "back", "clock", "quick"})
+        EXPECT_EQ(dev::items::particle(QString::fromLatin1(word), QStringLiteral("이"), QStringLiteral("가")), QStringLiteral("이")) << word;
+    for (const char* word : {"fact", "make", "work"})
+        EXPECT_EQ(dev::items::particle(QString::fromLatin1(word), QStringLiteral("이"), QStringLiteral("가")), QStringLiteral("가")) << word;
+}
+
+TEST(SwappedForms, ATopicTitleOrPointChoiceEndsOnAWholePhrase) {
+    // Written for this test: its details are long clauses with a "because" after them.
+    const QString libraries = QStringLiteral(
+        "Some people say that public libraries are no longer needed in a world where almost every book can be found "
+        "online. This view misses what libraries actually do. Many families believe that a library card is the easiest "
+        "way to give children a love of books, because the books cost nothing. Librarians also help older people learn "
+        "to use computers and fill in forms for jobs and benefits. In many towns, the library is the only warm public "
+        "place where anyone can sit for hours without paying. Students without a quiet room at home come there to study "
+        "after school. Cities should therefore keep their libraries open and give them the money they need.");
+    static const QRegularExpression korean_frame(QStringLiteral("^‘(.*)’라는 것이 필자의 주장이다\\.$"));
+    int seen = 0;
+    for (const char* type : {"요지_Normal", "주제_Normal", "제목_Normal"})
+        for (int variant = 0; variant < 4; ++variant) {
+            const QString text = test::items::item(QString::fromUtf8(type), libraries, nlohmann::ordered_json::array(), variant);
+            SCOPED_TRACE(std::string(type) + "\n" + text.toStdString());
+            for (QString choice : test::items::choice_lines(text)) {
+                if (const auto m = korean_frame.match(choice); m.hasMatch()) choice = m.captured(1);
+                const dev::items::Text own(choice.toLower());
+                ASSERT_GT(own.sentence_count(), 0);
+                const auto& tokens = own.sentences()[0].tokens;
+                int last = static_cast<int>(tokens.size()) - 1;
+                while (last > 0 && !tokens[last].is_word()) --last;
+                // Not "… is the easiest", "… a love of": an adjective or a function word closes no phrase.
+                const QString& tag = tokens[last].tag;
+                EXPECT_FALSE(tag.startsWith(QLatin1String("JJ")) || tag == QLatin1String("DT") || tag == QLatin1String("IN") ||
+                             tag == QLatin1String("TO"))
+                    << choice.toStdString() << " ends on " << tokens[last].text.toStdString() << "/" << tag.toStdString();
+                ++seen;
+            }
+        }
+    EXPECT_GT(seen, 30);
+}
+
+TEST(SwappedForms, AVerbWithAThingForItsObjectTakesNoSynonymThatOnlyAPersonCanFollow) {
+    // WordNet lets "reply" and "respond" take "somebody" only: "answered the questions" never
+    // becomes "replied the questions".
+    ASSERT_NE(dev::wordnet::Database::shared(), nullptr);
+    const dev::items::Text text(QStringLiteral("In the final round, the two teams answered every question about the planets quickly."));
+    ASSERT_EQ(text.sentence_count(), 1);
+    const dev::items::Token* answered = nullptr;
+    for (const dev::items::Token& t : text.sentences()[0].tokens)
+        if (t.lower == QLatin1String("answered")) answered = &t;
+    ASSERT_NE(answered, nullptr);
+    ASSERT_TRUE(answered->entry);
+    for (const QString& w : {QStringLiteral("reply"), QStringLiteral("respond")}) {
+        EXPECT_FALSE(answered->entry->synonyms.contains(w)) << answered->entry->synonyms.join(QLatin1Char(',')).toStdString();
+        EXPECT_FALSE(answered->entry->related_synonyms.contains(w)) << answered->entry->related_synonyms.join(QLatin1Char(',')).toStdString();
+    }
+    static const QRegularExpression wrong_verb(QStringLiteral("(replied|responded) every"));
+    const QString restated = dev::items::restated_sentence(text, 0, dev::items::Swap::AnyWord);
+    EXPECT_FALSE(restated.contains(wrong_verb)) << restated.toStdString();
+}
+
+TEST(SwappedForms, AnInfinitiveAfterANounItCompletesTellsOfTheNounNotOfTheVerb) {
+    ASSERT_NE(dev::wordnet::Database::shared(), nullptr);
+    struct Case {
+        const char* sentence;
+        const char* verb;
+        std::vector<const char*> never;   // synonyms of the sense the sentence does not use
+        std::vector<const char*> always;  // synonyms of the sense it uses
+    };
+    const Case cases[] = {
+        // "found cheap ways to store" is no "found somebody to do": discovering, not witnessing.
+        {"Engineers in several countries have found cheap ways to store energy from the sun.", "found", {"witness", "see"}, {}},
+        // "allowed ideas to travel" is "let something do": the sense of permitting stays.
+        {"Cheap paper allowed new ideas to travel quickly from one city to another.", "allowed", {}, {"permit"}},
+    };
+    for (const Case& c : cases) {
+        const dev::items::Text text(QString::fromLatin1(c.sentence));
+        ASSERT_EQ(text.sentence_count(), 1);
+        const dev::items::Token* verb = nullptr;
+        for (const dev::items::Token& t : text.sentences()[0].tokens)
+            if (t.lower == QLatin1String(c.verb)) verb = &t;
+        ASSERT_NE(verb, nullptr) << c.sentence;
+        ASSERT_TRUE(verb->entry) << c.sentence;
+        const std::string shown = verb->entry->related_synonyms.join(QLatin1Char(',')).toStdString();
+        for (const char* w : c.never) EXPECT_FALSE(verb->entry->related_synonyms.contains(QLatin1String(w))) << c.sentence << ": " << shown;
+        for (const char* w : c.always) EXPECT_TRUE(verb->entry->related_synonyms.contains(QLatin1String(w))) << c.sentence << ": " << shown;
+    }
+}
+
+TEST(SwappedForms, APhraseIsOfferedOnlyWhereTheWordListHoldsIt) {
+    // WordNet puts rare phrases beside common words ("ab initio" beside "initially", "get down"
+    // beside "begin"); a synonym of several words is offered only when the Korean word list has it.
+    ASSERT_NE(dev::wordnet::Database::shared(), nullptr);
+    struct Case {
+        const char* word;
+        WordClass word_class;
+    };
+    const Case cases[] = {{"initially", WordClass::Adverb}, {"begin", WordClass::Verb},    {"solve", WordClass::Verb},
+                          {"check", WordClass::Verb},       {"continue", WordClass::Verb}, {"remove", WordClass::Verb},
+                          {"discover", WordClass::Verb},    {"die", WordClass::Verb},      {"quickly", WordClass::Adverb},
+                          {"immediately", WordClass::Adverb}, {"happen", WordClass::Verb}, {"tolerate", WordClass::Verb}};
+    int phrases = 0;
+    for (const Case& c : cases) {
+        const auto e = dev::items::word_entry(QString::fromLatin1(c.word), c.word_class);
+        ASSERT_TRUE(e.has_value()) << c.word;
+        for (const QStringList* list : {&e->synonyms, &e->related_synonyms, &e->antonyms, &e->related_antonyms})
+            for (const QString& w : *list) {
+                if (!w.contains(QLatin1Char(' '))) continue;
+                ++phrases;
+                EXPECT_NE(dev::items::held_word(w), nullptr) << c.word << ": " << w.toStdString();
+            }
+        EXPECT_FALSE(e->synonyms.contains(QStringLiteral("ab initio"))) << c.word;
+    }
+    EXPECT_GT(phrases, 0);
+}
