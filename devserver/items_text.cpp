@@ -7,7 +7,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <list>
 #include <map>
+#include <mutex>
 
 namespace sorvik::dev::items {
 
@@ -259,12 +261,15 @@ QList<Token> tagged_tokens(const QString& sentence) {
 
 }  // namespace
 
-Text::Text(const QString& plain) : plain_(plain) {
+namespace {
+
+QList<Sentence> analyse(const QString& plain) {
+    QList<Sentence> sentences;
     int cursor = 0;
     for (const QString& s : split_sentences(plain)) {
         Sentence sentence;
         sentence.text = s;
-        const qsizetype at = plain_.indexOf(s.left(std::min<qsizetype>(s.size(), 12)), cursor);
+        const qsizetype at = plain.indexOf(s.left(std::min<qsizetype>(s.size(), 12)), cursor);
         sentence.start = at < 0 ? cursor : static_cast<int>(at);
         cursor = sentence.start + static_cast<int>(s.size());
         sentence.tokens = tagged_tokens(s);
@@ -277,9 +282,36 @@ Text::Text(const QString& plain) : plain_(plain) {
             }
         }
         read_senses(sentence);
-        sentences_ << sentence;
+        sentences << sentence;
     }
+    return sentences;
 }
+
+// The analyses of the passages asked of lately. A run sends one passage for every type it makes
+// and a re-issue sends it again; the tagging and the reading of senses take most of an item's
+// time, and they depend on the text alone. The lists are shared, not copied.
+QList<Sentence> analysed(const QString& plain) {
+    constexpr std::size_t kKept = 16;
+    static std::mutex lock;
+    static std::list<std::pair<QString, QList<Sentence>>> recent;  // the last asked first
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        for (auto it = recent.begin(); it != recent.end(); ++it) {
+            if (it->first != plain) continue;
+            recent.splice(recent.begin(), recent, it);
+            return recent.front().second;
+        }
+    }
+    QList<Sentence> sentences = analyse(plain);
+    const std::lock_guard<std::mutex> hold(lock);
+    recent.emplace_front(plain, sentences);
+    if (recent.size() > kKept) recent.pop_back();
+    return sentences;
+}
+
+}  // namespace
+
+Text::Text(const QString& plain) : plain_(plain), sentences_(analysed(plain)) {}
 
 QString Text::paragraph() const {
     QStringList parts;

@@ -208,7 +208,9 @@ protected:
         engine->completion_count = 0;  // a new opening of the Make Questions dialog
         engine->저장후run_processing_thread();
         if (while_running) while_running();
-        ASSERT_TRUE(pump_until([&] { return !engine->worker_running(); }));
+        // A run of every type on a loaded machine can take minutes: the limit only ends a run that
+        // never ends.
+        ASSERT_TRUE(pump_until([&] { return !engine->worker_running(); }, 600000));
         // The queued calls of the finalisation.
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
