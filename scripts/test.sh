@@ -32,13 +32,18 @@ took "the sources' checks"
 
 bash "$root/scripts/build.sh" test
 took "the test tree's build"
-# The fuzz targets are built from every plain source under the fuzzer's flags: that build runs
-# beside the tests at the lowest priority, on the processors they leave idle while they wait (on
-# LibreOffice, on their servers, on windows), and the fuzz step below finds it done.
+# The fuzz targets are built from every plain source under the fuzzer's flags, and then the
+# Release tree that scripts/run.sh builds: both builds run beside the tests at the lowest
+# priority, one after the other, on the processors the tests leave idle while they wait (on
+# LibreOffice, on their servers, on windows). The fuzz step finds its targets built, and the
+# front door runs scripts/run.sh as it stands, whose own build then has nothing left to do.
 fuzz_build_log="$(mktemp)"
 if [ -n "${SORVIK_JOBS:-}" ]; then export SORVIK_BUILD_JOBS="${SORVIK_BUILD_JOBS:-$SORVIK_JOBS}"; fi
-# A session of its own, so that a run that stops early ends the build as a whole.
-SORVIK_FUZZ_BUILD_ONLY=1 setsid nice -n 19 bash "$root/scripts/fuzz.sh" >"$fuzz_build_log" 2>&1 &
+# A session of its own, so that a run that stops early ends the builds as a whole.
+setsid nice -n 19 bash -c 'set -e
+  SORVIK_FUZZ_BUILD_ONLY=1 bash "$1/scripts/fuzz.sh"
+  SORVIK_JOBS="${SORVIK_BUILD_JOBS:-${SORVIK_JOBS:-}}" bash "$1/scripts/build.sh" release' _ "$root" \
+  >"$fuzz_build_log" 2>&1 &
 fuzz_build=$!
 trap 'kill -- -"$fuzz_build" 2>/dev/null || true; rm -f "$fuzz_build_log"' EXIT
 export QT_QPA_PLATFORM=offscreen
@@ -59,10 +64,10 @@ fuzz_build_status=0
 wait "$fuzz_build" || fuzz_build_status=$?
 if [ "$fuzz_build_status" -ne 0 ]; then
   cat "$fuzz_build_log" >&2
-  echo "the fuzz targets' build failed" >&2
+  echo "the fuzz targets' or the Release tree's build failed" >&2
   exit 1
 fi
-took "the rest of the fuzz targets' build"
+took "the rest of the fuzz targets' and the Release tree's builds"
 
 # The fuzz targets run on one core each, which leaves the others to the Release build that
 # scripts/run.sh makes: the front door (below) runs beside them, and both must pass.

@@ -44,8 +44,9 @@ std::optional<QString> save_grid_as_new_workbook_first(workbook::GridServices& m
     }
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
     if (auto st = main_frame.store().create(path, BANK_WAITING_SHEET); !st) {
-        main_frame.log().error(QStringLiteral("새 파일을 만들지 못했습니다: %1\n(파일 경로: %2)").arg(st.error().message, path));
-        prompts.show_error(QStringLiteral("오류"), QStringLiteral("새 파일을 만들지 못했습니다.\n") + workbook::failure_text(st.error()));
+        const QString why = workbook::failure_text(st.error(), workbook::FailureAt::Create);
+        main_frame.log().error(QStringLiteral("새 파일을 만들지 못했습니다: %1\n(파일 경로: %2)").arg(why, path));
+        prompts.show_error(QStringLiteral("오류"), QStringLiteral("새 파일을 만들지 못했습니다.\n") + why);
         return std::nullopt;
     }
     main_frame.save_treeview_to_excel(path, BANK_WAITING_SHEET);

@@ -335,7 +335,8 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
         std::vector<std::pair<QString, xlsx::SheetContent>> named;
         for (NamedSheet& s : sheets) named.emplace_back(s.name, std::move(s.content));
         if (auto st = main_frame_.store().create_with(path, std::move(named)); !st) {
-            prompts_.show_error(ERROR_TITLE, log_workbook_failure(path, true, workbook::failure_text(st.error())));
+            prompts_.show_error(ERROR_TITLE, log_workbook_failure(path, true,
+                                                                  workbook::failure_text(st.error(), workbook::FailureAt::Create)));
             return false;
         }
         report(failures, files, duplicates, show);

@@ -160,7 +160,7 @@ void ExcelToWordConverter::excel_to_word(const QString& excel_file, const QStrin
     const bool use_cover = cover_path.has_value();
     // A cover ends in a one-column section of its own with its own margins (see
     // open_cover_document); the booklet is written into the section after it.
-    docx::Document doc = use_cover ? open_cover_document(*cover_path) : docx::Document::blank();
+    docx::Document doc = use_cover ? open_cover_to_print(*cover_path) : docx::Document::blank();
     if (!use_cover) doc.first_section().set_page_size(Length::cm(21), Length::cm(29.7));
 
     // 3. Styles and settings, and the margins of the section the booklet starts in.
@@ -245,7 +245,7 @@ void ExcelToWordConverter::excel_to_word(const QString& excel_file, const QStrin
     try {
         doc.save(output_doc);
     } catch (const std::exception& e) {
-        logger_.error(QStringLiteral("Failed to save Word document '%1': %2").arg(output_doc, QString::fromUtf8(e.what())));
+        logger_.error(QStringLiteral("Failed to save Word document '%1': %2").arg(output_doc, failure_reason(e)));
         return;
     }
     // A booklet without a paragraph to fill (no cover, or a cover without placeholders) comes out

@@ -4,6 +4,7 @@
 #include "export/converter.h"
 
 #include "shared/logging.h"
+#include "workbook/failure_texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -180,6 +181,14 @@ bool ExcelToWordConverter::fill_cover_texts(docx::Document& doc, bool apply) con
         p.set_text(filled);
     }
     return any;
+}
+
+QString failure_reason(const std::exception& e) {
+    const QString text = QString::fromUtf8(e.what());
+    const auto* docx_error = dynamic_cast<const docx::DocxError*>(&e);
+    if (docx_error && docx_error->error_number() != 0)
+        return workbook::write_failure_text(docx_error->error_number(), text, workbook::WrittenFile::Chosen);
+    return text;
 }
 
 void ExcelToWordConverter::process_text_replacement(const QString& file_path) {

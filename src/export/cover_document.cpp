@@ -1,5 +1,7 @@
 #include "export/cover_document.h"
 
+#include "workbook/failure_texts.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -22,7 +24,7 @@ docx::Document open_template(const QString& path) {
         doc.check_nesting_of_parts();
         return doc;
     } catch (const docx::DocxNestingError&) {
-        throw docx::DocxError(COVER_TOO_DEEP_TEXT.arg(QFileInfo(path).fileName()).arg(docx::MAX_XML_DEPTH));
+        throw docx::DocxNestingError(COVER_TOO_DEEP_TEXT.arg(QFileInfo(path).fileName()).arg(docx::MAX_XML_DEPTH));
     }
 }
 
@@ -48,6 +50,18 @@ docx::Document open_cover_document(const QString& path) {
     sections[sections.size() - 2].set_columns(1, false);  // the section the cover ends in
     sections.back().set_columns(1, false);
     return doc;
+}
+
+docx::Document open_cover_to_print(const QString& path) {
+    try {
+        return open_cover_document(path);
+    } catch (const docx::DocxNestingError&) {
+        throw;  // already said in the teacher's words
+    } catch (const docx::DocxError& e) {
+        throw docx::DocxError(
+            workbook::with_system_text(COVER_UNREADABLE_TEXT.arg(QFileInfo(path).fileName()), e.message()),
+            e.error_number());
+    }
 }
 
 void prepare_booklet_document(docx::Document& doc, const StyleLayout& layout) {

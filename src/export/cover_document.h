@@ -18,6 +18,12 @@ inline const QString COVER_TOO_DEEP_TEXT =
     QStringLiteral("표지 파일 '%1'을(를) 열 수 없습니다: 문서 안의 요소가 %2단계보다 깊이 겹쳐 있습니다. "
                    "손상되었거나 잘못 만들어진 파일입니다.");
 
+// Why a cover template that the export finds but cannot read (its file name) cannot be opened,
+// and what the teacher can do; the reason of the .docx layer follows it.
+inline const QString COVER_UNREADABLE_TEXT =
+    QStringLiteral("표지 파일 '%1'을(를) 열 수 없습니다. 파일을 읽을 권한이 없거나, 손상되었거나, Word 문서(.docx)가 아닙니다. "
+                   "'편집 옵션'에서 다른 표지를 고르거나, 표지를 Word에서 다시 저장한 뒤 다시 추가해 주세요.");
+
 // Opens the cover template as the booklet's base document:
 // - When a run of its last three paragraphs holds a page break, the blank paragraphs after it
 //   are removed (a paragraph holding a page break stays).
@@ -30,6 +36,11 @@ inline const QString COVER_TOO_DEEP_TEXT =
 // Throws docx::DocxError when the file is no readable Word document (COVER_TOO_DEEP_TEXT when
 // it nests too deeply).
 platform::docx::Document open_cover_document(const QString& path);
+
+// open_cover_document for a booklet being exported: a file it cannot read is said in the
+// teacher's words (COVER_UNREADABLE_TEXT, then the layer's reason in brackets on a line of its
+// own), thrown as a docx::DocxError.
+platform::docx::Document open_cover_to_print(const QString& path);
 
 // What every booklet's document gets before its questions, on a cover or a blank page: the
 // booklet's styles (define_styles) and the settings that keep justified lines ending in a line

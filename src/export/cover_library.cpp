@@ -5,6 +5,7 @@
 #include "platform/media_module.h"
 #include "shared/app_paths.h"
 #include "shared/timeouts.h"
+#include "workbook/failure_texts.h"
 #include "workbook/file_util.h"
 
 #include <QDateTime>
@@ -59,7 +60,8 @@ bool save_png(const QImage& image, const QString& png, QString* error) {
     // openings would take as the cover's thumbnail.
     platform::AtomicFile file;
     if (!file.open(png) || !image.save(&file.device(), "PNG") || !file.commit()) {
-        if (error) *error = file.error().isEmpty() ? QStringLiteral("cannot write %1").arg(png) : file.error();
+        const QString why = file.error().isEmpty() ? QStringLiteral("cannot write %1").arg(png) : file.error();
+        if (error) *error = workbook::write_failure_text(file.error_number(), why, workbook::WrittenFile::Program);
         return false;
     }
     return true;

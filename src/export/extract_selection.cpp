@@ -3,6 +3,7 @@
 #include "platform/json_parse.h"
 #include "shared/app_paths.h"
 #include "shared/constants.h"
+#include "workbook/failure_texts.h"
 #include "workbook/file_util.h"
 #include "workbook/workbook_store.h"
 
@@ -347,7 +348,7 @@ WaitingColumn read_waiting_column(workbook::WorkbookStore& store, const std::opt
     });
     if (!st) {
         out.status = WaitingColumn::ReadFailed;
-        out.error = st.error().message;
+        out.error = workbook::failure_text(st.error());
     } else if (!has_sheet) {
         out.status = WaitingColumn::NoWaitingSheet;
     }
@@ -384,7 +385,7 @@ ExtractSelection::ExtractSelection(ExtractFiles files, const QStringList& sheet_
 
 bool ExtractSelection::logged(bool written, const QString& path, const QString& error) const {
     if (!written)
-        logger_.error(QStringLiteral("추출 창 설정 파일을 저장하지 못했습니다: %1 (%2)").arg(path, error));
+        logger_.error(QStringLiteral("추출 창 설정 파일을 저장하지 못했습니다: %1\n%2").arg(path, error));
     return written;
 }
 

@@ -156,7 +156,7 @@ QString append_waiting_numbers(const QString& box_text, const QStringList& colum
 struct WaitingColumn {
     enum Status { Ok, NoWorkbook, NoWaitingSheet, ReadFailed } status = Ok;
     QStringList values;  // the column-A cells that hold a value, from row 1 down (a number in its text form)
-    QString error;       // ReadFailed: why
+    QString error;       // ReadFailed: why, in the teacher's words (workbook/failure_texts.h)
 };
 WaitingColumn read_waiting_column(workbook::WorkbookStore& store, const std::optional<QString>& excel_file);
 QStringList column_a_of(const platform::xlsx::SheetContent& sheet);
@@ -185,7 +185,8 @@ struct ExportChoice {
 // The row list, the levels found at opening, the box map and both kinds of presets of one
 // opening of the window. Every step writes the files the window's rules name; a file that
 // cannot be written is logged as an error on `logger` ("추출 창 설정 파일을 저장하지 못했습니다:
-// «path» («reason»)") and the window goes on from what it holds.
+// «path»", then the reason in the teacher's words on the next line) and the window goes on from
+// what it holds.
 class ExtractSelection {
 public:
     // `box_presets` is the main window's store of box presets; it outlives this object, as

@@ -8,6 +8,7 @@
 #include "shared/constants.h"
 #include "shared/logging.h"
 #include "shared/runtime.h"
+#include "workbook/failure_texts.h"
 #include "workbook/sheet_selector_model.h"
 #include "workbook/workbook_store.h"
 
@@ -191,7 +192,9 @@ void RunEngine::finalize_processing() {
     runtime().processing_flag = false;
 }
 
-void RunEngine::fail(const xlsx::Error& e) { throw StoreFailure(e.message.toStdString()); }
+// In the teacher's words, with the layer's text after them: the run's failure line and the mock
+// test's box show it.
+void RunEngine::fail(const xlsx::Error& e) { throw StoreFailure(workbook::failure_text(e).toStdString()); }
 
 std::vector<std::pair<QString, bool>> RunEngine::get_combined_state() const {
     std::vector<std::pair<QString, bool>> out;
@@ -236,7 +239,7 @@ void RunEngine::process_excel_기본(const QString& excel_file, const QString& u
         // The workbook must open before anything is made.
         auto names = host_.grid().store().sheet_names(excel_file);
         if (!names) {
-            app_logger().error(QStringLiteral("엑셀 파일을 열 수 없습니다: %1").arg(names.error().message));
+            app_logger().error(QStringLiteral("엑셀 파일을 열 수 없습니다: %1").arg(workbook::failure_text(names.error())));
         } else {
             run_first_pass(excel_file, user_token);
         }
@@ -415,7 +418,7 @@ void RunEngine::process_item(const QString& passage_id, const QString& passage, 
                              const QString& sheet, const std::set<QString>& existing, const QString& excel_file) {
     location_ = QStringLiteral("process_passage_for_sheet (%1, %2)").arg(sheet_type, passage_id);
     const xlsx::SheetContent* content = sheet_now(excel_file, sheet);
-    if (!content) fail(xlsx::Error{xlsx::ErrorCode::NoSuchSheet, QStringLiteral("no sheet named '%1'").arg(sheet)});
+    if (!content) fail(xlsx::Error{xlsx::ErrorCode::NoSuchSheet, QStringLiteral("no sheet named '%1'").arg(sheet), {}, 0, sheet, {}});
     const TargetRow target = should_insert_result(passage_id, *content, existing);
     if (target.warned)
         app_logger().warning(

@@ -122,7 +122,7 @@ MockRowOutcome RunEngine::generate_mocktest_row(const QString& excel_file, const
                                                 QString& key) {
     location_ = QStringLiteral("process_excel_실모 (%1, %2)").arg(sheet).arg(row);
     const xlsx::SheetContent* content = sheet_now(excel_file, sheet);
-    if (!content) fail(xlsx::Error{xlsx::ErrorCode::NoSuchSheet, QStringLiteral("no sheet named '%1'").arg(sheet)});
+    if (!content) fail(xlsx::Error{xlsx::ErrorCode::NoSuchSheet, QStringLiteral("no sheet named '%1'").arg(sheet), {}, 0, sheet, {}});
     key = cell_text(*content, row, 1).trimmed();
     const std::optional<QString> marked = manual_text_for_row(sel_.manual_edited_texts, key, automatic);
     const QString passage = marked ? *marked : cell_text(*content, row, 2);

@@ -11,6 +11,7 @@
 #include "shared/runtime.h"
 #include "shared/settings.h"
 #include "shared/timeouts.h"
+#include "workbook/failure_texts.h"
 #include "workbook/file_util.h"
 
 #include <QDir>
@@ -103,7 +104,13 @@ void RunEngine::create_and_combine_audio_files(const QString& passage, const QSt
         if (parts.empty()) throw std::runtime_error("No audio files were created");
         std::vector<std::string> files;
         for (const QString& p : parts) files.push_back(p.toStdString());
-        const std::string failure = platform::join_to_mp3(files, path.toStdString());
+        int error_number = 0;
+        const std::string failure = platform::join_to_mp3(files, path.toStdString(), &error_number);
+        // A file that cannot be written in the chosen folder is said in the teacher's words.
+        if (!failure.empty() && error_number != 0)
+            throw std::runtime_error(
+                workbook::write_failure_text(error_number, QString::fromStdString(failure), workbook::WrittenFile::Chosen)
+                    .toStdString());
         if (!failure.empty()) throw std::runtime_error(failure);
     } catch (const std::exception& e) {
         clean_up();

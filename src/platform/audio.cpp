@@ -10,14 +10,16 @@ SoundInfo sound_info(const std::string& path) {
     return api ? api->sound_info(path) : SoundInfo{};
 }
 
-std::string join_to_mp3(const std::vector<std::string>& parts, const std::string& target) {
+std::string join_to_mp3(const std::vector<std::string>& parts, const std::string& target, int* error_number) {
+    if (error_number) *error_number = 0;
     std::string why;
     const MediaApi* api = media_api(&why);
     if (!api) return why;
     std::string mp3;
     if (std::string failure = api->join_to_mp3(parts, mp3); !failure.empty()) return failure;
     QString error;
-    if (!write_file_atomically(QString::fromStdString(target), QByteArray::fromStdString(mp3), &error))
+    if (!write_file_atomically(QString::fromStdString(target), QByteArray::fromStdString(mp3), &error, std::nullopt,
+                               error_number))
         return error.toStdString();
     return {};
 }

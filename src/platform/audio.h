@@ -12,8 +12,9 @@ namespace sorvik::platform {
 // result to `target` as MP3 (MPEG layer III) at the sample rate of the last part read. The
 // module encodes the file in memory and it is written through atomic_file.h, so an existing
 // `target` stays whole when anything fails, a link to it stays a link, and a file this user may
-// not write is left alone. Returns "" on success, else the reason.
-std::string join_to_mp3(const std::vector<std::string>& parts, const std::string& target);
+// not write is left alone. Returns "" on success, else the reason; a failure to write `target`
+// also sets *error_number to the system's error number (atomic_file.h), when given.
+std::string join_to_mp3(const std::vector<std::string>& parts, const std::string& target, int* error_number = nullptr);
 
 // Frames and sample rate of a sound file as libsndfile reads it; frames < 0 when it cannot.
 struct SoundInfo {

@@ -44,8 +44,14 @@ namespace sorvik::platform::docx {
 
 class DocxError : public std::runtime_error {
 public:
-    explicit DocxError(const QString& message);
+    // `error_number` is the system's error number behind the failure (EACCES, ENOSPC ...) where a
+    // system call gave one, as for a file that cannot be written; 0 otherwise.
+    explicit DocxError(const QString& message, int error_number = 0);
     QString message() const { return QString::fromUtf8(what()); }
+    int error_number() const { return error_number_; }
+
+private:
+    int error_number_ = 0;
 };
 
 // How deeply elements may nest in a part that is read, the part's root element being level 1.

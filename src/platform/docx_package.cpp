@@ -375,7 +375,8 @@ std::int64_t DocImpl::take_docpr_id() {
 
 namespace sorvik::platform::docx {
 
-DocxError::DocxError(const QString& message) : std::runtime_error(message.toUtf8().toStdString()) {}
+DocxError::DocxError(const QString& message, int error_number)
+    : std::runtime_error(message.toUtf8().toStdString()), error_number_(error_number) {}
 
 std::int64_t Length::to_twips() const { return static_cast<std::int64_t>(std::llround(static_cast<double>(emu) / 635.0)); }
 

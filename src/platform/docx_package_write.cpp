@@ -218,7 +218,8 @@ void Document::save(const QString& path) const {
     const QByteArray bytes = impl_->write_package();
     // Every failure's text names the file.
     QString why;
-    if (!write_file_atomically(path, bytes, &why)) throw DocxError(why);
+    int error_number = 0;
+    if (!write_file_atomically(path, bytes, &why, std::nullopt, &error_number)) throw DocxError(why, error_number);
 }
 
 }  // namespace sorvik::platform::docx

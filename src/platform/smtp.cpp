@@ -116,15 +116,42 @@ QByteArray compose_mime(const MailMessage& m, const QByteArray& boundary, const 
     return out;
 }
 
+namespace {
+
+SmtpFailure failure_of(CURLcode code) {
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT: return SmtpFailure::Connect;
+        case CURLE_OPERATION_TIMEDOUT: return SmtpFailure::Timeout;
+        case CURLE_USE_SSL_FAILED:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM: return SmtpFailure::Secure;
+        case CURLE_LOGIN_DENIED:
+        case CURLE_AUTH_ERROR: return SmtpFailure::Login;
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_UPLOAD_FAILED:
+        case CURLE_WEIRD_SERVER_REPLY: return SmtpFailure::Refused;
+        default: return SmtpFailure::Other;
+    }
+}
+
+}  // namespace
+
 SmtpResult send_mail(const SmtpAccount& account, const MailMessage& message) {
     SmtpResult result;
     if (!ensure_curl()) {
         result.error = QStringLiteral("libcurl could not be initialised");
+        result.failure = SmtpFailure::Setup;
         return result;
     }
     CURL* easy = curl_api().easy_init();
     if (!easy) {
         result.error = QStringLiteral("libcurl could not make a handle");
+        result.failure = SmtpFailure::Setup;
         return result;
     }
     const QByteArray boundary = "=_sorvik_" + QByteArray::number(qHash(message.subject) ^ quintptr(&message), 16) + "_" +
@@ -177,6 +204,7 @@ SmtpResult send_mail(const SmtpAccount& account, const MailMessage& message) {
     // Whatever the server echoed, the password never reaches a failure text.
     if (!account.password.isEmpty()) why.replace(account.password, QStringLiteral("****"));
     result.error = why;
+    result.failure = failure_of(code);
     return result;
 }
 

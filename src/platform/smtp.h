@@ -35,9 +35,22 @@ struct MailMessage {
     MailAttachment attachment;
 };
 
+// What stopped a mail, for callers that word the failure for the user.
+enum class SmtpFailure {
+    None,
+    Setup,     // libcurl could not be loaded or set up here
+    Connect,   // the server's name could not be resolved or nobody answered on its port
+    Timeout,   // the server did not answer in time
+    Secure,    // no STARTTLS, or a certificate or TLS handshake that failed
+    Login,     // the server refused the login
+    Refused,   // the server refused the sender, a recipient or the message
+    Other,
+};
+
 struct SmtpResult {
     bool ok = false;
-    QString error;  // a human-readable reason when !ok
+    QString error;  // a human-readable reason when !ok, in English as libcurl and the server give it
+    SmtpFailure failure = SmtpFailure::None;
 };
 
 // The message as RFC 5322 text with CRLF line ends: multipart/mixed with a text/plain UTF-8 part

@@ -201,8 +201,9 @@ struct FilterChange {
 std::optional<std::string> moved_after_data(const std::string& after_data, const std::vector<RowMove>& moves,
                                             FilterChange* filter = nullptr);
 // A comments part (notes or threaded comments) with each comment at its cell's new row, the
-// comments of dropped rows left out; none when it does not parse.
-std::optional<std::string> moved_comments(std::string xml, const std::vector<RowMove>& moves);
+// comments of dropped rows left out; none when it does not parse, with the parser's reason in
+// *why when given.
+std::optional<std::string> moved_comments(std::string xml, const std::vector<RowMove>& moves, std::string* why = nullptr);
 // The drawing that holds the notes' boxes, each box with its note's cell.
 std::string moved_vml(std::string vml, const std::vector<RowMove>& moves);
 // The rows of each anchor of a drawing part (SheetAnchors::pictures); none when the part does not

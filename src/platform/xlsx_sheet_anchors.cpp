@@ -176,9 +176,12 @@ std::optional<std::string> moved_after_data(const std::string& after_data, const
     return out;
 }
 
-std::optional<std::string> moved_comments(std::string xml, const std::vector<RowMove>& moves) {
+std::optional<std::string> moved_comments(std::string xml, const std::vector<RowMove>& moves, std::string* why) {
     pugi::xml_document doc;
-    if (!parse_xml(doc, xml, false)) return std::nullopt;
+    if (const XmlResult parsed = parse_xml(doc, xml, false); !parsed) {
+        if (why) *why = parsed.description;
+        return std::nullopt;
+    }
     std::vector<pugi::xml_node> comments;
     const std::function<void(pugi::xml_node)> find = [&](pugi::xml_node n) {
         for (pugi::xml_node ch = n.first_child(); ch; ch = ch.next_sibling()) {

@@ -134,10 +134,13 @@ Status Workbook::Impl::move_anchored(const SheetEntry& e, SheetShell& shell, con
                 // Charts keep their data ranges, as a spreadsheet program's sort leaves them.
                 if (std::optional<std::string> moved = moved_drawing(std::move(bytes), anchors.pictures))
                     parts.emplace_back(part, std::move(*moved));
-            } else if (std::optional<std::string> moved = moved_comments(std::move(bytes), moves)) {
+            } else if (std::string why; std::optional<std::string> moved = moved_comments(std::move(bytes), moves, &why)) {
                 parts.emplace_back(part, std::move(*moved));
             } else {
-                return cannot(QStringLiteral("its comments cannot be read"), ErrorDetail::CommentsUnreadable);
+                // The parser's reason is the one the teacher can pass on.
+                return cannot(QStringLiteral("its comments cannot be read (%1: %2)")
+                                  .arg(QString::fromStdString(part), QString::fromStdString(why)),
+                              ErrorDetail::CommentsUnreadable);
             }
         }
     }

@@ -48,6 +48,33 @@ QString BackupMailer::attachment_type(const QString& file_name) {
     return type.name();
 }
 
+namespace {
+
+// What stopped the mail and what the teacher can do; the server's own text follows.
+QString mail_failure_words(platform::SmtpFailure failure) {
+    using platform::SmtpFailure;
+    switch (failure) {
+        case SmtpFailure::Connect:
+            return QStringLiteral("메일 서버에 연결하지 못했습니다. 인터넷 연결을 확인한 뒤 다시 시도해 주세요.");
+        case SmtpFailure::Timeout:
+            return QStringLiteral("메일 서버가 제때 응답하지 않았습니다. 인터넷 연결을 확인한 뒤 잠시 후 다시 시도해 주세요.");
+        case SmtpFailure::Secure:
+            return QStringLiteral("메일 서버와 안전하게 연결하지 못해 보내지 않았습니다. 잠시 후 다시 시도하고, 그래도 안 되면 "
+                                  "관리자에게 문의해 주세요.");
+        case SmtpFailure::Login:
+            return QStringLiteral("메일 서버가 로그인을 거절했습니다. 설정 파일의 메일 계정이 맞는지 관리자에게 문의해 주세요.");
+        case SmtpFailure::Refused:
+            return QStringLiteral("메일 서버가 메일을 받지 않았거나 연결이 끊겼습니다. 잠시 후 다시 시도해 주세요.");
+        case SmtpFailure::Setup:
+            return QStringLiteral("이 컴퓨터에서 메일 기능을 준비하지 못했습니다. 프로그램을 다시 시작한 뒤 다시 시도해 주세요.");
+        case SmtpFailure::None:
+        case SmtpFailure::Other: break;
+    }
+    return QStringLiteral("메일을 보내지 못했습니다. 잠시 후 다시 시도하고, 그래도 안 되면 관리자에게 문의해 주세요.");
+}
+
+}  // namespace
+
 MailOutcome BackupMailer::send_backup_email(const QString& body_text, WorkbookStore& store) const {
     MailOutcome out;
     if (!excel_file || excel_file->isEmpty()) {
@@ -78,7 +105,7 @@ MailOutcome BackupMailer::send_backup_email(const QString& body_text, WorkbookSt
     account.total_timeout_ms = timeouts().mail_total_ms;
     const platform::SmtpResult sent = platform::send_mail(account, message);
     if (!sent.ok) {
-        out.error = sent.error;
+        out.error = with_system_text(mail_failure_words(sent.failure), sent.error);
         return out;
     }
     root_logger().info(QStringLiteral("Email sent: ") + message.subject + QStringLiteral(" → ") +

@@ -13,6 +13,9 @@ namespace {
 const QString REOPEN_OR_BACKUP =
     QStringLiteral("파일을 다시 열거나, 상단 메뉴의 '설정' → '백업 파일 보기'에서 백업된 파일을 열어 주세요.");
 
+const QString DISK_FULL_WORDS = QStringLiteral(
+    "디스크 공간이 부족하여 저장하지 못했습니다. 필요 없는 파일을 지워 디스크 공간을 확보한 뒤 다시 시도해 주세요.");
+
 bool may_not_write(int error_number) { return error_number == EACCES || error_number == EPERM || error_number == EROFS; }
 bool disk_full(int error_number) { return error_number == ENOSPC || error_number == EDQUOT; }
 
@@ -22,13 +25,29 @@ QString write_words(int error_number) {
     if (may_not_write(error_number))
         return QStringLiteral("파일이 있는 폴더에 쓸 권한이 없어 저장하지 못했습니다. 파일을 쓸 수 있는 다른 폴더(예: 문서 "
                               "폴더)에 복사한 뒤, 복사한 파일을 다시 열어 주세요.");
-    if (disk_full(error_number))
-        return QStringLiteral("디스크 공간이 부족하여 저장하지 못했습니다. 필요 없는 파일을 지워 디스크 공간을 확보한 뒤 "
-                              "다시 시도해 주세요.");
+    if (disk_full(error_number)) return DISK_FULL_WORDS;
     if (error_number == ENOENT)
         return QStringLiteral("파일이 있던 폴더를 찾을 수 없어 저장하지 못했습니다. 폴더가 옮겨지거나 지워졌는지 확인한 뒤 "
                               "파일을 다시 열어 주세요.");
     return {};
+}
+
+// The words for a file other than the workbook.
+QString other_file_words(int error_number, WrittenFile file) {
+    if (disk_full(error_number)) return DISK_FULL_WORDS;
+    const bool chosen = file == WrittenFile::Chosen;
+    if (may_not_write(error_number))
+        return chosen ? QStringLiteral("이 폴더나 파일에 쓸 권한이 없어 저장하지 못했습니다. 쓸 수 있는 다른 폴더(예: 문서 "
+                                       "폴더)를 골라 다시 저장해 주세요.")
+                      : QStringLiteral("프로그램의 데이터 폴더나 그 안의 파일에 쓸 권한이 없어 저장하지 못했습니다. 그 폴더와 "
+                                       "파일에 쓸 권한이 있는지 확인한 뒤 다시 시도해 주세요.");
+    if (error_number == ENOENT)
+        return chosen ? QStringLiteral("저장할 폴더를 찾을 수 없어 저장하지 못했습니다. 폴더가 옮겨지거나 지워졌는지 확인하거나, "
+                                       "다른 폴더를 골라 다시 저장해 주세요.")
+                      : QStringLiteral("프로그램의 데이터 폴더를 찾을 수 없어 저장하지 못했습니다. 프로그램을 다시 시작한 뒤 다시 "
+                                       "시도해 주세요.");
+    return chosen ? QStringLiteral("파일을 저장하지 못했습니다. 잠시 후 다시 시도하거나, 다른 폴더를 골라 다시 저장해 주세요.")
+                  : QStringLiteral("파일을 저장하지 못했습니다. 잠시 후 다시 시도해 주세요.");
 }
 
 QString in_sheet(const QString& sheet) { return sheet.isEmpty() ? QString() : QStringLiteral("'%1' 시트: ").arg(sheet); }
@@ -63,6 +82,7 @@ QString words_of(const xlsx::Error& e, FailureAt at) {
                                                "복사한 파일을 다시 열어 주세요.");
     }
     case xlsx::ErrorCode::WriteFailed: {
+        if (at == FailureAt::Create) return other_file_words(e.system_error, WrittenFile::Chosen);
         const QString words = write_words(e.system_error);
         if (!words.isEmpty()) return words;
         return QStringLiteral("파일을 저장하지 못했습니다. 잠시 후 다시 시도하거나, 파일을 다른 폴더에 복사한 뒤 복사한 "
@@ -107,20 +127,17 @@ QString words_of(const xlsx::Error& e, FailureAt at) {
     }
 }
 
+}  // namespace
+
 QString with_system_text(const QString& words, const QString& system_text) {
     if (system_text.isEmpty()) return words;
     return words + QStringLiteral("\n(") + system_text + QLatin1Char(')');
 }
 
-}  // namespace
-
 QString failure_text(const xlsx::Error& e, FailureAt at) { return with_system_text(words_of(e, at), e.message); }
 
-QString write_failure_text(int error_number, const QString& system_text) {
-    QString words = write_words(error_number);
-    if (words.isEmpty())
-        words = QStringLiteral("파일을 저장하지 못했습니다. 잠시 후 다시 시도하거나, 다른 폴더를 골라 주세요.");
-    return with_system_text(words, system_text);
+QString write_failure_text(int error_number, const QString& system_text, WrittenFile file) {
+    return with_system_text(other_file_words(error_number, file), system_text);
 }
 
 }  // namespace sorvik::workbook

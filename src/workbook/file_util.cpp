@@ -3,6 +3,7 @@
 #include "platform/file_copy.h"
 #include "platform/temp_files.h"
 #include "shared/logging.h"
+#include "workbook/failure_texts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -38,7 +39,11 @@ int remove_stray_temporaries(const QString& folder, const platform::TemporaryNam
 }  // namespace
 
 bool write_file_atomically(const QString& path, const QByteArray& data, QString* error) {
-    return platform::write_file_atomically(path, data, error);
+    QString why;
+    int error_number = 0;
+    if (platform::write_file_atomically(path, data, &why, std::nullopt, &error_number)) return true;
+    if (error) *error = write_failure_text(error_number, why, WrittenFile::Program);
+    return false;
 }
 
 bool StagedCopy::copy_from(const QString& from, QString* error) {

@@ -11,7 +11,9 @@
 
 namespace sorvik::workbook {
 
-// Writes `data` to `path` in one step (platform/atomic_file.h).
+// Writes `data` to `path` in one step (platform/atomic_file.h): one of the program's own files of
+// its data folder (settings, presets, samples). *error says in the teacher's words why it could
+// not, with the system's text after them (failure_texts.h).
 bool write_file_atomically(const QString& path, const QByteArray& data, QString* error = nullptr);
 
 // Copies `from` to `to` through a temporary file in the target folder, keeping the source's

@@ -577,8 +577,9 @@ void WorkbookGrid::new_새파일저장묻기() {
     }
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
     if (auto st = store_.create(path, WAITING_SHEET); !st) {
-        log().error(QStringLiteral("새 파일을 만들지 못했습니다: %1\n(파일 경로: %2)").arg(st.error().message, path));
-        host_.show_error(QStringLiteral("오류"), QStringLiteral("새 파일을 만들지 못했습니다.\n") + failure_text(st.error()));
+        const QString why = failure_text(st.error(), FailureAt::Create);
+        log().error(QStringLiteral("새 파일을 만들지 못했습니다: %1\n(파일 경로: %2)").arg(why, path));
+        host_.show_error(QStringLiteral("오류"), QStringLiteral("새 파일을 만들지 못했습니다.\n") + why);
         rt_.file_saved = false;
         return;
     }

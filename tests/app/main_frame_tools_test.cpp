@@ -279,6 +279,10 @@ TEST_F(MainFrameTools, TheMailCarriesTheWorkbookOpenWhenSending) {
     menu_action("on_send_excelfile_email")->trigger();
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].title, "전송 실패");
+    // In Korean, what stopped it and what to do, then the server's text.
+    EXPECT_TRUE(boxes()[0].text.startsWith("메일 전송 중 오류가 발생했습니다:\n메일 서버가 로그인을 거절했습니다. 설정 파일의 메일 "
+                                           "계정이 맞는지 관리자에게 문의해 주세요.\n("))
+        << boxes()[0].text.toStdString();
     EXPECT_FALSE(boxes()[0].text.contains("wxyz"));
     bool logged = false;
     for (const auto& r : logs->records())

@@ -337,7 +337,10 @@ TEST(ExtractPassageBox, FetchReadsTheSavedWaitingSheet) {
     write_bytes(home.path() + "/깨짐.xlsx", "not a zip");
     const WaitingColumn broken = read_waiting_column(store, home.path() + "/깨짐.xlsx");
     EXPECT_EQ(broken.status, WaitingColumn::ReadFailed);
-    EXPECT_FALSE(broken.error.isEmpty());
+    // The window's box shows it: in Korean, what to do, then the layer's text.
+    EXPECT_EQ(broken.error, QStringLiteral("이 파일은 엑셀 파일(.xlsx)이 아닙니다. 파일이 다른 종류의 파일로 바뀌었거나 손상되었습니다. "
+                                           "파일을 다시 열거나, 상단 메뉴의 '설정' → '백업 파일 보기'에서 백업된 파일을 열어 "
+                                           "주세요.\n(The file is not a zip archive)"));
 }
 
 TEST(ExtractSheets, EmptyMeansNoCellWithAValue) {
@@ -417,8 +420,10 @@ TEST_F(ExtractFilesTest, TheHandoverIsWhatTheWindowShowsWhenItsFilesCannotBeWrit
     for (const LogRecord& r : log->records())
         if (r.level == LogLevel::Error) errors << r.message;
     const QString prefix = QStringLiteral("추출 창 설정 파일을 저장하지 못했습니다: ");
-    EXPECT_TRUE(errors.filter(prefix + files.last_checkbox_state + " (").size() >= 1) << errors.join('\n').toStdString();
-    EXPECT_TRUE(errors.filter(prefix + files.rows_order + " (").size() >= 1) << errors.join('\n').toStdString();
+    // The reason in Korean on the next line, with the system's text after it.
+    const QString words = QStringLiteral("\n프로그램의 데이터 폴더나 그 안의 파일에 쓸 권한이 없어 저장하지 못했습니다.");
+    EXPECT_TRUE(errors.filter(prefix + files.last_checkbox_state + words).size() >= 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.filter(prefix + files.rows_order + words).size() >= 1) << errors.join('\n').toStdString();
 }
 
 }  // namespace

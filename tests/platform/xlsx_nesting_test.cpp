@@ -64,8 +64,11 @@ TEST(XlsxNesting, APartNestedDeeplyIsRefusedAsADamagedFileBeforeAnyWalkAndTheFil
         ASSERT_TRUE(failed) << "the deep part was taken";
         EXPECT_EQ(sorvik::test::read_bytes(made->path), before);
         if (part == DeepPart::Comments) {
-            // Read only when rows move with them: the tool stops, naming the sheet.
-            EXPECT_TRUE(failed->message.contains(QStringLiteral("its comments cannot be read"))) << failed->message.toStdString();
+            // Read only when rows move with them: the tool stops, naming the sheet, with the
+            // part and the parser's reason.
+            EXPECT_TRUE(failed->message.contains(QStringLiteral("its comments cannot be read (xl/")) &&
+                        failed->message.contains(QStringLiteral(": elements nested deeper than 256 levels)")))
+                << failed->message.toStdString();
             EXPECT_EQ(failed->code, xlsx::ErrorCode::InvalidArgument);
             EXPECT_EQ(failed->detail, xlsx::ErrorDetail::CommentsUnreadable);
             EXPECT_EQ(failed->sheet, sorvik::test::kCommentedSheet);

@@ -1,6 +1,8 @@
 #include "support/paused_child.h"
 #include "support/ordinary_user.h"
+#include "support/small_files.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QString>
 
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -26,17 +29,37 @@ constexpr const char* kFdVar = "SORVIK_TEST_CHILD_FD";
 constexpr const char* kArgsVar = "SORVIK_TEST_CHILD_ARGS";
 constexpr char kArgSeparator = '\x1f';
 
-std::map<std::string, ChildJob>& jobs() {
-    static std::map<std::string, ChildJob> all;
+struct RegisteredJob {
+    ChildJob job;
+    bool widgets = false;
+    std::function<void(const QStringList&)> before_app;
+};
+
+std::map<std::string, RegisteredJob>& jobs() {
+    static std::map<std::string, RegisteredJob> all;
     return all;
 }
 
 }  // namespace
 
 bool register_child_job(const char* name, ChildJob job) {
-    jobs()[name] = std::move(job);
+    jobs()[name] = RegisteredJob{std::move(job), false, {}};
     return true;
 }
+
+bool register_widget_child_job(const char* name, ChildJob job, std::function<void(const QStringList&)> before_app) {
+    jobs()[name] = RegisteredJob{std::move(job), true, std::move(before_app)};
+    return true;
+}
+
+// A record separator: no text a job reports holds one.
+constexpr QChar kLineSeparator(0x1e);
+
+void write_child_lines(const QString& file, const QStringList& lines) {
+    (void)write_bytes(file, lines.join(kLineSeparator).toUtf8());
+}
+
+QStringList read_child_lines(const QString& file) { return QString::fromUtf8(read_bytes(file)).split(kLineSeparator); }
 
 int run_child_job_if_asked(int argc, char** argv) {
     const char* name = std::getenv(kJobVar);
@@ -46,8 +69,15 @@ int run_child_job_if_asked(int argc, char** argv) {
     const int fd = std::atoi(std::getenv(kFdVar) ? std::getenv(kFdVar) : "-1");
     const QString joined = QString::fromUtf8(std::getenv(kArgsVar) ? std::getenv(kArgsVar) : "");
     const QStringList args = joined.isEmpty() ? QStringList() : joined.split(QChar(kArgSeparator));
-    QCoreApplication app(argc, argv);
-    found->second(args, [fd] {
+    std::unique_ptr<QCoreApplication> app;
+    if (found->second.before_app) found->second.before_app(args);
+    if (found->second.widgets) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    found->second.job(args, [fd] {
         const char ready = 'r';
         (void)!::write(fd, &ready, 1);
         for (;;) ::pause();

@@ -15,11 +15,21 @@ namespace sorvik::test {
 using ChildJob = std::function<void(const QStringList& args, const std::function<void()>& pause)>;
 
 // Registers a job under a name, at static initialisation: `static const bool x = register_child_job(...)`.
+// The child runs it under a QCoreApplication.
 bool register_child_job(const char* name, ChildJob job);
+// The same for a job that builds windows: the child runs it under a QApplication (offscreen unless
+// QT_QPA_PLATFORM names another platform, as the screenshot pass's xcb). `before_app`, when given,
+// runs first, while the child has a single thread (a mount namespace of its own, support/full_disk.h).
+bool register_widget_child_job(const char* name, ChildJob job,
+                               std::function<void(const QStringList& args)> before_app = {});
 
 // Called first thing by the test program: when it was started as a child, runs the job and
 // returns the exit code; otherwise returns -1.
 int run_child_job_if_asked(int argc, char** argv);
+
+// What a child job found, handed back to its test as lines in a file (a line may hold newlines).
+void write_child_lines(const QString& file, const QStringList& lines);
+QStringList read_child_lines(const QString& file);
 
 class PausedChild {
 public:

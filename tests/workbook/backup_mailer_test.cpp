@@ -8,6 +8,11 @@
 
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace sorvik;
 using namespace sorvik::workbook;
 using namespace sorvik::workbook::test;
@@ -119,33 +124,63 @@ TEST_F(Mailer, ATypedNameCannotAddAHeaderLine) {
     EXPECT_EQ(m["filename"].toString(), "book.xlsx");
 }
 
-TEST_F(Mailer, EveryFailureIsReportedAndNothingIsStored) {
+// Each failure says in Korean what stopped the mail and what the teacher can do, then the text
+// of the mail layer or the server in brackets.
+TEST_F(Mailer, EveryFailureIsReportedInKoreanAndNothingIsStored) {
     const QString path = workbook(QStringLiteral("과제.xlsx"));
     struct Case {
         const char* what;
         bool trusted, tls;
         QString password;
         std::optional<QString> workbook;
+        QString words;       // the Korean words the failure starts with
+        bool system = true;  // the layer's own text follows in brackets
+        bool listening = true;
     };
     const QString right = QStringLiteral("abcd efgh ijkl mnop");
+    const QString secure = QStringLiteral("메일 서버와 안전하게 연결하지 못해 보내지 않았습니다. 잠시 후 다시 시도하고, 그래도 안 되면 "
+                                          "관리자에게 문의해 주세요.");
     const std::vector<Case> cases = {
-        {"untrusted certificate", false, true, right, path},
-        {"no STARTTLS", true, false, right, path},
-        {"refused login", true, true, QStringLiteral("wxyz wxyz wxyz wxyz"), path},
-        {"no workbook", true, true, right, std::nullopt},
-        {"workbook gone", true, true, right, file("없는 파일.xlsx")},
+        {"untrusted certificate", false, true, right, path, secure},
+        {"no STARTTLS", true, false, right, path, secure},
+        {"refused login", true, true, QStringLiteral("wxyz wxyz wxyz wxyz"), path,
+         QStringLiteral("메일 서버가 로그인을 거절했습니다. 설정 파일의 메일 계정이 맞는지 관리자에게 문의해 주세요.")},
+        {"nobody listening", true, true, right, path,
+         QStringLiteral("메일 서버에 연결하지 못했습니다. 인터넷 연결을 확인한 뒤 다시 시도해 주세요."), true, false},
+        {"no workbook", true, true, right, std::nullopt, QStringLiteral("현재 작업중인 엑셀 파일이 없습니다."), false},
+        {"workbook gone", true, true, right, file("없는 파일.xlsx"),
+         QStringLiteral("파일을 찾을 수 없습니다. 파일이 옮겨지거나 지워졌는지 확인한 뒤 파일을 다시 열어 주세요.")},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         auto server = start_server(c.trusted, c.tls);
-        ASSERT_TRUE(server->running()) << c.what;
+        ASSERT_TRUE(server->running());
         BackupMailer m = mailer_for(*server, QStringLiteral("kim"), c.workbook);
         m.auth_password = c.password;
+        if (!c.listening) {
+            // A port that nobody listens on any more: the one a socket of ours was just given.
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t size = sizeof a;
+            ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+            ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size), 0);
+            ::close(fd);
+            m.smtp_port = ntohs(a.sin_port);
+        }
         const MailOutcome sent = m.send_backup_email(BACKUP_MAIL_BODY);
-        EXPECT_FALSE(sent.ok) << c.what;
-        EXPECT_FALSE(sent.error.isEmpty()) << c.what;
-        EXPECT_FALSE(sent.error.contains(c.password)) << c.what;
-        EXPECT_FALSE(sent.error.contains(QStringLiteral("wxyz"))) << c.what;
-        EXPECT_EQ(server->messages().size(), 0) << c.what;
+        EXPECT_FALSE(sent.ok);
+        if (c.system) {
+            EXPECT_TRUE(sent.error.startsWith(c.words + QStringLiteral("\n("))) << sent.error.toStdString();
+            EXPECT_TRUE(sent.error.endsWith(QLatin1Char(')'))) << sent.error.toStdString();
+            EXPECT_GT(sent.error.size(), c.words.size() + 3) << sent.error.toStdString();
+        } else {
+            EXPECT_EQ(sent.error, c.words);
+        }
+        EXPECT_FALSE(sent.error.contains(c.password));
+        EXPECT_FALSE(sent.error.contains(QStringLiteral("wxyz")));
+        EXPECT_EQ(server->messages().size(), 0);
     }
 }
 

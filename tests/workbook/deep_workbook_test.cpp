@@ -49,7 +49,8 @@ TEST_F(DeepWorkbooks, AnOpenTakesTheInvalidFileRoadAndTheSortingToolStopsNamingT
         EXPECT_EQ(boxes()[0].text,
                   QStringLiteral("정렬 중 오류가 발생했습니다: '요지_Normal' 시트의 메모를 읽을 수 없어 작업을 멈췄습니다. "
                                  "파일은 바뀌지 않았습니다. 엑셀에서 이 시트의 메모를 지우거나 고친 뒤, 또는 백업된 파일을 "
-                                 "열어 다시 시도해 주세요.\n(Sheet \"요지_Normal\": its comments cannot be read)"));
+                                 "열어 다시 시도해 주세요.\n(Sheet \"요지_Normal\": its comments cannot be read "
+                                 "(xl/comments/comment1.xml: elements nested deeper than 256 levels))"));
         EXPECT_EQ(bytes_of(deep), as_opened) << "nothing was written";
         if (w) w->close();
         settle();

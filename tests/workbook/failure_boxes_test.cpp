@@ -3,6 +3,7 @@
 // its user may not write in (the grid's save, the open, the tools), a full disk (the grid's save
 // and the tools that rewrite every sheet, which once said only "Unknown error"), a workbook
 // replaced by another file, a sheet that holds no cells, a sheet name the format refuses.
+#include "support/full_disk.h"
 #include "support/ordinary_user.h"
 #include "support/paused_child.h"
 #include "support/python_peer.h"
@@ -16,9 +17,6 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,55 +123,17 @@ void write_steps(WorkbookGrid& grid, const QString& path, Steps& steps) {
         runtime().reset();
         WorkbookGrid starting(host);
         steps.add(QStringLiteral("open"), starting.load_file(path), before);
+        // A new workbook saved into the same folder.
+        dialogs.paths = {QDir(QFileInfo(path).absolutePath()).filePath(QStringLiteral("새 과제.xlsx"))};
+        starting.new_새파일저장묻기();
+        steps.add(QStringLiteral("new workbook"), runtime().file_saved, before);
+        steps.note(QStringLiteral("left in the folder: ") +
+                   QDir(QFileInfo(path).absolutePath())
+                       .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+                       .join(' '));
         (void)steps.write(QDir(args.at(0)).filePath("steps.txt"));
         pause();
     });
-
-// A file system of `bytes` for this process alone at `folder`: a private mount namespace (of a
-// user namespace of its own where the process is not root), gone with the process.
-bool own_small_file_system(const QString& folder, int bytes, QString* why) {
-    const auto fail = [&](const char* step) {
-        *why = QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    };
-    if (::geteuid() == 0) {
-        if (::unshare(CLONE_NEWNS) != 0) return fail("unshare(CLONE_NEWNS)");
-    } else {
-        const uid_t uid = ::geteuid();
-        const gid_t gid = ::getegid();
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return fail("unshare(CLONE_NEWUSER | CLONE_NEWNS)");
-        if (!sorvik::test::write_bytes("/proc/self/setgroups", "deny") ||
-            !sorvik::test::write_bytes("/proc/self/uid_map", QByteArray("0 ") + QByteArray::number(uid) + " 1") ||
-            !sorvik::test::write_bytes("/proc/self/gid_map", QByteArray("0 ") + QByteArray::number(gid) + " 1"))
-            return fail("the user namespace's maps");
-    }
-    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return fail("mount --make-rprivate /");
-    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0) return fail("mount tmpfs");
-    return true;
-}
-
-// Fills the file system of `filler` to the last byte, then gives `left` bytes back: less than a
-// save of the workbook needs, so that its writes run out of space part way.
-bool fill_leaving(const QString& filler, off_t left, QString* why) {
-    const int fd = ::open(QFile::encodeName(filler).constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-    if (fd < 0) {
-        *why = QStringLiteral("cannot make the filler");
-        return false;
-    }
-    const std::string block(1 << 16, 'x');
-    off_t size = 0;
-    for (;;) {
-        const ssize_t n = ::write(fd, block.data(), block.size());
-        if (n <= 0) break;
-        size += n;
-    }
-    const bool full = errno == ENOSPC;
-    const bool given_back = size > left && ::ftruncate(fd, size - left) == 0;
-    ::close(fd);
-    if (!full || !given_back) *why = QStringLiteral("the file system did not fill (%1 bytes)").arg(size);
-    return full && given_back;
-}
 
 // On a file system of its own of 1 MiB: copies the workbook there, opens it, fills the file system
 // but for 32 KiB, then writes the workbook every way the teacher can. The steps, or why the file
@@ -186,7 +146,7 @@ bool fill_leaving(const QString& filler, off_t left, QString* why) {
             pause();
         };
         QString why;
-        if (!own_small_file_system(folder, 1 << 20, &why)) return give_up(why);
+        if (!sorvik::test::own_small_file_system(folder, 1 << 20, &why)) return give_up(why);
         const QString path = QDir(folder).filePath(QStringLiteral("과제.xlsx"));
         if (!QFile::copy(source, path)) return give_up(QStringLiteral("cannot copy the workbook"));
         qputenv("HOME", QFile::encodeName(home));
@@ -196,7 +156,7 @@ bool fill_leaving(const QString& filler, off_t left, QString* why) {
         WorkbookGrid grid(host);
         Steps steps(path, dialogs);
         steps.add(QStringLiteral("open"), grid.load_file(path), {});
-        if (!fill_leaving(QDir(folder).filePath(QStringLiteral("filler")), 32 * 1024, &why)) return give_up(why);
+        if (!sorvik::test::fill_leaving(QDir(folder).filePath(QStringLiteral("filler")), 32 * 1024, &why)) return give_up(why);
         write_steps(grid, path, steps);
         steps.note(QStringLiteral("left in the folder: ") +
                    QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name).join(' '));
@@ -267,6 +227,11 @@ TEST_F(WorkbookTest, AFolderItsUserMayNotWriteInIsSaidInKoreanInEveryBoxAndNothi
         QStringLiteral("유형순서 정렬|1|1|Error | 시트 정렬 또는 삭제 중 오류가 발생했습니다: ") + words,
         QStringLiteral("sheet creator|0|1|Error | 시트 생성 중 오류가 발생했습니다: ") + words,
         QStringLiteral("open|0|1|Unexpected Error | An unexpected error occurred: ") + words,
+        // Nothing to copy elsewhere yet: another folder is to be chosen.
+        QStringLiteral("new workbook|0|1|오류 | 새 파일을 만들지 못했습니다.\\n이 폴더나 파일에 쓸 권한이 없어 저장하지 못했습니다. 쓸 수 "
+                       "있는 다른 폴더(예: 문서 폴더)를 골라 다시 저장해 주세요.") +
+            system,
+        QStringLiteral("left in the folder: 과제.xlsx"),
     };
     EXPECT_EQ(run->steps, expected) << run->steps.join('\n').toStdString();
 }

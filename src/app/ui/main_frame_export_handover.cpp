@@ -115,7 +115,7 @@ void MainFrame::save_document_as(QWidget* parent, const booklet::ExportChoice& c
             window->deleteLater();
         }
     } catch (const std::exception& e) {
-        const QString message = QStringLiteral("An unexpected error occurred: %1").arg(QString::fromUtf8(e.what()));
+        const QString message = QStringLiteral("An unexpected error occurred: %1").arg(booklet::failure_reason(e));
         ui::show_error(box_parent, ERROR_TITLE, message);
         app_logger().error(QStringLiteral("save_document_as error: %1").arg(message));
     } catch (...) {

@@ -18,7 +18,9 @@ std::optional<DialogAnswer> ask_responder(DialogKind kind, const QString& title,
                                           const QString& dir = {}, const QString& filter = {},
                                           BoxIcon icon = BoxIcon::Question) {
     if (!responder()) return std::nullopt;
-    return responder()(DialogCall{kind, title, text, dir, filter, {}, icon});
+    DialogAnswer answer = responder()(DialogCall{kind, title, text, dir, filter, {}, icon});
+    if (answer.show_real) return std::nullopt;
+    return answer;
 }
 // The box's answer; none when its parent was deleted while it waited (the box went with it).
 QMessageBox::StandardButton run_box(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,

@@ -38,6 +38,9 @@ struct DialogAnswer {
     QStringList paths;
     // The colour chooser: the picked colour as #rrggbb, empty for Cancel.
     QString color;
+    // The real box or dialog is shown instead, as without a responder: for a picture of the box
+    // the program itself shows.
+    bool show_real = false;
 };
 
 using DialogResponder = std::function<DialogAnswer(const DialogCall&)>;
