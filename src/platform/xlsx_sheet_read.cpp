@@ -1,17 +1,17 @@
 // Reading a worksheet part as it is inflated (SheetReader): the part cut into tokens, the rows of
-// sheetData parsed block by block and walked (by xlsx_row_walker.cpp) into the sheet's content or
-// its texts, on the workers for a large part, the rest of the part kept for the shell and the
-// column formats. The row and column settings are read by xlsx_sheet_formats_read.cpp, a sheet is
-// written by xlsx_sheet_write.cpp, and which part is read, and from where, is the workbook's
-// (xlsx_read.cpp).
+// sheetData parsed block by block and walked into the sheet's content or its texts, the rest of
+// the part kept for the shell and the column formats. The row and column settings are read by
+// xlsx_sheet_formats_read.cpp, a sheet is written by xlsx_sheet_write.cpp, and which part is
+// read, and from where, is the workbook's (xlsx_read.cpp).
 #include "platform/xlsx_sheet.h"
 
 #include "platform/thread_share.h"
-#include "platform/xlsx_row_walker.h"
 #include "platform/xlsx_xml.h"
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <new>
@@ -20,6 +20,31 @@
 namespace sorvik::platform::xlsx::detail {
 
 namespace {
+
+std::optional<long> parse_uint(const char* text) {
+    if (!text || !*text) return std::nullopt;
+    long value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [ptr, ec] = std::from_chars(text, end, value);
+    if (ec != std::errc() || ptr != end || value < 0) return std::nullopt;
+    return value;
+}
+
+// Whether an element's name is `local` once its namespace prefix is left out.
+bool local_is(const char* name, const char* local) {
+    if (std::strcmp(name, local) == 0) return true;
+    const char* colon = std::strchr(name, ':');
+    return colon && std::strcmp(colon + 1, local) == 0;
+}
+
+// The length of `text` when it is a whole number as number_text() writes one (digits without a
+// leading zero, few enough to be exact in a double); 0 otherwise.
+std::size_t plain_integer(const char* text) {
+    std::size_t n = 0;
+    while (text[n] >= '0' && text[n] <= '9') ++n;
+    if (text[n] != '\0' || n == 0 || n > 15 || (n > 1 && text[0] == '0')) return 0;
+    return n;
+}
 
 std::string utf8_attr(const char* value) { return escaped(QString::fromUtf8(value), true); }
 
@@ -46,6 +71,10 @@ Place place_of(std::string_view name) {
     return Place::After;
 }
 
+}  // namespace
+
+namespace {
+
 // The bytes of a worksheet part as the scan below reads them: UTF-8 (or ASCII), as every
 // program writes them. Other encodings go through the whole-document parse.
 bool byte_scannable(std::string_view xml) {
@@ -64,6 +93,302 @@ bool byte_scannable(std::string_view xml) {
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     return name == "utf-8" || name == "utf8";
 }
+
+SheetParse failure_of(const XmlResult& r, const std::string& about = {}) {
+    return {r.failure == XmlFailure::Unsafe ? SheetFailure::Unsafe : SheetFailure::Malformed, about + r.description};
+}
+
+SheetParse rows_out_of_order(int row, int before) {
+    return {SheetFailure::Malformed, "row " + std::to_string(row) + " after row " + std::to_string(before)};
+}
+
+// The walk over rows and cells, into the sheet's rows or only its texts, block after block. A
+// walker of one block on its own (open_start) does not know the row before the block: it leaves
+// the order of its first row to the join, and stops at a first row without a number, whose number
+// only the row before can give (deferred: that block is walked again in order).
+class RowWalker {
+public:
+    RowWalker(SharedLookup shared, const StyleTable& styles, std::int64_t max_cells, Sparse<Row>* rows, TextRows* texts)
+        : shared(std::move(shared)), styles(styles), max_cells(max_cells), rows(rows), texts(texts) {}
+
+    SheetParse walk(pugi::xml_node container) {
+        for (pugi::xml_node rowx = container.first_child(); rowx; rowx = rowx.next_sibling()) {
+            if (rowx.type() != pugi::node_element || !local_is(rowx.name(), "row")) continue;
+            int rnum = prev_row + 1;
+            if (const char* rv = rowx.attribute("r").value(); *rv) {
+                const auto v = parse_uint(rv);
+                if (!v || *v < 1 || *v > kMaxRows) return {SheetFailure::Malformed, std::string("bad row number ") + rv};
+                rnum = static_cast<int>(*v);
+            } else if (open_start && first_row == 0) {
+                deferred = true;
+                return {};
+            }
+            if (rnum > kMaxRows) return {SheetFailure::Malformed, "row number beyond the sheet"};
+            // Rows come in ascending order, as the format requires; a file that goes back is damaged.
+            if (rnum <= prev_row) return rows_out_of_order(rnum, prev_row);
+            if (first_row == 0) first_row = rnum;
+            prev_row = rnum;
+            // Room for every cell element at once: a row's cells are not moved as it grows.
+            std::size_t elements = 0;
+            for (pugi::xml_node c = rowx.first_child(); c; c = c.next_sibling())
+                if (c.type() == pugi::node_element) ++elements;
+            Row* row = nullptr;               // made at the first cell the row keeps
+            if (rows) {
+                if (RowFormat format = read_row_format(rowx); !format.empty()) {
+                    // Kept even without cells, so that a rewrite keeps a hidden or tall empty row.
+                    if (++cells > max_cells) return too_many_cells();
+                    row = &rows->append(rnum, Row{});
+                    row->format = format;
+                    row->reserve(elements);
+                }
+            }
+            Sparse<QString>* row_texts = nullptr;
+            int prev_col = 0;
+            for (pugi::xml_node c = rowx.first_child(); c; c = c.next_sibling()) {
+                if (c.type() != pugi::node_element || !local_is(c.name(), "c")) continue;
+                // The cell's attributes in one pass (the first of each name counts, as for a lookup).
+                pugi::xml_attribute ref_attr, style_attr, type_attr;
+                for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+                    const char* n = a.name();
+                    if (!n[0] || n[1]) continue;
+                    if (n[0] == 'r' && !ref_attr) ref_attr = a;
+                    else if (n[0] == 's' && !style_attr) style_attr = a;
+                    else if (n[0] == 't' && !type_attr) type_attr = a;
+                }
+                int col = prev_col + 1;
+                if (const char* ref = ref_attr.value(); *ref) {
+                    const auto cr = parse_cell_ref(ref);
+                    if (!cr) return {SheetFailure::Malformed, std::string("bad cell reference ") + ref};
+                    col = cr->column;
+                }
+                if (col > kMaxColumns) return {SheetFailure::Malformed, "cell beyond the last column"};
+                if (col <= prev_col)
+                    return {SheetFailure::Malformed, std::string("cell ") + cell_ref(col, rnum) + " out of order in its row"};
+                prev_col = col;
+
+                std::optional<std::uint32_t> shared_index;
+                Cell cell;
+                cell.style = style_attr.as_uint(0);
+                cell.wrap = styles.wraps(cell.style);
+                const char* t = type_attr.value();
+                pugi::xml_node v, f, is;
+                for (pugi::xml_node ch = c.first_child(); ch; ch = ch.next_sibling()) {
+                    if (ch.type() != pugi::node_element) continue;
+                    const char* n = ch.name();
+                    if (local_is(n, "v")) v = ch;
+                    else if (local_is(n, "f")) f = ch;
+                    else if (local_is(n, "is")) is = ch;
+                }
+                const std::optional<unsigned> shared_formula = f ? read_formula(f, cell, rnum, col) : std::nullopt;
+                if (std::strcmp(t, "inlineStr") == 0) {
+                    if (is) {
+                        cell.type = CellType::Text;
+                        cell.text = string_item_text(is);
+                        if (std::string runs = item_runs_xml(is); !runs.empty() && rows) cell.runs = InlineRuns(std::move(runs), cell.text);
+                    } else if (v) {
+                        cell.type = CellType::Text;
+                        cell.text = decode_ooxml_text(v.child_value());
+                    }
+                } else if (v && *v.child_value()) {
+                    const char* vt = v.child_value();
+                    if (std::strcmp(t, "s") == 0) {
+                        const auto idx = parse_uint(vt);
+                        // Checked against the table once the walk is over: the table is looked at
+                        // only when a cell needs it.
+                        if (!idx || *idx > static_cast<long>(UINT32_MAX))
+                            return {SheetFailure::Malformed, std::string("shared string index out of range: ") + vt};
+                        cell.type = CellType::Text;
+                        shared_index = static_cast<std::uint32_t>(*idx);  // its text comes after the walk
+                    } else if (std::strcmp(t, "str") == 0 || std::strcmp(t, "d") == 0) {
+                        cell.type = CellType::Text;
+                        cell.text = decode_ooxml_text(vt);
+                    } else if (std::strcmp(t, "b") == 0) {
+                        cell.type = CellType::Boolean;
+                        const auto n = parse_number(vt);
+                        cell.text = (n && *n != 0) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                    } else if (std::strcmp(t, "e") == 0) {
+                        cell.type = CellType::Error;
+                        cell.text = QString::fromUtf8(vt);
+                    } else if (const std::size_t digits = plain_integer(vt)) {
+                        // Already in the form number_text() gives it.
+                        cell.type = CellType::Number;
+                        cell.text = QString::fromLatin1(vt, static_cast<qsizetype>(digits));
+                    } else if (const auto n = parse_number(vt)) {
+                        cell.type = CellType::Number;
+                        cell.text = QString::fromLatin1(number_text(*n));
+                    } else {
+                        cell.type = CellType::Text;  // not a number after all: keep what is stored
+                        cell.text = QString::fromUtf8(vt);
+                    }
+                }
+                if (cell.type == CellType::Empty && cell.style == 0 && cell.formula.isEmpty() && !shared_formula) continue;
+                if (++cells > max_cells) return too_many_cells();
+                if (texts) {
+                    if (cell.text.isEmpty() && !shared_index) continue;
+                    if (!row_texts) {
+                        row_texts = &texts->append(rnum, {});
+                        row_texts->reserve(elements);
+                    }
+                    row_texts->append(col, std::move(cell.text));
+                    if (shared_index) pending.push_back({*shared_index, texts->count() - 1, row_texts->count() - 1});
+                } else {
+                    if (!row) {
+                        row = &rows->append(rnum, Row{});
+                        row->reserve(elements);
+                    }
+                    row->append(col, std::move(cell));
+                    if (shared_index) pending.push_back({*shared_index, rows->count() - 1, row->count() - 1});
+                    if (shared_formula) formulas.add_use(*shared_formula, rows->count() - 1, row->count() - 1, rnum, col);
+                }
+            }
+        }
+        return {};
+    }
+
+    static SheetParse too_many_cells() { return {SheetFailure::TooLarge, "the sheet holds too many cells"}; }
+
+    // Joins the walk of the next block, made on its own (open_start), to this walk, as if this one
+    // had walked it: the order of its first row, the cell limit (a failure in the block comes after
+    // the limit when the cells before it already pass it), its rows, and its shared-string cells at
+    // the places their rows take here.
+    SheetParse join(RowWalker& block, const SheetParse& outcome) {
+        if (block.first_row != 0 && block.first_row <= prev_row) return rows_out_of_order(block.first_row, prev_row);
+        if (cells + block.cells > max_cells) return too_many_cells();
+        if (!outcome) return outcome;
+        cells += block.cells;
+        fixed_formulas = fixed_formulas || block.fixed_formulas;
+        if (block.first_row != 0) prev_row = block.prev_row;
+        const std::size_t offset = rows ? rows->count() : texts->count();
+        if (rows) {
+            for (auto& [number, row] : *block.rows) rows->append(number, std::move(row));
+        } else {
+            for (auto& [number, row] : *block.texts) texts->append(number, std::move(row));
+        }
+        for (Pending p : block.pending) {
+            p.row += offset;
+            pending.push_back(p);
+        }
+        formulas.join(std::move(block.formulas), offset);
+        return {};
+    }
+
+    // Decodes the shared strings the cells use, each once, and puts them into their cells.
+    SheetParse finish() {
+        // The sheet holds rows up to its last row element, an empty one included: a row there
+        // keeps the sheet's extent, so blank rows saved at its end read back as rows.
+        if (rows && prev_row > rows->last_index()) rows->append(prev_row, Row{});
+        if (rows && !formulas.empty() && !formulas.write_out(*rows)) fixed_formulas = true;
+        if (pending.empty()) return {};
+        // The distinct indices in ascending order and, for each cell, its place among them, by a
+        // sort whose cost follows the number of cells.
+        const std::vector<std::uint32_t> order = order_by_index();
+        std::vector<std::uint32_t> indices;
+        std::vector<std::uint32_t> slot(pending.size());
+        for (const std::uint32_t k : order) {
+            const std::uint32_t index = pending[k].index;
+            if (indices.empty() || indices.back() != index) indices.push_back(index);
+            slot[k] = static_cast<std::uint32_t>(indices.size() - 1);
+        }
+        const SharedStrings* table = shared ? shared() : nullptr;
+        if (!table) return {SheetFailure::SharedStrings, "the shared strings cannot be read"};
+        if (indices.back() >= table->size())
+            return {SheetFailure::Malformed, "shared string index out of range: " + std::to_string(indices.back())};
+        std::vector<QString> found(indices.size());
+        if (const XmlResult r = table->visit(indices, [&](std::size_t k, const QString& text) { found[k] = text; }); !r)
+            return failure_of(r, "the shared strings: ");
+        bool some_empty = false;
+        for (std::size_t k = 0; k < pending.size(); ++k) {
+            const Pending& p = pending[k];
+            const QString& text = found[slot[k]];
+            if (texts) {
+                (texts->begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value = text;
+                some_empty = some_empty || text.isEmpty();
+            } else {
+                Cell& cell = (rows->begin() + static_cast<std::ptrdiff_t>(p.row))->value.begin()[static_cast<std::ptrdiff_t>(p.cell)].value;
+                cell.text = text;
+                if (table->rich(p.index)) cell.shared_item = p.index + 1;
+            }
+        }
+        if (some_empty) drop_empty_texts();  // a rebuild of all the texts, for the rare empty item
+        return {};
+    }
+
+private:
+    struct Pending {
+        std::uint32_t index;  // into the shared strings
+        std::size_t row;      // entry of the row
+        std::size_t cell;     // entry of the cell in its row
+    };
+    // Positions in `pending` ordered by shared-string index (stable): a radix sort on 11 bits at a
+    // time, leaving out the passes above the largest index.
+    std::vector<std::uint32_t> order_by_index() const {
+        constexpr unsigned kBits = 11;
+        constexpr std::size_t kBuckets = std::size_t(1) << kBits;
+        std::vector<std::uint32_t> order(pending.size()), next(pending.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
+        std::uint32_t largest = 0;
+        for (const Pending& p : pending) largest = std::max(largest, p.index);
+        for (unsigned shift = 0; shift < 32 && (shift == 0 || (largest >> shift) != 0); shift += kBits) {
+            std::vector<std::size_t> start(kBuckets + 1, 0);
+            for (const Pending& p : pending) ++start[((p.index >> shift) & (kBuckets - 1)) + 1];
+            for (std::size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
+            for (const std::uint32_t k : order) next[start[(pending[k].index >> shift) & (kBuckets - 1)]++] = k;
+            order.swap(next);
+        }
+        return order;
+    }
+
+    // A shared string may be empty: the texts keep only cells that hold one.
+    void drop_empty_texts() {
+        TextRows kept;
+        for (auto& [number, row] : *texts) {
+            Sparse<QString> cells;
+            for (auto& [column, text] : row)
+                if (!text.isEmpty()) cells.append(column, std::move(text));
+            if (!cells.empty()) kept.append(number, std::move(cells));
+        }
+        *texts = std::move(kept);
+    }
+
+    // The cell's formula from its <f>: its own, or the first cell's of a shared one (which keeps
+    // it for the others). For any other cell of a shared formula, the formula's index: the cell
+    // gets its formula once the walk is done.
+    std::optional<unsigned> read_formula(pugi::xml_node f, Cell& cell, int row, int column) {
+        const char* ft = f.attribute("t").value();
+        if (!*ft || std::strcmp(ft, "normal") == 0) {
+            cell.formula = QString::fromUtf8(f.child_value());
+        } else if (std::strcmp(ft, "shared") == 0 && rows && f.attribute("si")) {
+            const unsigned si = f.attribute("si").as_uint();
+            if (!f.attribute("ref") || !*f.child_value()) return si;
+            cell.formula = QString::fromUtf8(f.child_value());
+            formulas.add_master(si, cell.formula, row, column);
+        } else {
+            fixed_formulas = true;  // array formulas: the cell keeps only the result
+        }
+        return std::nullopt;
+    }
+
+public:
+    bool open_start = false;  // a block walked on its own: the row before it is not known
+    bool deferred = false;    // such a block stopped at a first row without a number
+    bool fixed_formulas = false;  // a cell holds an array formula, or a shared one it cannot have alone
+
+private:
+    SharedLookup shared;
+    const StyleTable& styles;
+    std::int64_t max_cells;
+    Sparse<Row>* rows;
+    TextRows* texts;
+    int prev_row = 0;
+    int first_row = 0;  // the number of the first row walked, 0 before it
+    std::int64_t cells = 0;
+    std::vector<Pending> pending;
+    SharedFormulas formulas;
+};
+
+}  // namespace
+
+namespace {
 
 // Whether `xml`, the first bytes of a part, can be read in steps; nothing while that cannot be
 // told yet (fewer bytes than the byte order mark and the declaration need).
