@@ -78,166 +78,187 @@ Entry d_only(QString d) {
     return e;
 }
 
+// The waiting queue and the vocabulary types.
+void add_waiting_and_vocabulary(std::map<QString, Entry>& m) {
+    {
+        Entry e;
+        e.caution = L("반드시 \"지문번호\"와 \"지문\"이 입력되어 있어야 합니다.");
+        e.waiting_caution = true;
+        m[L("대기열")] = e;
+    }
+    const QString vocab_caution =
+        L("'■'로 표시된 단어가 정답이며 정답은 반드시 왼쪽에 있어야 합니다. (추출본에서 좌/우 랜덤으로 섞입니다.)");
+    const QString v1 = L("지문에 쓰인 원래 단어가 정답, 그 반의어가 오답인 양자택일 어휘 문제입니다.");
+    const QString v2 = L("지문에 쓰인 단어의 동의어가 정답, 반의어가 오답인 양자택일 어휘 문제입니다.");
+    for (const auto& [key, d, macros, header] :
+         {std::tuple{L("어휘1단계_Normal"), v1, VOCAB1_MACROS, L("[어휘1단계 매크로 사용법]")},
+          std::tuple{L("어휘1단계_Hard"), v1 + QLatin1Char(' ') + HARD_MORE, VOCAB1_MACROS, L("[어휘1단계 매크로 사용법]")},
+          std::tuple{L("어휘2단계_Normal"), v2, VOCAB2_MACROS, L("[어휘2단계 매크로 사용법]")},
+          std::tuple{L("어휘2단계_Hard"), v2 + QLatin1Char(' ') + HARD_MORE, VOCAB2_MACROS, L("[어휘2단계 매크로 사용법]")}}) {
+        Entry e = d_only(d);
+        e.caution = vocab_caution;
+        e.macros = {{header, macros}};
+        m[key] = e;
+    }
+    {
+        Entry e = d_r(L("수능형 5지선다 어휘 문제입니다. 밑줄 친 부분 중 문맥상 적절하지 않은 단어 1개를 고릅니다."),
+                      {L("정답(반의어)으로 출제할 단어 1개에 <   >, 오답(동의어)으로 출제할 단어 4개에 [   ]를 표시한 뒤 "
+                         "'문제 재출제'를 클릭하세요. (반의어만 표시해도 됩니다)")});
+        e.macros = vocab3_macros();
+        m[L("어휘3단계_Normal")] = e;
+    }
+    {
+        Entry e = d_only(L("밑줄 친 부분 중 문맥상 적절하지 않은 단어를 모두 고르는 어휘 문제입니다."));
+        e.reissue = {L("정답(반의어)으로 출제할 단어들에 <   >를 표시하고 '문제 재출제'를 클릭하세요.")};
+        e.reissue_in_help = true;
+        e.macros = vocab3_macros();
+        m[L("어휘3단계_Hard")] = e;
+    }
+}
+
+// The reading types: meanings, the irrelevant sentence, content and inference, blanks, order,
+// insertion, topic and title, connectives, the summary.
+void add_reading_types(std::map<QString, Entry>& m) {
+    m[L("밑줄의미_Normal")] = d_only(L("밑줄 친 부분에 대한 설명 중 적절하지 않은 것 1개를 고르는 문제입니다."));
+    m[L("함축의미_Normal")] =
+        d_r(L("수능형 함축의미 추론 문제입니다. 밑줄 친 부분이 글에서 의미하는 바를 고릅니다."),
+            {L("가장 왼쪽의 '지문' 창에서 원하는 부분을 [[    ]]로 표시한 후 (대괄호 2개씩) '문제 재출제'를 클릭하면 "
+               "해당 부분으로 문제를 재출제합니다.")});
+    const QString irrelevant =
+        L("수능형 무관한 문장 찾기 문제입니다. Normal은 원래 지문에 무관한 문장을 그대로 추가하고, Hard는 지문을 "
+          "바꾸어 쓴 뒤 무관한 문장을 추가합니다.");
+    m[L("무관한문장_Normal")] = d_only(irrelevant);
+    m[L("무관한문장_Hard")] = d_only(irrelevant);
+    const QString match = L("지문 1개당 True/False 문항 5개를 만드는 내용일치 문제입니다.");
+    const QString match_ko = L("지문 1개당 True/False 문항 5개를 한글로 만드는 내용일치 문제입니다.");
+    const QString infer = L("글에서 추론할 수 있는 것 1개를 고르는 문제입니다.");
+    const QString infer_not = L("글에서 추론할 수 없는 것 1개를 고르는 문제입니다.");
+    m[L("내용일치_Normal")] = d_only(match);
+    m[L("내용일치_Hard")] = d_only(match + QLatin1Char(' ') + HARD_LONGER);
+    m[L("내용일치(한)_Normal")] = d_only(match_ko);
+    m[L("내용일치(한)_Hard")] = d_only(match_ko + QLatin1Char(' ') + HARD_LONGER);
+    m[L("추론_Normal")] = d_only(infer);
+    m[L("추론_Hard")] = d_only(infer + QLatin1Char(' ') + HARD_LONGER);
+    m[L("추론불가_Normal")] = d_only(infer_not);
+    m[L("추론불가_Hard")] = d_only(infer_not + QLatin1Char(' ') + HARD_LONGER);
+    m[L("빈칸추론_Normal")] =
+        d_r(L("1~4 단어로 된 어구를 빈칸으로 만드는 빈칸추론 문제입니다."),
+            {L("가장 왼쪽의 '지문' 창에서 원하는 부분을 [[    ]] 로 묶은 후 (대괄호 2개씩) '문제 재출제'를 클릭하면 "
+               "해당 부분으로 문제를 재출제합니다.")});
+    m[L("빈칸추론_Hard")] =
+        d_r(L("5 단어 이상으로 된 어구를 빈칸으로 만드는 빈칸추론 문제입니다."),
+            {L("가장 왼쪽의 '지문' 창에서 원하는 부분을 [[     ]] 로 묶은 후 (대괄호 2개씩) '문제 재출제'를 클릭하면 "
+               "해당 부분으로 문제를 재출제합니다.")});
+    m[L("순서_Normal")] =
+        d_r(L("주어진 글 다음에 (A), (B), (C)의 순서를 고르는 수능형 5지선다 문제입니다. 지문의 문장 수가 너무 적으면 "
+              "출제되지 않습니다."),
+            {L("'지문'의 원하는 위치에 슬래시 2개(//)를 3번 넣은 후 '문제 재출제'를 클릭하면 해당 위치대로 지문을 "
+               "분할하여 재출제합니다.")});
+    m[L("순서_Hard")] =
+        d_r(L("주어진 글 다음에 (A), (B), (C), (D)의 순서를 학생이 직접 쓰는 문제입니다. 지문의 문장 수가 너무 적으면 "
+              "출제되지 않습니다."),
+            {L("'지문'의 원하는 위치에 슬래시 2개(//)를 4번 넣은 후 '문제 재출제'를 클릭하면 해당 위치대로 지문을 "
+               "분할하여 재출제합니다.")});
+    m[L("삽입_Normal")] =
+        d_r(L("주어진 문장이 들어갈 위치를 고르는 수능형 5지선다 문장 삽입 문제입니다."),
+            {L("가장 왼쪽의 '지문' 창에서 원하는 문장을 [[    ]] 로 묶은 후 (대괄호 2개씩) '문제 재출제'를 클릭하면 "
+               "해당 문장으로 삽입 문제를 재출제합니다.")});
+    m[L("주제_Normal")] = d_only(L("글의 주제를 고르는 수능형 5지선다 문제입니다."));
+    m[L("제목_Normal")] = d_only(L("글의 제목을 고르는 수능형 5지선다 문제입니다."));
+    m[L("요지_Normal")] = d_only(L("글의 요지를 고르는 수능형 5지선다 문제입니다. 선지는 한글로 출제됩니다."));
+    m[L("연결어_Normal")] = d_only(
+        L("지문에 쓰인 연결어 자체가 정답인 연결어 문제입니다. 지문에 연결어가 없으면 출제되지 않습니다."));
+    m[L("연결어_Hard")] = d_only(L("지문에 쓰인 연결어와 같은 기능의 다른 연결어가 정답인 연결어 문제입니다. 지문에 "
+                                   "연결어가 없으면 출제되지 않습니다."));
+    m[L("요약_Normal")] =
+        d_r(L("수능형 요약문 완성 문제입니다."),
+            {L("'지문' 하단에 요약문을 추가한 뒤, 요약문에서 문제로 출제할 단어 2개를 [[    ]]로 표시한 후 '문제 "
+               "재출제'를 클릭하면 해당 요약문과 단어로 문제를 재출제합니다.")});
+}
+
+// The grammar types, the memorising blanks, the combined types and the writing types.
+void add_grammar_and_writing(std::map<QString, Entry>& m) {
+    {
+        Entry e = d_only(L("밑줄 친 부분 중 어법상 틀린 것 1개를 고르는 수능형 5지선다 어법 문제입니다."));
+        e.caution = L("반드시 문제를 검토하세요.");
+        e.macros = grammar2_macros();
+        m[L("어법2단계_Normal")] = e;
+        e.description = L("밑줄 친 부분 중 어법상 틀린 것을 모두 고르는 5지선다 어법 문제입니다.");
+        m[L("어법2단계_Hard")] = e;
+    }
+    {
+        Entry e;
+        e.caution = L("반드시 문제를 검토하세요. 정답은 반드시 왼쪽에 있어야 합니다. (추출본에서 좌/우 랜덤으로 섞입니다.)");
+        e.macros = {{L("[어법1단계 매크로 사용법]"), VOCAB1_MACROS}};
+        m[L("어법1단계_Normal")] = e;
+    }
+    m[L("빈칸암기_Normal")] = d_only(L("지문 단어의 약 30%를 중요한 단어부터 빈칸으로 만듭니다. 추출본에는 각 빈칸 "
+                                      "단어의 첫 글자가 힌트로 표시됩니다."));
+    m[L("빈칸암기_Hard")] = d_only(L("지문 단어의 약 50%를 중요한 단어부터 빈칸으로 만듭니다. 추출본에는 각 빈칸 "
+                                    "단어의 첫 글자가 힌트로 표시됩니다."));
+    m[L("어휘종합_Normal")] = d_only(L("지문의 중요 단어와 표현에 대한 여러 문항을 지문 1개당 함께 출제합니다."));
+    m[L("내용종합_Normal")] = d_only(L("지문의 내용에 대한 여러 문항을 지문 1개당 함께 출제합니다."));
+    m[L("영작1_Normal")] = d_r(L("주어진 단어를 배열하여 지문의 짧은 중요 어구 1개를 영작하는 문제입니다. 단어의 형태는 "
+                                 "바꾸지 않고 단어를 추가하지 않습니다."),
+                               {BRACKET_PART});
+    m[L("영작1_Hard")] = d_r(L("주어진 단어를 배열하여 지문의 중요 문장 1개를 영작하는 문제입니다. 단어의 형태는 "
+                               "바꾸지 않고 단어를 추가하지 않습니다."),
+                             {BRACKET_PART});
+    m[L("영작2_Normal")] = d_r(L("주어진 단어를 사용하여 지문의 짧은 중요 어구 1개를 영작하는 문제입니다. 단어의 형태를 "
+                                 "바꾸거나 단어를 추가할 수 있습니다."),
+                               {BRACKET_PART});
+    m[L("영작2_Hard")] = d_r(L("주어진 단어를 사용하여 지문의 중요 문장 1개를 영작하는 문제입니다. 단어의 형태를 "
+                               "바꾸거나 단어를 추가할 수 있습니다."),
+                             {BRACKET_PART});
+}
+
+// The word lists, the quizzes made from them, the summary and the same-form text.
+void add_word_types(std::map<QString, Entry>& m) {
+    const QStringList word_manual = {
+        L("'지문' 창 가장 위에 \"[수동]\"(따옴표 제외)이라고 쓰고, 그 아래에 원하는 단어를 1줄에 1개씩 적은 후 '문제 "
+          "재출제'를 클릭하면 해당 단어로 재출제합니다."),
+        L("\"apple, 사과\" 형식으로 한글 뜻을 같이 적어도 됩니다.")};
+    m[L("동반의어_Normal")] = d_r(L("지문의 중요 단어마다 동의어 3개와 반의어 3개를 정리합니다. 추출본에서는 표로 "
+                                    "편집됩니다."),
+                                  word_manual);
+    m[L("영영정의_Normal")] = d_r(L("지문의 중요 단어마다 한글 뜻과 영영 정의를 정리합니다. 추출본에서는 표로 "
+                                    "편집됩니다."),
+                                  word_manual);
+    auto quiz_steps = [](const char* source, const char* target, bool period) {
+        return QStringList{
+            L("① 먼저 편집창에서 '") + L(source) + L("' 유형을 연 뒤 그 유형의 설명에 따라 원하는 단어로 ") + L(source) +
+                (period ? L("를 재출제. ") : L("를 재출제 ")),
+            L("② '") + L(source) + L("' 유형에서 재출제된 결과('문제' 부분에 있는 내용)를 복사하여 '") + L(target) +
+                L("' 유형의 '지문'에 붙여넣기 한 후 '문제 재출제'를 클릭")};
+    };
+    for (const auto& [key, d, steps] :
+         {std::tuple{L("동반의어문제1_Normal"),
+                     L("'동반의어' 유형의 단어로 만드는 4지선다 문제입니다. 동의어를 고릅니다."),
+                     quiz_steps("동반의어", "동반의어문제1", false)},
+          std::tuple{L("동반의어문제2_Normal"),
+                     L("'동반의어' 유형의 단어로 만드는 4지선다 문제입니다. 동의어가 아닌 것을 고릅니다."),
+                     quiz_steps("동반의어", "동반의어문제2", false)},
+          std::tuple{L("영영정의문제_Normal"),
+                     L("'영영정의' 유형의 단어로 만드는 문제입니다. 각 영영 정의가 설명하는 단어를 \"[보기]\"에 주어진 "
+                       "단어에서 찾아 씁니다."),
+                     quiz_steps("영영정의", "영영정의문제", true)}}) {
+        Entry e = d_r(d, steps);
+        e.reissue_header_is_method = true;
+        m[key] = e;
+    }
+    m[L("요약문_Normal")] = d_only(L("지문의 영어 주제, 한글 주제, 영어 요약문, 한글 요약문을 정리합니다."));
+    // A same-form text kept under its own key only: no sheet the program makes bears it.
+    m[L("동형문제_Hard")] = d_only(L("입력해 둔 샘플 문제와 같은 형태의 문제(동형문제)를 출제합니다. 샘플 문제는 "
+                                    "'동형문제 복사기' 창에서 바꿀 수 있습니다."));
+}
+
 const std::map<QString, Entry>& table() {
     static const std::map<QString, Entry> t = [] {
         std::map<QString, Entry> m;
-        {
-            Entry e;
-            e.caution = L("반드시 \"지문번호\"와 \"지문\"이 입력되어 있어야 합니다.");
-            e.waiting_caution = true;
-            m[L("대기열")] = e;
-        }
-        const QString vocab_caution =
-            L("'■'로 표시된 단어가 정답이며 정답은 반드시 왼쪽에 있어야 합니다. (추출본에서 좌/우 랜덤으로 섞입니다.)");
-        const QString v1 = L("지문에 쓰인 원래 단어가 정답, 그 반의어가 오답인 양자택일 어휘 문제입니다.");
-        const QString v2 = L("지문에 쓰인 단어의 동의어가 정답, 반의어가 오답인 양자택일 어휘 문제입니다.");
-        for (const auto& [key, d, macros, header] :
-             {std::tuple{L("어휘1단계_Normal"), v1, VOCAB1_MACROS, L("[어휘1단계 매크로 사용법]")},
-              std::tuple{L("어휘1단계_Hard"), v1 + QLatin1Char(' ') + HARD_MORE, VOCAB1_MACROS, L("[어휘1단계 매크로 사용법]")},
-              std::tuple{L("어휘2단계_Normal"), v2, VOCAB2_MACROS, L("[어휘2단계 매크로 사용법]")},
-              std::tuple{L("어휘2단계_Hard"), v2 + QLatin1Char(' ') + HARD_MORE, VOCAB2_MACROS, L("[어휘2단계 매크로 사용법]")}}) {
-            Entry e = d_only(d);
-            e.caution = vocab_caution;
-            e.macros = {{header, macros}};
-            m[key] = e;
-        }
-        {
-            Entry e = d_r(L("수능형 5지선다 어휘 문제입니다. 밑줄 친 부분 중 문맥상 적절하지 않은 단어 1개를 고릅니다."),
-                          {L("정답(반의어)으로 출제할 단어 1개에 <   >, 오답(동의어)으로 출제할 단어 4개에 [   ]를 표시한 뒤 "
-                             "'문제 재출제'를 클릭하세요. (반의어만 표시해도 됩니다)")});
-            e.macros = vocab3_macros();
-            m[L("어휘3단계_Normal")] = e;
-        }
-        {
-            Entry e = d_only(L("밑줄 친 부분 중 문맥상 적절하지 않은 단어를 모두 고르는 어휘 문제입니다."));
-            e.reissue = {L("정답(반의어)으로 출제할 단어들에 <   >를 표시하고 '문제 재출제'를 클릭하세요.")};
-            e.reissue_in_help = true;
-            e.macros = vocab3_macros();
-            m[L("어휘3단계_Hard")] = e;
-        }
-        m[L("밑줄의미_Normal")] = d_only(L("밑줄 친 부분에 대한 설명 중 적절하지 않은 것 1개를 고르는 문제입니다."));
-        m[L("함축의미_Normal")] =
-            d_r(L("수능형 함축의미 추론 문제입니다. 밑줄 친 부분이 글에서 의미하는 바를 고릅니다."),
-                {L("가장 왼쪽의 '지문' 창에서 원하는 부분을 [[    ]]로 표시한 후 (대괄호 2개씩) '문제 재출제'를 클릭하면 "
-                   "해당 부분으로 문제를 재출제합니다.")});
-        const QString irrelevant =
-            L("수능형 무관한 문장 찾기 문제입니다. Normal은 원래 지문에 무관한 문장을 그대로 추가하고, Hard는 지문을 "
-              "바꾸어 쓴 뒤 무관한 문장을 추가합니다.");
-        m[L("무관한문장_Normal")] = d_only(irrelevant);
-        m[L("무관한문장_Hard")] = d_only(irrelevant);
-        const QString match = L("지문 1개당 True/False 문항 5개를 만드는 내용일치 문제입니다.");
-        const QString match_ko = L("지문 1개당 True/False 문항 5개를 한글로 만드는 내용일치 문제입니다.");
-        const QString infer = L("글에서 추론할 수 있는 것 1개를 고르는 문제입니다.");
-        const QString infer_not = L("글에서 추론할 수 없는 것 1개를 고르는 문제입니다.");
-        m[L("내용일치_Normal")] = d_only(match);
-        m[L("내용일치_Hard")] = d_only(match + QLatin1Char(' ') + HARD_LONGER);
-        m[L("내용일치(한)_Normal")] = d_only(match_ko);
-        m[L("내용일치(한)_Hard")] = d_only(match_ko + QLatin1Char(' ') + HARD_LONGER);
-        m[L("추론_Normal")] = d_only(infer);
-        m[L("추론_Hard")] = d_only(infer + QLatin1Char(' ') + HARD_LONGER);
-        m[L("추론불가_Normal")] = d_only(infer_not);
-        m[L("추론불가_Hard")] = d_only(infer_not + QLatin1Char(' ') + HARD_LONGER);
-        m[L("빈칸추론_Normal")] =
-            d_r(L("1~4 단어로 된 어구를 빈칸으로 만드는 빈칸추론 문제입니다."),
-                {L("가장 왼쪽의 '지문' 창에서 원하는 부분을 [[    ]] 로 묶은 후 (대괄호 2개씩) '문제 재출제'를 클릭하면 "
-                   "해당 부분으로 문제를 재출제합니다.")});
-        m[L("빈칸추론_Hard")] =
-            d_r(L("5 단어 이상으로 된 어구를 빈칸으로 만드는 빈칸추론 문제입니다."),
-                {L("가장 왼쪽의 '지문' 창에서 원하는 부분을 [[     ]] 로 묶은 후 (대괄호 2개씩) '문제 재출제'를 클릭하면 "
-                   "해당 부분으로 문제를 재출제합니다.")});
-        m[L("순서_Normal")] =
-            d_r(L("주어진 글 다음에 (A), (B), (C)의 순서를 고르는 수능형 5지선다 문제입니다. 지문의 문장 수가 너무 적으면 "
-                  "출제되지 않습니다."),
-                {L("'지문'의 원하는 위치에 슬래시 2개(//)를 3번 넣은 후 '문제 재출제'를 클릭하면 해당 위치대로 지문을 "
-                   "분할하여 재출제합니다.")});
-        m[L("순서_Hard")] =
-            d_r(L("주어진 글 다음에 (A), (B), (C), (D)의 순서를 학생이 직접 쓰는 문제입니다. 지문의 문장 수가 너무 적으면 "
-                  "출제되지 않습니다."),
-                {L("'지문'의 원하는 위치에 슬래시 2개(//)를 4번 넣은 후 '문제 재출제'를 클릭하면 해당 위치대로 지문을 "
-                   "분할하여 재출제합니다.")});
-        m[L("삽입_Normal")] =
-            d_r(L("주어진 문장이 들어갈 위치를 고르는 수능형 5지선다 문장 삽입 문제입니다."),
-                {L("가장 왼쪽의 '지문' 창에서 원하는 문장을 [[    ]] 로 묶은 후 (대괄호 2개씩) '문제 재출제'를 클릭하면 "
-                   "해당 문장으로 삽입 문제를 재출제합니다.")});
-        m[L("주제_Normal")] = d_only(L("글의 주제를 고르는 수능형 5지선다 문제입니다."));
-        m[L("제목_Normal")] = d_only(L("글의 제목을 고르는 수능형 5지선다 문제입니다."));
-        m[L("요지_Normal")] = d_only(L("글의 요지를 고르는 수능형 5지선다 문제입니다. 선지는 한글로 출제됩니다."));
-        m[L("연결어_Normal")] = d_only(
-            L("지문에 쓰인 연결어 자체가 정답인 연결어 문제입니다. 지문에 연결어가 없으면 출제되지 않습니다."));
-        m[L("연결어_Hard")] = d_only(L("지문에 쓰인 연결어와 같은 기능의 다른 연결어가 정답인 연결어 문제입니다. 지문에 "
-                                       "연결어가 없으면 출제되지 않습니다."));
-        m[L("요약_Normal")] =
-            d_r(L("수능형 요약문 완성 문제입니다."),
-                {L("'지문' 하단에 요약문을 추가한 뒤, 요약문에서 문제로 출제할 단어 2개를 [[    ]]로 표시한 후 '문제 "
-                   "재출제'를 클릭하면 해당 요약문과 단어로 문제를 재출제합니다.")});
-        {
-            Entry e = d_only(L("밑줄 친 부분 중 어법상 틀린 것 1개를 고르는 수능형 5지선다 어법 문제입니다."));
-            e.caution = L("반드시 문제를 검토하세요.");
-            e.macros = grammar2_macros();
-            m[L("어법2단계_Normal")] = e;
-            e.description = L("밑줄 친 부분 중 어법상 틀린 것을 모두 고르는 5지선다 어법 문제입니다.");
-            m[L("어법2단계_Hard")] = e;
-        }
-        {
-            Entry e;
-            e.caution = L("반드시 문제를 검토하세요. 정답은 반드시 왼쪽에 있어야 합니다. (추출본에서 좌/우 랜덤으로 섞입니다.)");
-            e.macros = {{L("[어법1단계 매크로 사용법]"), VOCAB1_MACROS}};
-            m[L("어법1단계_Normal")] = e;
-        }
-        m[L("빈칸암기_Normal")] = d_only(L("지문 단어의 약 30%를 중요한 단어부터 빈칸으로 만듭니다. 추출본에는 각 빈칸 "
-                                          "단어의 첫 글자가 힌트로 표시됩니다."));
-        m[L("빈칸암기_Hard")] = d_only(L("지문 단어의 약 50%를 중요한 단어부터 빈칸으로 만듭니다. 추출본에는 각 빈칸 "
-                                        "단어의 첫 글자가 힌트로 표시됩니다."));
-        m[L("어휘종합_Normal")] = d_only(L("지문의 중요 단어와 표현에 대한 여러 문항을 지문 1개당 함께 출제합니다."));
-        m[L("내용종합_Normal")] = d_only(L("지문의 내용에 대한 여러 문항을 지문 1개당 함께 출제합니다."));
-        m[L("영작1_Normal")] = d_r(L("주어진 단어를 배열하여 지문의 짧은 중요 어구 1개를 영작하는 문제입니다. 단어의 형태는 "
-                                     "바꾸지 않고 단어를 추가하지 않습니다."),
-                                   {BRACKET_PART});
-        m[L("영작1_Hard")] = d_r(L("주어진 단어를 배열하여 지문의 중요 문장 1개를 영작하는 문제입니다. 단어의 형태는 "
-                                   "바꾸지 않고 단어를 추가하지 않습니다."),
-                                 {BRACKET_PART});
-        m[L("영작2_Normal")] = d_r(L("주어진 단어를 사용하여 지문의 짧은 중요 어구 1개를 영작하는 문제입니다. 단어의 형태를 "
-                                     "바꾸거나 단어를 추가할 수 있습니다."),
-                                   {BRACKET_PART});
-        m[L("영작2_Hard")] = d_r(L("주어진 단어를 사용하여 지문의 중요 문장 1개를 영작하는 문제입니다. 단어의 형태를 "
-                                   "바꾸거나 단어를 추가할 수 있습니다."),
-                                 {BRACKET_PART});
-        const QStringList word_manual = {
-            L("'지문' 창 가장 위에 \"[수동]\"(따옴표 제외)이라고 쓰고, 그 아래에 원하는 단어를 1줄에 1개씩 적은 후 '문제 "
-              "재출제'를 클릭하면 해당 단어로 재출제합니다."),
-            L("\"apple, 사과\" 형식으로 한글 뜻을 같이 적어도 됩니다.")};
-        m[L("동반의어_Normal")] = d_r(L("지문의 중요 단어마다 동의어 3개와 반의어 3개를 정리합니다. 추출본에서는 표로 "
-                                        "편집됩니다."),
-                                      word_manual);
-        m[L("영영정의_Normal")] = d_r(L("지문의 중요 단어마다 한글 뜻과 영영 정의를 정리합니다. 추출본에서는 표로 "
-                                        "편집됩니다."),
-                                      word_manual);
-        auto quiz_steps = [](const char* source, const char* target, bool period) {
-            return QStringList{
-                L("① 먼저 편집창에서 '") + L(source) + L("' 유형을 연 뒤 그 유형의 설명에 따라 원하는 단어로 ") + L(source) +
-                    (period ? L("를 재출제. ") : L("를 재출제 ")),
-                L("② '") + L(source) + L("' 유형에서 재출제된 결과('문제' 부분에 있는 내용)를 복사하여 '") + L(target) +
-                    L("' 유형의 '지문'에 붙여넣기 한 후 '문제 재출제'를 클릭")};
-        };
-        for (const auto& [key, d, steps] :
-             {std::tuple{L("동반의어문제1_Normal"),
-                         L("'동반의어' 유형의 단어로 만드는 4지선다 문제입니다. 동의어를 고릅니다."),
-                         quiz_steps("동반의어", "동반의어문제1", false)},
-              std::tuple{L("동반의어문제2_Normal"),
-                         L("'동반의어' 유형의 단어로 만드는 4지선다 문제입니다. 동의어가 아닌 것을 고릅니다."),
-                         quiz_steps("동반의어", "동반의어문제2", false)},
-              std::tuple{L("영영정의문제_Normal"),
-                         L("'영영정의' 유형의 단어로 만드는 문제입니다. 각 영영 정의가 설명하는 단어를 \"[보기]\"에 주어진 "
-                           "단어에서 찾아 씁니다."),
-                         quiz_steps("영영정의", "영영정의문제", true)}}) {
-            Entry e = d_r(d, steps);
-            e.reissue_header_is_method = true;
-            m[key] = e;
-        }
-        m[L("요약문_Normal")] = d_only(L("지문의 영어 주제, 한글 주제, 영어 요약문, 한글 요약문을 정리합니다."));
-        // A same-form text kept under its own key only: no sheet the program makes bears it.
-        m[L("동형문제_Hard")] = d_only(L("입력해 둔 샘플 문제와 같은 형태의 문제(동형문제)를 출제합니다. 샘플 문제는 "
-                                        "'동형문제 복사기' 창에서 바꿀 수 있습니다."));
+        add_waiting_and_vocabulary(m);
+        add_reading_types(m);
+        add_grammar_and_writing(m);
+        add_word_types(m);
         return m;
     }();
     return t;

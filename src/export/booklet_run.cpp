@@ -121,17 +121,12 @@ void add_chapter_title(docx::Document& doc, const QString& title) {
 
 }  // namespace
 
-void ExcelToWordConverter::excel_to_word(const QString& excel_file, const QString& /*sheet_name*/,
-                                         const QString& output_doc, const ExportState& last_state,
-                                         const QStringList& rows_order) {
-    close_export_popup_ = false;
-    current_column_mode = false;
-    row_needs_two_column = false;
-    sections_dict_ = SectionsDict();
-    left_out_.clear();
+namespace {
 
-    // 1. The sheets the ticked rows name, read once under the store's lock.
-    const std::vector<Block> candidates = ticked_blocks(*this, last_state, rows_order);
+// The sheets the ticked rows name, read once under the store's lock; nothing, with its line in
+// the log, when the workbook cannot be read or has no "대기열".
+std::optional<ExportWorkbook> read_ticked_sheets(const QString& excel_file, const std::vector<Block>& candidates,
+                                                 Logger& log) {
     ExportWorkbook wb;
     bool has_waiting = false;
     const xlsx::Status read = workbook::workbook_store().read(excel_file, [&](workbook::WorkbookReader& r) -> xlsx::Status {
@@ -147,76 +142,122 @@ void ExcelToWordConverter::excel_to_word(const QString& excel_file, const QStrin
         return {};
     });
     if (!read) {
-        logger_.error(QStringLiteral("Failed to load workbook '%1': %2").arg(excel_file, read.error().message));
-        return;
+        log.error(QStringLiteral("Failed to load workbook '%1': %2").arg(excel_file, read.error().message));
+        return std::nullopt;
     }
     if (!has_waiting) {
-        logger_.error(QStringLiteral("Sheet '대기열' does not exist in the workbook."));
-        return;
+        log.error(QStringLiteral("Sheet '대기열' does not exist in the workbook."));
+        return std::nullopt;
     }
+    return wb;
+}
 
-    // 2. The base document: the cover template, or a blank A4 page.
-    const std::optional<QString> cover_path = cover_to_print(settings_, logger_);
+// The base document, the cover template or a blank A4 page, with the booklet's styles and
+// settings and the margins of the section the booklet starts in.
+docx::Document base_document(const ConverterSettings& settings, Logger& log) {
+    const std::optional<QString> cover_path = cover_to_print(settings, log);
     const bool use_cover = cover_path.has_value();
     // A cover ends in a one-column section of its own with its own margins (see
     // open_cover_document); the booklet is written into the section after it.
     docx::Document doc = use_cover ? open_cover_to_print(*cover_path) : docx::Document::blank();
     if (!use_cover) doc.first_section().set_page_size(Length::cm(21), Length::cm(29.7));
-
-    // 3. Styles and settings, and the margins of the section the booklet starts in.
-    prepare_booklet_document(doc, settings_.layout);
+    prepare_booklet_document(doc, settings.layout);
     set_booklet_margins(doc.last_section());
+    return doc;
+}
 
-    try {
-        // 5. The blocks in row order. A break goes only between two blocks that both write.
-        int n = 1;
-        bool wrote_any = false;
-        auto start_block = [&](const Block& b) {
-            if (wrote_any) {
-                docx::Section s = add_section_break(doc);
-                if (b.two_column != current_column_mode) {
-                    set_section_columns(s, b.two_column);
-                    set_booklet_margins(s);
-                    current_column_mode = b.two_column;
-                }
-            } else if (b.two_column != current_column_mode) {
-                // The first block writes into the booklet's first section (the blank page's
-                // only one, or the one after the cover's own), so the booklet has no empty
-                // first page.
-                docx::Section s = doc.last_section();
+// The blocks in row order, each by its section or set writer. A break goes only between two
+// blocks that both write. ExportStopped when an answer comes back empty.
+void write_blocks(ExcelToWordConverter& conv, docx::Document& doc, const std::vector<Block>& candidates,
+                  const ExportWorkbook& wb, SectionsDict& sections) {
+    int n = 1;
+    bool wrote_any = false;
+    auto start_block = [&](const Block& b) {
+        if (wrote_any) {
+            docx::Section s = add_section_break(doc);
+            if (b.two_column != conv.current_column_mode) {
                 set_section_columns(s, b.two_column);
                 set_booklet_margins(s);
-                current_column_mode = b.two_column;
+                conv.current_column_mode = b.two_column;
             }
-            wrote_any = true;
-        };
-
-        for (const Block& b : candidates) {
-            row_needs_two_column = b.two_column;
-            if (b.kind == Block::Kind::Section) {
-                const xlsx::SheetContent* sheet = wb.sheet(b.sheet);
-                if (!sheet) continue;  // a missing sheet uses no section number
-                const SectionPlan plan = plan_sheet_section(*this, *sheet, b.sheet, b.section_kind, b.two_column);
-                if (!plan.writes()) continue;
-                start_block(b);
-                row_needs_two_column = b.two_column;
-                write_sheet_section(*this, doc, plan, n, sections_dict_);
-                ++n;
-                continue;
-            }
-            const SetKind kind = b.kind == Block::Kind::MockTest ? SetKind::MockTest : SetKind::PastExam;
-            if (set_pages_would_write(*this, kind, wb, b.row_key)) start_block(b);
-            if (kind == SetKind::MockTest)
-                handle_mock_test_문제지(*this, wb, b.row_key, doc, n, sections_dict_);
-            else
-                handle_past_test_문제지(*this, wb, b.row_key, doc, n, sections_dict_);
-            ++n;  // a set uses its number also when its sheet is missing
+        } else if (b.two_column != conv.current_column_mode) {
+            // The first block writes into the booklet's first section (the blank page's
+            // only one, or the one after the cover's own), so the booklet has no empty
+            // first page.
+            docx::Section s = doc.last_section();
+            set_section_columns(s, b.two_column);
+            set_booklet_margins(s);
+            conv.current_column_mode = b.two_column;
         }
+        wrote_any = true;
+    };
+
+    for (const Block& b : candidates) {
+        conv.row_needs_two_column = b.two_column;
+        if (b.kind == Block::Kind::Section) {
+            const xlsx::SheetContent* sheet = wb.sheet(b.sheet);
+            if (!sheet) continue;  // a missing sheet uses no section number
+            const SectionPlan plan = plan_sheet_section(conv, *sheet, b.sheet, b.section_kind, b.two_column);
+            if (!plan.writes()) continue;
+            start_block(b);
+            conv.row_needs_two_column = b.two_column;
+            write_sheet_section(conv, doc, plan, n, sections);
+            ++n;
+            continue;
+        }
+        const SetKind kind = b.kind == Block::Kind::MockTest ? SetKind::MockTest : SetKind::PastExam;
+        if (set_pages_would_write(conv, kind, wb, b.row_key)) start_block(b);
+        if (kind == SetKind::MockTest)
+            handle_mock_test_문제지(conv, wb, b.row_key, doc, n, sections);
+        else
+            handle_past_test_문제지(conv, wb, b.row_key, doc, n, sections);
+        ++n;  // a set uses its number also when its sheet is missing
+    }
+}
+
+// The answer chapter's title page, on an odd page in one column; the answer key; the quick
+// answers.
+void write_answer_chapters(ExcelToWordConverter& conv, docx::Document& doc, const SectionsDict& sections) {
+    docx::Section answers = start_odd_page_section(doc);
+    if (conv.current_column_mode) set_section_columns(answers, false);
+    conv.current_column_mode = false;
+    doc.add_paragraph(QStringLiteral("\n\n\n\n\n"));
+    add_chapter_title(doc, ANSWER_CHAPTER_TITLE);
+    add_page_break(doc);
+
+    const QString last_title = sections.last_section_title();
+    process_sections_dict_해설지(conv, doc, sections, last_title);
+    docx::Section quick = start_odd_page_section(doc);
+    set_section_columns(quick, false);
+    add_chapter_title(doc, QUICK_CHAPTER_TITLE);
+    빠른정답찾기용(conv, doc, sections, last_title);
+}
+
+}  // namespace
+
+void ExcelToWordConverter::excel_to_word(const QString& excel_file, const QString& /*sheet_name*/,
+                                         const QString& output_doc, const ExportState& last_state,
+                                         const QStringList& rows_order) {
+    close_export_popup_ = false;
+    current_column_mode = false;
+    row_needs_two_column = false;
+    sections_dict_ = SectionsDict();
+    left_out_.clear();
+
+    // The sheets the ticked rows name.
+    const std::vector<Block> candidates = ticked_blocks(*this, last_state, rows_order);
+    const std::optional<ExportWorkbook> wb = read_ticked_sheets(excel_file, candidates, logger_);
+    if (!wb) return;
+    // The base document.
+    docx::Document doc = base_document(settings_, logger_);
+    try {
+        // The blocks.
+        write_blocks(*this, doc, candidates, *wb, sections_dict_);
     } catch (const ExportStopped&) {
         return;  // an empty answer: the error box was shown, nothing is saved
     }
 
-    // 7. Nothing to export.
+    // Nothing to export.
     if (sections_dict_.empty()) {
         if (nothing_to_export_)
             nothing_to_export_();
@@ -224,24 +265,10 @@ void ExcelToWordConverter::excel_to_word(const QString& excel_file, const QStrin
             report_error(NOTHING_TO_EXPORT_TITLE, NOTHING_TO_EXPORT_TEXT);
         return;
     }
+    // The answer chapter and the quick answers.
+    write_answer_chapters(*this, doc, sections_dict_);
 
-    // 6. The answer chapter's title page, on an odd page in one column.
-    docx::Section answers = start_odd_page_section(doc);
-    if (current_column_mode) set_section_columns(answers, false);
-    current_column_mode = false;
-    doc.add_paragraph(QStringLiteral("\n\n\n\n\n"));
-    add_chapter_title(doc, ANSWER_CHAPTER_TITLE);
-    add_page_break(doc);
-
-    // 8. The answer key; 9. the quick answers.
-    const QString last_title = sections_dict_.last_section_title();
-    process_sections_dict_해설지(*this, doc, sections_dict_, last_title);
-    docx::Section quick = start_odd_page_section(doc);
-    set_section_columns(quick, false);
-    add_chapter_title(doc, QUICK_CHAPTER_TITLE);
-    빠른정답찾기용(*this, doc, sections_dict_, last_title);
-
-    // 10. Saving, then the cover texts.
+    // Saving, then the cover texts.
     try {
         doc.save(output_doc);
     } catch (const std::exception& e) {
@@ -252,7 +279,7 @@ void ExcelToWordConverter::excel_to_word(const QString& excel_file, const QStrin
     // of the second pass unchanged: it is not opened and saved again.
     if (fill_cover_texts(doc, false)) process_text_replacement(output_doc);
 
-    // 11. Completion.
+    // Completion.
     logger_.info(QStringLiteral("-------------------\n편집본 추출 완료\n-------------------\n편집본 경로: %1")
                      .arg(output_doc.normalized(QString::NormalizationForm_C)));
     close_export_popup_ = true;

@@ -296,6 +296,26 @@ FetchOutcome EditorActions::fetch_three_times(const std::function<FetchOutcome()
 
 // ---- re-issue ----
 
+namespace {
+
+// The word quizzes are made here from the passage, not by the server.
+bool is_word_quiz(const QString& sheet_type) {
+    return sheet_type.contains(QStringLiteral("동반의어문제1")) || sheet_type.contains(QStringLiteral("동반의어문제2")) ||
+           sheet_type.contains(QStringLiteral("영영정의문제"));
+}
+
+// A summary's request carries the summary lines; the 지문 box keeps only the passage.
+void keep_summary_lines_out(EditorActionRequest& r, EditorBoxes& t) {
+    r.passage = r.boxes[BOX_PASSAGE].trimmed();
+    QStringList kept;
+    for (const QString& line : r.boxes[BOX_PASSAGE].split(QLatin1Char('\n')))
+        if (!line.contains(QStringLiteral("[["))) kept << line;
+    t.set_box_text(BOX_PASSAGE, kept.join(QLatin1Char('\n')));
+    r.boxes[BOX_PASSAGE] = kept.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 void EditorActions::process_excel_재출제(const EditorActionRequest& req, std::shared_ptr<EditorBoxes> t) {
     RuntimeState& rt = runtime();
     rt.작업중단flag = false;
@@ -303,15 +323,7 @@ void EditorActions::process_excel_재출제(const EditorActionRequest& req, std:
     const RunPtr run = begin(req, t, false, REISSUE_FAILED);
     EditorActionRequest r = req;
     const QString prompt = load_custom_prompt();
-    if (r.sheet_type == QStringLiteral("요약_Normal")) {
-        // The request carries the summary lines; the 지문 box keeps only the passage.
-        r.passage = r.boxes[BOX_PASSAGE].trimmed();
-        QStringList kept;
-        for (const QString& line : r.boxes[BOX_PASSAGE].split(QLatin1Char('\n')))
-            if (!line.contains(QStringLiteral("[["))) kept << line;
-        t->set_box_text(BOX_PASSAGE, kept.join(QLatin1Char('\n')));
-        r.boxes[BOX_PASSAGE] = kept.join(QLatin1Char('\n'));
-    }
+    if (r.sheet_type == QStringLiteral("요약_Normal")) keep_summary_lines_out(r, *t);
     for (int i : {BOX_QUESTION, BOX_ANSWER, BOX_EXPLANATION}) t->set_box_text(i, QString());
     t->set_box_text(BOX_QUESTION, QStringLiteral("재출제 중..."));
     t->set_busy_look();
@@ -342,67 +354,14 @@ void EditorActions::process_excel_재출제(const EditorActionRequest& req, std:
                               QStringLiteral(" 출제중"));
             std::optional<ParsedCells> cells;
             QString reason;  // why nothing came back, for the box
-            const bool q1 = r.sheet_type.contains(QStringLiteral("동반의어문제1"));
-            const bool q2 = r.sheet_type.contains(QStringLiteral("동반의어문제2"));
-            const bool qd = r.sheet_type.contains(QStringLiteral("영영정의문제"));
-            if (q1 || q2 || qd) {
-                QString quiz;
-                {
-                    std::lock_guard lock(rng_mutex_);
-                    quiz = qd ? 영영정의문제출제(r.passage, rng_)
-                              : 동반의어문제출제(r.passage, q1 ? QStringLiteral("type1") : QStringLiteral("type2"), rng_);
-                }
-                const ParsedCells c = qd ? result가공_영영정의문제(collapse_double_line_breaks(quiz))
-                                         : result가공_동반의어문제(collapse_double_line_breaks(quiz));
-                auto filled = [](const std::optional<QString>& v) { return v && !v->trimmed().isEmpty(); };
-                if (c.cannot_cut() || !(filled(c.c) || filled(c.d) || filled(c.e))) {
-                    // A quiz without questions ends the action here, nothing written.
-                    const QString line = QStringLiteral("출제 실패: ") + r.sheet_type + QStringLiteral(" - ") + r.passage_id;
-                    app_logger().error(line);
-                    ui(*run, [this, r, t, line, run] {
-                        end(*run);
-                        runtime().processing_flag = false;
-                        if (t->window_open()) {
-                            put_back(r, *t, false);
-                            t->show_error(QStringLiteral("Error"), line);
-                        }
-                    });
+            if (is_word_quiz(r.sheet_type)) {
+                cells = quiz_cells(r);
+                if (!cells) {
+                    end_without_quiz(r, t, run);
                     return;
                 }
-                cells = c;
             } else {
-                QString passage = r.passage;
-                if (r.sheet_type.contains(QStringLiteral("동형문제"))) {
-                    QString sample;
-                    {
-                        std::lock_guard lock(sample_mutex_);
-                        sample = sample_;
-                    }
-                    CopySampleUi box;
-                    box.show_info = [this](const QString& a, const QString& b) { host_.show_info(a, b); };
-                    box.show_error = [this](const QString& a, const QString& b) { host_.show_error(a, b); };
-                    box.post_to_ui = [this, run](std::function<void()> fn) { ui(*run, std::move(fn)); };
-                    if (load_last_copy_question(sample_path, sample, box)) {
-                        std::lock_guard lock(sample_mutex_);
-                        sample_ = sample;
-                    }
-                    if (sample.isEmpty()) throw ActionTypeError("no same-form sample");
-                    passage = sample + QStringLiteral("\n\n#Your Passage\n") + passage;
-                }
-                const FetchOutcome out = fetch_three_times(
-                    [&] { return run->client.fetch_result(r.sheet_type, r.passage_id, passage, prompt, host_.selected_ai()); },
-                    r.passage_id);
-                if (!out.result && out.requests > 0) reason = tries_reason(out);
-                if (out.result) {
-                    const QString answer = collapse_double_line_breaks(*out.result);
-                    std::lock_guard lock(rng_mutex_);
-                    cells = reissue_cells(answer, r.sheet_type, out.premade, r.type_display.contains(QStringLiteral("실전모의고사")),
-                                          passage, r.passage_id, rng_, app_logger());
-                    if (!cells) {
-                        reason = QStringLiteral("Failed to process ") + r.passage_id;
-                        app_logger().info(reason);
-                    }
-                }
+                cells = server_reissue_cells(r, run, prompt, reason);
             }
             if (run->cancelled) return;
             if (cells && cells->cannot_cut())
@@ -428,6 +387,76 @@ void EditorActions::process_excel_재출제(const EditorActionRequest& req, std:
             });
         });
     });
+}
+
+std::optional<ParsedCells> EditorActions::quiz_cells(const EditorActionRequest& r) {
+    const bool q1 = r.sheet_type.contains(QStringLiteral("동반의어문제1"));
+    const bool qd = r.sheet_type.contains(QStringLiteral("영영정의문제"));
+    QString quiz;
+    {
+        std::lock_guard lock(rng_mutex_);
+        quiz = qd ? 영영정의문제출제(r.passage, rng_)
+                  : 동반의어문제출제(r.passage, q1 ? QStringLiteral("type1") : QStringLiteral("type2"), rng_);
+    }
+    const ParsedCells c = qd ? result가공_영영정의문제(collapse_double_line_breaks(quiz))
+                             : result가공_동반의어문제(collapse_double_line_breaks(quiz));
+    auto filled = [](const std::optional<QString>& v) { return v && !v->trimmed().isEmpty(); };
+    if (c.cannot_cut() || !(filled(c.c) || filled(c.d) || filled(c.e))) return std::nullopt;
+    return c;
+}
+
+void EditorActions::end_without_quiz(const EditorActionRequest& r, const std::shared_ptr<EditorBoxes>& t,
+                                     const RunPtr& run) {
+    const QString line = QStringLiteral("출제 실패: ") + r.sheet_type + QStringLiteral(" - ") + r.passage_id;
+    app_logger().error(line);
+    ui(*run, [this, r, t, line, run] {
+        end(*run);
+        runtime().processing_flag = false;
+        if (t->window_open()) {
+            put_back(r, *t, false);
+            t->show_error(QStringLiteral("Error"), line);
+        }
+    });
+}
+
+QString EditorActions::same_form_passage(const RunPtr& run, const QString& passage) {
+    QString sample;
+    {
+        std::lock_guard lock(sample_mutex_);
+        sample = sample_;
+    }
+    CopySampleUi box;
+    box.show_info = [this](const QString& a, const QString& b) { host_.show_info(a, b); };
+    box.show_error = [this](const QString& a, const QString& b) { host_.show_error(a, b); };
+    box.post_to_ui = [this, run](std::function<void()> fn) { ui(*run, std::move(fn)); };
+    if (load_last_copy_question(sample_path, sample, box)) {
+        std::lock_guard lock(sample_mutex_);
+        sample_ = sample;
+    }
+    if (sample.isEmpty()) throw ActionTypeError("no same-form sample");
+    return sample + QStringLiteral("\n\n#Your Passage\n") + passage;
+}
+
+std::optional<ParsedCells> EditorActions::server_reissue_cells(const EditorActionRequest& r, const RunPtr& run,
+                                                               const QString& prompt, QString& reason) {
+    std::optional<ParsedCells> cells;
+    QString passage = r.passage;
+    if (r.sheet_type.contains(QStringLiteral("동형문제"))) passage = same_form_passage(run, passage);
+    const FetchOutcome out = fetch_three_times(
+        [&] { return run->client.fetch_result(r.sheet_type, r.passage_id, passage, prompt, host_.selected_ai()); },
+        r.passage_id);
+    if (!out.result && out.requests > 0) reason = tries_reason(out);
+    if (out.result) {
+        const QString answer = collapse_double_line_breaks(*out.result);
+        std::lock_guard lock(rng_mutex_);
+        cells = reissue_cells(answer, r.sheet_type, out.premade, r.type_display.contains(QStringLiteral("실전모의고사")),
+                              passage, r.passage_id, rng_, app_logger());
+        if (!cells) {
+            reason = QStringLiteral("Failed to process ") + r.passage_id;
+            app_logger().info(reason);
+        }
+    }
+    return cells;
 }
 
 // ---- re-explanation ----

@@ -147,6 +147,17 @@ private:
     void run_guarded(const RunPtr& run, const std::function<void()>& body);
     // Up to three answers while each is exactly "Error".
     FetchOutcome fetch_three_times(const std::function<FetchOutcome()>& call, const QString& passage_id);
+    // Worker thread: the cells of a word quiz made from the passage; nothing when it holds no
+    // question (end_without_quiz then ends the action, nothing written).
+    std::optional<ParsedCells> quiz_cells(const EditorActionRequest& r);
+    void end_without_quiz(const EditorActionRequest& r, const std::shared_ptr<EditorBoxes>& t, const RunPtr& run);
+    // Worker thread: the passage of a same-form question, after the sample it follows (ActionTypeError
+    // when there is no sample).
+    QString same_form_passage(const RunPtr& run, const QString& passage);
+    // Worker thread: the re-issue's cells from the server's answer; nothing, with `reason` when one
+    // is known, when none came or it could not be cut.
+    std::optional<ParsedCells> server_reissue_cells(const EditorActionRequest& r, const RunPtr& run,
+                                                    const QString& prompt, QString& reason);
 
     RunHost& host_;
     HttpSession& session_;

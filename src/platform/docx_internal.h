@@ -275,6 +275,16 @@ struct DocImpl {
     void parse_part(pugi::xml_document& doc, const QByteArray& bytes, const QString& name) const;
 
     void load_package();   // from source_bytes
+    // The steps of load_package: the archive opened, its entries listed within the limits, the
+    // main part, its relationships (which name the styles and settings parts) and the styles
+    // part read, or an empty styles part made.
+    void open_source();
+    void index_entries();
+    bool has_part(const QString& name) const;
+    QString actual_name(const QString& name) const;  // the entry's own spelling of a part name
+    void load_main_part();
+    void load_document_rels();
+    void load_styles_part();
     void load_blank();
     QByteArray write_package() const;
 };

@@ -142,6 +142,24 @@ void DocImpl::parse_part(pugi::xml_document& doc, const QByteArray& bytes, const
 }
 
 void DocImpl::load_package() {
+    open_source();
+    index_entries();
+    if (!has_part("[Content_Types].xml")) throw DocxError(QStringLiteral("not a .docx package: no [Content_Types].xml"));
+    parse_part(content_types, read_entry(actual_name("[Content_Types].xml")), "[Content_Types].xml");
+    load_main_part();
+    load_document_rels();
+    load_styles_part();
+
+    // A template's main part saved as a document must carry the document content type,
+    // or Word refuses the file for its extension.
+    for (pugi::xml_node o : content_types.document_element().children("Override")) {
+        if (folded(attr(o, "PartName")) == folded("/" + document_part) && attr(o, "ContentType") == kTemplateContentType)
+            o.attribute("ContentType").set_value(kDocumentContentType);
+    }
+    index_styles();
+}
+
+void DocImpl::open_source() {
     zip_error_t err;
     zip_error_init(&err);
     zip_source_t* src = zip_source_buffer_create(source_bytes.constData(), static_cast<zip_uint64_t>(source_bytes.size()), 0, &err);
@@ -157,7 +175,9 @@ void DocImpl::load_package() {
         throw DocxError(QStringLiteral("not a .docx package (%1)").arg(why));
     }
     zip_error_fini(&err);
+}
 
+void DocImpl::index_entries() {
     const zip_int64_t count = zip_get_num_entries(source, 0);
     std::int64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -178,18 +198,18 @@ void DocImpl::load_package() {
                            (st.valid & ZIP_STAT_COMP_METHOD) ? static_cast<int>(st.comp_method) : -1});
         part_names.insert(folded(name));
     }
+}
 
-    auto has_part = [&](const QString& n) { return part_names.contains(folded(n)); };
-    // Part names are matched without regard to case, as the format says.
-    auto actual_name = [&](const QString& n) {
-        for (const SourceEntry& e : entries)
-            if (folded(e.name) == folded(n)) return e.name;
-        return n;
-    };
+bool DocImpl::has_part(const QString& name) const { return part_names.contains(folded(name)); }
 
-    if (!has_part("[Content_Types].xml")) throw DocxError(QStringLiteral("not a .docx package: no [Content_Types].xml"));
-    parse_part(content_types, read_entry(actual_name("[Content_Types].xml")), "[Content_Types].xml");
+// Part names are matched without regard to case, as the format says.
+QString DocImpl::actual_name(const QString& name) const {
+    for (const SourceEntry& e : entries)
+        if (folded(e.name) == folded(name)) return e.name;
+    return name;
+}
 
+void DocImpl::load_main_part() {
     if (!has_part("_rels/.rels")) throw DocxError(QStringLiteral("not a .docx package: no _rels/.rels"));
     pugi::xml_document pkg_rels;
     parse_part(pkg_rels, read_entry(actual_name("_rels/.rels")), "_rels/.rels");
@@ -208,7 +228,9 @@ void DocImpl::load_package() {
     require_w_prefix(root, document_part);
     body = root.child("w:body");
     if (!body) body = root.append_child("w:body");
+}
 
+void DocImpl::load_document_rels() {
     document_rels_part = rels_part_of(document_part);
     if (has_part(document_rels_part)) {
         document_rels_part = actual_name(document_rels_part);
@@ -232,6 +254,9 @@ void DocImpl::load_package() {
             if (auto t = resolve_target(document_part, attr(r, "Target")); t && has_part(*t)) settings_part = actual_name(*t);
         }
     }
+}
+
+void DocImpl::load_styles_part() {
     if (!styles_part.isEmpty()) {
         parse_part(styles, read_entry(styles_part), styles_part);
         if (std::strcmp(styles.document_element().name(), "w:styles") != 0)
@@ -250,14 +275,6 @@ void DocImpl::load_package() {
         part_names.insert(folded(styles_part));
     }
     styles_root = styles.document_element();
-
-    // A template's main part saved as a document must carry the document content type,
-    // or Word refuses the file for its extension.
-    for (pugi::xml_node o : content_types.document_element().children("Override")) {
-        if (folded(attr(o, "PartName")) == folded("/" + document_part) && attr(o, "ContentType") == kTemplateContentType)
-            o.attribute("ContentType").set_value(kDocumentContentType);
-    }
-    index_styles();
 }
 
 void DocImpl::load_blank() {

@@ -95,49 +95,103 @@ zip_source_t* deflated_source(zip_t* archive, const Chunks& chunks) {
     return s;
 }
 
-}  // namespace
-
-QByteArray DocImpl::write_package() const {
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* out_src = zip_source_buffer_create(nullptr, 0, 0, &err);
-    if (!out_src) throw DocxError(QStringLiteral("cannot create the package in memory"));
-    zip_source_keep(out_src);
-    zip_t* out = zip_open_from_source(out_src, ZIP_TRUNCATE, &err);
-    if (!out) {
-        zip_source_free(out_src);
+// The package being written, in memory: the parts added or copied, each failure thrown with
+// libzip's reason after the archive is let go, and its bytes once it is closed.
+class PackageWriter {
+public:
+    PackageWriter() {
+        zip_error_t err;
+        zip_error_init(&err);
+        out_src_ = zip_source_buffer_create(nullptr, 0, 0, &err);
+        if (!out_src_) throw DocxError(QStringLiteral("cannot create the package in memory"));
+        zip_source_keep(out_src_);
+        out_ = zip_open_from_source(out_src_, ZIP_TRUNCATE, &err);
+        if (!out_) {
+            zip_source_free(out_src_);
+            zip_error_fini(&err);
+            throw DocxError(QStringLiteral("cannot create the package in memory"));
+        }
         zip_error_fini(&err);
-        throw DocxError(QStringLiteral("cannot create the package in memory"));
     }
-    zip_error_fini(&err);
-    auto fail = [&](const QString& what) {
-        const QString why = QString::fromUtf8(zip_strerror(out));
-        zip_discard(out);
-        zip_source_free(out_src);
-        throw DocxError(QStringLiteral("%1: %2").arg(what, why));
-    };
 
-    // The rewritten parts live until the archive is closed.
-    std::vector<std::unique_ptr<Chunks>> keep;
-    auto add_bytes = [&](const QString& name, Chunks data) {
+    [[noreturn]] void fail(const QString& what) {
+        const QString why = QString::fromUtf8(zip_strerror(out_));
+        zip_discard(out_);
+        zip_source_free(out_src_);
+        throw DocxError(QStringLiteral("%1: %2").arg(what, why));
+    }
+
+    // A rewritten part. A stream deflated beforehand is stored as it is; the rest is deflated here.
+    void add_bytes(const QString& name, Chunks data) {
         const bool deflated = data.deflated;
-        keep.push_back(std::make_unique<Chunks>(std::move(data)));
-        zip_source_t* s = deflated ? deflated_source(out, *keep.back()) : nullptr;
+        keep_.push_back(std::make_unique<Chunks>(std::move(data)));
+        zip_source_t* s = deflated ? deflated_source(out_, *keep_.back()) : nullptr;
         if (!deflated) {
             std::vector<zip_buffer_fragment_t> fragments;
-            for (std::string& part : keep.back()->parts)
+            for (std::string& part : keep_.back()->parts)
                 fragments.push_back({reinterpret_cast<zip_uint8_t*>(part.data()), part.size()});
-            s = zip_source_buffer_fragment(out, fragments.data(), fragments.size(), 0);
+            s = zip_source_buffer_fragment(out_, fragments.data(), fragments.size(), 0);
         }
         if (!s) fail("cannot add " + name);
-        const zip_int64_t idx = zip_file_add(out, to_utf8(name).c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zip_int64_t idx = zip_file_add(out_, to_utf8(name).c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (idx < 0) {
             zip_source_free(s);
             fail("cannot add " + name);
         }
-        // A stream deflated beforehand is stored as it is; the rest is deflated here.
-        if (!deflated) zip_set_file_compression(out, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, kDeflateLevel);
-    };
+        if (!deflated) zip_set_file_compression(out_, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, kDeflateLevel);
+    }
+
+    void add_directory(const QString& name) {
+        if (zip_dir_add(out_, to_utf8(name).c_str(), ZIP_FL_ENC_UTF_8) < 0) fail("cannot add " + name);
+    }
+
+    // A part of the source copied as stored: the compressed bytes, unchanged.
+    void copy_entry(zip_t* source, const SourceEntry& e) {
+        zip_source_t* s = zip_source_zip(out_, source, e.index, 0, 0, -1);
+        if (!s) fail("cannot copy " + e.name);
+        const zip_int64_t idx = zip_file_add(out_, to_utf8(e.name).c_str(), s, ZIP_FL_ENC_UTF_8);
+        if (idx < 0) {
+            zip_source_free(s);
+            fail("cannot copy " + e.name);
+        }
+        // A stored entry would otherwise be deflated on the way.
+        if (e.method == ZIP_CM_STORE) zip_set_file_compression(out_, static_cast<zip_uint64_t>(idx), ZIP_CM_STORE, 0);
+    }
+
+    // Closes the archive and reads its bytes back.
+    QByteArray finish() {
+        if (zip_close(out_) != 0) fail("cannot write the package");
+        QByteArray result;
+        if (zip_source_open(out_src_) != 0) {
+            zip_source_free(out_src_);
+            throw DocxError(QStringLiteral("cannot read back the package"));
+        }
+        char buf[65536];
+        for (;;) {
+            const zip_int64_t n = zip_source_read(out_src_, buf, sizeof buf);
+            if (n < 0) {
+                zip_source_close(out_src_);
+                zip_source_free(out_src_);
+                throw DocxError(QStringLiteral("cannot read back the package"));
+            }
+            if (n == 0) break;
+            result.append(buf, static_cast<qsizetype>(n));
+        }
+        zip_source_close(out_src_);
+        zip_source_free(out_src_);
+        return result;
+    }
+
+private:
+    zip_source_t* out_src_ = nullptr;
+    zip_t* out_ = nullptr;
+    std::vector<std::unique_ptr<Chunks>> keep_;  // the rewritten parts live until the archive is closed
+};
+
+}  // namespace
+
+QByteArray DocImpl::write_package() const {
+    PackageWriter w;
 
     // Moved in and out, never copied: the body can be megabytes.
     std::map<QString, Chunks> rewritten;
@@ -155,57 +209,27 @@ QByteArray DocImpl::write_package() const {
     if (source) {
         for (const SourceEntry& e : entries) {
             const QString key = folded(e.name);
-            if (rewritten.count(key)) {
-                add_bytes(e.name, take(key));
-            } else if (e.directory) {
-                if (zip_dir_add(out, to_utf8(e.name).c_str(), ZIP_FL_ENC_UTF_8) < 0) fail("cannot add " + e.name);
-            } else {
-                // Copied as stored: the compressed bytes, unchanged.
-                zip_source_t* s = zip_source_zip(out, source, e.index, 0, 0, -1);
-                if (!s) fail("cannot copy " + e.name);
-                const zip_int64_t idx = zip_file_add(out, to_utf8(e.name).c_str(), s, ZIP_FL_ENC_UTF_8);
-                if (idx < 0) {
-                    zip_source_free(s);
-                    fail("cannot copy " + e.name);
-                }
-                // A stored entry would otherwise be deflated on the way.
-                if (e.method == ZIP_CM_STORE) zip_set_file_compression(out, static_cast<zip_uint64_t>(idx), ZIP_CM_STORE, 0);
-            }
+            if (rewritten.count(key))
+                w.add_bytes(e.name, take(key));
+            else if (e.directory)
+                w.add_directory(e.name);
+            else
+                w.copy_entry(source, e);
         }
         // Parts that the package lacked (styles, document relationships).
-        if (styles_part_is_new) add_bytes(styles_part, take(folded(styles_part)));
-        if (rels_part_is_new) add_bytes(document_rels_part, take(folded(document_rels_part)));
-        if (settings_part_is_new) add_bytes(settings_part, take(folded(settings_part)));
+        if (styles_part_is_new) w.add_bytes(styles_part, take(folded(styles_part)));
+        if (rels_part_is_new) w.add_bytes(document_rels_part, take(folded(document_rels_part)));
+        if (settings_part_is_new) w.add_bytes(settings_part, take(folded(settings_part)));
     } else {
-        add_bytes("[Content_Types].xml", take(folded("[Content_Types].xml")));
-        add_bytes("_rels/.rels", single(kBlankPackageRels));
-        add_bytes(document_part, take(folded(document_part)));
-        add_bytes(styles_part, take(folded(styles_part)));
-        add_bytes(settings_part, settings_loaded ? take(folded(settings_part)) : single(kBlankSettings));
-        add_bytes(document_rels_part, take(folded(document_rels_part)));
+        w.add_bytes("[Content_Types].xml", take(folded("[Content_Types].xml")));
+        w.add_bytes("_rels/.rels", single(kBlankPackageRels));
+        w.add_bytes(document_part, take(folded(document_part)));
+        w.add_bytes(styles_part, take(folded(styles_part)));
+        w.add_bytes(settings_part, settings_loaded ? take(folded(settings_part)) : single(kBlankSettings));
+        w.add_bytes(document_rels_part, take(folded(document_rels_part)));
     }
-    for (const auto& [name, bytes] : added_parts) add_bytes(name, single(bytes.toStdString()));
-
-    if (zip_close(out) != 0) fail("cannot write the package");
-    QByteArray result;
-    if (zip_source_open(out_src) != 0) {
-        zip_source_free(out_src);
-        throw DocxError(QStringLiteral("cannot read back the package"));
-    }
-    char buf[65536];
-    for (;;) {
-        const zip_int64_t n = zip_source_read(out_src, buf, sizeof buf);
-        if (n < 0) {
-            zip_source_close(out_src);
-            zip_source_free(out_src);
-            throw DocxError(QStringLiteral("cannot read back the package"));
-        }
-        if (n == 0) break;
-        result.append(buf, static_cast<qsizetype>(n));
-    }
-    zip_source_close(out_src);
-    zip_source_free(out_src);
-    return result;
+    for (const auto& [name, bytes] : added_parts) w.add_bytes(name, single(bytes.toStdString()));
+    return w.finish();
 }
 
 }  // namespace sorvik::platform::docx::detail

@@ -227,6 +227,70 @@ bool PosModel::read_ngrams(const QByteArray& data, QString* error) {
     return true;
 }
 
+namespace {
+
+// The word that opens a lexicon entry, `("word"`: its letters as written and whether a backslash
+// escapes one of them. The failure, or nullptr.
+const char* read_entry_word(Cursor& c, std::string_view& word, bool& escaped) {
+    if (!c.take('(') || !c.take('"')) return "an entry must start with (\"word\"";
+    const char* word_start = c.p;
+    escaped = false;
+    while (c.p < c.end && *c.p != '"' && *c.p != '\n') {
+        if (*c.p == '\\' && c.p + 1 < c.end) {
+            escaped = true;
+            ++c.p;
+        }
+        ++c.p;
+    }
+    if (c.p == c.end || *c.p != '"') return "the word is not closed";
+    word = std::string_view(word_start, static_cast<std::size_t>(c.p - word_start));
+    ++c.p;
+    if (word.empty()) return "the word is empty";
+    if (word.size() > 0xFFFF) return "the word is too long";
+    return nullptr;
+}
+
+// A word written with backslashes as it reads: a backslash stands for the character after it.
+std::string unescaped_word(std::string_view word) {
+    std::string plain;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (word[i] == '\\' && i + 1 < word.size()) ++i;
+        plain.push_back(word[i]);
+    }
+    return plain;
+}
+
+// One `(tag logprob)` of an entry's tag list. The failure, or nullptr.
+const char* read_tag_entry(Cursor& c, std::string_view& name, double& logp) {
+    if (!c.take('(')) return "a tag must be written as (tag logprob)";
+    c.skip_space();
+    const char* name_start = c.p;
+    while (c.p < c.end && *c.p != ' ' && *c.p != ')' && *c.p != '\n') ++c.p;
+    name = std::string_view(name_start, static_cast<std::size_t>(c.p - name_start));
+    c.skip_space();
+    logp = 0;
+    auto [next, ec] = std::from_chars(c.p, c.end, logp);
+    if (ec != std::errc() || logp > 1e-9) return "a tag's log probability is not a number at most 0";
+    c.p = next;
+    if (!c.take(')')) return "a tag entry is not closed";
+    return nullptr;
+}
+
+// The (empty) syllable part of an entry and the entry's end. The failure, or nullptr.
+const char* read_entry_end(Cursor& c) {
+    if (!c.take('(')) return "the entry lacks its () part";
+    int depth = 1;
+    while (c.p < c.end && depth > 0 && *c.p != '\n') {
+        if (*c.p == '(') ++depth;
+        if (*c.p == ')') --depth;
+        ++c.p;
+    }
+    if (depth != 0 || !c.take(')')) return "the entry is not closed";
+    return nullptr;
+}
+
+}  // namespace
+
 // The lexicon: a first line "MNCL", then one entry a line, in byte order of the words:
 //   ("word" ((tag logprob) (tag logprob) ... ) () )
 bool PosModel::read_lexicon(QByteArray data, QString* error) {
@@ -252,30 +316,14 @@ bool PosModel::read_lexicon(QByteArray data, QString* error) {
     while (true) {
         c.skip_space();
         if (c.p == c.end) break;
-        if (!c.take('(') || !c.take('"')) return bad("an entry must start with (\"word\"");
-        const char* word_start = c.p;
+        std::string_view word;
         bool escaped = false;
-        while (c.p < c.end && *c.p != '"' && *c.p != '\n') {
-            if (*c.p == '\\' && c.p + 1 < c.end) {
-                escaped = true;
-                ++c.p;
-            }
-            ++c.p;
-        }
-        if (c.p == c.end || *c.p != '"') return bad("the word is not closed");
-        std::string_view word(word_start, static_cast<std::size_t>(c.p - word_start));
-        ++c.p;
-        if (word.empty()) return bad("the word is empty");
-        if (word.size() > 0xFFFF) return bad("the word is too long");
+        if (const char* failure = read_entry_word(c, word, escaped)) return bad(failure);
         Word entry;
-        entry.offset = static_cast<std::uint32_t>(word_start - base);
+        entry.offset = static_cast<std::uint32_t>(word.data() - base);
         entry.length = static_cast<std::uint16_t>(word.size());
         if (escaped) {
-            std::string plain;
-            for (std::size_t i = 0; i < word.size(); ++i) {
-                if (word[i] == '\\' && i + 1 < word.size()) ++i;
-                plain.push_back(word[i]);
-            }
+            const std::string plain = unescaped_word(word);
             entry.offset = static_cast<std::uint32_t>(escaped_words.size());
             entry.length = static_cast<std::uint16_t>(plain.size());
             escaped_words += plain;
@@ -285,34 +333,17 @@ bool PosModel::read_lexicon(QByteArray data, QString* error) {
         if (!c.take('(')) return bad("the tag list is missing");
         entry.first = static_cast<std::uint32_t>(tags_of_words_.size());
         double frequency = 0;
-        while (true) {
-            if (c.take(')')) break;
-            if (!c.take('(')) return bad("a tag must be written as (tag logprob)");
-            c.skip_space();
-            const char* name_start = c.p;
-            while (c.p < c.end && *c.p != ' ' && *c.p != ')' && *c.p != '\n') ++c.p;
-            std::string_view name(name_start, static_cast<std::size_t>(c.p - name_start));
-            c.skip_space();
+        while (!c.take(')')) {
+            std::string_view name;
             double logp = 0;
-            auto [next, ec] = std::from_chars(c.p, c.end, logp);
-            if (ec != std::errc() || logp > 1e-9) return bad("a tag's log probability is not a number at most 0");
-            c.p = next;
-            if (!c.take(')')) return bad("a tag entry is not closed");
+            if (const char* failure = read_tag_entry(c, name, logp)) return bad(failure);
             int tag = parse_tag(name);
             if (tag < 0) return bad("a tag is not in the n-gram file's tag set");
             if (!is_real_tag(name)) continue;
             tags_of_words_.push_back({static_cast<std::uint8_t>(tag), static_cast<float>(std::min(logp, 0.0))});
             frequency += std::exp(logp) * tag_totals_[tag];
         }
-        // The (empty) syllable part and the end of the entry.
-        if (!c.take('(')) return bad("the entry lacks its () part");
-        int depth = 1;
-        while (c.p < c.end && depth > 0 && *c.p != '\n') {
-            if (*c.p == '(') ++depth;
-            if (*c.p == ')') --depth;
-            ++c.p;
-        }
-        if (depth != 0 || !c.take(')')) return bad("the entry is not closed");
+        if (const char* failure = read_entry_end(c)) return bad(failure);
         entry.count = static_cast<std::uint16_t>(tags_of_words_.size() - entry.first);
         entry.frequency = static_cast<float>(frequency);
         if (entry.count == 0) {
@@ -329,6 +360,11 @@ bool PosModel::read_lexicon(QByteArray data, QString* error) {
         *error = QStringLiteral("it holds no words");
         return false;
     }
+    settle_words(escaped_words, escaped_at, in_order);
+    return true;
+}
+
+void PosModel::settle_words(const std::string& escaped_words, const std::vector<std::size_t>& escaped_at, bool in_order) {
     if (!escaped_words.empty()) {
         const auto shift = static_cast<std::uint32_t>(text_.size());
         text_.append(escaped_words.data(), static_cast<qsizetype>(escaped_words.size()));
@@ -341,7 +377,6 @@ bool PosModel::read_lexicon(QByteArray data, QString* error) {
         std::stable_sort(words_.begin(), words_.end(), less);
         words_.erase(std::unique(words_.begin(), words_.end(), same), words_.end());
     }
-    return true;
 }
 
 // Interpolates trigram, bigram and unigram estimates, trusting each context in proportion

@@ -69,6 +69,10 @@ private:
 
     bool read_ngrams(const QByteArray& data, QString* error);
     bool read_lexicon(QByteArray data, QString* error);
+    // The words written with backslashes, unescaped into `escaped_words`, put after the file's
+    // text (entries `escaped_at` point into it), and the words in byte order when the file's were
+    // not.
+    void settle_words(const std::string& escaped_words, const std::vector<std::size_t>& escaped_at, bool in_order);
     void build_transitions();
     void split_pronouns(const std::vector<double>& prob);
     void build_suffix_model();

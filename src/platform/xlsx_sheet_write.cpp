@@ -116,24 +116,171 @@ std::string default_namespace_of_prefix(const SheetShell& shell) {
     return " xmlns=\"" + shell.root_open.substr(from, end - from) + "\"";
 }
 
+// The tags of a cell's parts under the shell's prefix, made once for a run of rows.
+struct CellTags {
+    explicit CellTags(const SheetShell& shell)
+        : c_open("<" + shell.prefix + "c r=\""),
+          c_close("</" + shell.prefix + "c>"),
+          v_open("<" + shell.prefix + "v>"),
+          v_close("</" + shell.prefix + "v>"),
+          f_open("<" + shell.prefix + "f>"),
+          f_close("</" + shell.prefix + "f>"),
+          is_open("<" + shell.prefix + "is><" + shell.prefix + "t"),
+          is_close("</" + shell.prefix + "t></" + shell.prefix + "is>"),
+          row_close("</" + shell.prefix + "row>"),
+          // Runs kept as read carry no prefix: under a prefixed root their string item makes the
+          // spreadsheet namespace the default one.
+          runs_open("<" + shell.prefix + "is" + default_namespace_of_prefix(shell) + ">"),
+          runs_close("</" + shell.prefix + "is>") {}
+    const std::string c_open, c_close, v_open, v_close, f_open, f_close, is_open, is_close, row_close;
+    const std::string runs_open, runs_close;
+};
+
+// How a cell is written: not at all, as its format alone, as an inline string, as the runs it was
+// read with, as a reference to its rich shared item, as a number, a boolean, or a formula with its
+// stored result.
+enum class CellKind { Skip, Styled, Inline, Runs, Shared, Number, Boolean, Formula };
+
+struct CellForm {
+    CellKind kind = CellKind::Skip;
+    std::string number;       // a Number's value as written
+    bool bool_value = false;  // a Boolean's value
+};
+
+// The form of `cell`, whose format is `style` in the workbook written (0 for none). A value its
+// type cannot hold (a number or a boolean that does not parse) is written as the text it is.
+CellForm cell_form(const Cell& cell, std::uint32_t style, const SharedStrings* shared) {
+    CellForm form;
+    const CellKind as_text = cell.text.isEmpty() ? (style ? CellKind::Styled : CellKind::Skip) : CellKind::Inline;
+    if (!cell.formula.isEmpty()) {
+        form.kind = CellKind::Formula;
+    } else {
+        switch (cell.type) {
+        case CellType::Empty: form.kind = style ? CellKind::Styled : CellKind::Skip; break;
+        case CellType::Text:
+        case CellType::Error: form.kind = as_text; break;
+        case CellType::Number:
+            if (const auto n = parse_number(cell.text.toStdString())) {
+                form.kind = CellKind::Number;
+                form.number = number_text(*n);
+            } else {
+                form.kind = as_text;
+            }
+            break;
+        case CellType::Boolean: {
+            const QString b = cell.text.trimmed().toUpper();
+            if (b == QLatin1String("TRUE") || b == QLatin1String("1")) {
+                form.kind = CellKind::Boolean;
+                form.bool_value = true;
+            } else if (b == QLatin1String("FALSE") || b == QLatin1String("0")) {
+                form.kind = CellKind::Boolean;
+            } else {
+                form.kind = as_text;
+            }
+            break;
+        }
+        }
+    }
+    if (form.kind == CellKind::Inline && cell.type == CellType::Text && cell.shared_item && shared &&
+        shared->rich_with_text(cell.shared_item - 1, SharedStrings::text_hash(cell.text)))
+        form.kind = CellKind::Shared;
+    else if (form.kind == CellKind::Inline && cell.type == CellType::Text && cell.runs.of(cell.text))
+        form.kind = CellKind::Runs;
+    return form;
+}
+
+// The rest of a formula's cell after its reference and format: the type of its stored result, the
+// formula, the result.
+void append_formula_cell(std::string& data, const Cell& cell, const CellTags& tags) {
+    std::string value;
+    const char* t = nullptr;
+    switch (cell.type) {
+    case CellType::Empty: break;
+    case CellType::Number:
+        if (const auto n = parse_number(cell.text.toStdString())) {
+            value = number_text(*n);
+        } else {
+            t = "str";
+            value = escaped(cell.text, false);
+        }
+        break;
+    case CellType::Boolean:
+        t = "b";
+        value += (cell.text.trimmed().toUpper() == QLatin1String("TRUE") || cell.text.trimmed() == QLatin1String("1")) ? '1' : '0';
+        break;
+    case CellType::Error:
+        t = "e";
+        value = escaped(cell.text, false);
+        break;
+    case CellType::Text:
+        t = "str";
+        value = escaped(cell.text, false);
+        break;
+    }
+    if (t) {
+        data += " t=\"";
+        data += t;
+        data += '"';
+    }
+    data += '>';
+    data += tags.f_open;
+    append_escaped(data, cell.formula, false);
+    data += tags.f_close;
+    if (cell.type != CellType::Empty) {
+        data += tags.v_open;
+        data += value;
+        data += tags.v_close;
+    }
+    data += tags.c_close;
+}
+
+// The rest of a cell's element after its reference and format, in its form.
+void append_cell_value(std::string& data, const Cell& cell, const CellForm& form, const CellTags& tags) {
+    switch (form.kind) {
+    case CellKind::Styled: data += "/>"; break;
+    case CellKind::Inline:
+        data += " t=\"inlineStr\">";
+        data += tags.is_open;
+        if (has_space_at_ends(cell.text)) data += " xml:space=\"preserve\"";
+        data += '>';
+        append_escaped(data, cell.text, false);
+        data += tags.is_close;
+        data += tags.c_close;
+        break;
+    case CellKind::Runs:
+        data.append(" t=\"inlineStr\">").append(tags.runs_open).append(cell.runs.xml()).append(tags.runs_close).append(tags.c_close);
+        break;
+    case CellKind::Shared:
+        data += " t=\"s\">";
+        data += tags.v_open;
+        append_int(data, cell.shared_item - 1);
+        data += tags.v_close;
+        data += tags.c_close;
+        break;
+    case CellKind::Number:
+        data += '>';
+        data += tags.v_open;
+        data += form.number;
+        data += tags.v_close;
+        data += tags.c_close;
+        break;
+    case CellKind::Boolean:
+        data += " t=\"b\">";
+        data += tags.v_open;
+        data += form.bool_value ? '1' : '0';
+        data += tags.v_close;
+        data += tags.c_close;
+        break;
+    case CellKind::Formula: append_formula_cell(data, cell, tags); break;
+    case CellKind::Skip: break;
+    }
+}
+
 // Writes the rows [from, to) of `content` into `data`.
 Extent write_cells(const SheetContent& content, RowIt from, RowIt to, const SheetShell& shell, StyleTable& styles,
                    const SharedStrings* shared, std::string& data) {
     const std::string& p = shell.prefix;
-    const std::string c_open = "<" + p + "c r=\"";
-    const std::string c_close = "</" + p + "c>";
-    const std::string v_open = "<" + p + "v>";
-    const std::string v_close = "</" + p + "v>";
-    const std::string f_open = "<" + p + "f>";
-    const std::string f_close = "</" + p + "f>";
-    const std::string is_open = "<" + p + "is><" + p + "t";
-    const std::string is_close = "</" + p + "t></" + p + "is>";
-    const std::string row_close = "</" + p + "row>";
-    // Runs kept as read carry no prefix: under a prefixed root their string item makes the
-    // spreadsheet namespace the default one.
-    const std::string runs_open = "<" + p + "is" + default_namespace_of_prefix(shell) + ">";
-    const std::string runs_close = "</" + p + "is>";
-
+    const CellTags tags(shell);
     int min_row = 0, max_row = 0, min_col = 0, max_col = 0;
     const std::size_t size_before = data.size();
     // A row's start tag up to its format; the caller ends it as an open or an empty element.
@@ -155,48 +302,8 @@ Extent write_cells(const SheetContent& content, RowIt from, RowIt to, const Shee
             if (cnum < 1) continue;
             if (cnum > kMaxColumns) break;
             const std::uint32_t st = styles.resolve(cell.style, cell.wrap);
-
-            enum class Kind { Skip, Styled, Inline, Runs, Shared, Number, Boolean, Formula } kind = Kind::Skip;
-            std::string number;
-            bool bool_value = false;
-            if (!cell.formula.isEmpty()) {
-                kind = Kind::Formula;
-            } else {
-                switch (cell.type) {
-                case CellType::Empty: kind = st ? Kind::Styled : Kind::Skip; break;
-                case CellType::Text:
-                case CellType::Error:
-                    kind = cell.text.isEmpty() ? (st ? Kind::Styled : Kind::Skip) : Kind::Inline;
-                    break;
-                case CellType::Number:
-                    if (const auto n = parse_number(cell.text.toStdString())) {
-                        kind = Kind::Number;
-                        number = number_text(*n);
-                    } else {
-                        kind = cell.text.isEmpty() ? (st ? Kind::Styled : Kind::Skip) : Kind::Inline;
-                    }
-                    break;
-                case CellType::Boolean: {
-                    const QString b = cell.text.trimmed().toUpper();
-                    if (b == QLatin1String("TRUE") || b == QLatin1String("1")) {
-                        kind = Kind::Boolean;
-                        bool_value = true;
-                    } else if (b == QLatin1String("FALSE") || b == QLatin1String("0")) {
-                        kind = Kind::Boolean;
-                    } else {
-                        kind = cell.text.isEmpty() ? (st ? Kind::Styled : Kind::Skip) : Kind::Inline;
-                    }
-                    break;
-                }
-                }
-            }
-            if (kind == Kind::Skip) continue;
-            if (kind == Kind::Inline && cell.type == CellType::Text && cell.shared_item && shared &&
-                shared->rich_with_text(cell.shared_item - 1, SharedStrings::text_hash(cell.text)))
-                kind = Kind::Shared;
-            else if (kind == Kind::Inline && cell.type == CellType::Text && cell.runs.of(cell.text))
-                kind = Kind::Runs;
-
+            const CellForm form = cell_form(cell, st, shared);
+            if (form.kind == CellKind::Skip) continue;
             if (!row_open) {
                 open_row_tag(rnum, row.format);
                 data += '>';
@@ -207,7 +314,7 @@ Extent write_cells(const SheetContent& content, RowIt from, RowIt to, const Shee
             if (!min_col || cnum < min_col) min_col = cnum;
             if (cnum > max_col) max_col = cnum;
 
-            data += c_open;
+            data += tags.c_open;
             append_column_letters(data, cnum);
             append_int(data, rnum);
             data += '"';
@@ -216,89 +323,10 @@ Extent write_cells(const SheetContent& content, RowIt from, RowIt to, const Shee
                 append_int(data, st);
                 data += '"';
             }
-            switch (kind) {
-            case Kind::Styled: data += "/>"; break;
-            case Kind::Inline:
-                data += " t=\"inlineStr\">";
-                data += is_open;
-                if (has_space_at_ends(cell.text)) data += " xml:space=\"preserve\"";
-                data += '>';
-                append_escaped(data, cell.text, false);
-                data += is_close;
-                data += c_close;
-                break;
-            case Kind::Runs:
-                data.append(" t=\"inlineStr\">").append(runs_open).append(cell.runs.xml()).append(runs_close).append(c_close);
-                break;
-            case Kind::Shared:
-                data += " t=\"s\">";
-                data += v_open;
-                append_int(data, cell.shared_item - 1);
-                data += v_close;
-                data += c_close;
-                break;
-            case Kind::Number:
-                data += '>';
-                data += v_open;
-                data += number;
-                data += v_close;
-                data += c_close;
-                break;
-            case Kind::Boolean:
-                data += " t=\"b\">";
-                data += v_open;
-                data += bool_value ? '1' : '0';
-                data += v_close;
-                data += c_close;
-                break;
-            case Kind::Formula: {
-                std::string value;
-                const char* t = nullptr;
-                switch (cell.type) {
-                case CellType::Empty: break;
-                case CellType::Number:
-                    if (const auto n = parse_number(cell.text.toStdString())) {
-                        value = number_text(*n);
-                    } else {
-                        t = "str";
-                        value = escaped(cell.text, false);
-                    }
-                    break;
-                case CellType::Boolean:
-                    t = "b";
-                    value = (cell.text.trimmed().toUpper() == QLatin1String("TRUE") || cell.text.trimmed() == QLatin1String("1")) ? "1" : "0";
-                    break;
-                case CellType::Error:
-                    t = "e";
-                    value = escaped(cell.text, false);
-                    break;
-                case CellType::Text:
-                    t = "str";
-                    value = escaped(cell.text, false);
-                    break;
-                }
-                if (t) {
-                    data += " t=\"";
-                    data += t;
-                    data += '"';
-                }
-                data += '>';
-                data += f_open;
-                append_escaped(data, cell.formula, false);
-                data += f_close;
-                if (cell.type != CellType::Empty) {
-                    data += v_open;
-                    data += value;
-                    data += v_close;
-                }
-                data += c_close;
-                break;
-            }
-            case Kind::Skip: break;
-            }
+            append_cell_value(data, cell, form, tags);
         }
         if (row_open) {
-            data += row_close;
+            data += tags.row_close;
         } else if (!row.format.empty() || rnum == content.rows.last_index()) {
             // The last row held is written even when empty: it is the sheet's extent.
             open_row_tag(rnum, row.format);

@@ -220,110 +220,113 @@ QString string_item_text(pugi::xml_node item) {
     return fitted(std::move(text));
 }
 
+namespace {
+
+// Appends the characters from `p` on that are written as they are (most of a text), up to the
+// first that needs more than its UTF-8; where it stopped. They go through a buffer on the stack
+// in runs, not one string append each: writing a sheet's texts is most of writing a sheet.
+const char16_t* append_plain_run(std::string& out, const char16_t* p, const char16_t* end) {
+    char buffer[4096];
+    std::size_t n = 0;
+    for (; p < end; ++p) {
+        const char16_t c = *p;
+        if (c >= 0x20 && c < 0x80) {
+            if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'_') break;
+            buffer[n++] = static_cast<char>(c);
+        } else if ((c >= 0x80 && c < 0xD800) || (c >= 0xE000 && c < 0xFFFE)) {
+            if (c < 0x800) {
+                buffer[n++] = static_cast<char>(0xC0 | (c >> 6));
+            } else {
+                buffer[n++] = static_cast<char>(0xE0 | (c >> 12));
+                buffer[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            }
+            buffer[n++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            break;
+        }
+        if (n > sizeof buffer - 4) {
+            out.append(buffer, n);
+            n = 0;
+        }
+    }
+    out.append(buffer, n);
+    return p;
+}
+
+// Appends the character at `p`, one that append_plain_run stopped at, as the part must hold it: an
+// entity, an "_xHHHH_" escape, a surrogate pair as one character, a lone surrogate as U+FFFD; the
+// position after it.
+const char16_t* append_special(std::string& out, const char16_t* p, const char16_t* end, bool attribute) {
+    const char16_t c = *p;
+    switch (c) {
+    case u'&': out += "&amp;"; return p + 1;
+    case u'<': out += "&lt;"; return p + 1;
+    case u'>': out += "&gt;"; return p + 1;
+    case u'"':
+        if (attribute) {
+            out += "&quot;";
+            return p + 1;
+        }
+        break;
+    case u'\r': out += "&#13;"; return p + 1;
+    case u'\n':
+        if (attribute) {
+            out += "&#10;";
+            return p + 1;
+        }
+        break;
+    case u'\t':
+        if (attribute) {
+            out += "&#9;";
+            return p + 1;
+        }
+        break;
+    case u'_':
+        if (is_escape_at(p, end)) {  // a literal "_xHHHH_" must not read back as an escape
+            out += "_x005F_";
+            return p + 1;
+        }
+        break;
+    default: break;
+    }
+    if (c < 0x20 && c != u'\n' && c != u'\t') {
+        append_hex_escape(out, c);
+        return p + 1;
+    }
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+        return p + 1;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF) {
+        if (p + 1 < end && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+            const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(p[1]) - 0xDC00);
+            append_utf8(out, cp);
+            return p + 2;
+        }
+        append_utf8(out, 0xFFFD);
+        return p + 1;
+    }
+    if (c >= 0xDC00 && c <= 0xDFFF) {
+        append_utf8(out, 0xFFFD);
+        return p + 1;
+    }
+    if (c == 0xFFFE || c == 0xFFFF) {
+        append_hex_escape(out, c);
+        return p + 1;
+    }
+    append_utf8(out, c);
+    return p + 1;
+}
+
+}  // namespace
+
 void append_escaped(std::string& out, QStringView text, bool attribute) {
     const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
     const char16_t* end = p + text.size();
     while (p < end) {
-        // Characters written as they are (most of a text) go through a buffer on the stack in
-        // runs, not one string append each: writing a sheet's texts is most of writing a sheet.
-        {
-            const char16_t* q = p;
-            char buffer[4096];
-            std::size_t n = 0;
-            for (; q < end; ++q) {
-                const char16_t c = *q;
-                if (c >= 0x20 && c < 0x80) {
-                    if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'_') break;
-                    buffer[n++] = static_cast<char>(c);
-                } else if ((c >= 0x80 && c < 0xD800) || (c >= 0xE000 && c < 0xFFFE)) {
-                    if (c < 0x800) {
-                        buffer[n++] = static_cast<char>(0xC0 | (c >> 6));
-                    } else {
-                        buffer[n++] = static_cast<char>(0xE0 | (c >> 12));
-                        buffer[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                    }
-                    buffer[n++] = static_cast<char>(0x80 | (c & 0x3F));
-                } else {
-                    break;
-                }
-                if (n > sizeof buffer - 4) {
-                    out.append(buffer, n);
-                    n = 0;
-                }
-            }
-            out.append(buffer, n);
-            p = q;
-            if (p == end) break;
-        }
-        const char16_t c = *p;
-        switch (c) {
-        case u'&': out += "&amp;"; ++p; continue;
-        case u'<': out += "&lt;"; ++p; continue;
-        case u'>': out += "&gt;"; ++p; continue;
-        case u'"':
-            if (attribute) {
-                out += "&quot;";
-                ++p;
-                continue;
-            }
-            break;
-        case u'\r': out += "&#13;"; ++p; continue;
-        case u'\n':
-            if (attribute) {
-                out += "&#10;";
-                ++p;
-                continue;
-            }
-            break;
-        case u'\t':
-            if (attribute) {
-                out += "&#9;";
-                ++p;
-                continue;
-            }
-            break;
-        case u'_':
-            if (is_escape_at(p, end)) {  // a literal "_xHHHH_" must not read back as an escape
-                out += "_x005F_";
-                ++p;
-                continue;
-            }
-            break;
-        default: break;
-        }
-        if (c < 0x20 && c != u'\n' && c != u'\t') {
-            append_hex_escape(out, c);
-            ++p;
-            continue;
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            ++p;
-            continue;
-        }
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (p + 1 < end && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-                const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(p[1]) - 0xDC00);
-                append_utf8(out, cp);
-                p += 2;
-            } else {
-                append_utf8(out, 0xFFFD);
-                ++p;
-            }
-            continue;
-        }
-        if (c >= 0xDC00 && c <= 0xDFFF) {
-            append_utf8(out, 0xFFFD);
-            ++p;
-            continue;
-        }
-        if (c == 0xFFFE || c == 0xFFFF) {
-            append_hex_escape(out, c);
-            ++p;
-            continue;
-        }
-        append_utf8(out, c);
-        ++p;
+        p = append_plain_run(out, p, end);
+        if (p == end) break;
+        p = append_special(out, p, end, attribute);
     }
 }
 

@@ -107,124 +107,174 @@ struct OutputSheet {
     std::vector<std::vector<int>> sources;  // by input
 };
 
+// The union of the inputs' sheet names, and where each output sheet comes from; `by_name` maps
+// each case-folded name to its output sheet.
+std::vector<OutputSheet> output_sheets(const std::vector<WorkbookReader*>& readers, QHash<QString, int>& by_name) {
+    std::vector<OutputSheet> sheets;
+    for (std::size_t k = 0; k < readers.size(); ++k) {
+        const QStringList names = readers[k]->sheet_names();
+        for (int i = 0; i < names.size(); ++i) {
+            const QString key = names[i].toCaseFolded();
+            auto at = by_name.constFind(key);
+            if (at == by_name.constEnd()) {
+                at = by_name.insert(key, static_cast<int>(sheets.size()));
+                sheets.push_back({names[i], std::vector<std::vector<int>>(readers.size())});
+            }
+            sheets[static_cast<std::size_t>(*at)].sources[k].push_back(i);
+        }
+    }
+    return sheets;
+}
+
+// A new workbook holding the sheets of `order`, empty; nothing, with `failed` set, when it
+// cannot be made.
+std::optional<xlsx::Workbook> empty_output(const QStringList& order, std::optional<ToolMessage>& failed) {
+    auto wb = xlsx::Workbook::create(order.front());
+    if (!wb) {
+        failed = failure(QStringLiteral("Failed to process the output workbook: ") + failure_text(wb.error()));
+        return std::nullopt;
+    }
+    for (const QString& name : order.mid(1))
+        if (auto added = wb->add_sheet(name); !added) {
+            failed = failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(name, failure_text(added.error())));
+            return std::nullopt;
+        }
+    return std::move(wb).value();
+}
+
+// The openings of the inputs that the threads making output sheets take and give back (an
+// opened workbook serves one thread at a time): the store's own first, then new ones as more
+// threads need them.
+class InputOpenings {
+public:
+    InputOpenings(const QStringList& inputs, const std::vector<WorkbookReader*>& readers) : inputs_(inputs) {
+        idle_.emplace_back();
+        for (WorkbookReader* r : readers) idle_.back().push_back(&r->workbook());
+    }
+
+    xlsx::Result<std::vector<xlsx::Workbook*>> take() {
+        std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            auto set = std::move(idle_.back());
+            idle_.pop_back();
+            return set;
+        }
+        std::vector<xlsx::Workbook> books;
+        for (qsizetype k = 0; k < inputs_.size(); ++k) {
+            auto wb = xlsx::Workbook::open(inputs_[k]);
+            if (!wb) {
+                xlsx::Error e = wb.error();
+                e.message = inputs_[k] + QStringLiteral(": ") + e.message;
+                return e;
+            }
+            books.push_back(std::move(wb).value());
+        }
+        opened_.push_back(std::move(books));
+        std::vector<xlsx::Workbook*> set;
+        for (auto& b : opened_.back()) set.push_back(&b);
+        return set;
+    }
+
+    void give_back(std::vector<xlsx::Workbook*> set) {
+        std::lock_guard lock(mutex_);
+        idle_.push_back(std::move(set));
+    }
+
+private:
+    const QStringList& inputs_;
+    std::mutex mutex_;
+    std::deque<std::vector<xlsx::Workbook>> opened_;  // openings beyond the first
+    std::vector<std::vector<xlsx::Workbook*>> idle_;
+};
+
+// The first failure of the threads making output sheets, which stops the others.
+struct FirstFailure {
+    explicit FirstFailure(std::optional<ToolMessage>& failed) : failed(failed) {}
+    void set(ToolMessage m) {
+        std::lock_guard lock(mutex);
+        if (!failed) failed = std::move(m);
+        stop = true;
+    }
+    std::optional<ToolMessage>& failed;
+    std::mutex mutex;
+    std::atomic<bool> stop{false};
+};
+
+// One output sheet into `content`: the rows of each input's sheets of its name stacked in list
+// order, then its widths and wraps. False when the work stops.
+bool fill_output_sheet(const OutputSheet& sheet, xlsx::SheetContent& content, const QStringList& inputs,
+                       InputOpenings& openings, FirstFailure& failures) {
+    if (failures.stop) return false;
+    auto set = openings.take();
+    if (!set) {
+        failures.set(failure(QStringLiteral("Failed to read ") + failure_text(set.error())));
+        return false;
+    }
+    int height = 0;
+    for (std::size_t k = 0; k < sheet.sources.size() && !failures.stop; ++k)
+        for (const int i : sheet.sources[k]) {
+            auto part = (*set)[k]->read_sheet(i);
+            if (!part) {
+                failures.set(failure(QStringLiteral("Failed to read sheet %1 from %2: %3")
+                                         .arg((*set)[k]->sheet_names().value(i), inputs[static_cast<qsizetype>(k)],
+                                              failure_text(part.error()))));
+                break;
+            }
+            height = carry_over(content.rows, height, std::move(part).value());
+        }
+    openings.give_back(std::move(set).value());
+    if (failures.stop) return false;
+    set_standard_widths(content);
+    content.set_wrap(1, 5, true, xlsx::WrapScope::AllCells);
+    return true;
+}
+
+// The merged workbook from the opened inputs, in the standard order, built a few sheets at a
+// time: each input's part of those sheets read, their rows stacked in list order, the sheets
+// formatted, written and let go before the next few are read. The memory is a few output sheets,
+// not all of them. Several output sheets are made at once, each on its own thread with its own
+// opening of the inputs. Nothing, with `failed` set, on a failure.
+std::optional<xlsx::Workbook> merged_workbook(WorkbookStore& store, const QStringList& inputs,
+                                              const std::vector<WorkbookReader*>& readers,
+                                              std::optional<ToolMessage>& failed) {
+    QHash<QString, int> by_name;
+    const std::vector<OutputSheet> sheets = output_sheets(readers, by_name);
+    if (sheets.empty()) {
+        failed = failure(QStringLiteral("An error occurred: no sheet to merge"));
+        return std::nullopt;
+    }
+    QStringList order;
+    for (const auto& s : sheets) order << s.name;
+    order = sorted_by_sheet_order(order);
+    std::optional<xlsx::Workbook> wb = empty_output(order, failed);
+    if (!wb) return std::nullopt;
+
+    InputOpenings openings(inputs, readers);
+    FirstFailure failures(failed);
+    std::vector<int> all(static_cast<std::size_t>(order.size()));
+    for (std::size_t n = 0; n < all.size(); ++n) all[n] = static_cast<int>(n);
+    const xlsx::Status made = wb->rewrite_sheets(
+        all,
+        [&](std::size_t n, xlsx::SheetContent& content) {
+            const OutputSheet& sheet =
+                sheets[static_cast<std::size_t>(by_name.value(order.at(static_cast<qsizetype>(n)).toCaseFolded()))];
+            return fill_output_sheet(sheet, content, inputs, openings, failures);
+        },
+        merge_threads(), store.deflate_level());
+    if (failed) return std::nullopt;
+    if (!made) {
+        failed = failure(QStringLiteral("Failed to process the output workbook: ") + failure_text(made.error()));
+        return std::nullopt;
+    }
+    return wb;
+}
+
 ToolMessage merge(WorkbookStore& store, const QStringList& inputs, const QString& output) {
     std::optional<ToolMessage> failed;
     std::optional<xlsx::Workbook> output_book;
     int unreadable = -1;
     const xlsx::Status st = store.read_all(inputs, [&](std::vector<WorkbookReader*>& readers) -> xlsx::Status {
-        // 1. The union of the sheet names, and where each output sheet comes from.
-        std::vector<OutputSheet> sheets;
-        QHash<QString, int> by_name;
-        for (std::size_t k = 0; k < readers.size(); ++k) {
-            const QStringList names = readers[k]->sheet_names();
-            for (int i = 0; i < names.size(); ++i) {
-                const QString key = names[i].toCaseFolded();
-                auto at = by_name.constFind(key);
-                if (at == by_name.constEnd()) {
-                    at = by_name.insert(key, static_cast<int>(sheets.size()));
-                    sheets.push_back({names[i], std::vector<std::vector<int>>(readers.size())});
-                }
-                sheets[static_cast<std::size_t>(*at)].sources[k].push_back(i);
-            }
-        }
-        if (sheets.empty()) {
-            failed = failure(QStringLiteral("An error occurred: no sheet to merge"));
-            return {};
-        }
-
-        // 2. The output in the standard order, built a few sheets at a time: each input's part of
-        // those sheets read, their rows stacked in list order, the sheets formatted, written and
-        // let go before the next few are read. The memory is a few output sheets, not all of them.
-        QStringList order;
-        for (const auto& s : sheets) order << s.name;
-        order = sorted_by_sheet_order(order);
-        auto wb = xlsx::Workbook::create(order.front());
-        if (!wb) {
-            failed = failure(QStringLiteral("Failed to process the output workbook: ") + failure_text(wb.error()));
-            return {};
-        }
-        for (const QString& name : order.mid(1))
-            if (auto added = wb->add_sheet(name); !added) {
-                failed = failure(QStringLiteral("Failed to write sheet %1 to output: %2").arg(name, failure_text(added.error())));
-                return {};
-            }
-        // Several output sheets are made at once, each on its own thread with its own opening of
-        // the inputs (an opened workbook serves one thread at a time), and let go once written.
-        std::mutex pool_mutex;
-        std::deque<std::vector<xlsx::Workbook>> opened;  // openings beyond the first
-        std::vector<std::vector<xlsx::Workbook*>> idle;
-        idle.emplace_back();
-        for (WorkbookReader* r : readers) idle.back().push_back(&r->workbook());
-        auto take = [&]() -> xlsx::Result<std::vector<xlsx::Workbook*>> {
-            std::lock_guard lock(pool_mutex);
-            if (!idle.empty()) {
-                auto set = std::move(idle.back());
-                idle.pop_back();
-                return set;
-            }
-            std::vector<xlsx::Workbook> books;
-            for (qsizetype k = 0; k < inputs.size(); ++k) {
-                auto wb = xlsx::Workbook::open(inputs[k]);
-                if (!wb) {
-                    xlsx::Error e = wb.error();
-                    e.message = inputs[k] + QStringLiteral(": ") + e.message;
-                    return e;
-                }
-                books.push_back(std::move(wb).value());
-            }
-            opened.push_back(std::move(books));
-            std::vector<xlsx::Workbook*> set;
-            for (auto& b : opened.back()) set.push_back(&b);
-            return set;
-        };
-        auto give_back = [&](std::vector<xlsx::Workbook*> set) {
-            std::lock_guard lock(pool_mutex);
-            idle.push_back(std::move(set));
-        };
-        std::mutex failed_mutex;
-        std::atomic<bool> stop{false};
-        auto fail = [&](ToolMessage m) {
-            std::lock_guard lock(failed_mutex);
-            if (!failed) failed = std::move(m);
-            stop = true;
-        };
-        std::vector<int> all(static_cast<std::size_t>(order.size()));
-        for (std::size_t n = 0; n < all.size(); ++n) all[n] = static_cast<int>(n);
-        const xlsx::Status made = wb->rewrite_sheets(
-            all,
-            [&](std::size_t n, xlsx::SheetContent& content) {
-                if (stop) return false;
-                auto set = take();
-                if (!set) {
-                    fail(failure(QStringLiteral("Failed to read ") + failure_text(set.error())));
-                    return false;
-                }
-                const OutputSheet& sheet = sheets[static_cast<std::size_t>(by_name.value(order.at(static_cast<qsizetype>(n)).toCaseFolded()))];
-                int height = 0;
-                for (std::size_t k = 0; k < sheet.sources.size() && !stop; ++k)
-                    for (const int i : sheet.sources[k]) {
-                        auto part = (*set)[k]->read_sheet(i);
-                        if (!part) {
-                            fail(failure(QStringLiteral("Failed to read sheet %1 from %2: %3")
-                                             .arg((*set)[k]->sheet_names().value(i), inputs[static_cast<qsizetype>(k)],
-                                                  failure_text(part.error()))));
-                            break;
-                        }
-                        height = carry_over(content.rows, height, std::move(part).value());
-                    }
-                give_back(std::move(set).value());
-                if (stop) return false;
-                set_standard_widths(content);
-                content.set_wrap(1, 5, true, xlsx::WrapScope::AllCells);
-                return true;
-            },
-            merge_threads(), store.deflate_level());
-        if (failed) return {};
-        if (!made) {
-            failed = failure(QStringLiteral("Failed to process the output workbook: ") + failure_text(made.error()));
-            return {};
-        }
-        output_book = std::move(wb).value();
+        output_book = merged_workbook(store, inputs, readers, failed);
         return {};
     }, &unreadable);
     if (failed) return *failed;
@@ -232,7 +282,7 @@ ToolMessage merge(WorkbookStore& store, const QStringList& inputs, const QString
         const QString which = unreadable >= 0 ? inputs[unreadable] : inputs.join(QStringLiteral(", "));
         return failure(QStringLiteral("Failed to read ") + which + QStringLiteral(": ") + failure_text(st.error()));
     }
-    // 3. Written whole once the inputs are let go.
+    // Written whole once the inputs are let go.
     if (auto s = store.write_new(output, *output_book); !s)
         return failure(QStringLiteral("Failed to process the output workbook: ") + failure_text(s.error()));
     return info_message(QStringLiteral("Success"), QStringLiteral("파일이 성공적으로 통합되었습니다."));

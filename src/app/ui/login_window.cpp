@@ -170,8 +170,15 @@ void LoginWindowApp::build() {
     grid->setColumnStretch(1, 1);
     grid->setRowMinimumHeight(0, 150);
     grid->setRowStretch(2, 1);
+    build_title_band(grid);
+    build_logo(grid);
+    build_progress_band(grid);
+    build_intro(grid);
+    build_form(grid);
+}
 
-    // Row 0: the title band and the logo.
+// Row 0, left: the title band with the program's name and version.
+void LoginWindowApp::build_title_band(QGridLayout* grid) {
     QWidget* title_panel = panel(this, QStringLiteral("title_panel"), kGreen);
     title_panel->setFixedHeight(150);
     auto* title_row = new QHBoxLayout(title_panel);
@@ -187,7 +194,10 @@ void LoginWindowApp::build() {
     version->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     title_row->addWidget(version, 0, Qt::AlignRight | Qt::AlignBottom);
     grid->addWidget(title_panel, 0, 0);
+}
 
+// Row 0, right: the logo, a button to the website.
+void LoginWindowApp::build_logo(QGridLayout* grid) {
     QWidget* logo_panel = panel(this, QStringLiteral("logo_panel"), QStringLiteral("white"));
     logo_panel->setFixedHeight(150);
     auto* logo_row = new QHBoxLayout(logo_panel);
@@ -208,8 +218,10 @@ void LoginWindowApp::build() {
     logo_row->addWidget(logo_button, 0, Qt::AlignVCenter);
     grid->addWidget(logo_panel, 0, 1);
     connect(logo_button, &QPushButton::clicked, this, [this] { open_website(); });
+}
 
-    // Row 1: the animated band.
+// Row 1: the animated band.
+void LoginWindowApp::build_progress_band(QGridLayout* grid) {
     progress_bar = new QProgressBar(this);
     progress_bar->setObjectName(QStringLiteral("login_progress"));
     progress_bar->setFixedHeight(4);
@@ -227,8 +239,10 @@ void LoginWindowApp::build() {
     });
     // The band moves only while the frame is on screen (showEvent and hideEvent): a timer left
     // running behind the main window would wake the process fifty times a second for nothing.
+}
 
-    // Row 2, left: the introduction.
+// Row 2, left: the introduction and the contact line.
+void LoginWindowApp::build_intro(QGridLayout* grid) {
     intro_panel_ = panel(this, QStringLiteral("intro_panel"), kGreen);
     auto* heading = label_at(intro_panel_, QString::fromUtf8(kIntroHeading), text_font(28), QStringLiteral("white"),
                              50, 100);
@@ -244,8 +258,10 @@ void LoginWindowApp::build() {
                              QStringLiteral("white"), 340, 500);
     contact_label->setObjectName(QStringLiteral("contact_label"));
     grid->addWidget(intro_panel_, 2, 0);
+}
 
-    // Row 2, right: the form.
+// Row 2, right: the form, its two boxes, the login button and the two links.
+void LoginWindowApp::build_form(QGridLayout* grid) {
     QWidget* form = panel(this, QStringLiteral("form_panel"), QStringLiteral("white"));
     label_at(form, QStringLiteral("login"), text_font(24), QStringLiteral("#CA7900"), 56, 108);
     login_entry = field_group(form, QStringLiteral("ID:"), 56, 147, QStringLiteral("login_entry"));

@@ -18,6 +18,7 @@
 #include <thread>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -88,6 +89,11 @@ protected:
 
 private:
     void build();
+    void build_title_band(QGridLayout* grid);
+    void build_logo(QGridLayout* grid);
+    void build_progress_band(QGridLayout* grid);
+    void build_intro(QGridLayout* grid);
+    void build_form(QGridLayout* grid);
     void finish_login(const QString& username, const app::LoginOutcome& outcome);
     void join_worker();
 

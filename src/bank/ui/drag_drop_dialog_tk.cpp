@@ -70,43 +70,60 @@ void DragDropDialogTK::build() {
     grid->addWidget(make_heading(QStringLiteral("2. 가져올 문제 선택"), font), 0, 1);
     grid->addWidget(make_heading(QStringLiteral("3. 선택된 문제"), font), 0, 2);
 
-    // ---- first column ----
+    build_source_column(grid);
+    QVBoxLayout* second = build_items_column(grid);
+    build_chosen_column(grid);
+    build_lists(grid, second);
+    connect_controls();
+}
+
+namespace {
+
+// A label and its menu on one row of a mode's form.
+QComboBox* add_menu(QGridLayout* form, int row, const QString& label, const QString& font) {
+    form->addWidget(make_label(label, font, 12), row, 0);
+    auto* menu = make_bank_combo(font, 12);
+    menu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    form->addWidget(menu, row, 1);
+    return menu;
+}
+
+// The form of a mode's menus, indented under its radio button.
+QGridLayout* make_mode_form() {
+    auto* form = new QGridLayout;
+    form->setContentsMargins(22, 0, 0, 0);
+    form->setHorizontalSpacing(6);
+    form->setVerticalSpacing(6);
+    form->setColumnStretch(1, 1);
+    return form;
+}
+
+}  // namespace
+
+// The first column: the two modes with their menus, and "불러오기" under them.
+void DragDropDialogTK::build_source_column(QGridLayout* grid) {
+    const QString& font = args_.default_font;
     auto* first = new QWidget;
     first->setMinimumWidth(200);
     auto* fv = new QVBoxLayout(first);
     fv->setContentsMargins(0, 0, 0, 0);
     fv->setSpacing(6);
-    auto add_menu = [&](QGridLayout* form, int row, const QString& label) {
-        form->addWidget(make_label(label, font, 12), row, 0);
-        auto* menu = make_bank_combo(font, 12);
-        menu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        form->addWidget(menu, row, 1);
-        return menu;
-    };
-    auto make_form = [&] {
-        auto* form = new QGridLayout;
-        form->setContentsMargins(22, 0, 0, 0);
-        form->setHorizontalSpacing(6);
-        form->setVerticalSpacing(6);
-        form->setColumnStretch(1, 1);
-        return form;
-    };
     exam_mode = make_bank_radio(QStringLiteral("모의고사 통째로 불러오기"), font, 13);
     exam_mode->setObjectName(QStringLiteral("exam_mode"));
     fv->addWidget(exam_mode, 0, Qt::AlignLeft);
-    auto* exam_form = make_form();
-    exam_grade = add_menu(exam_form, 0, QStringLiteral("학년:"));
-    exam_year = add_menu(exam_form, 1, QStringLiteral("시행년도:"));
-    exam_month = add_menu(exam_form, 2, QStringLiteral("시행월:"));
+    auto* exam_form = make_mode_form();
+    exam_grade = add_menu(exam_form, 0, QStringLiteral("학년:"), font);
+    exam_year = add_menu(exam_form, 1, QStringLiteral("시행년도:"), font);
+    exam_month = add_menu(exam_form, 2, QStringLiteral("시행월:"), font);
     fv->addLayout(exam_form);
     fv->addSpacing(14);
     type_mode = make_bank_radio(QStringLiteral("문제 유형별로 불러오기"), font, 13);
     type_mode->setObjectName(QStringLiteral("type_mode"));
     fv->addWidget(type_mode, 0, Qt::AlignLeft);
-    auto* type_form = make_form();
-    type_grade = add_menu(type_form, 0, QStringLiteral("학년:"));
-    type_year = add_menu(type_form, 1, QStringLiteral("시행년도:"));
-    type_menu = add_menu(type_form, 2, QStringLiteral("유형:"));
+    auto* type_form = make_mode_form();
+    type_grade = add_menu(type_form, 0, QStringLiteral("학년:"), font);
+    type_year = add_menu(type_form, 1, QStringLiteral("시행년도:"), font);
+    type_menu = add_menu(type_form, 2, QStringLiteral("유형:"), font);
     fv->addLayout(type_form);
     fv->addStretch(1);
     grid->addWidget(first, 1, 0);
@@ -126,8 +143,12 @@ void DragDropDialogTK::build() {
     fetch_button->setObjectName(QStringLiteral("fetch_button"));
     fetch_button->setMinimumHeight(30);
     grid->addWidget(make_bar({fetch_button}), 2, 0);
+}
 
-    // ---- second column ----
+// The second column: the fetched items with their sort buttons, and the two copy buttons (put in
+// their bar by build_lists); its layout, which also takes the preview.
+QVBoxLayout* DragDropDialogTK::build_items_column(QGridLayout* grid) {
+    const QString& font = args_.default_font;
     auto* second = new QVBoxLayout;
     second->setSpacing(4);
     auto* left_tools = new QHBoxLayout;
@@ -146,8 +167,13 @@ void DragDropDialogTK::build() {
     add_all_button = make_copy_button(QStringLiteral("전체 추가"), font);
     add_selected_button->setObjectName(QStringLiteral("add_selected_button"));
     add_all_button->setObjectName(QStringLiteral("add_all_button"));
+    return second;
+}
 
-    // ---- third column ----
+// The third column: the chosen items with their sort and clear buttons, the set to import into,
+// and "Sorvik으로 가져오기".
+void DragDropDialogTK::build_chosen_column(QGridLayout* grid) {
+    const QString& font = args_.default_font;
     auto* third = new QVBoxLayout;
     third->setSpacing(4);
     auto* right_tools = new QHBoxLayout;
@@ -188,9 +214,12 @@ void DragDropDialogTK::build() {
     new_set_radio->setChecked(true);
     grid->addLayout(third, 1, 2);
     import_button = add_import_button(grid, font);
+}
 
-    // ---- previews, editing, copying ----
-    lists_ = std::make_unique<ImporterLists>(left_list, right_list, clear_all_button, second, font);
+// What both lists share: previews, editing and copying (under the items in `second`), the copy
+// bar, the columns, and the keys and clicks the dialog watches; the radio buttons' groups.
+void DragDropDialogTK::build_lists(QGridLayout* grid, QVBoxLayout* second) {
+    lists_ = std::make_unique<ImporterLists>(left_list, right_list, clear_all_button, second, args_.default_font);
     preview_checkbox = lists_->preview_checkbox;
     grid->addWidget(make_bar({add_selected_button, add_all_button}), 2, 1);
 
@@ -217,7 +246,10 @@ void DragDropDialogTK::build() {
         group->addButton(new_set_radio);
         group->addButton(existing_set_radio);
     }
-    // ---- wiring: a choice in a menu is a user's pick, a refill of a menu is not ----
+}
+
+// The wiring: a choice in a menu is a user's pick, a refill of a menu is not.
+void DragDropDialogTK::connect_controls() {
     QObject::connect(exam_mode, &QRadioButton::clicked, this, [this] { set_mode(true); });
     QObject::connect(type_mode, &QRadioButton::clicked, this, [this] { set_mode(false); });
     QObject::connect(exam_grade, &QComboBox::activated, this, [this] { fill_months(); fetch(); });

@@ -14,9 +14,11 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
+class QVBoxLayout;
 
 namespace sorvik::bank {
 
@@ -67,6 +69,11 @@ protected:
 
 private:
     void build();
+    void build_source_column(QGridLayout* grid);
+    QVBoxLayout* build_items_column(QGridLayout* grid);
+    void build_chosen_column(QGridLayout* grid);
+    void build_lists(QGridLayout* grid, QVBoxLayout* second);
+    void connect_controls();
     void set_mode(bool whole_exam);
     void fill_months();
     void refresh_set_menu();

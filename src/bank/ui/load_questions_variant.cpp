@@ -70,7 +70,23 @@ void LoadQuestions_변형문제::build() {
     heading3->addWidget(clear_all_button);
     grid->addLayout(heading3, 0, 2);
 
-    // ---- first column ----
+    build_exam_column(grid);
+    QVBoxLayout* second = build_items_column(grid);
+    build_chosen_column(grid);
+
+    lists_ = std::make_unique<ImporterLists>(left_list, right_list, clear_all_button, second, font);
+    preview_checkbox = lists_->preview_checkbox;
+    {
+        auto* group = new QButtonGroup(this);
+        group->addButton(new_file_radio);
+        group->addButton(current_file_radio);
+    }
+    connect_controls();
+}
+
+// The first column: the exam's menus, and "불러오기" under them.
+void LoadQuestions_변형문제::build_exam_column(QGridLayout* grid) {
+    const QString& font = args_.default_font;
     auto* first = new QWidget;
     first->setMinimumWidth(200);
     auto* form = new QGridLayout(first);
@@ -100,8 +116,12 @@ void LoadQuestions_변형문제::build() {
     fetch_button->setObjectName(QStringLiteral("fetch_button"));
     fetch_button->setMinimumHeight(30);
     grid->addWidget(make_bar({fetch_button}), 2, 0);
+}
 
-    // ---- second column ----
+// The second column: the fetched items and the two copy buttons; its layout, which also takes
+// the preview.
+QVBoxLayout* LoadQuestions_변형문제::build_items_column(QGridLayout* grid) {
+    const QString& font = args_.default_font;
     auto* second = new QVBoxLayout;
     left_list = make_plain_list(LIST_HEADINGS);
     left_list->setObjectName(QStringLiteral("left_list"));
@@ -113,8 +133,12 @@ void LoadQuestions_변형문제::build() {
     add_selected_button->setObjectName(QStringLiteral("add_selected_button"));
     add_all_button->setObjectName(QStringLiteral("add_all_button"));
     grid->addWidget(make_bar({add_selected_button, add_all_button}), 2, 1);
+    return second;
+}
 
-    // ---- third column ----
+// The third column: the chosen items, the file to import into, and "Sorvik으로 가져오기".
+void LoadQuestions_변형문제::build_chosen_column(QGridLayout* grid) {
+    const QString& font = args_.default_font;
     auto* third = new QVBoxLayout;
     third->setSpacing(4);
     right_list = new MultiDragDropTreeview(LIST_HEADINGS);
@@ -136,15 +160,10 @@ void LoadQuestions_변형문제::build() {
     third->addWidget(current_file_label);
     grid->addLayout(third, 1, 2);
     import_button = add_import_button(grid, font);
+}
 
-    lists_ = std::make_unique<ImporterLists>(left_list, right_list, clear_all_button, second, font);
-    preview_checkbox = lists_->preview_checkbox;
-
-    {
-        auto* group = new QButtonGroup(this);
-        group->addButton(new_file_radio);
-        group->addButton(current_file_radio);
-    }
+// The wiring: a choice in a menu is a user's pick, a refill of a menu is not.
+void LoadQuestions_변형문제::connect_controls() {
     QObject::connect(grade_menu, &QComboBox::activated, this, [this] { fill_years(); fetch(); });
     QObject::connect(year_menu, &QComboBox::activated, this, [this] { fill_months(); fetch(); });
     QObject::connect(month_menu, &QComboBox::activated, this, [this] { fetch(); });

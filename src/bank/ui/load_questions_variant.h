@@ -15,10 +15,12 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
+class QVBoxLayout;
 
 namespace sorvik::bank {
 
@@ -55,6 +57,10 @@ protected:
 
 private:
     void build();
+    void build_exam_column(QGridLayout* grid);
+    QVBoxLayout* build_items_column(QGridLayout* grid);
+    void build_chosen_column(QGridLayout* grid);
+    void connect_controls();
     void fill_years();
     void fill_months();
     void show_current_file();

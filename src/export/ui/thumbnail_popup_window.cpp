@@ -111,12 +111,25 @@ ThumbnailPopupWindow::ThumbnailPopupWindow(CoverWindowContext context, std::vect
 // ---- layout
 
 void ThumbnailPopupWindow::build(std::vector<CoverEntry> covers) {
-    const QString family = ctx_.ui_font;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins((kWidth - kRowWidth) / 2, 10, (kWidth - kRowWidth) / 2, 12);
     outer->setSpacing(8);
 
-    // 1. title row
+    build_title_row(outer);
+    // The cover strip.
+    strip_holder_ = new QVBoxLayout();
+    strip_holder_->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(strip_holder_);
+    setup_image_frame(std::move(covers));
+    build_cover_texts(outer);
+    build_font_groups(outer);
+    build_action_row(outer);
+    show_form(default_cover_form(ctx_.ui_font));
+}
+
+// The title row: adding, opening and resetting the covers and the manage switch around the title.
+void ThumbnailPopupWindow::build_title_row(QVBoxLayout* outer) {
+    const QString family = ctx_.ui_font;
     auto* title_row = new QHBoxLayout();
     import_button = plain_button(QStringLiteral("표지 추가"), this);
     open_folder_button = plain_button(QStringLiteral("폴더 열기"), this);
@@ -139,14 +152,11 @@ void ThumbnailPopupWindow::build(std::vector<CoverEntry> covers) {
     connect(open_folder_button, &QPushButton::clicked, this, [this] { open_covers_folder(); });
     connect(reset_button, &QPushButton::clicked, this, [this] { reset_covers(); });
     connect(manage_button, &QPushButton::clicked, this, [this] { toggle_manage_mode(); });
+}
 
-    // 2. the cover strip
-    strip_holder_ = new QVBoxLayout();
-    strip_holder_->setContentsMargins(0, 0, 0, 0);
-    outer->addLayout(strip_holder_);
-    setup_image_frame(std::move(covers));
-
-    // 3. cover texts
+// The cover texts in their box, then the heading of the page format with the two-column switch.
+void ThumbnailPopupWindow::build_cover_texts(QVBoxLayout* outer) {
+    const QString family = ctx_.ui_font;
     outer->addWidget(heading(QStringLiteral("표지 문구"), family, 18, this));
     auto* text_box = new QFrame(this);
     text_box->setObjectName(QStringLiteral("CoverTextBox"));
@@ -165,7 +175,6 @@ void ThumbnailPopupWindow::build(std::vector<CoverEntry> covers) {
     text_row->addStretch();
     outer->addWidget(text_box);
 
-    // 4. heading with the two-column switch
     auto* layout_row = new QHBoxLayout();
     layout_row->addWidget(heading(QStringLiteral("교재 내지 서식"), family, 18, this));
     two_column_check = new QCheckBox(QStringLiteral("다단 나누기"), this);
@@ -173,8 +182,11 @@ void ThumbnailPopupWindow::build(std::vector<CoverEntry> covers) {
     layout_row->addWidget(two_column_check);
     layout_row->addStretch();
     outer->addLayout(layout_row);
+}
 
-    // 5. four font groups
+// The four font groups side by side.
+void ThumbnailPopupWindow::build_font_groups(QVBoxLayout* outer) {
+    const QString family = ctx_.ui_font;
     auto* groups_row = new QHBoxLayout();
     groups_row->setSpacing((kRowWidth - 4 * 200) / 3);
     const QStringList titles = {QStringLiteral("유형 제목"), QStringLiteral("지문 번호"), QStringLiteral("지문"),
@@ -221,8 +233,11 @@ void ThumbnailPopupWindow::build(std::vector<CoverEntry> covers) {
     groups_row->addStretch();
     outer->addLayout(groups_row);
     outer->addStretch();
+}
 
-    // 6. action row
+// The action row: cancel, the presets saved, chosen and deleted, the defaults, and "선택"; the
+// number entries are checked as they change.
+void ThumbnailPopupWindow::build_action_row(QVBoxLayout* outer) {
     auto* actions = new QHBoxLayout();
     cancel_button = plain_button(QStringLiteral("취소"), this);
     preset_name_entry = new QLineEdit(this);
@@ -262,8 +277,6 @@ void ThumbnailPopupWindow::build(std::vector<CoverEntry> covers) {
     connect(submit_button, &QPushButton::clicked, this, [this] { submit_edit(); });
     for (QLineEdit* e : {size_entries[0], size_entries[1], size_entries[2], size_entries[3], line_text_entry, line_exp_entry})
         connect(e, &QLineEdit::textChanged, this, [this] { mark_number_entries(cover_form_problems(read_form())); });
-
-    show_form(default_cover_form(ctx_.ui_font));
 }
 
 void ThumbnailPopupWindow::setup_image_frame(std::vector<CoverEntry> covers) {

@@ -109,6 +109,10 @@ protected:
 private:
     ThumbnailPopupWindow(CoverWindowContext context, std::vector<CoverEntry> covers, QWidget* parent);
     void build(std::vector<CoverEntry> covers);
+    void build_title_row(QVBoxLayout* outer);
+    void build_cover_texts(QVBoxLayout* outer);
+    void build_font_groups(QVBoxLayout* outer);
+    void build_action_row(QVBoxLayout* outer);
     void setup_image_frame(std::vector<CoverEntry> covers);
     void set_color(int group, const QString& color);
     // The entry of a size or spacing.
