@@ -203,19 +203,11 @@ bool own_irregular_adjective(const QString& w) {
     return false;
 }
 
-wordnet::Pos pos_of(WordClass wc) {
-    switch (wc) {
-        case WordClass::Verb: return wordnet::Pos::Verb;
-        case WordClass::Adjective: return wordnet::Pos::Adjective;
-        case WordClass::Adverb: return wordnet::Pos::Adverb;
-        default: return wordnet::Pos::Noun;
-    }
-}
 
 // The irregular forms WordNet lists for a base form (empty without the database).
 QStringList listed_forms(const QString& w, WordClass wc) {
     const wordnet::Database* db = wordnet::Database::shared();
-    return db ? db->irregular_forms(w, pos_of(wc)) : QStringList();
+    return db ? db->irregular_forms(w, wordnet_pos(wc)) : QStringList();
 }
 
 // One word in a form, or nothing where the rules would make a form English does not have.
@@ -351,7 +343,7 @@ QString lemmatize(const QString& word, const QString& tag) {
     const WordClass wc = class_of_tag(tag);
     if (wc != WordClass::Other) {
         if (const wordnet::Database* db = wordnet::Database::shared()) {
-            const QStringList bases = db->base_forms(w, pos_of(wc));
+            const QStringList bases = db->base_forms(w, wordnet_pos(wc));
             if (form_of_tag(tag) == Form::Base) {
                 if (!bases.isEmpty()) return bases.front();
             } else {

@@ -54,14 +54,6 @@ const Index& index() {
     return idx;
 }
 
-wordnet::Pos pos_of(WordClass wc) {
-    switch (wc) {
-        case WordClass::Verb: return wordnet::Pos::Verb;
-        case WordClass::Adjective: return wordnet::Pos::Adjective;
-        case WordClass::Adverb: return wordnet::Pos::Adverb;
-        default: return wordnet::Pos::Noun;
-    }
-}
 
 }  // namespace
 
@@ -80,9 +72,9 @@ bool is_english(const QString& lemma, WordClass wc) {
     if (held_word(lemma, wc)) return true;
     const wordnet::Database* db = wordnet::Database::shared();
     if (!db || lemma.isEmpty()) return false;
-    if (wc != WordClass::Other) return db->has(lemma, pos_of(wc));
+    if (wc != WordClass::Other) return db->has(lemma, wordnet_pos(wc));
     for (const WordClass c : {WordClass::Noun, WordClass::Verb, WordClass::Adjective, WordClass::Adverb})
-        if (db->has(lemma, pos_of(c))) return true;
+        if (db->has(lemma, wordnet_pos(c))) return true;
     return false;
 }
 
@@ -190,6 +182,15 @@ const platform::NlpPipeline* tagger(QString* error) {
     }();
     if (error) *error = loaded.error;
     return loaded.pipeline.get();
+}
+
+wordnet::Pos wordnet_pos(WordClass wc) {
+    switch (wc) {
+        case WordClass::Verb: return wordnet::Pos::Verb;
+        case WordClass::Adjective: return wordnet::Pos::Adjective;
+        case WordClass::Adverb: return wordnet::Pos::Adverb;
+        default: return wordnet::Pos::Noun;
+    }
 }
 
 }  // namespace sorvik::dev::items

@@ -6,6 +6,8 @@
 // reads the passages.
 #pragma once
 
+#include "devserver/wordnet.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +61,8 @@ bool near_in_meaning(const QString& a, const QString& b, WordClass wc);
 
 // The word class of a coarse tag ("NOUN" → Noun, "AUX" → Verb, "PROPN" → Other).
 WordClass word_class_of(const QString& pos);
+// The lexicon's part of speech of a word class (a noun for Other).
+wordnet::Pos wordnet_pos(WordClass wc);
 
 // The inflection a fine tag asks for.
 enum class Form { Base, ThirdPerson, Past, Participle, Gerund, Plural, Comparative, Superlative };

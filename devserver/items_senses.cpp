@@ -23,14 +23,6 @@ namespace {
 using wordnet::Pos;
 using wordnet::Synset;
 
-Pos pos_of(WordClass wc) {
-    switch (wc) {
-        case WordClass::Verb: return Pos::Verb;
-        case WordClass::Adjective: return Pos::Adjective;
-        case WordClass::Adverb: return Pos::Adverb;
-        default: return Pos::Noun;
-    }
-}
 
 bool tag_in(const Token& t, std::initializer_list<const char*> tags) {
     for (const char* x : tags)
@@ -355,7 +347,7 @@ std::optional<LexEntry> entry_of(const QString& lemma, WordClass wc, const QSet<
     e.word_class = wc;
     if (const KoreanWord* k = held_word(e.word, wc)) e.korean = k->korean;
     const wordnet::Database* db = wordnet::Database::shared();
-    const QList<Synset> senses = db ? db->senses(e.word, pos_of(wc)) : QList<Synset>();
+    const QList<Synset> senses = db ? db->senses(e.word, wordnet_pos(wc)) : QList<Synset>();
     if (senses.isEmpty()) {
         if (e.korean.isEmpty()) return std::nullopt;
         return e;
@@ -434,7 +426,7 @@ bool near_in_meaning(const QString& a, const QString& b, WordClass wc) {
     if (!db || wc == WordClass::Other) return false;
     auto close = [db, wc](const QString& w) {
         QSet<qint64> out;
-        const QList<Synset> senses = db->senses(w.toLower(), pos_of(wc));
+        const QList<Synset> senses = db->senses(w.toLower(), wordnet_pos(wc));
         for (int i = 0; i < senses.size() && i < 2; ++i) {
             out.insert(senses[i].offset);
             for (const Synset& up : pointed(*db, senses[i], "@")) out.insert(up.offset);
