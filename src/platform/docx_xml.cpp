@@ -1,6 +1,7 @@
 // DOM helpers of the .docx layer: schema orders, attributes, run text, shared property
 // setters and picture sniffing.
 #include "platform/docx_internal.h"
+#include "platform/xml_depth.h"
 
 #include <QtGlobal>
 #include <array>
@@ -437,23 +438,8 @@ bool is_text_container(const char* n) {
 }  // namespace
 
 void check_nesting(const pugi::xml_document& doc, const QString& name) {
-    // A walk in document order with a count of the levels, without recursion of its own.
-    int depth = 1;  // of n: the root element is level 1
-    for (pugi::xml_node n = doc.first_child(); n;) {
-        if (depth > MAX_XML_DEPTH && n.type() == pugi::node_element)
-            throw DocxNestingError(
-                QStringLiteral("%1 nests elements deeper than %2 levels").arg(name).arg(MAX_XML_DEPTH));
-        if (pugi::xml_node c = n.first_child()) {
-            n = c;
-            ++depth;
-            continue;
-        }
-        while (n && !n.next_sibling()) {
-            n = n.parent();
-            if (--depth == 0) return;
-        }
-        if (n) n = n.next_sibling();
-    }
+    if (nests_deeper_than(doc, MAX_XML_DEPTH))
+        throw DocxNestingError(QStringLiteral("%1 nests elements deeper than %2 levels").arg(name).arg(MAX_XML_DEPTH));
 }
 
 void collect_text(pugi::xml_node node, QString& out) {

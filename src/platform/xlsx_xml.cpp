@@ -2,6 +2,7 @@
 // OOXML text escapes both ways, cell references, number text, and the tokenizer of the parts
 // read in steps. What the elements mean is left to the sheet, strings and styles files.
 #include "platform/xlsx_xml.h"
+#include "platform/xml_depth.h"
 
 #include <algorithm>
 #include <charconv>
@@ -72,26 +73,6 @@ void append_hex_escape(std::string& out, unsigned value) {
     out.push_back('_');
 }
 
-// Whether elements nest deeper than kMaxXmlDepth below the document (a fragment's top-level
-// elements being level 1): a walk in document order that counts the levels, without recursion.
-bool nests_too_deep(const pugi::xml_document& doc) {
-    int depth = 1;  // of n
-    for (pugi::xml_node n = doc.first_child(); n;) {
-        if (depth > kMaxXmlDepth && n.type() == pugi::node_element) return true;
-        if (pugi::xml_node c = n.first_child()) {
-            n = c;
-            ++depth;
-            continue;
-        }
-        while (n && !n.next_sibling()) {
-            n = n.parent();
-            if (--depth == 0) return false;
-        }
-        if (n) n = n.next_sibling();
-    }
-    return false;
-}
-
 // A parse error, a document type declaration among the top-level nodes, or elements nested
 // deeper than the walks over a part may go.
 XmlResult check_parsed(const pugi::xml_document& doc, const pugi::xml_parse_result& r) {
@@ -104,7 +85,7 @@ XmlResult check_parsed(const pugi::xml_document& doc, const pugi::xml_parse_resu
         if (n.type() == pugi::node_doctype)
             return {XmlFailure::Unsafe, "a document type declaration (DTD) is not accepted"};
     }
-    if (nests_too_deep(doc)) return {XmlFailure::Malformed, too_deep_text()};
+    if (nests_deeper_than(doc, kMaxXmlDepth)) return {XmlFailure::Malformed, too_deep_text()};
     return {};
 }
 
