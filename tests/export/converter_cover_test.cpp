@@ -27,6 +27,22 @@ bool run_two_columns(ConverterHarness& h, const QString& cover) {
     return h.run({{"빈칸추론_Normal", true}}, {"빈칸추론"});
 }
 
+// The cover "깊은 표지.docx" nests too deeply: the import check refuses it in the words of a deep
+// body, and an export with it stops in the same words and writes no booklet.
+void expect_refused_as_too_deep(ConverterHarness& h, const QString& cover) {
+    const QString text = QStringLiteral(
+        "표지 파일 '깊은 표지.docx'을(를) 열 수 없습니다: 문서 안의 요소가 256단계보다 깊이 겹쳐 있습니다. "
+        "손상되었거나 잘못 만들어진 파일입니다.");
+    EXPECT_EQ(cover_refusal(cover), text);
+    try {
+        run_two_columns(h, cover);
+        ADD_FAILURE() << "the export went on";
+    } catch (const sorvik::platform::docx::DocxError& e) {
+        EXPECT_EQ(e.message(), text);
+    }
+    EXPECT_FALSE(QFileInfo::exists(h.output_path()));
+}
+
 }  // namespace
 
 TEST(DriverCoverSection, EveryCoverEndsInAOneColumnSectionOfItsOwn) {
@@ -136,18 +152,7 @@ TEST(CoverRefusal, ACoverNestedTooDeeplyIsRefusedAndStopsTheExportInWords) {
         ASSERT_TRUE(sorvik::test::write_deep_docx(
             QStringLiteral(SORVIK_SOURCE_DIR "/assets/bookcovers/default_bookcover01.docx"), cover, kind, 100000));
         ASSERT_LT(QFileInfo(cover).size(), 100 * 1024);
-        const QString text = QStringLiteral(
-            "표지 파일 '깊은 표지.docx'을(를) 열 수 없습니다: 문서 안의 요소가 256단계보다 깊이 겹쳐 있습니다. "
-            "손상되었거나 잘못 만들어진 파일입니다.");
-        EXPECT_EQ(cover_refusal(cover), text);
-
-        try {
-            run_two_columns(h, cover);
-            ADD_FAILURE() << "the export went on";
-        } catch (const sorvik::platform::docx::DocxError& e) {
-            EXPECT_EQ(e.message(), text);
-        }
-        EXPECT_FALSE(QFileInfo::exists(h.output_path()));
+        expect_refused_as_too_deep(h, cover);
     }
 }
 
@@ -177,16 +182,6 @@ d.save(sys.argv[1])
         const QString cover = h.path(QStringLiteral("깊은 표지.docx"));
         ASSERT_TRUE(sorvik::test::write_deep_docx_part(source, cover, part, sorvik::test::DeepKind::Hyperlinks, 200000));
         ASSERT_LT(QFileInfo(cover).size(), 100 * 1024);
-        const QString text = QStringLiteral(
-            "표지 파일 '깊은 표지.docx'을(를) 열 수 없습니다: 문서 안의 요소가 256단계보다 깊이 겹쳐 있습니다. "
-            "손상되었거나 잘못 만들어진 파일입니다.");
-        EXPECT_EQ(cover_refusal(cover), text);
-        try {
-            run_two_columns(h, cover);
-            ADD_FAILURE() << "the export went on";
-        } catch (const sorvik::platform::docx::DocxError& e) {
-            EXPECT_EQ(e.message(), text);
-        }
-        EXPECT_FALSE(QFileInfo::exists(h.output_path()));
+        expect_refused_as_too_deep(h, cover);
     }
 }
