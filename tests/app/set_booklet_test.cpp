@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
@@ -199,14 +198,9 @@ TEST_F(SetBooklet, ExportedFromTheWindowWithTheChartPicture) {
     ASSERT_TRUE(pdf.ok) << pdf.error.toStdString();
     const QString text = pdf_text(pdf.output_path);
     EXPECT_TRUE(text.contains("다음 도표의 내용과 일치하지 않는 것은?"));
-    const QString screens = QStringLiteral(SORVIK_SOURCE_DIR "/build/screens");
-    QDir().mkpath(screens);
-    for (const QString& old : QDir(screens).entryList({"set_booklet-*.png"})) QFile::remove(screens + "/" + old);
-    QProcess ppm;
-    ppm.start("pdftoppm", {"-png", "-r", "70", pdf.output_path, screens + "/set_booklet"});
-    ASSERT_TRUE(ppm.waitForFinished(120000));
-    EXPECT_EQ(ppm.exitCode(), 0) << ppm.readAllStandardError().toStdString();
-    EXPECT_GE(QDir(screens).entryList({"set_booklet-*.png"}).size(), 4);
+    QString why;
+    ASSERT_TRUE(keep_pages_as_pictures(pdf.output_path, QStringLiteral("set_booklet"), 70, &why)) << why.toStdString();
+    EXPECT_GE(QDir(QStringLiteral(SORVIK_SOURCE_DIR "/build/screens")).entryList({"set_booklet-*.png"}).size(), 4);
 }
 
 TEST_F(SetBooklet, AnExportMatchingNothingOpensTheNothingToExportWindow) {

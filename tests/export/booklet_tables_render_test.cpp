@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <map>
@@ -45,12 +44,8 @@ protected:
         QDir().mkpath(out_dir);
         const auto conversion = sorvik::test::convert_with_libreoffice(h.output_path(), out_dir);
         EXPECT_TRUE(conversion.ok) << conversion.error.toStdString();
-        const QString screens = QStringLiteral(SORVIK_SOURCE_DIR "/build/screens");
-        QDir().mkpath(screens);
-        for (const QString& old : QDir(screens).entryList({name + "-*.png"})) QFile::remove(screens + "/" + old);
-        QProcess pdftoppm;
-        pdftoppm.start("pdftoppm", {"-r", "60", "-png", conversion.output_path, screens + "/" + name});
-        EXPECT_TRUE(pdftoppm.waitForFinished(120000));
+        QString why;
+        EXPECT_TRUE(sorvik::test::keep_pages_as_pictures(conversion.output_path, name, 60, &why)) << why.toStdString();
         return sorvik::test::page_lines(conversion.output_path);
     }
 

@@ -108,6 +108,21 @@ std::vector<QStringList> read_csv_rows(const QString& path) {
     return rows;
 }
 
+bool keep_pages_as_pictures(const QString& pdf_path, const QString& name, int dpi, QString* error) {
+    const QString screens = QStringLiteral(SORVIK_SOURCE_DIR "/build/screens");
+    QDir().mkpath(screens);
+    for (const QString& old : QDir(screens).entryList({name + QStringLiteral("-*.png")}))
+        QFile::remove(screens + QLatin1Char('/') + old);
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), pdf_path, screens + QLatin1Char('/') + name});
+    if (!pdftoppm.waitForFinished(120000) || pdftoppm.exitCode() != 0) {
+        if (error) *error = QStringLiteral("pdftoppm: ") + QString::fromUtf8(pdftoppm.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
 QString pdf_text(const QString& pdf_path, QString* error) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf_path, QStringLiteral("-")});

@@ -47,6 +47,11 @@ std::vector<QStringList> read_csv_rows(const QString& path);
 // The text of a PDF as pdftotext gives it (UTF-8); empty with `error` set on failure.
 QString pdf_text(const QString& pdf_path, QString* error = nullptr);
 
+// Keeps the pages of a PDF as pictures for a person to look at: build/screens/<name>-<n>.png at
+// `dpi` (pdftoppm), the earlier pictures of that name removed first. False, with `error` set, when
+// pdftoppm did not end well.
+bool keep_pages_as_pictures(const QString& pdf_path, const QString& name, int dpi, QString* error = nullptr);
+
 // Converts a .docx given as bytes to PDF and returns the PDF's text. The result is kept per
 // content for the life of the test program. Empty with `error` set on failure.
 QString converted_pdf_text(const QByteArray& docx_bytes, QString* error = nullptr);
