@@ -141,14 +141,8 @@ bool make_the_stop(BookletRun& run, Stop stop, const QString& folder, QString* w
         const Stop stop = stop_of(args.at(0));
         const QString folder = args.at(1), cover = args.at(2), result = args.at(3), shots = args.at(4);
         QStringList lines;
-        const auto finish = [&] {
-            write_child_lines(result, lines);
-            pause();
-        };
-        if (!why_full_disk_failed.isEmpty()) {
-            lines << QStringLiteral("no full disk: ") + why_full_disk_failed;
-            return finish();
-        }
+        const auto finish = child_finish(result, lines, pause);
+        if (no_full_disk(lines, why_full_disk_failed)) return finish();
         BookletRun run;
         run.open(cover);
         QString why;

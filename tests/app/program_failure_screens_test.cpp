@@ -92,14 +92,8 @@ public:
         const bool full = args.at(0) == QStringLiteral("full disk");
         const QString folder = args.at(1), source = args.at(2), result = args.at(3), shots = args.at(4);
         QStringList lines;
-        const auto finish = [&] {
-            write_child_lines(result, lines);
-            pause();
-        };
-        if (!why_full_disk_failed.isEmpty()) {
-            lines << QStringLiteral("no full disk: ") + why_full_disk_failed;
-            return finish();
-        }
+        const auto finish = child_finish(result, lines, pause);
+        if (no_full_disk(lines, why_full_disk_failed)) return finish();
         const QString workbook = QDir(folder).filePath(QStringLiteral("과제.xlsx"));
         if (full && !QFile::copy(source, workbook)) {
             lines << QStringLiteral("no copy");

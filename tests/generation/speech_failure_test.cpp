@@ -52,16 +52,10 @@ QString listing(const QString& folder) {
     "speech-failure", [](const QStringList& args, const std::function<void()>& pause) {
         const QString folder = args.at(1), result = args.at(2);
         QStringList lines;
-        const auto finish = [&] {
-            write_child_lines(result, lines);
-            pause();
-        };
+        const auto finish = child_finish(result, lines, pause);
         const bool full = args.at(0) == QStringLiteral("full disk");
         QString why;
-        if (full && !own_small_file_system(folder, 1 << 20, &why)) {
-            lines << QStringLiteral("no full disk: ") + why;
-            return finish();
-        }
+        if (full && no_full_disk(lines, why_no_small_file_system(folder, 1 << 20))) return finish();
         SpeechRun speech;
         speech.open(folder);
         const bool stopped = full ? fill_leaving(QDir(folder).filePath(QStringLiteral("filler")), 0, &why)

@@ -43,14 +43,8 @@ QString listing(const QString& folder) {
         const bool full = args.at(0) == QStringLiteral("full disk");
         const QString result = args.at(2);
         QStringList lines;
-        const auto finish = [&] {
-            write_child_lines(result, lines);
-            pause();
-        };
-        if (!why_full_disk_failed.isEmpty()) {
-            lines << QStringLiteral("no full disk: ") + why_full_disk_failed;
-            return finish();
-        }
+        const auto finish = child_finish(result, lines, pause);
+        if (no_full_disk(lines, why_full_disk_failed)) return finish();
         qputenv("HOME", QFile::encodeName(args.at(1)));
         const QString sample = app_data_file(QStringLiteral("last_copy_question.txt"));
         if (!write_bytes(sample, kOldSample)) {

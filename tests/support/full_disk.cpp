@@ -42,6 +42,12 @@ QString why_no_small_file_system(const QString& folder, int bytes) {
     return why.isEmpty() ? QStringLiteral("unknown") : why;
 }
 
+bool no_full_disk(QStringList& lines, const QString& why) {
+    if (why.isEmpty()) return false;
+    lines << QStringLiteral("no full disk: ") + why;
+    return true;
+}
+
 bool fill_leaving(const QString& filler, off_t left, QString* why) {
     const int fd = ::open(QFile::encodeName(filler).constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
     if (fd < 0) {

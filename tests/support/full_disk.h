@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -16,6 +17,9 @@ bool own_small_file_system(const QString& folder, int bytes, QString* why);
 // The same for a child's first step, whose job reports the failure later: empty when the file
 // system was made, else why not (never empty).
 QString why_no_small_file_system(const QString& folder, int bytes);
+// For a job whose file system could not be made (`why` not empty): says so among its lines, as
+// "no full disk: <why>"; true then.
+bool no_full_disk(QStringList& lines, const QString& why);
 
 // Fills the file system of `filler` to the last byte, then gives `left` bytes back: less than a
 // save needs, so that its writes run out of space part way. False, with *why set, when it does not

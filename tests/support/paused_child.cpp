@@ -59,6 +59,13 @@ void write_child_lines(const QString& file, const QStringList& lines) {
     (void)write_bytes(file, lines.join(kLineSeparator).toUtf8());
 }
 
+std::function<void()> child_finish(const QString& file, const QStringList& lines, const std::function<void()>& pause) {
+    return [file, &lines, pause] {
+        write_child_lines(file, lines);
+        pause();
+    };
+}
+
 QStringList read_child_lines(const QString& file) { return QString::fromUtf8(read_bytes(file)).split(kLineSeparator); }
 
 int run_child_job_if_asked(int argc, char** argv) {

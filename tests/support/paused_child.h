@@ -30,6 +30,9 @@ int run_child_job_if_asked(int argc, char** argv);
 // What a child job found, handed back to its test as lines in a file (a line may hold newlines).
 void write_child_lines(const QString& file, const QStringList& lines);
 QStringList read_child_lines(const QString& file);
+// The end of a job that reports lines: writes `lines` (as they are by then) to `file`, then stops
+// at the pause. `lines` must outlive the returned call.
+std::function<void()> child_finish(const QString& file, const QStringList& lines, const std::function<void()>& pause);
 
 class PausedChild {
 public:
