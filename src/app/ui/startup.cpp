@@ -67,10 +67,14 @@ int run_application(int argc, char** argv) {
     QApplication app(argc, argv);
     fonts.wait();  // before the first text is laid out
     startup_mark("QApplication (platform)");
+    return run_program(tagger);
+}
+
+int run_program(std::shared_ptr<TaggerLoad> tagger) {
     // Every text box of every window takes its paste from the guard.
     ui::install_paste_guard();
     FirstPaintMark first_paint;
-    if (startup_marks_set()) app.installEventFilter(&first_paint);
+    if (startup_marks_set()) qApp->installEventFilter(&first_paint);
     // The standard buttons and file dialogs follow the system's language, as native boxes do.
     install_qt_translation(QLocale::system());
     startup_mark("translations");
@@ -113,7 +117,7 @@ int run_application(int argc, char** argv) {
         }
         if (tagger_failed) return 1;
         if (root.exit_requested()) return 0;
-        status = app.exec();
+        status = QApplication::exec();
         // Closing the window while a run or a server action is under way ends the process at
         // once: the worker is not waited for. Workbook saves replace the file only when
         // complete, so none is left half-written. The tooltip setting was saved as the event
