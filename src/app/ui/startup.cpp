@@ -1,6 +1,7 @@
 #include "app/ui/startup.h"
 
 #include "app/startup_steps.h"
+#include "app/startup_texts.h"
 #include "app/version_check.h"
 #include "app/ui/main_app.h"
 #include "platform/memory.h"
@@ -79,11 +80,13 @@ int run_program(std::shared_ptr<TaggerLoad> tagger) {
     install_qt_translation(QLocale::system());
     startup_mark("translations");
     QString error;
-    const auto cannot_start = [](const QString& why) {
-        std::fprintf(stderr, "Sorvik cannot start: %s\n", why.toLocal8Bit().constData());
-        ui::show_error(nullptr, QStringLiteral("Sorvik"), QStringLiteral("Sorvik cannot start:\n") + why);
+    // The text is the teacher's words with the system's after them (startup_texts.h).
+    const auto cannot_start = [](const QString& text) {
+        std::fprintf(stderr, "Sorvik cannot start: %s\n", text.toLocal8Bit().constData());
+        ui::show_error(nullptr, app::CANNOT_START_TITLE, text);
     };
-    if (!begin_startup(&error, &tagger)) {
+    StartupFindings findings;
+    if (!begin_startup(&error, &tagger, &findings)) {
         finish_startup(tagger, nullptr);
         cannot_start(error);
         return 1;
@@ -99,6 +102,7 @@ int run_program(std::shared_ptr<TaggerLoad> tagger) {
         // the program before the event loop runs.
         MainApp root;
         root.main_frame_after_login_drawn = true;
+        root.login_notice = findings.login_notice();
         startup_mark("root window made");
         root.version_answer = [&version] { return version.get(); };
         // The tagger is ready before the root window is shown.
