@@ -1,5 +1,7 @@
 #include "app/startup_steps.h"
 
+#include "app/credentials.h"
+#include "app/startup_texts.h"
 #include "platform/atomic_file.h"
 #include "platform/json_parse.h"
 #include "platform/program_dir.h"
@@ -55,10 +57,43 @@ std::shared_ptr<TaggerLoad> start_tagger_load() {
     return tagger_load_from(nlp_lexicon_path());
 }
 
-bool begin_startup(QString* error, std::shared_ptr<TaggerLoad>* tagger) {
+QString StartupFindings::login_notice() const {
+    return saved_login_lost ? app::saved_login_lost_text(damaged_key_kept_as) : QString();
+}
+
+namespace {
+
+bool stopped(QString* error, const QString& text) {
+    if (error) *error = text;
+    return false;
+}
+
+// 6. The key and the cipher. A damaged key file has been moved aside for a new key: what the
+// old key encrypted can never be read again, and is then treated as after any replaced key.
+bool open_key(QString* error, StartupFindings* findings) {
+    const KeyFile key = open_key_file();
+    if (!key.cipher) return stopped(error, app::key_failure_text(key));
+    set_cipher_suite(*key.cipher);
+    if (key.state != KeyFile::State::ReplacedDamaged) return true;
+    root_logger().warning(QStringLiteral("%1 held no key: kept as %2, a new key made").arg(key.path, key.kept_as));
+    // The remembered login is deleted here, so that the login window can say so; the tooltip
+    // setting reads as on, as any file that does not decrypt does.
+    const bool remembered = QFileInfo::exists(app::credentials_path());
+    if (remembered) app::delete_credentials();
+    if (findings) {
+        findings->damaged_key_kept_as = key.kept_as;
+        findings->saved_login_lost = remembered;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool begin_startup(QString* error, std::shared_ptr<TaggerLoad>* tagger, StartupFindings* findings) {
     // Settings first: without the service addresses nothing below is of use.
-    auto s = load_settings_file(settings_file_path(), error);
-    if (!s) return false;
+    SettingsProblem problem;
+    auto s = load_settings_file(settings_file_path(), &problem);
+    if (!s) return stopped(error, app::settings_failure_text(problem));
     set_settings(*s);
     startup_mark("settings");
 
@@ -73,11 +108,10 @@ bool begin_startup(QString* error, std::shared_ptr<TaggerLoad>* tagger) {
     // 4. Run-time values take their start values.
     runtime().reset();
     // 5. The app-data folder and its backups folder.
-    if (!ensure_app_data_dirs(error)) return false;
+    QString why;
+    if (!ensure_app_data_dirs(&why)) return stopped(error, app::app_data_failure_text(app_data_dir(), why));
     // 6. The key and the cipher.
-    auto key = load_or_create_key(error);
-    if (!key) return false;
-    set_cipher_suite(*key);
+    if (!open_key(error, findings)) return false;
     startup_mark("loggers, app data, key");
     return true;
 }
@@ -86,18 +120,17 @@ bool finish_startup(const std::shared_ptr<TaggerLoad>& tagger, QString* error) {
     if (!tagger) return true;
     if (!tagger->pipeline.valid()) return nlp_loaded();
     auto pipeline = tagger->pipeline.get();
-    if (!pipeline) {
-        if (error) *error = QStringLiteral("the English language model could not be loaded: %1").arg(tagger->why);
-        return false;
-    }
+    if (!pipeline)
+        return stopped(error, app::language_model_failure_text(
+                                  QStringLiteral("the English language model could not be loaded: %1").arg(tagger->why)));
     set_nlp(std::move(pipeline));
     startup_mark("tagger");
     return true;
 }
 
-bool prepare_startup(QString* error) {
+bool prepare_startup(QString* error, StartupFindings* findings) {
     std::shared_ptr<TaggerLoad> tagger;
-    const bool begun = begin_startup(error, &tagger);
+    const bool begun = begin_startup(error, &tagger, findings);
     // The tagger's thread is waited for also when a later step failed.
     QString tagger_error;
     const bool loaded = finish_startup(tagger, &tagger_error);

@@ -13,15 +13,26 @@ namespace workbook {
 class WorkbookGrid;
 }
 
-// Runs the steps in their order. False, with `error` saying what stopped it, when start-up
-// cannot go on.
-bool prepare_startup(QString* error);
+// What the steps found that the teacher is told once the login window is up.
+struct StartupFindings {
+    // "key.key" held no key and was replaced (shared/app_data.h): where the damaged file stands.
+    QString damaged_key_kept_as;
+    // A remembered login stood beside it, made under the lost key: it was deleted, and must be
+    // typed again.
+    bool saved_login_lost = false;
+    // The box's text over the login window; empty when there is nothing to tell.
+    QString login_notice() const;
+};
+
+// Runs the steps in their order. False, with `error` saying what stopped it (in the teacher's
+// words, startup_texts.h), when start-up cannot go on.
+bool prepare_startup(QString* error, StartupFindings* findings = nullptr);
 
 // The same in two halves, so that the tagger loads while the root window is made and the version
 // is checked: begin_startup() runs the steps with the tagger loading on a thread of its own, and
 // finish_startup() waits for it (the pipeline is set there). The tagger is loaded once either way.
 class TaggerLoad;
-bool begin_startup(QString* error, std::shared_ptr<TaggerLoad>* tagger);
+bool begin_startup(QString* error, std::shared_ptr<TaggerLoad>* tagger, StartupFindings* findings = nullptr);
 bool finish_startup(const std::shared_ptr<TaggerLoad>& tagger, QString* error);
 
 // Starts reading the tagger on its thread before anything else, while the platform starts; null

@@ -364,6 +364,29 @@ bool write_file_atomically(const QString& path, const QByteArray& data, QString*
     return true;
 }
 
+bool rename_without_replacing(const QString& from, const QString& to, QString* error, int* error_number) {
+    const QByteArray source = native(from);
+    const QByteArray target = native(to);
+    int failure = 0;
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return true;
+    failure = errno;
+#else
+    failure = EINVAL;
+#endif
+    // A file system without such a rename: a look first, then the plain one (a folder cannot be
+    // linked, as StagedFile::place links a file).
+    if (failure == EINVAL || failure == ENOSYS) {
+        struct stat st {};
+        if (::lstat(target.constData(), &st) == 0) failure = EEXIST;
+        else if (::rename(source.constData(), target.constData()) == 0) return true;
+        else failure = errno;
+    }
+    if (error) *error = QStringLiteral("Cannot rename %1 to %2: %3").arg(from, to, reason(failure));
+    if (error_number) *error_number = failure;
+    return false;
+}
+
 bool flush_fully(QFileDevice& file, int* error_number) {
     for (;;) {
         const qint64 before = file.bytesToWrite();

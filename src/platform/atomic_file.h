@@ -154,6 +154,12 @@ bool write_file_atomically(const QString& path, const QByteArray& data, QString*
                            std::optional<QFileDevice::Permissions> permissions = std::nullopt,
                            int* error_number = nullptr);
 
+// Gives the file or folder at `from` the name `to` in one rename that never replaces what stands
+// at `to` (the call then fails with EEXIST). False, with *error and *error_number set, when it
+// cannot; `from` then stands as it was.
+bool rename_without_replacing(const QString& from, const QString& to, QString* error = nullptr,
+                              int* error_number = nullptr);
+
 // Writes out the buffer of `file` as QFileDevice::flush() does, but on to the end: flush() gives
 // up at a short write (the last bytes that fit on a full disk) with no reason but "Unknown error";
 // flushing on makes the system say why it cannot take more. False, with the system's error number

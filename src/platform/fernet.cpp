@@ -95,9 +95,9 @@ std::optional<QByteArray> Fernet::decrypt(const QByteArray& token) const {
     return aes_cbc(false, encryption_key_, iv, raw.mid(25, raw.size() - 25 - 32));
 }
 
-bool write_private_file(const QString& path, const QByteArray& content, QString* error) {
+bool write_private_file(const QString& path, const QByteArray& content, QString* error, int* error_number) {
     // Readable by its owner alone from the start: the key never stands in a file others may read.
-    return write_file_atomically(path, content, error, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return write_file_atomically(path, content, error, QFileDevice::ReadOwner | QFileDevice::WriteOwner, error_number);
 }
 
 }  // namespace sorvik::platform

@@ -24,7 +24,8 @@ private:
     QByteArray encryption_key_;
 };
 
-// Tokens are written to files readable by the user only.
-bool write_private_file(const QString& path, const QByteArray& content, QString* error = nullptr);
+// Tokens are written to files readable by the user only. *error_number: as write_file_atomically's.
+bool write_private_file(const QString& path, const QByteArray& content, QString* error = nullptr,
+                        int* error_number = nullptr);
 
 }  // namespace sorvik::platform

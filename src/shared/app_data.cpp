@@ -1,30 +1,105 @@
 #include "shared/app_data.h"
 #include "shared/app_paths.h"
 
+#include "platform/atomic_file.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
 
 namespace sorvik {
 
-std::optional<platform::Fernet> load_or_create_key(QString* error) {
-    const QString path = app_data_file("key.key");
-    if (!QFile::exists(path)) {
-        const QByteArray key = platform::Fernet::generate_key();
+namespace {
+
+using KeyState = KeyFile::State;
+
+// A key is 44 characters: a longer file holds none, and is not read whole.
+constexpr qint64 kLongestKeyFile = 1024;
+// Names tried for a damaged key file within one second before the move is given up.
+constexpr int kDamagedNameAttempts = 100;
+
+// Writes a new key at k.path; on failure k says why (NotWritten).
+bool write_new_key(KeyFile& k) {
+    const QByteArray key = platform::Fernet::generate_key();
+    QString why;
+    int number = 0;
+    if (!platform::write_private_file(k.path, key, &why, &number)) {
+        k.state = KeyState::NotWritten;
+        k.system_text = why;
+        k.error_number = number;
+        return false;
+    }
+    k.cipher = platform::Fernet::from_key(key);
+    return true;
+}
+
+// What stands at k.path holds no key: moved aside under a name of its own, a new key in its place.
+KeyFile replace_damaged(KeyFile k) {
+    k.damaged = true;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int attempt = 1;; ++attempt) {
+        const QString aside = QDir(app_data_dir()).filePath(damaged_key_name(now, attempt));
         QString why;
-        if (!platform::write_private_file(path, key, &why)) {
-            if (error) *error = QStringLiteral("cannot write %1: %2").arg(path, why);
-            return std::nullopt;
+        int number = 0;
+        if (platform::rename_without_replacing(k.path, aside, &why, &number)) {
+            k.kept_as = aside;
+            break;
         }
-        return platform::Fernet::from_key(key);
+        if (number != EEXIST || attempt >= kDamagedNameAttempts) {
+            k.state = KeyState::NotWritten;
+            k.system_text = why;
+            k.error_number = number;
+            return k;
+        }
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
-        return std::nullopt;
+    k.state = KeyState::ReplacedDamaged;
+    if (write_new_key(k)) return k;
+    // No new key: the damaged file goes back, so that the next start finds what this one found.
+    if (platform::rename_without_replacing(k.kept_as, k.path)) k.kept_as.clear();
+    return k;
+}
+
+}  // namespace
+
+QString damaged_key_name(const QDateTime& when, int attempt) {
+    QString name = QStringLiteral("key.key.damaged-") + when.toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    if (attempt > 1) name += QLatin1Char('-') + QString::number(attempt);
+    return name;
+}
+
+KeyFile open_key_file() {
+    KeyFile k;
+    k.path = app_data_file("key.key");
+    const QFileInfo info(k.path);
+    // (A link that leads nowhere counts as missing: the new key is written through it.)
+    if (!info.exists()) {
+        k.state = KeyState::Made;
+        write_new_key(k);
+        return k;
     }
-    auto fernet = platform::Fernet::from_key(f.readAll());
-    if (!fernet && error) *error = QStringLiteral("%1 does not hold a Fernet key").arg(path);
-    return fernet;
+    if (!info.isFile()) return replace_damaged(k);  // a folder, or anything else that is no file
+    QFile f(k.path);
+    QByteArray content;
+    if (f.open(QIODevice::ReadOnly)) content = f.read(kLongestKeyFile + 1);
+    if (!f.isOpen() || f.error() != QFileDevice::NoError) {
+        // It may hold the key still: a permission or a disk may be mended.
+        k.state = KeyState::Unreadable;
+        k.system_text = QStringLiteral("cannot read %1: %2").arg(k.path, f.errorString());
+        return k;
+    }
+    f.close();
+    if (content.size() <= kLongestKeyFile) k.cipher = platform::Fernet::from_key(content);
+    if (!k.cipher) return replace_damaged(k);
+    k.state = KeyState::Read;
+    return k;
+}
+
+std::optional<platform::Fernet> load_or_create_key(QString* error) {
+    KeyFile k = open_key_file();
+    if (!k.cipher && error) *error = k.system_text;
+    return k.cipher;
 }
 
 namespace {

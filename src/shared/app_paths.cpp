@@ -3,7 +3,11 @@
 #include "platform/program_dir.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
 
 namespace sorvik {
 
@@ -39,9 +43,14 @@ QString bookcovers_default_dir() { return QDir(assets_dir()).filePath("bookcover
 QString lo_profile_dir() { return app_data_file("lo_profile"); }
 
 bool ensure_app_data_dirs(QString* error) {
-    QDir home(QDir::homePath());
-    if (!home.mkpath(backup_data_dir())) {
-        if (error) *error = QStringLiteral("cannot create %1").arg(backup_data_dir());
+    // (The standard library's, for the system's reason of a failure: QDir::mkpath gives none.)
+    std::error_code failure;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(backup_data_dir()).toStdString()), failure);
+    if (failure || !QFileInfo(backup_data_dir()).isDir()) {
+        if (error)
+            *error = QStringLiteral("cannot create %1: %2")
+                         .arg(backup_data_dir(), failure ? QString::fromLocal8Bit(failure.message().c_str())
+                                                         : QStringLiteral("not a folder"));
         return false;
     }
     return true;

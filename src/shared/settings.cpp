@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
 #include <nlohmann/json.hpp>
@@ -34,17 +35,31 @@ bool is_allowed_service_url(const QString& url) {
     return host == "127.0.0.1" || host == "localhost" || host == "::1";
 }
 
-std::optional<Settings> parse_settings(const QByteArray& json, QString* error) {
+namespace {
+bool refused(SettingsProblem* problem, SettingsProblem::Kind kind, const QString& message, const QString& key = {},
+             const QString& value = {}) {
+    if (problem) {
+        problem->kind = kind;
+        problem->key = key;
+        problem->value = value;
+        problem->message = message;
+    }
+    return false;
+}
+}  // namespace
+
+std::optional<Settings> parse_settings(const QByteArray& json, SettingsProblem* problem) {
+    using Kind = SettingsProblem::Kind;
     nlohmann::json doc = platform::parse_json(json);
     if (doc.is_discarded() || !doc.is_object()) {
-        if (error) *error = QStringLiteral("the settings file is not a JSON object");
+        refused(problem, Kind::NotAnObject, QStringLiteral("the settings file is not a JSON object"));
         return std::nullopt;
     }
     QStringList values;
     for (const QString& key : settings_keys()) {
         auto it = doc.find(key.toStdString());
         if (it == doc.end() || !it->is_string()) {
-            if (error) *error = QStringLiteral("the settings file has no text value for \"%1\"").arg(key);
+            refused(problem, Kind::NoValue, QStringLiteral("the settings file has no text value for \"%1\"").arg(key), key);
             return std::nullopt;
         }
         values << QString::fromStdString(it->get<std::string>());
@@ -58,12 +73,19 @@ std::optional<Settings> parse_settings(const QByteArray& json, QString* error) {
         {"base_url", s.base_url}, {"website_url", s.website_url}, {"speech_url", s.speech_url}};
     for (const auto& [key, url] : urls) {
         if (!is_allowed_service_url(url)) {
-            if (error)
-                *error = QStringLiteral("\"%1\" must be an https address (plain http only on a "
-                                        "loopback host): %2").arg(key, url);
+            refused(problem, Kind::NotHttps,
+                    QStringLiteral("\"%1\" must be an https address (plain http only on a loopback host): %2").arg(key, url),
+                    QString::fromLatin1(key), url);
             return std::nullopt;
         }
     }
+    return s;
+}
+
+std::optional<Settings> parse_settings(const QByteArray& json, QString* error) {
+    SettingsProblem problem;
+    auto s = parse_settings(json, &problem);
+    if (!s && error) *error = problem.message;
     return s;
 }
 
@@ -75,15 +97,29 @@ QString settings_file_path() {
     return QDir(dir).filePath("settings.json");
 }
 
-std::optional<Settings> load_settings_file(const QString& path, QString* error) {
+std::optional<Settings> load_settings_file(const QString& path, SettingsProblem* problem) {
+    using Kind = SettingsProblem::Kind;
+    if (problem) problem->path = path;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("cannot read the settings file %1: %2").arg(path, f.errorString());
+        const Kind kind = QFileInfo::exists(path) ? Kind::Unreadable : Kind::Missing;
+        refused(problem, kind, QStringLiteral("cannot read the settings file %1: %2").arg(path, f.errorString()));
         return std::nullopt;
     }
-    QString why;
-    auto s = parse_settings(f.readAll(), &why);
-    if (!s && error) *error = QStringLiteral("%1: %2").arg(path, why);
+    const QByteArray content = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        refused(problem, Kind::Unreadable, QStringLiteral("cannot read the settings file %1: %2").arg(path, f.errorString()));
+        return std::nullopt;
+    }
+    auto s = parse_settings(content, problem);
+    if (!s && problem) problem->message = QStringLiteral("%1: %2").arg(path, problem->message);
+    return s;
+}
+
+std::optional<Settings> load_settings_file(const QString& path, QString* error) {
+    SettingsProblem problem;
+    auto s = load_settings_file(path, &problem);
+    if (!s && error) *error = problem.message;
     return s;
 }
 

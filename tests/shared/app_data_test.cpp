@@ -2,6 +2,7 @@
 #include "shared/app_paths.h"
 #include "support/temp_home.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -32,16 +33,39 @@ TEST(AppData, FirstStartMakesTheFolderBackupsAndAKey) {
     EXPECT_EQ(again->decrypt(key->encrypt("x")).value_or(""), "x");
 }
 
-TEST(AppData, AKeyFileThatIsNoKeyStopsStartUp) {
+// A key file that holds no key is moved aside for a new key, under a name of the date and time
+// that never lands on an earlier damaged copy - not even on one of the same second.
+TEST(AppData, AKeyFileThatIsNoKeyIsMovedAsideNeverOntoAnEarlierCopy) {
     test::TempHome home;
     ASSERT_TRUE(ensure_app_data_dirs());
-    QFile f(app_data_file("key.key"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a key");
-    f.close();
-    QString error;
-    EXPECT_FALSE(load_or_create_key(&error));
-    EXPECT_TRUE(error.contains("key.key"));
+    const QString key_file = app_data_file("key.key");
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    // Earlier copies under every name of this second and the next few, as a start a moment ago
+    // would have left them.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList earlier;
+    for (int s = 0; s < 3; ++s) {
+        const QString name = QStringLiteral("key.key.damaged-") + now.addSecs(s).toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+        ASSERT_TRUE(write(app_data_file(name), "earlier " + name.toUtf8()));
+        earlier << name;
+    }
+    for (const QByteArray& damaged : {QByteArray("not a key"), QByteArray("second damage")}) {
+        SCOPED_TRACE(damaged.constData());
+        ASSERT_TRUE(write(key_file, damaged));
+        QString error;
+        const auto key = load_or_create_key(&error);
+        ASSERT_TRUE(key) << error.toStdString();
+        EXPECT_EQ(read_file(key_file).size(), 44);
+        EXPECT_EQ(key->decrypt(platform::Fernet::from_key(read_file(key_file))->encrypt("x")).value_or(""), "x");
+        int copies = 0;
+        for (const QString& name : QDir(app_data_dir()).entryList({QStringLiteral("key.key.damaged-*")}, QDir::Files))
+            copies += read_file(app_data_file(name)) == damaged;
+        EXPECT_EQ(copies, 1);
+    }
+    for (const QString& name : earlier) EXPECT_EQ(read_file(app_data_file(name)), "earlier " + name.toUtf8());
 }
 
 TEST(TooltipSetting, DefaultsOnAndSurvivesARestart) {

@@ -2,6 +2,7 @@
 
 #include "app/notices.h"
 #include "app/startup_steps.h"
+#include "app/startup_texts.h"
 #include "app/ui/login_window.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/notice_window.h"
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+
+#include <utility>
 
 namespace sorvik {
 
@@ -163,14 +166,19 @@ void MainApp::initialize_app() {
     frames[QStringLiteral("MainFrame")] = main_frame;
     container->addWidget(main_frame);
     show_frame(login_frame);
-    if (!main_frame->completed()) login_frame->installEventFilter(this);
+    if (!main_frame->completed() || !login_notice.isEmpty()) login_frame->installEventFilter(this);
 }
 
 bool MainApp::eventFilter(QObject* watched, QEvent* event) {
     if (watched == login_frame && event->type() == QEvent::Paint) {
         login_frame->removeEventFilter(this);
-        // After this drawing has reached the screen.
-        QTimer::singleShot(0, main_frame, [frame = main_frame] { frame->complete(); });
+        // After this drawing has reached the screen: the rest of the main window, then start-up's
+        // notice over the login frame the teacher sees, once.
+        if (!main_frame->completed()) QTimer::singleShot(0, main_frame, [frame = main_frame] { frame->complete(); });
+        if (!login_notice.isEmpty())
+            QTimer::singleShot(0, login_frame, [this, text = std::exchange(login_notice, QString())] {
+                ui::show_warning(login_frame, app::SAVED_LOGIN_LOST_TITLE, text);
+            });
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -79,6 +79,9 @@ public:
     // once the login frame has been drawn (or sooner, when a login or a menu entry needs it), so
     // that the login frame is on the screen sooner.
     bool main_frame_after_login_drawn = false;
+    // Set by start-up: the remembered login lost with a damaged key file, told in a box over the
+    // login frame once it is first drawn; empty: nothing to tell.
+    QString login_notice;
 
     // The windows shown at the moment (none when closed).
     QPointer<app::NoticeWindow> notice;

@@ -1,6 +1,7 @@
 #include "app/ui/startup.h"
 
 #include "app/startup_steps.h"
+#include "app/startup_texts.h"
 #include "app/version_check.h"
 #include "app/ui/main_app.h"
 #include "platform/memory.h"
@@ -67,19 +68,25 @@ int run_application(int argc, char** argv) {
     QApplication app(argc, argv);
     fonts.wait();  // before the first text is laid out
     startup_mark("QApplication (platform)");
+    return run_program(tagger);
+}
+
+int run_program(std::shared_ptr<TaggerLoad> tagger) {
     // Every text box of every window takes its paste from the guard.
     ui::install_paste_guard();
     FirstPaintMark first_paint;
-    if (startup_marks_set()) app.installEventFilter(&first_paint);
+    if (startup_marks_set()) qApp->installEventFilter(&first_paint);
     // The standard buttons and file dialogs follow the system's language, as native boxes do.
     install_qt_translation(QLocale::system());
     startup_mark("translations");
     QString error;
-    const auto cannot_start = [](const QString& why) {
-        std::fprintf(stderr, "Sorvik cannot start: %s\n", why.toLocal8Bit().constData());
-        ui::show_error(nullptr, QStringLiteral("Sorvik"), QStringLiteral("Sorvik cannot start:\n") + why);
+    // The text is the teacher's words with the system's after them (startup_texts.h).
+    const auto cannot_start = [](const QString& text) {
+        std::fprintf(stderr, "Sorvik cannot start: %s\n", text.toLocal8Bit().constData());
+        ui::show_error(nullptr, app::CANNOT_START_TITLE, text);
     };
-    if (!begin_startup(&error, &tagger)) {
+    StartupFindings findings;
+    if (!begin_startup(&error, &tagger, &findings)) {
         finish_startup(tagger, nullptr);
         cannot_start(error);
         return 1;
@@ -95,6 +102,7 @@ int run_application(int argc, char** argv) {
         // the program before the event loop runs.
         MainApp root;
         root.main_frame_after_login_drawn = true;
+        root.login_notice = findings.login_notice();
         startup_mark("root window made");
         root.version_answer = [&version] { return version.get(); };
         // The tagger is ready before the root window is shown.
@@ -113,7 +121,7 @@ int run_application(int argc, char** argv) {
         }
         if (tagger_failed) return 1;
         if (root.exit_requested()) return 0;
-        status = app.exec();
+        status = QApplication::exec();
         // Closing the window while a run or a server action is under way ends the process at
         // once: the worker is not waited for. Workbook saves replace the file only when
         // complete, so none is left half-written. The tooltip setting was saved as the event
