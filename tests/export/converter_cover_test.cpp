@@ -4,6 +4,7 @@
 // page size; the questions start in the next section, on a new page, with the booklet's.
 #include "booklet_support.h"
 #include "export/cover_document.h"
+#include "support/broken_docx.h"
 #include "support/deep_docx.h"
 #include "support/python_peer.h"
 
@@ -52,18 +53,9 @@ void expect_refused_as_too_deep(ConverterHarness& h, const QString& cover) {
 }
 
 // A cover made by python-docx with a header and a numbered list: "머리글 표지.docx" in `folder`.
-QString write_cover_with_header(const QString& folder) {
+QString cover_with_header_in(const QString& folder) {
     const QString source = QDir(folder).filePath(QStringLiteral("머리글 표지.docx"));
-    const sorvik::test::PeerResult r = sorvik::test::run_python(QStringLiteral(R"(
-import sys, docx
-d = docx.Document()
-d.add_paragraph("2025 소르빅고 표지")
-d.add_paragraph("첫째 항목", style="List Number")
-d.sections[0].header.paragraphs[0].text = "머리글"
-d.save(sys.argv[1])
-)"),
-                                                                 {source});
-    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_TRUE(sorvik::test::write_cover_with_header(source));
     return source;
 }
 
@@ -186,7 +178,7 @@ TEST(CoverRefusal, ACoverNestedTooDeeplyIsRefusedAndStopsTheExportInWords) {
 // already in the library, in the words given for a deep body.
 TEST(CoverRefusal, ACoverWhosePartsCopiedUnreadNestTooDeeplyIsRefusedAndStopsTheExport) {
     QTemporaryDir made;
-    const QString source = write_cover_with_header(made.path());
+    const QString source = cover_with_header_in(made.path());
     EXPECT_FALSE(cover_refusal(source)) << "the cover as python-docx wrote it serves";
 
     for (const char* part : {"word/header1.xml", "word/numbering.xml"}) {
@@ -201,27 +193,19 @@ TEST(CoverRefusal, ACoverWhosePartsCopiedUnreadNestTooDeeplyIsRefusedAndStopsThe
 }
 
 // The same cover with its header or its numbering - parts a booklet copies without reading them -
-// cut off in the middle by Python's zipfile, as a broken copy leaves them: no longer XML, so a
+// cut off in the middle (support/broken_docx.h), as a broken copy leaves them: no longer XML, so a
 // word processor may refuse every booklet made on it. The import check refuses the cover and an
 // export stops before it writes anything, in the words of a cover that cannot be read (not those
 // of a deep one), the layer's reason after them.
 TEST(CoverRefusal, ACoverWhosePartsCopiedUnreadAreNoXmlIsRefusedAndStopsTheExport) {
     QTemporaryDir made;
-    const QString source = write_cover_with_header(made.path());
+    const QString source = cover_with_header_in(made.path());
     for (const char* part : {"word/header1.xml", "word/numbering.xml"}) {
         SCOPED_TRACE(part);
         ConverterHarness h;
         simple_workbook(h);
         const QString cover = h.path(QStringLiteral("깨진 표지.docx"));
-        const sorvik::test::PeerResult r = sorvik::test::run_python(QStringLiteral(R"(
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[1]) as whole, zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as cut:
-    for item in whole.infolist():
-        data = whole.read(item)
-        cut.writestr(item, data[:len(data) // 2] if item.filename == sys.argv[3] else data)
-)"),
-                                                                     {source, cover, QString::fromUtf8(part)});
-        ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+        ASSERT_TRUE(sorvik::test::write_docx_with_cut_part(source, cover, QString::fromUtf8(part)));
         expect_refused(h, cover, [&](const QString& said) {
             EXPECT_TRUE(said.startsWith(COVER_UNREADABLE_TEXT.arg(QStringLiteral("깨진 표지.docx")) + QStringLiteral("\n(") +
                                         QString::fromUtf8(part) + QStringLiteral(" is not well-formed XML: ")))
