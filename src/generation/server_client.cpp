@@ -101,38 +101,39 @@ json OptionRecord::value() const {
 // ---------------------------------------------------------------------------------------
 // Failures in the teacher's words
 
-QString failure_words(const FetchFailure& failure) {
-    QString words;
+namespace {
+
+// What happened and what to do, by the kind of failure.
+QString words_of(const FetchFailure& failure) {
     switch (failure.kind) {
         case FailureKind::None: return {};
         case FailureKind::Unreadable:
-            words = QStringLiteral("서버가 읽을 수 없는 형식으로 답해 결과를 쓰지 못했습니다. 잠시 후 다시 시도해 주시고, "
-                                   "계속되면 관리자에게 이 내용을 알려 주세요.");
-            break;
+            return QStringLiteral("서버가 읽을 수 없는 형식으로 답해 결과를 쓰지 못했습니다. 잠시 후 다시 시도해 주시고, "
+                                  "계속되면 관리자에게 이 내용을 알려 주세요.");
         case FailureKind::ServerStatus:
-            words = QStringLiteral("서버에 문제가 있어 요청이 처리되지 않았습니다(오류 코드 %1). 잠시 후 다시 시도해 주시고, "
-                                   "계속되면 관리자에게 문의해 주세요.")
-                        .arg(failure.status);
-            break;
+            return QStringLiteral("서버에 문제가 있어 요청이 처리되지 않았습니다(오류 코드 %1). 잠시 후 다시 시도해 주시고, "
+                                  "계속되면 관리자에게 문의해 주세요.")
+                .arg(failure.status);
         case FailureKind::Refused:
-            words = QStringLiteral("서버가 요청을 거부했습니다(오류 코드 %1). 로그아웃한 뒤 다시 로그인해 보시고, 계속되면 "
-                                   "관리자에게 문의해 주세요.")
-                        .arg(failure.status);
-            break;
+            return QStringLiteral("서버가 요청을 거부했습니다(오류 코드 %1). 로그아웃한 뒤 다시 로그인해 보시고, 계속되면 "
+                                  "관리자에게 문의해 주세요.")
+                .arg(failure.status);
         case FailureKind::NoConnection:
-            words = QStringLiteral("서버에 연결할 수 없거나 연결이 도중에 끊겼습니다. 인터넷 연결을 확인한 뒤 다시 시도해 "
-                                   "주세요.");
-            break;
+            return QStringLiteral("서버에 연결할 수 없거나 연결이 도중에 끊겼습니다. 인터넷 연결을 확인한 뒤 다시 시도해 주세요.");
         case FailureKind::TimedOut:
-            words = QStringLiteral("서버가 정해진 시간 안에 답하지 않았습니다. 서버가 바쁠 수 있으니 잠시 후 다시 시도해 "
-                                   "주세요.");
-            break;
+            return QStringLiteral("서버가 정해진 시간 안에 답하지 않았습니다. 서버가 바쁠 수 있으니 잠시 후 다시 시도해 주세요.");
         case FailureKind::Other:
-            words = QStringLiteral("서버에 요청하는 중 오류가 났습니다. 잠시 후 다시 시도해 주시고, 계속되면 관리자에게 이 "
-                                   "내용을 알려 주세요.");
-            break;
+            return QStringLiteral("서버에 요청하는 중 오류가 났습니다. 잠시 후 다시 시도해 주시고, 계속되면 관리자에게 이 내용을 "
+                                  "알려 주세요.");
     }
-    return workbook::with_system_text(words, failure.system_text.trimmed());
+    return {};
+}
+
+}  // namespace
+
+QString failure_words(const FetchFailure& failure) {
+    const QString words = words_of(failure);
+    return words.isEmpty() ? QString() : workbook::with_system_text(words, failure.system_text.trimmed());
 }
 
 // ---------------------------------------------------------------------------------------

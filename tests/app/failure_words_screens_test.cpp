@@ -6,7 +6,6 @@
 // after a run whose rows came back without a question.
 #include "app/launch_fixture.h"
 
-#include "editor/ui/question_editor_window.h"
 #include "generation/editor_actions.h"
 #include "generation/make_questions_state.h"
 #include "generation/run_engine.h"
@@ -67,14 +66,8 @@ protected:
         if (!frame->load_file(workbook_path())) return nullptr;
         frame->on_sheet_select(U("빈칸추론_Normal"));
         log_in();
-        auto* view = frame->treeview_widget;
-        const QPoint p = view->visualRect(view->model()->index(0, 1)).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
-        frame->last_click_time = 0;
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, p);
-        editor::QuestionEditorWindow* w = frame->editor_window;
-        if (!w || !QTest::qWaitForWindowExposed(w)) return nullptr;
-        w->move(0, 0);
+        editor::QuestionEditorWindow* w = open_editor_on_row(0);
+        if (w) w->move(0, 0);
         return w;
     }
     bool action_done() { return !runtime().processing_flag && frame->editor_actions->running() == 0; }
