@@ -16,8 +16,8 @@ namespace {
 
 // The template, read under the layer's limits. A file nested too deeply for the program is
 // damaged or made to harm: the teacher is told so in words of the program, not of XML parts.
-// The parts the booklet only copies count as well (a header, the numbering): the booklet would
-// hand them on to the word processors that open it.
+// The parts the booklet only copies count as well (a header, the numbering), nested too deeply
+// or not XML at all: the booklet would hand them on to the word processors that open it.
 docx::Document open_template(const QString& path) {
     try {
         docx::Document doc = docx::Document::open(path);
@@ -71,7 +71,7 @@ void prepare_booklet_document(docx::Document& doc, const StyleLayout& layout) {
 
 std::optional<QString> cover_refusal(const QString& path) {
     try {
-        docx::Document doc = open_cover_document(path);
+        docx::Document doc = open_cover_to_print(path);
         prepare_booklet_document(doc, StyleLayout{});
         docx::Document::from_bytes(doc.to_bytes());
     } catch (const std::exception& e) {

@@ -33,8 +33,8 @@ inline const QString COVER_UNREADABLE_TEXT =
 //   page break at its very end is dropped: the section break starts the page); a cover that
 //   already closes a section of its own is kept as it is, only a booklet section that would
 //   start on the cover's page being moved to the next one.
-// Throws docx::DocxError when the file is no readable Word document (COVER_TOO_DEEP_TEXT when
-// it nests too deeply).
+// Throws docx::DocxError when the file is no readable Word document, or when a part that the
+// booklet would copy unread is no XML (COVER_TOO_DEEP_TEXT when it nests too deeply).
 platform::docx::Document open_cover_document(const QString& path);
 
 // open_cover_document for a booklet being exported: a file it cannot read is said in the
@@ -49,7 +49,8 @@ platform::docx::Document open_cover_to_print(const QString& path);
 void prepare_booklet_document(platform::docx::Document& doc, const StyleLayout& layout);
 
 // Why the file cannot serve as a booklet's cover, or nothing when it can. It is opened as the
-// export opens it, prepared as every booklet is, and what it gives must save and read back.
+// export opens it (open_cover_to_print: a file it cannot read is said in the same words),
+// prepared as every booklet is, and what it gives must save and read back.
 std::optional<QString> cover_refusal(const QString& path);
 
 }  // namespace sorvik::booklet

@@ -28,38 +28,11 @@ public:
 
 BoxWrites from_cells(const ParsedCells& c) { return {c.c, c.d, c.e}; }
 
-// The last error line logged on the thread that made it, while it is installed: a review call
-// logs why its one request brought nothing back, and the editor's box repeats it. Only that
-// thread writes and reads the line.
-class ReasonOfThisThread : public LogHandler {
-public:
-    void emit(const LogRecord& r) override {
-        if (std::this_thread::get_id() != thread_ || static_cast<int>(r.level) < static_cast<int>(LogLevel::Error)) return;
-        last = r.message;
-    }
-    QString last;
-
-private:
-    const std::thread::id thread_ = std::this_thread::get_id();
-};
-
-class ReasonWatch {
-public:
-    ReasonWatch() { app_logger().add_handler(reason_); }
-    ~ReasonWatch() { app_logger().remove_handler(reason_); }
-    ReasonWatch(const ReasonWatch&) = delete;
-    ReasonWatch& operator=(const ReasonWatch&) = delete;
-    QString last() const { return reason_->last; }
-
-private:
-    std::shared_ptr<ReasonOfThisThread> reason_ = std::make_shared<ReasonOfThisThread>();
-};
-
 // What the "Error" box says after requests that brought nothing back: how many were sent, and
-// why the last one failed.
+// why the last one failed, in the teacher's words with the system's text after them.
 QString tries_reason(const FetchOutcome& out) {
     QString text = QStringLiteral("시도 횟수: %1회").arg(out.requests);
-    const QString why = out.failure.trimmed();
+    const QString why = failure_words(out.failure);
     if (!why.isEmpty()) text += QStringLiteral("\n마지막 오류: ") + why;
     return text;
 }
@@ -488,16 +461,18 @@ void EditorActions::process_excel_재해설(const EditorActionRequest& r, std::s
         run_guarded(run, [&] {
             app_logger().info(QStringLiteral("●") + r.sheet_type + QStringLiteral(" - ") + r.passage_id +
                               QStringLiteral(" 해설 재시도 중..."));
-            const std::optional<QString> answer =
-                run->client.fetch_result_재해설(r.sheet_type, r.passage_id, r.passage, r.question, r.answer, r.explanation);
+            FetchOutcome out;
+            out.result = run->client.fetch_result_재해설(r.sheet_type, r.passage_id, r.passage, r.question, r.answer,
+                                                      r.explanation, &out.failure);
+            out.requests = 1;
             if (run->cancelled) return;
+            const std::optional<QString> answer = out.result;
             if (!answer) {
                 app_logger().info(QStringLiteral("Failed to process ") + r.passage_id);
-                ui(*run, [this, r, t, finish, run] {
+                ui(*run, [this, r, t, finish, run, reason = tries_reason(out)] {
                     if (t->window_open()) put_back(r, *t, true);
                     finish(false);
-                    // The box says what to try next rather than why.
-                    show_failure(*run, {});
+                    show_failure(*run, reason);
                 });
                 return;
             }
@@ -545,15 +520,13 @@ void EditorActions::process_excel_추가선지(const EditorActionRequest& r, std
         run_guarded(run, [&] {
             app_logger().info(QStringLiteral("●") + r.sheet_type + QStringLiteral(" - ") + r.passage_id +
                               QStringLiteral(" 추가선지 제작중"));
-            const ReasonWatch watch;
             const FetchOutcome out = fetch_three_times(
                 [&] {
                     // One request a call, no retry of its own.
                     FetchOutcome o;
                     o.result = run->client.fetch_result_추가선지(r.sheet_type, r.passage_id, r.passage, r.question,
-                                                            r.answer, r.explanation);
+                                                            r.answer, r.explanation, &o.failure);
                     o.requests = 1;
-                    if (!o.result) o.failure = watch.last();
                     return o;
                 },
                 r.passage_id);

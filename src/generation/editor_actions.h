@@ -70,10 +70,11 @@ struct ReexplainWrites {
 };
 ReexplainWrites reexplain_writes(const QString& answer, const QString& sheet_type, const QString& passage);
 
+// The "Error" box of a re-issue, a re-explanation or an extra-choices request that brought
+// nothing back; after a blank line follow how many requests were sent and why the last one
+// failed (what happened and what to do, the system's text in brackets).
 inline const QString REEXPLAIN_FAILED =
     QStringLiteral("해설 재시도에 실패했습니다. '문제 재출제'를 시도해보세요.");
-// The "Error" box of a re-issue or an extra-choices request that brought nothing back; after a
-// blank line follow how many requests were sent and why the last one failed.
 inline const QString REISSUE_FAILED = QStringLiteral("문제 재출제에 실패했습니다.");
 inline const QString EXTRA_CHOICES_FAILED = QStringLiteral("추가선지 제작에 실패했습니다.");
 

@@ -199,19 +199,8 @@ QString mocktest_error_line(int row, const QString& key) {
         .arg(key);
 }
 
-QString mocktest_end_line(int rows, const std::vector<FailedMockRow>& failed) {
-    if (failed.empty()) return QStringLiteral("실전모의고사 출제 완료.");
-    QStringList which;
-    for (const FailedMockRow& f : failed) which << QStringLiteral("%1행(%2)").arg(f.row).arg(f.key);
-    const QString retry = QStringLiteral("메인 창에서 해당 행을 더블클릭 한 후 '문제 재출제' 버튼을 클릭하세요.");
-    if (static_cast<int>(failed.size()) >= rows)
-        return QStringLiteral("실전모의고사 출제 실패: 전체 %1문항 모두 출제되지 못했습니다: %2\n%3")
-            .arg(rows)
-            .arg(which.join(QStringLiteral(", ")), retry);
-    return QStringLiteral("실전모의고사 출제 완료. 단, 전체 %1문항 중 %2문항은 출제되지 못했습니다: %3\n%4")
-        .arg(rows)
-        .arg(failed.size())
-        .arg(which.join(QStringLiteral(", ")), retry);
+QString mocktest_end_line(int rows, const std::vector<UnmadeRow>& failed) {
+    return unmade_rows_line(QStringLiteral("실전모의고사"), rows, failed, REISSUE_ROW_ADVICE);
 }
 
 namespace {

@@ -104,16 +104,10 @@ QString mocktest_error_line(int row, const QString& key);
 // result, no passage: C to E hold no question), or with the end of the whole mock test.
 enum class MockRowOutcome { Made, Failed, EndsTest };
 
-// A row that ended without its question: its number from 1 and its key.
-struct FailedMockRow {
-    int row = 0;
-    QString key;
-};
-
 // The last line of a mock test that went through all its `rows` rows: "실전모의고사 출제 완료."
-// when every row has its question; otherwise how many rows have none and which, and a mock test
-// of which no row has one is not called complete.
-QString mocktest_end_line(int rows, const std::vector<FailedMockRow>& failed);
+// when every row has its question; otherwise how many rows have none and which (each by its key),
+// and a mock test of which no row has one is not called complete (unmade_rows_line).
+QString mocktest_end_line(int rows, const std::vector<UnmadeRow>& failed);
 
 // The parser that the mock-test dispatch picks for a sheet_type with "_실모" (first match of
 // its eighteen rows wins), by name: "text" for the unchanged text of 어휘1단계 and 어휘2단계,

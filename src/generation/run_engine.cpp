@@ -12,6 +12,7 @@
 #include "workbook/sheet_selector_model.h"
 #include "workbook/workbook_store.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -216,6 +217,7 @@ void RunEngine::process_excel_기본(const QString& excel_file, const QString& u
     rt.작업중단flag = false;
     forget_sheets();
     run_same_form_sheet_.reset();
+    written_.clear();
     location_ = QStringLiteral("process_excel_기본");
 
     if (수동flag) {
@@ -259,9 +261,11 @@ void RunEngine::process_excel_기본(const QString& excel_file, const QString& u
         handle_exception(QStringLiteral("Error: unknown failure - 관리자에게 에러 내용과 엑셀파일을 보내주세요)"));
     }
 
-    // The end, whatever ended the run: every item is already in the file.
+    // The end, whatever ended the run: every item is already in the file. Rows that are there
+    // without their question are easy to miss before an export: the closing line names them.
     forget_sheets();
     if (guard_.os_name() == QStringLiteral("MacOS")) guard_.force_memory_release();
+    if (const QString unmade = run_unmade_rows_line(written_); !unmade.isEmpty()) app_logger().error(unmade);
     app_logger().info(QStringLiteral("★★★작업 완료!★★★"));
     finalize_processing();
 }
@@ -455,17 +459,24 @@ void RunEngine::process_item(const QString& passage_id, const QString& passage, 
         // a later run or the second pass makes it again.
         app_logger().error(cannot_cut_line(cells.reason, passage_id));
         cells = ParsedCells::three(QStringLiteral("Error"), QString(), QString());
+    } else if (!cells.c || cells.c->trimmed().isEmpty()) {
+        // An answer or a quiz without a question (a word table without a word to ask about) is
+        // not made either: "Error" marks the row, which the second pass and a later run refill.
+        app_logger().error(empty_question_line(passage_id, sheet_type));
+        cells = ParsedCells::three(QStringLiteral("Error"), QString(), QString());
     }
 
-    write_item(excel_file, sheet, passage_id, column_b, cells, existing);
+    const int row = write_item(excel_file, sheet, passage_id, column_b, cells, existing);
+    if (row > 0) note_written(sheet, sheet_type, row, passage_id, !holds_no_question(cells.c));
     host_.grid().create_backup(excel_file);
     refresh_grid_if_showing(excel_file, sheet);
 }
 
-void RunEngine::write_item(const QString& excel_file, const QString& sheet, const QString& passage_id,
-                           const QString& column_b, const ParsedCells& cells, const std::set<QString>& existing) {
+int RunEngine::write_item(const QString& excel_file, const QString& sheet, const QString& passage_id,
+                          const QString& column_b, const ParsedCells& cells, const std::set<QString>& existing) {
     auto& store = host_.grid().store();
     std::optional<CachedSheet> written;
+    int row = 0;
     const auto status = store.modify(excel_file, [&](workbook::WorkbookEdit& edit) -> xlsx::Status {
         CachedSheet now;
         now.revision = edit.revision(sheet);
@@ -482,6 +493,7 @@ void RunEngine::write_item(const QString& excel_file, const QString& sheet, cons
         const TargetRow target = should_insert_result(passage_id, now.content, existing);
         if (!target.insert) return {};
         const int r = target.row;
+        row = r;
         set_text_cell(now.content, r, 1, passage_id);
         set_text_cell(now.content, r, 2, column_b);
         if (!target.refill) {
@@ -500,6 +512,14 @@ void RunEngine::write_item(const QString& excel_file, const QString& sheet, cons
     });
     if (!status) fail(status.error());
     if (written) sheets_[sheet] = std::move(*written);
+    return written ? row : 0;
+}
+
+void RunEngine::note_written(const QString& sheet, const QString& sheet_type, int row, const QString& passage_id,
+                             bool made) {
+    auto it = std::find_if(written_.begin(), written_.end(), [&](const WrittenSheet& w) { return w.sheet == sheet; });
+    if (it == written_.end()) it = written_.insert(written_.end(), WrittenSheet{sheet, sheet_type, {}});
+    it->rows[row] = {passage_id, made};
 }
 
 const xlsx::SheetContent* RunEngine::sheet_now(const QString& excel_file, const QString& sheet) {

@@ -149,8 +149,11 @@ private:
     void run_first_pass(const QString& excel_file, const QString& user_token);
     void process_item(const QString& passage_id, const QString& passage, const QString& sheet_type,
                       const QString& sheet, const std::set<QString>& existing_passage_ids, const QString& excel_file);
-    void write_item(const QString& excel_file, const QString& sheet, const QString& passage_id,
-                    const QString& column_b, const ParsedCells& cells, const std::set<QString>& existing_passage_ids);
+    // The row written (from 1), or 0 when the row was finished meanwhile and nothing was written.
+    int write_item(const QString& excel_file, const QString& sheet, const QString& passage_id,
+                   const QString& column_b, const ParsedCells& cells, const std::set<QString>& existing_passage_ids);
+    // Keeps what a written row holds for the run's closing line.
+    void note_written(const QString& sheet, const QString& sheet_type, int row, const QString& passage_id, bool made);
     // The sheet as the file holds it now (kept content when unchanged); none when missing.
     const xlsx::SheetContent* sheet_now(const QString& excel_file, const QString& sheet);
     void forget_sheets();
@@ -191,6 +194,7 @@ private:
     // Worker state of the current run.
     std::map<QString, CachedSheet> sheets_;
     std::optional<QString> run_same_form_sheet_;  // the "동형문제" sheet this run made
+    std::vector<WrittenSheet> written_;            // the rows this run wrote, by sheet
     QString location_;
     std::mt19937 rng_{std::random_device{}()};
 

@@ -38,7 +38,7 @@ void RunEngine::process_excel_실모(const QString& excel_file, bool 수동flag)
         const auto made = make_mocktest_sheet(excel_file, 수동flag);
         if (!made) return;
         const auto& [sheet, rows] = *made;
-        std::vector<FailedMockRow> failed;
+        std::vector<UnmadeRow> failed;
         for (int i = 1; i <= rows; ++i) {
             if (rt.abort_flag) {
                 app_logger().error(kStopped);
@@ -170,6 +170,10 @@ MockRowOutcome RunEngine::generate_mocktest_row(const QString& excel_file, const
         // As in the type sheets: the row is "Error" and the mock test goes on.
         app_logger().error(cannot_cut_line(cells.reason, passage_id));
         cells = ParsedCells::three(QStringLiteral("Error"), QString(), QString());
+    } else if (cells.c && cells.c->trimmed().isEmpty()) {
+        // An answer without a question is no question either: the row is "Error" too.
+        app_logger().error(empty_question_line(passage_id, key));
+        cells = ParsedCells::three(QStringLiteral("Error"), QString(), QString());
     }
 
     const auto status = host_.grid().store().modify(excel_file, [&](workbook::WorkbookEdit& edit) -> xlsx::Status {
@@ -192,7 +196,7 @@ MockRowOutcome RunEngine::generate_mocktest_row(const QString& excel_file, const
         if (!shown.isEmpty()) grid.load_excel_into_treeview(excel_file, shown);
     });
     // "Error" and a refusal stand where the question should be.
-    return cells.c && !is_retry_result(*cells.c) ? MockRowOutcome::Made : MockRowOutcome::Failed;
+    return holds_no_question(cells.c) ? MockRowOutcome::Failed : MockRowOutcome::Made;
 }
 
 }  // namespace sorvik::generation

@@ -114,9 +114,63 @@ QString cannot_cut_line(const QString& reason, const QString& passage_id) {
     return QStringLiteral("Error: %1 - 지문번호 %2의 결과를 처리할 수 없어 'Error'로 표시합니다.").arg(reason, passage_id);
 }
 
+QString empty_question_line(const QString& passage_id, const QString& what) {
+    return QStringLiteral("지문번호 %1: '%2'의 문제가 비어 있어 'Error'로 표시합니다.").arg(passage_id, what);
+}
+
 bool is_retry_result(const QString& text) {
     return text == QStringLiteral("Error") || text == QStringLiteral("Error - openAI 정책위반") ||
            text == QStringLiteral("Error - Claude 정책위반");
+}
+
+bool holds_no_question(const std::optional<QString>& question) {
+    return !question || question->trimmed().isEmpty() || is_retry_result(question->trimmed());
+}
+
+QString unmade_rows_line(const QString& what, int rows, const std::vector<UnmadeRow>& unmade, const QString& advice) {
+    if (unmade.empty()) return QStringLiteral("%1 출제 완료.").arg(what);
+    QStringList which;
+    for (const UnmadeRow& u : unmade) which << QStringLiteral("%1행(%2)").arg(u.row).arg(u.key);
+    if (static_cast<int>(unmade.size()) >= rows)
+        return QStringLiteral("%1 출제 실패: 전체 %2문항 모두 출제되지 못했습니다: %3\n%4")
+            .arg(what)
+            .arg(rows)
+            .arg(which.join(QStringLiteral(", ")), advice);
+    return QStringLiteral("%1 출제 완료. 단, 전체 %2문항 중 %3문항은 출제되지 못했습니다: %4\n%5")
+        .arg(what)
+        .arg(rows)
+        .arg(unmade.size())
+        .arg(which.join(QStringLiteral(", ")), advice);
+}
+
+namespace {
+
+// What the teacher can do about the rows of a key that have no question.
+QString advice_for(const QString& sheet_type) {
+    const ItemSource source = item_source(sheet_type);
+    if (source.word_table.isEmpty()) return REISSUE_ROW_ADVICE;
+    // A quiz made here from the passage's word table: without words it can ask about, no quiz.
+    const QString table = base_type(source.word_table);
+    const QString words = source.quiz_kind == QStringLiteral("definition")
+                              ? QStringLiteral("문제로 낼 단어와 정의가 없습니다")
+                              : QStringLiteral("동의어와 반의어가 각각 3개 이상인 단어가 없습니다");
+    return QStringLiteral("해당 지문의 '%1' 표에 %2. '%3' 시트에서 그 지문의 행을 더블클릭 한 후 '문제 재출제' 버튼으로 "
+                          "'%1'을(를) 다시 만든 뒤, 'Make Questions'에서 '%4'을(를) 다시 출제하세요.")
+        .arg(table, words, source.word_table, base_type(sheet_type));
+}
+
+}  // namespace
+
+QString run_unmade_rows_line(const std::vector<WrittenSheet>& sheets) {
+    QStringList lines;
+    for (const WrittenSheet& s : sheets) {
+        std::vector<UnmadeRow> unmade;
+        for (const auto& [row, written] : s.rows)
+            if (!written.second) unmade.push_back({row, QStringLiteral("지문번호 %1").arg(written.first)});
+        if (!unmade.empty())
+            lines << unmade_rows_line(s.sheet, static_cast<int>(s.rows.size()), unmade, advice_for(s.sheet_type));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace sorvik::generation

@@ -12,8 +12,11 @@
 #include <QStringList>
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace sorvik::generation {
 
@@ -76,7 +79,44 @@ void set_column_widths_a_to_e(xlsx::SheetContent& sheet, const double (&widths)[
 // The error line of an item whose result its parser cannot cut; the item is then "Error".
 QString cannot_cut_line(const QString& reason, const QString& passage_id);
 
+// The error line of an item (of the key or the mock-test row `what`) whose answer or quiz holds
+// no question; the item is then "Error".
+QString empty_question_line(const QString& passage_id, const QString& what);
+
 // A text that the retry wrapper asks for again: "Error" and the two refusals.
 bool is_retry_result(const QString& text);
+
+// A question cell that holds no question: none, only white space, "Error" or a refusal.
+bool holds_no_question(const std::optional<QString>& question);
+
+// What to do about an item of the server whose row has no question.
+inline const QString REISSUE_ROW_ADVICE =
+    QStringLiteral("메인 창에서 해당 행을 더블클릭 한 후 '문제 재출제' 버튼을 클릭하세요.");
+
+// A row that ended without its question: its number from 1 and what names it ("3 // 빈칸추론_Hard"
+// in a mock test, "지문번호 3" in a type sheet).
+struct UnmadeRow {
+    int row = 0;
+    QString key;
+};
+
+// The closing line of `rows` rows made together under the name `what`: "«what» 출제 완료." when
+// every row has its question; otherwise how many rows have none and which, then `advice` on a line
+// of its own, and a set of which no row has one is not called complete.
+QString unmade_rows_line(const QString& what, int rows, const std::vector<UnmadeRow>& unmade, const QString& advice);
+
+// The rows a run wrote into one sheet (for the key `sheet_type`), each with its passage number and
+// whether it holds its question; the later write of a row (the second pass) counts.
+struct WrittenSheet {
+    QString sheet;
+    QString sheet_type;
+    std::map<int, std::pair<QString, bool>> rows;
+};
+
+// The run's closing line about its rows without a question: for each sheet that has such rows,
+// in the order given, the line of unmade_rows_line with the advice that fits them - to make the
+// word table of the passage again for a word quiz, '문제 재출제' for an item of the server; empty
+// when every row has its question.
+QString run_unmade_rows_line(const std::vector<WrittenSheet>& sheets);
 
 }  // namespace sorvik::generation

@@ -1,6 +1,7 @@
 #include "generation/server_client.h"
 
 #include "platform/json_parse.h"
+#include "workbook/failure_texts.h"
 #include "shared/app_paths.h"
 #include "shared/logging.h"
 #include "shared/runtime.h"
@@ -98,9 +99,56 @@ json OptionRecord::value() const {
 }
 
 // ---------------------------------------------------------------------------------------
+// Failures in the teacher's words
+
+namespace {
+
+// What happened and what to do, by the kind of failure.
+QString words_of(const FetchFailure& failure) {
+    switch (failure.kind) {
+        case FailureKind::None: return {};
+        case FailureKind::Unreadable:
+            return QStringLiteral("서버가 읽을 수 없는 형식으로 답해 결과를 쓰지 못했습니다. 잠시 후 다시 시도해 주시고, "
+                                  "계속되면 관리자에게 이 내용을 알려 주세요.");
+        case FailureKind::ServerStatus:
+            return QStringLiteral("서버에 문제가 있어 요청이 처리되지 않았습니다(오류 코드 %1). 잠시 후 다시 시도해 주시고, "
+                                  "계속되면 관리자에게 문의해 주세요.")
+                .arg(failure.status);
+        case FailureKind::Refused:
+            return QStringLiteral("서버가 요청을 거부했습니다(오류 코드 %1). 로그아웃한 뒤 다시 로그인해 보시고, 계속되면 "
+                                  "관리자에게 문의해 주세요.")
+                .arg(failure.status);
+        case FailureKind::NoConnection:
+            return QStringLiteral("서버에 연결할 수 없거나 연결이 도중에 끊겼습니다. 인터넷 연결을 확인한 뒤 다시 시도해 주세요.");
+        case FailureKind::TimedOut:
+            return QStringLiteral("서버가 정해진 시간 안에 답하지 않았습니다. 서버가 바쁠 수 있으니 잠시 후 다시 시도해 주세요.");
+        case FailureKind::Other:
+            return QStringLiteral("서버에 요청하는 중 오류가 났습니다. 잠시 후 다시 시도해 주시고, 계속되면 관리자에게 이 내용을 "
+                                  "알려 주세요.");
+    }
+    return {};
+}
+
+}  // namespace
+
+QString failure_words(const FetchFailure& failure) {
+    const QString words = words_of(failure);
+    return words.isEmpty() ? QString() : workbook::with_system_text(words, failure.system_text.trimmed());
+}
+
+// ---------------------------------------------------------------------------------------
 // Client
 
 namespace {
+
+// The kind of failure of an exchange that brought no answer.
+FailureKind kind_of(platform::HttpErrorKind error) {
+    switch (error) {
+        case platform::HttpErrorKind::Connect: return FailureKind::NoConnection;
+        case platform::HttpErrorKind::Timeout: return FailureKind::TimedOut;
+        default: return FailureKind::Other;
+    }
+}
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 QString qs(const std::string& s) { return QString::fromStdString(s); }
@@ -230,38 +278,40 @@ struct Reading {
     };
     Kind kind = Kind::Done;
     FetchOutcome out;
-    QString why;  // Retryable, Failed, Forbidden: the reason, for the caller to show
+    QString why;  // Failed, Forbidden: the line logged
 };
 
-Reading failed_reading(const QString& description) {
+Reading failed_reading(FailureKind kind, const QString& description) {
     Reading r;
     r.kind = Reading::Kind::Failed;
     r.why = QStringLiteral("Unexpected error: %1").arg(description);
+    r.out.failure = {kind, 0, r.why};
     return r;
 }
 
 Reading read_answer(const platform::HttpResult& http, int attempt, int max_attempts) {
-    if (!http.ok()) return failed_reading(qs(http.error_message));
+    if (!http.ok()) return failed_reading(kind_of(http.error), qs(http.error_message));
     const long status = http.response.status;
     const std::string& raw = http.response.body;
     QString failure;
     Reading r;
     if (status == 200) {
         auto doc = parse_body(raw, &failure);
-        if (!doc) return failed_reading(failure);
+        if (!doc) return failed_reading(FailureKind::Unreadable, failure);
         if (doc->is_object()) {
             auto it = doc->find("result");
             if (it != doc->end() && it->is_string()) r.out.result = qs(it->get<std::string>());
             auto flag = doc->find("premadedata_flag");
             r.out.premade = flag != doc->end() && flag->is_boolean() && flag->get<bool>();
         }
+        if (!r.out.result) r.out.failure = {FailureKind::Unreadable, 0, QStringLiteral("the answer holds no text \"result\"")};
         return r;
     }
     if (status == 429 || status == 500 || status == 502 || status == 503) {
         QString error = QStringLiteral("Unknown error");
         if (!raw.empty()) {
             auto doc = parse_body(raw, &failure);
-            if (!doc) return failed_reading(failure);
+            if (!doc) return failed_reading(FailureKind::Unreadable, failure);
             error = text_field(*doc, "error").value_or(error);
         }
         const QString code = status == 503 ? QStringLiteral("Error code: 503. Claude 서버에 문제가 있습니다.")
@@ -271,20 +321,22 @@ Reading read_answer(const platform::HttpResult& http, int attempt, int max_attem
         app_logger().error(code + counter.arg(attempt + 1).arg(max_attempts) + message);
         app_logger().error(QStringLiteral("다시 시도중입니다. '완료!'가 뜨면 재시도 성공입니다."));
         r.kind = Reading::Kind::Retryable;
-        r.why = code + message;
+        r.out.failure = {FailureKind::ServerStatus, status, code + message};
         return r;
     }
     if (status == 888) {
         auto doc = parse_body(raw, &failure);
-        if (!doc) return failed_reading(failure);
+        if (!doc) return failed_reading(FailureKind::Unreadable, failure);
         app_logger().error(QStringLiteral(
             "지문에 openAI 정책을 위반하는 내용이 있어 출제가 거부되었습니다. 자세한 사항은 관리자에게 문의해주세요."));
         r.out.result = text_field(*doc, "error");
+        if (!r.out.result) r.out.failure = {FailureKind::Unreadable, 0, QStringLiteral("the refusal holds no text \"error\"")};
         return r;
     }
     if (status == 403) {
         r.kind = Reading::Kind::Forbidden;
         r.why = QStringLiteral("서버에 연결할 수 없습니다. 관리자에게 문의하세요.");
+        r.out.failure = {FailureKind::Refused, status, QStringLiteral("Error code: 403.")};
         app_logger().error(r.why);
         return r;
     }
@@ -292,7 +344,7 @@ Reading read_answer(const platform::HttpResult& http, int attempt, int max_attem
     QString retries = QStringLiteral("1");
     if (!raw.empty()) {
         auto doc = parse_body(raw, &failure);
-        if (!doc) return failed_reading(failure);
+        if (!doc) return failed_reading(FailureKind::Unreadable, failure);
         error = text_field(*doc, "error").value_or(error);
         retries = text_field(*doc, "retries").value_or(retries);
     }
@@ -300,8 +352,8 @@ Reading read_answer(const platform::HttpResult& http, int attempt, int max_attem
         r.out.result = QStringLiteral("Error");
         return r;
     }
-    r.out.failure = QStringLiteral("Error: %1\nTries: %2").arg(error, retries);
-    app_logger().error(r.out.failure);
+    r.out.failure = {FailureKind::ServerStatus, status, QStringLiteral("Error: %1\nTries: %2").arg(error, retries)};
+    app_logger().error(r.out.failure.system_text);
     return r;
 }
 
@@ -343,7 +395,6 @@ FetchOutcome ServerClient::fetch_result(const QString& sheet_type, const QString
         Reading reading = read_answer(http, attempt, max_attempts);
         reading.out.requests = sent;
         if (reading.kind == Reading::Kind::Done) return reading.out;
-        reading.out.failure = reading.why;
         if (reading.kind == Reading::Kind::Forbidden) return give_up(reading.out);
 
         if (reading.kind == Reading::Kind::Failed) app_logger().error(reading.why);
@@ -357,7 +408,7 @@ FetchOutcome ServerClient::fetch_result(const QString& sheet_type, const QString
 std::optional<QString> ServerClient::review_call(const char* path, const QString& sheet_type,
                                                  const QString& passage_id, const QString& passage,
                                                  const QString& question, const QString& answer,
-                                                 const QString& explanation) {
+                                                 const QString& explanation, FetchFailure* failure) {
     if (cancel_) return std::nullopt;
     const InFlight under_way(*this);
     options_.reload_for(sheet_type);
@@ -367,7 +418,8 @@ std::optional<QString> ServerClient::review_call(const char* path, const QString
     body["explanation"] = utf8(explanation);
     body["option"] = options_.value();
 
-    QString failure;
+    FetchFailure why;
+    QString detail;
     try {
         // A connection of its own, not the shared session.
         platform::HttpClient client;
@@ -375,18 +427,36 @@ std::optional<QString> ServerClient::review_call(const char* path, const QString
             client.post_json(endpoint(path), body.dump(), bearer(), generation_timeouts(), &cancel_);
         if (http.error == platform::HttpErrorKind::Cancelled) return std::nullopt;
         if (!http.ok()) {
-            failure = qs(http.error_message);
+            why.kind = kind_of(http.error);
+            detail = qs(http.error_message);
         } else if (http.response.status == 200) {
-            auto doc = parse_body(http.response.body, &failure);
-            if (doc) return text_field(*doc, "final_result");
+            auto doc = parse_body(http.response.body, &detail);
+            if (doc) {
+                std::optional<QString> text = text_field(*doc, "final_result");
+                if (!text && failure)
+                    *failure = {FailureKind::Unreadable, 0, QStringLiteral("the answer holds no \"final_result\"")};
+                return text;
+            }
+            why.kind = FailureKind::Unreadable;
         } else {
-            app_logger().error(QStringLiteral("오류(code: %1)\n").arg(http.response.status));
+            const long status = http.response.status;
+            app_logger().error(QStringLiteral("오류(code: %1)\n").arg(status));
+            if (failure) {
+                QString said;
+                if (auto doc = parse_body(http.response.body, nullptr)) said = text_field(*doc, "error").value_or(QString());
+                *failure = {status == 403 ? FailureKind::Refused : FailureKind::ServerStatus, status,
+                            said.isEmpty() ? QStringLiteral("Error code: %1.").arg(status)
+                                           : QStringLiteral("Error code: %1.\nServer error message: %2").arg(status).arg(said)};
+            }
             return std::nullopt;
         }
     } catch (const std::exception& e) {
-        failure = qs(e.what());
+        why.kind = FailureKind::Other;
+        detail = qs(e.what());
     }
-    app_logger().error(QStringLiteral("Unexpected error: %1").arg(failure));
+    why.system_text = QStringLiteral("Unexpected error: %1").arg(detail);
+    app_logger().error(why.system_text);
+    if (failure) *failure = why;
     runtime().processing_flag = false;
     host_.stop_progress_and_disable_stop();
     return std::nullopt;
@@ -394,14 +464,16 @@ std::optional<QString> ServerClient::review_call(const char* path, const QString
 
 std::optional<QString> ServerClient::fetch_result_재해설(const QString& sheet_type, const QString& passage_id,
                                                       const QString& passage, const QString& question,
-                                                      const QString& answer, const QString& explanation) {
-    return review_call("/process_재해설", sheet_type, passage_id, passage, question, answer, explanation);
+                                                      const QString& answer, const QString& explanation,
+                                                      FetchFailure* failure) {
+    return review_call("/process_재해설", sheet_type, passage_id, passage, question, answer, explanation, failure);
 }
 
 std::optional<QString> ServerClient::fetch_result_추가선지(const QString& sheet_type, const QString& passage_id,
                                                        const QString& passage, const QString& question,
-                                                       const QString& answer, const QString& explanation) {
-    return review_call("/process_추가선지", sheet_type, passage_id, passage, question, answer, explanation);
+                                                       const QString& answer, const QString& explanation,
+                                                       FetchFailure* failure) {
+    return review_call("/process_추가선지", sheet_type, passage_id, passage, question, answer, explanation, failure);
 }
 
 }  // namespace sorvik::generation

@@ -59,11 +59,32 @@ public:
     virtual void stop_progress_and_disable_stop() = 0;
 };
 
+// Why a request brought no result back, for the teacher's words.
+enum class FailureKind {
+    None,          // nothing known (no request sent, or it was ended by the program)
+    Unreadable,    // an answer in a form that cannot be read (no JSON, no text where one belongs)
+    ServerStatus,  // the server answered with an error code (`status`)
+    Refused,       // the server refused the request (403)
+    NoConnection,  // no connection could be made, or it broke off before the answer was whole
+    TimedOut,      // no answer within the time-out
+    Other,         // anything else the HTTP layer met
+};
+
+struct FetchFailure {
+    FailureKind kind = FailureKind::None;
+    long status = 0;      // ServerStatus, Refused: the HTTP status
+    QString system_text;  // what the layers said, as logged (may be empty)
+};
+
+// What the teacher reads of a failure: in Korean what happened and what to do, then the system's
+// text in brackets on a line of its own; empty for FailureKind::None.
+QString failure_words(const FetchFailure& failure);
+
 struct FetchOutcome {
     std::optional<QString> result;  // none: no result
     bool premade = false;
-    int requests = 0;  // requests this call sent
-    QString failure;   // no result: why the last request brought none, as logged (may be empty)
+    int requests = 0;      // requests this call sent
+    FetchFailure failure;  // no result: why the last request brought none
 };
 
 class ServerClient {
@@ -76,13 +97,16 @@ public:
                               const QString& custom_prompt, const QString& ai, int attempt = 0,
                               int max_attempts = 3);
 
-    // The review calls: one request each, on a connection of its own, no retry.
+    // The review calls: one request each, on a connection of its own, no retry. Without a
+    // result, `failure` (when given) says why.
     std::optional<QString> fetch_result_재해설(const QString& sheet_type, const QString& passage_id,
                                              const QString& passage, const QString& question,
-                                             const QString& answer, const QString& explanation);
+                                             const QString& answer, const QString& explanation,
+                                             FetchFailure* failure = nullptr);
     std::optional<QString> fetch_result_추가선지(const QString& sheet_type, const QString& passage_id,
                                               const QString& passage, const QString& question,
-                                              const QString& answer, const QString& explanation);
+                                              const QString& answer, const QString& explanation,
+                                              FetchFailure* failure = nullptr);
 
     // Ends a request under way and any back-off pause at once (the program is closing);
     // calls made while cancelled return no result without sending anything.
@@ -96,7 +120,7 @@ public:
 private:
     std::optional<QString> review_call(const char* path, const QString& sheet_type, const QString& passage_id,
                                        const QString& passage, const QString& question, const QString& answer,
-                                       const QString& explanation);
+                                       const QString& explanation, FetchFailure* failure);
     // Waits `ms` unless cancelled first; false when cancelled.
     bool pause(int ms);
     // Posts one generation request on the session's connection, then renews the session.

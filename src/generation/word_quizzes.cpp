@@ -121,6 +121,8 @@ QString 영영정의문제출제(const QString& table, std::mt19937& rng) {
         const QStringList cells = table_cells(line);
         if (cells.size() == 3) entries.push_back({cells.at(0), cells.at(1), cells.at(2)});
     }
+    // Nothing to ask: no word box and no instruction either, as the synonym quiz gives none.
+    if (entries.empty()) return QStringLiteral("\nAnswers:\n\nExplanations:\n");
     QStringList box;
     for (const Entry& e : entries) box << e.word;
     std::shuffle(box.begin(), box.end(), rng);

@@ -22,7 +22,8 @@ namespace sorvik::generation {
 // questions, whose cells are all empty.
 QString 동반의어문제출제(const QString& table, const QString& question_type, std::mt19937& rng);
 
-// The definition quiz from a definition table (column C of a "영영정의_Normal" row).
+// The definition quiz from a definition table (column C of a "영영정의_Normal" row). A table
+// without an entry (or "Error") gives a quiz without questions, whose cells are all empty.
 QString 영영정의문제출제(const QString& table, std::mt19937& rng);
 
 }  // namespace sorvik::generation

@@ -504,8 +504,8 @@ public:
     // Checks every XML part of the package the document was read from against MAX_XML_DEPTH:
     // those read here and those only copied into what is saved (headers, footers, numbering,
     // custom XML ...), which a document made from this one hands on to the programs that open
-    // it. Throws DocxNestingError for the first part that nests deeper. A part that does not
-    // parse as XML is left to whoever reads it.
+    // it. Throws DocxNestingError for the first part that nests deeper, and DocxError for the
+    // first part that does not parse as XML, which such a program may refuse the whole document for.
     void check_nesting_of_parts() const;
 
 private:

@@ -453,7 +453,12 @@ void Document::check_nesting_of_parts() const {
             continue;
         const QByteArray bytes = impl_->read_entry(e.name);
         pugi::xml_document doc;  // parsed without recursion; freed by its pages, not node by node
-        if (!doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), detail::kParseOptions)) continue;
+        const pugi::xml_parse_result r =
+            doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), detail::kParseOptions);
+        // A part copied as it is would reach the word processors that open the new document, and
+        // some of them refuse a whole document for one part that is not XML.
+        if (!r)
+            throw DocxError(QStringLiteral("%1 is not well-formed XML: %2").arg(e.name, QString::fromUtf8(r.description())));
         detail::check_nesting(doc, e.name);
     }
 }

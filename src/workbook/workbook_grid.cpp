@@ -271,7 +271,13 @@ bool WorkbookGrid::save_treeview_to_excel(const QString& excel_file, const QStri
         return false;
     }
     if (!QFileInfo(excel_file).isFile()) {
-        report_save_failure(excel_file, sheet_name, QStringLiteral("파일이 없습니다: %1").arg(excel_file));
+        // Moved or deleted since it was opened: what the grid shows is in no file any more.
+        report_save_failure(
+            excel_file, sheet_name,
+            with_system_text(QStringLiteral("파일이 열린 뒤에 다른 곳으로 옮겨졌거나 지워져서, 화면에 보이는 변경 내용은 "
+                                            "저장되지 않았습니다. 파일을 지금 있는 곳에서 다시 연 뒤 같은 변경을 다시 해 "
+                                            "주시거나, 상단 메뉴의 '설정' → '백업 파일 보기'에서 백업된 파일을 열어 주세요."),
+                             QStringLiteral("%1: no such file").arg(QDir::toNativeSeparators(excel_file))));
         return false;
     }
     if (grid_.failed_load()) {

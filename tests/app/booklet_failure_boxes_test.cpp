@@ -3,11 +3,12 @@
 // after it, and nothing is left half-written. The booklet goes into a folder its user may not
 // write in (as the ordinary user), onto a full disk (a small file system of the child's own)
 // before its first save or between the save and the second one that fills the cover's texts, and
-// is made on a cover that is not a Word file or that its user may not read.
+// is made on a cover that is not a Word file, whose header is no XML, or that its user may not read.
 #include "main_frame_support.h"
 
 #include "export/converter.h"
 #include "export/extract_selection.h"
+#include "support/broken_docx.h"
 #include "support/full_disk.h"
 #include "support/modal.h"
 #include "support/ordinary_user.h"
@@ -98,18 +99,25 @@ QString listing(const QString& folder) {
 }
 
 // Where each case's booklet cannot be written, and how the child makes it so.
-enum class Stop { ReadOnlyFolder, FullBeforeFirstSave, FullBeforeCoverTexts, DamagedCover, UnreadableCover };
+enum class Stop { ReadOnlyFolder, FullBeforeFirstSave, FullBeforeCoverTexts, DamagedCover, UnreadableCover, CoverPartNoXml };
 
 Stop stop_of(const QString& name) {
     static const std::map<QString, Stop> stops = {{"read-only folder", Stop::ReadOnlyFolder},
                                                   {"full before the first save", Stop::FullBeforeFirstSave},
                                                   {"full before the cover texts", Stop::FullBeforeCoverTexts},
                                                   {"damaged cover", Stop::DamagedCover},
-                                                  {"unreadable cover", Stop::UnreadableCover}};
+                                                  {"unreadable cover", Stop::UnreadableCover},
+                                                  {"cover whose header is no XML", Stop::CoverPartNoXml}};
     return stops.at(name);
 }
 
 bool on_full_disk(Stop s) { return s == Stop::FullBeforeFirstSave || s == Stop::FullBeforeCoverTexts; }
+
+// The picture of a case's box.
+QString picture_of(Stop s) {
+    return s == Stop::CoverPartNoXml ? QStringLiteral("program_booklet_cover_no_xml_box.png")
+                                     : QStringLiteral("program_booklet_full_disk_box.png");
+}
 
 // Makes the folder (or the disk under it) stop the booklet. Before the cover texts the disk keeps
 // room for one booklet and a half: the first save fits, the second one does not.
@@ -128,7 +136,8 @@ bool make_the_stop(BookletRun& run, Stop stop, const QString& folder, QString* w
         return fill_leaving(QDir(folder).filePath(QStringLiteral("filler")), size + size / 2, why);
     }
     case Stop::DamagedCover:
-    case Stop::UnreadableCover: return true;
+    case Stop::UnreadableCover:
+    case Stop::CoverPartNoXml: return true;
     }
     return false;
 }
@@ -161,8 +170,7 @@ bool make_the_stop(BookletRun& run, Stop stop, const QString& folder, QString* w
             });
             on_next_modal<QMessageBox>([&](QMessageBox* box) {
                 QCoreApplication::processEvents();
-                lines << QStringLiteral("picture|") +
-                             QString::number(box->grab().save(QDir(shots).filePath("program_booklet_full_disk_box.png")));
+                lines << QStringLiteral("picture|") + QString::number(box->grab().save(QDir(shots).filePath(picture_of(stop))));
                 box->button(QMessageBox::Ok)->click();
             });
         }
@@ -189,10 +197,17 @@ std::unique_ptr<Outcome> run_case(const QString& name, const QString& shots = QS
     const QString result = out->dir.filePath(QStringLiteral("result.txt"));
     EXPECT_TRUE(QDir().mkpath(out->folder));
     QString cover;
-    if (stop == Stop::DamagedCover || stop == Stop::UnreadableCover) {
+    if (stop == Stop::DamagedCover || stop == Stop::UnreadableCover || stop == Stop::CoverPartNoXml) {
         cover = out->dir.filePath(QStringLiteral("봄 표지.docx"));
-        if (stop == Stop::DamagedCover) EXPECT_TRUE(write_bytes(cover, "a letter saved under the cover's name"));
-        else EXPECT_TRUE(QFile::copy(QStringLiteral(SORVIK_SOURCE_DIR "/assets/bookcovers_default/default_bookcover01.docx"), cover));
+        if (stop == Stop::DamagedCover) {
+            EXPECT_TRUE(write_bytes(cover, "a letter saved under the cover's name"));
+        } else if (stop == Stop::CoverPartNoXml) {
+            const QString whole = out->dir.filePath(QStringLiteral("whole.docx"));
+            EXPECT_TRUE(write_cover_with_header(whole));
+            EXPECT_TRUE(write_docx_with_cut_part(whole, cover, QStringLiteral("word/header1.xml")));
+        } else {
+            EXPECT_TRUE(QFile::copy(QStringLiteral(SORVIK_SOURCE_DIR "/assets/bookcovers_default/default_bookcover01.docx"), cover));
+        }
     }
     if (ordinary) {
         EXPECT_TRUE(give_to_ordinary_user(out->dir.path(), 0755));
@@ -224,6 +239,8 @@ TEST(BookletFailureBoxes, AFolderAFullDiskOrACoverThatStopsTheBookletIsSaidInKor
         {"full before the cover texts", true, kDiskWords + "\n(", ": No space left on device)", "filler 교재.docx"},
         {"damaged cover", true, cover_words, ")", ""},
         {"unreadable cover", true, cover_words, ": Permission denied)", ""},
+        // A part the booklet would copy unread: refused before anything is written.
+        {"cover whose header is no XML", true, cover_words + "word/header1.xml is not well-formed XML: ", ")", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,15 +257,24 @@ TEST(BookletFailureBoxes, AFolderAFullDiskOrACoverThatStopsTheBookletIsSaidInKor
     }
 }
 
-// The box of "편집본 추출" on a full disk as the program shows it, for a person to look at.
-TEST(BookletFailureBoxes, FullDiskBoxScreens) {
+// The boxes of "편집본 추출" on a full disk and on a cover whose header is no XML as the program
+// shows them, for a person to look at.
+TEST(BookletFailureBoxes, FullDiskAndBrokenCoverBoxScreens) {
     SORVIK_NEED_SCREENS();
     const QString shots = screens_dir();
     QDir().mkpath(shots);
-    const auto run = run_case(QStringLiteral("full before the cover texts"), shots);
-    ASSERT_EQ(run->lines.size(), 3) << run->lines.join('\n').toStdString();
-    EXPECT_EQ(run->lines[0], QStringLiteral("picture|1"));
-    EXPECT_TRUE(run->lines[1].startsWith(QStringLiteral("box|Error | ") + kUnexpected + kDiskWords));
+    const struct {
+        const char* name;
+        QString words;
+    } cases[] = {{"full before the cover texts", kDiskWords},
+                 {"cover whose header is no XML", QStringLiteral("표지 파일 '봄 표지.docx'을(를) 열 수 없습니다.")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = run_case(QString::fromUtf8(c.name), shots);
+        ASSERT_EQ(run->lines.size(), 3) << run->lines.join('\n').toStdString();
+        EXPECT_EQ(run->lines[0], QStringLiteral("picture|1"));
+        EXPECT_TRUE(run->lines[1].startsWith(QStringLiteral("box|Error | ") + kUnexpected + c.words)) << run->lines[1].toStdString();
+    }
 }
 
 }  // namespace

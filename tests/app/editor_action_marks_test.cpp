@@ -42,13 +42,8 @@ protected:
             frame->on_sheet_select(U(SHEET));
             log_in();
         }
-        auto* view = frame->treeview_widget;
-        const QPoint p = view->visualRect(view->model()->index(0, 1)).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
-        frame->last_click_time = 0;
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, p);
-        QuestionEditorWindow* w = frame->editor_window;
-        if (!w || !QTest::qWaitForWindowExposed(w)) return nullptr;
+        QuestionEditorWindow* w = open_editor_on_row(0);
+        if (!w) return nullptr;
         w->activateWindow();
         return QTest::qWaitForWindowActive(w) ? w : nullptr;
     }

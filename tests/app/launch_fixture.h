@@ -9,6 +9,7 @@
 #include "devserver/account_endpoints.h"
 #include "devserver/dev_server.h"
 #include "devserver/generation_endpoints.h"
+#include "editor/ui/question_editor_window.h"
 #include "generation/ui/make_questions_dialog.h"
 #include "shared/settings.h"
 #include "shared/timeouts.h"
@@ -88,6 +89,18 @@ protected:
         runtime().is_logged_in = true;
         runtime().user_token = QString::fromStdString(server.accounts().token);
         frame->set_username(QString::fromStdString(server.accounts().username));
+    }
+
+    // The question editor opened by a double click on row `row` of the grid (from 0), as a teacher
+    // opens it; null when it does not come up.
+    editor::QuestionEditorWindow* open_editor_on_row(int row = 0) {
+        auto* view = frame->treeview_widget;
+        const QPoint p = view->visualRect(view->model()->index(row, 1)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
+        frame->last_click_time = 0;
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, p);
+        editor::QuestionEditorWindow* w = frame->editor_window;
+        return w && QTest::qWaitForWindowExposed(w) ? w : nullptr;
     }
 
     Rows sheet(const QString& name) {

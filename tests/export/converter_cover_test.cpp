@@ -4,9 +4,11 @@
 // page size; the questions start in the next section, on a new page, with the booklet's.
 #include "booklet_support.h"
 #include "export/cover_document.h"
+#include "support/broken_docx.h"
 #include "support/deep_docx.h"
 #include "support/python_peer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -27,20 +29,34 @@ bool run_two_columns(ConverterHarness& h, const QString& cover) {
     return h.run({{"빈칸추론_Normal", true}}, {"빈칸추론"});
 }
 
-// The cover "깊은 표지.docx" nests too deeply: the import check refuses it in the words of a deep
-// body, and an export with it stops in the same words and writes no booklet.
-void expect_refused_as_too_deep(ConverterHarness& h, const QString& cover) {
-    const QString text = QStringLiteral(
-        "표지 파일 '깊은 표지.docx'을(를) 열 수 없습니다: 문서 안의 요소가 256단계보다 깊이 겹쳐 있습니다. "
-        "손상되었거나 잘못 만들어진 파일입니다.");
-    EXPECT_EQ(cover_refusal(cover), text);
+// The import check refuses the cover with `expected` (the whole text, or how it starts and ends),
+// and an export with it stops in the same words and writes no booklet.
+void expect_refused(ConverterHarness& h, const QString& cover, const std::function<void(const QString&)>& expected) {
+    const std::optional<QString> refusal = cover_refusal(cover);
+    if (refusal) expected(*refusal);
+    else ADD_FAILURE() << "the cover passed the import check";
     try {
         run_two_columns(h, cover);
         ADD_FAILURE() << "the export went on";
     } catch (const sorvik::platform::docx::DocxError& e) {
-        EXPECT_EQ(e.message(), text);
+        expected(e.message());
     }
     EXPECT_FALSE(QFileInfo::exists(h.output_path()));
+}
+
+// The cover "깊은 표지.docx" nests too deeply: refused in the words of a deep body.
+void expect_refused_as_too_deep(ConverterHarness& h, const QString& cover) {
+    expect_refused(h, cover, [](const QString& said) {
+        EXPECT_EQ(said, QStringLiteral("표지 파일 '깊은 표지.docx'을(를) 열 수 없습니다: 문서 안의 요소가 256단계보다 깊이 "
+                                       "겹쳐 있습니다. 손상되었거나 잘못 만들어진 파일입니다."));
+    });
+}
+
+// A cover made by python-docx with a header and a numbered list: "머리글 표지.docx" in `folder`.
+QString cover_with_header_in(const QString& folder) {
+    const QString source = QDir(folder).filePath(QStringLiteral("머리글 표지.docx"));
+    EXPECT_TRUE(sorvik::test::write_cover_with_header(source));
+    return source;
 }
 
 }  // namespace
@@ -162,17 +178,7 @@ TEST(CoverRefusal, ACoverNestedTooDeeplyIsRefusedAndStopsTheExportInWords) {
 // already in the library, in the words given for a deep body.
 TEST(CoverRefusal, ACoverWhosePartsCopiedUnreadNestTooDeeplyIsRefusedAndStopsTheExport) {
     QTemporaryDir made;
-    const QString source = made.filePath(QStringLiteral("머리글 표지.docx"));
-    const sorvik::test::PeerResult r = sorvik::test::run_python(QStringLiteral(R"(
-import sys, docx
-d = docx.Document()
-d.add_paragraph("2025 소르빅고 표지")
-d.add_paragraph("첫째 항목", style="List Number")
-d.sections[0].header.paragraphs[0].text = "머리글"
-d.save(sys.argv[1])
-)"),
-                                                                 {source});
-    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    const QString source = cover_with_header_in(made.path());
     EXPECT_FALSE(cover_refusal(source)) << "the cover as python-docx wrote it serves";
 
     for (const char* part : {"word/header1.xml", "word/numbering.xml"}) {
@@ -183,5 +189,28 @@ d.save(sys.argv[1])
         ASSERT_TRUE(sorvik::test::write_deep_docx_part(source, cover, part, sorvik::test::DeepKind::Hyperlinks, 200000));
         ASSERT_LT(QFileInfo(cover).size(), 100 * 1024);
         expect_refused_as_too_deep(h, cover);
+    }
+}
+
+// The same cover with its header or its numbering - parts a booklet copies without reading them -
+// cut off in the middle (support/broken_docx.h), as a broken copy leaves them: no longer XML, so a
+// word processor may refuse every booklet made on it. The import check refuses the cover and an
+// export stops before it writes anything, in the words of a cover that cannot be read (not those
+// of a deep one), the layer's reason after them.
+TEST(CoverRefusal, ACoverWhosePartsCopiedUnreadAreNoXmlIsRefusedAndStopsTheExport) {
+    QTemporaryDir made;
+    const QString source = cover_with_header_in(made.path());
+    for (const char* part : {"word/header1.xml", "word/numbering.xml"}) {
+        SCOPED_TRACE(part);
+        ConverterHarness h;
+        simple_workbook(h);
+        const QString cover = h.path(QStringLiteral("깨진 표지.docx"));
+        ASSERT_TRUE(sorvik::test::write_docx_with_cut_part(source, cover, QString::fromUtf8(part)));
+        expect_refused(h, cover, [&](const QString& said) {
+            EXPECT_TRUE(said.startsWith(COVER_UNREADABLE_TEXT.arg(QStringLiteral("깨진 표지.docx")) + QStringLiteral("\n(") +
+                                        QString::fromUtf8(part) + QStringLiteral(" is not well-formed XML: ")))
+                << said.toStdString();
+            EXPECT_TRUE(said.endsWith(QLatin1Char(')'))) << said.toStdString();
+        });
     }
 }

@@ -9,10 +9,13 @@
 #include "export/ui/thumbnail_popup_window.h"
 #include "shared/ui/dialogs.h"
 #include "support/box_contrast.h"
+#include "support/broken_docx.h"
 #include "support/deep_docx.h"
+#include "support/modal.h"
 #include "support/screens.h"
 #include "support/widget_picks.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +23,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -511,6 +515,31 @@ TEST_F(CoverWindowTest, AnImportOfACoverNestedTooDeeplyIsRefusedInWords) {
     EXPECT_EQ(QDir(f.covers()).entryList(QDir::Files), before);
 }
 
+// "표지 추가" with a cover whose header is cut off in the middle (no XML any more): refused in the
+// words of a cover that cannot be read, with the layer's reason after them, and nothing copied.
+TEST_F(CoverWindowTest, AnImportOfACoverWhoseHeaderIsNoXmlIsRefusedInWords) {
+    open();
+    QDir().mkpath(f.root() + "/in");
+    const QStringList before = QDir(f.covers()).entryList(QDir::Files);
+    const QString whole = f.root() + "/in/whole.docx";
+    ASSERT_TRUE(sorvik::test::write_cover_with_header(whole));
+    open_file = f.root() + "/in/봄 표지.docx";
+    ASSERT_TRUE(sorvik::test::write_docx_with_cut_part(whole, open_file, QStringLiteral("word/header1.xml")));
+    QTest::mouseClick(window->import_button, Qt::LeftButton);
+    QApplication::processEvents();
+    const QStringList errors = texts_of(sorvik::ui::DialogKind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Error / Failed to import book cover: '봄 표지.docx' cannot serve as a book cover "
+                                                    "(표지 파일 '봄 표지.docx'을(를) 열 수 없습니다. 파일을 읽을 권한이 없거나, "
+                                                    "손상되었거나, Word 문서(.docx)가 아닙니다. '편집 옵션'에서 다른 표지를 고르거나, "
+                                                    "표지를 Word에서 다시 저장한 뒤 다시 추가해 주세요.\n(word/header1.xml is not "
+                                                    "well-formed XML: ")))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral("))"))) << errors[0].toStdString();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(QDir(f.covers()).entryList(QDir::Files), before);
+}
+
 TEST_F(CoverWindowTest, FolderButtonOpensTheLibraryAndAFailureIsShown) {
     open();
     QTest::mouseClick(window->open_folder_button, Qt::LeftButton);
@@ -566,6 +595,28 @@ TEST_F(CoverWindowTest, Screens) {
     QTest::keyClicks(window->line_text_entry, "9");
     ASSERT_TRUE(settle_windows());
     window->grab().save(dir + "/cover_window_out_of_range.png");
+
+    // "표지 추가" of a cover whose header is no XML: the program's own box, saved once it is up.
+    QDir().mkpath(f.root() + "/in");
+    ASSERT_TRUE(sorvik::test::write_cover_with_header(f.root() + "/in/whole.docx"));
+    open_file = f.root() + "/in/봄 표지.docx";
+    ASSERT_TRUE(sorvik::test::write_docx_with_cut_part(f.root() + "/in/whole.docx", open_file,
+                                                       QStringLiteral("word/header1.xml")));
+    sorvik::ui::set_dialog_responder([this](const sorvik::ui::DialogCall& c) {
+        calls.push_back(c);
+        sorvik::ui::DialogAnswer a;
+        if (c.kind == sorvik::ui::DialogKind::OpenFile) a.paths = {open_file};
+        a.show_real = c.kind == sorvik::ui::DialogKind::Error;
+        return a;
+    });
+    bool shot = false;
+    sorvik::test::on_next_modal<QMessageBox>([&](QMessageBox* box) {
+        QCoreApplication::processEvents();
+        shot = box->grab().save(dir + "/cover_import_refused_header_no_xml.png");
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(window->import_button, Qt::LeftButton);
+    EXPECT_TRUE(shot);
 }
 
 }  // namespace

@@ -423,11 +423,15 @@ TEST_F(ClientOwnServerTest, TheCountAndTheLastReasonComeBackWithNoResult) {
     const FetchOutcome out = fetch();
     EXPECT_FALSE(out.result);
     EXPECT_EQ(out.requests, 3);
-    EXPECT_EQ(out.failure, QStringLiteral("Error code: 502.\nServer error message: third"));
+    EXPECT_EQ(out.failure.kind, FailureKind::ServerStatus);
+    EXPECT_EQ(out.failure.status, 502);
+    EXPECT_EQ(out.failure.system_text, QStringLiteral("Error code: 502.\nServer error message: third"));
 
     log->clear();
     const auto other = serve({Step::answer(403, "")});
     const FetchOutcome forbidden = fetch();
     EXPECT_EQ(forbidden.requests, 1);
-    EXPECT_EQ(forbidden.failure, QStringLiteral("서버에 연결할 수 없습니다. 관리자에게 문의하세요."));
+    EXPECT_EQ(forbidden.failure.kind, FailureKind::Refused);
+    EXPECT_EQ(forbidden.failure.status, 403);
+    EXPECT_TRUE(errors().contains(QStringLiteral("서버에 연결할 수 없습니다. 관리자에게 문의하세요.")));
 }

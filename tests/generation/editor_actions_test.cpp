@@ -16,6 +16,15 @@ using generation::EditorActionRequest;
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
+// What the teacher reads of each kind of failure: what happened and what to do.
+const char* const kServerFailed500 =
+    "서버에 문제가 있어 요청이 처리되지 않았습니다(오류 코드 500). 잠시 후 다시 시도해 주시고, 계속되면 관리자에게 문의해 주세요.";
+const char* const kUnreadable =
+    "서버가 읽을 수 없는 형식으로 답해 결과를 쓰지 못했습니다. 잠시 후 다시 시도해 주시고, 계속되면 관리자에게 이 내용을 알려 주세요.";
+const char* const kNoConnection =
+    "서버에 연결할 수 없거나 연결이 도중에 끊겼습니다. 인터넷 연결을 확인한 뒤 다시 시도해 주세요.";
+const char* const kTimedOut = "서버가 정해진 시간 안에 답하지 않았습니다. 서버가 바쁠 수 있으니 잠시 후 다시 시도해 주세요.";
+
 // The editor's boxes as plain data; records every change and the thread that made it.
 class FakeBoxes : public generation::EditorBoxes {
 public:
@@ -231,13 +240,15 @@ TEST_F(EditorActionsTest, ReissueWhoseRequestsAllFailSaysHowManyAndTheLastReason
     const Case cases[] = {
         {"three 500s", {ScriptedAnswer::status_code(500, "first"), ScriptedAnswer::status_code(500, "second"),
                         ScriptedAnswer::status_code(500, "third")},
-         "Error code: 500.\nServer error message: third"},
+         "서버에 문제가 있어 요청이 처리되지 않았습니다(오류 코드 500). 잠시 후 다시 시도해 주시고, 계속되면 관리자에게 문의해 "
+         "주세요.\n(Error code: 500.\nServer error message: third)"},
         {"503, a broken answer, 429", {ScriptedAnswer::status_code(503, "busy"), ScriptedAnswer::close_connection(),
                                        ScriptedAnswer::status_code(429, "slow down")},
-         "Error code: 429.\nServer error message: slow down"},
+         "서버에 문제가 있어 요청이 처리되지 않았습니다(오류 코드 429). 잠시 후 다시 시도해 주시고, 계속되면 관리자에게 문의해 "
+         "주세요.\n(Error code: 429.\nServer error message: slow down)"},
         {"two 503s, then no answer in time", {ScriptedAnswer::status_code(503, "busy"),
                                               ScriptedAnswer::status_code(503, "busy"), ScriptedAnswer::stall()},
-         "Unexpected error: "},
+         "서버가 정해진 시간 안에 답하지 않았습니다. 서버가 바쁠 수 있으니 잠시 후 다시 시도해 주세요.\n(Unexpected error: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,7 +276,8 @@ TEST_F(EditorActionsTest, ReissueThatWritesNothingPutsTheBoxesBack) {
     EXPECT_EQ(gen().requests(dev::kProcessPassage).size(), 1u);
     expect_put_back(r);
     EXPECT_EQ(boxes->errors, QStringList{U("Error: ") + generation::REISSUE_FAILED +
-                                         U("\n\n시도 횟수: 1회\n마지막 오류: 서버에 연결할 수 없습니다. 관리자에게 문의하세요.")});
+                                         U("\n\n시도 횟수: 1회\n마지막 오류: 서버가 요청을 거부했습니다(오류 코드 403). 로그아웃한 뒤 "
+                                           "다시 로그인해 보시고, 계속되면 관리자에게 문의해 주세요.\n(Error code: 403.)")});
 
     // A sheet no rule names: "Failed to process", nothing written.
     boxes->errors.clear();
@@ -342,7 +354,10 @@ TEST_F(EditorActionsTest, Reexplanation) {
     const EditorActionRequest r = request("추론_Normal", "P");
     reexplain(r);
     expect_put_back(r);
-    EXPECT_EQ(boxes->errors, QStringList{U("Error: ") + generation::REEXPLAIN_FAILED});
+    ASSERT_EQ(boxes->errors.size(), 1);
+    EXPECT_TRUE(boxes->errors[0].startsWith(U("Error: ") + generation::REEXPLAIN_FAILED + U("\n\n시도 횟수: 1회\n마지막 오류: ") +
+                                            U(kTimedOut) + U("\n(Unexpected error: ")))
+        << boxes->errors[0].toStdString();
     EXPECT_TRUE(logged(U("Failed to process 7")));
 }
 
@@ -369,11 +384,13 @@ TEST_F(EditorActionsTest, ExtraChoicesThatBringNothingBackSayWhy) {
         const char* reason_part;
     };
     const Case cases[] = {
-        {"a server error", {ScriptedAnswer::status_code(500, "boom")}, "1회\n마지막 오류: 오류(code: 500)"},
-        {"no answer within the time-out", {ScriptedAnswer::stall()}, "1회\n마지막 오류: Unexpected error: "},
+        {"a server error", {ScriptedAnswer::status_code(500, "boom")},
+         "1회\n마지막 오류: 서버에 문제가 있어 요청이 처리되지 않았습니다(오류 코드 500)."},
+        {"no answer within the time-out", {ScriptedAnswer::stall()},
+         "1회\n마지막 오류: 서버가 정해진 시간 안에 답하지 않았습니다."},
         {"two \"Error\" answers, then a server error",
          {ScriptedAnswer::error_text(), ScriptedAnswer::error_text(), ScriptedAnswer::status_code(502, "x")},
-         "3회\n마지막 오류: 오류(code: 502)"},
+         "3회\n마지막 오류: 서버에 문제가 있어 요청이 처리되지 않았습니다(오류 코드 502)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,6 +406,69 @@ TEST_F(EditorActionsTest, ExtraChoicesThatBringNothingBackSayWhy) {
                                                 U(c.reason_part)))
             << boxes->errors[0].toStdString();
         EXPECT_FALSE(boxes->off_thread);
+    }
+}
+
+// Each of the three actions against a server whose every answer fails in one way: the box over
+// the editor says how many requests were sent, then in Korean why the last one failed and what to
+// do, then the system's own text in brackets - never the bare log line.
+TEST_F(EditorActionsTest, EveryActionSaysInKoreanWhyItsLastRequestFailedAndWhatToDo) {
+    dev::DevServer gone;  // an address where nothing listens any more
+    ASSERT_NE(gone.start(), 0);
+    const QString nowhere = QString::fromStdString(gone.base_url());
+    gone.stop();
+    const Settings reachable = settings();
+
+    enum class Action { Reissue, Reexplain, ExtraChoices };
+    struct Failure {
+        const char* name;
+        std::function<ScriptedAnswer()> answer;  // none: the server cannot be reached
+        const char* words;
+        const char* system_start;
+    };
+    const Failure failures[] = {
+        {"an answer that is no JSON", [] { return ScriptedAnswer::raw(200, "<html>busy</html>", "text/html"); }, kUnreadable,
+         "Unexpected error: JSON decoding error: "},
+        {"the server failed", [] { return ScriptedAnswer::status_code(500, "boom"); }, kServerFailed500,
+         "Error code: 500.\nServer error message: boom"},
+        {"no connection", nullptr, kNoConnection, "Unexpected error: "},
+        {"the time ran out", [] { return ScriptedAnswer::stall(); }, kTimedOut, "Unexpected error: "},
+    };
+    const struct {
+        Action action;
+        std::string path;
+        int requests;  // the re-issue's client sends three for each of these failures
+        QString failed;
+    } actions_[] = {
+        {Action::Reissue, dev::kProcessPassage, 3, generation::REISSUE_FAILED},
+        {Action::Reexplain, dev::kProcess재해설, 1, generation::REEXPLAIN_FAILED},
+        {Action::ExtraChoices, dev::kProcess추가선지, 1, generation::EXTRA_CHOICES_FAILED},
+    };
+    for (const auto& a : actions_) {
+        for (const Failure& f : failures) {
+            SCOPED_TRACE(a.path + ", " + f.name);
+            gen().clear();
+            boxes->errors.clear();
+            Settings s = reachable;
+            if (!f.answer) s.base_url = nowhere;
+            set_settings(s);
+            if (f.answer)
+                for (int i = 0; i < a.requests; ++i) gen().script(a.path, f.answer());
+            const EditorActionRequest r = request("빈칸추론_Normal", "P");
+            runtime().processing_flag = true;
+            if (a.action == Action::Reissue) actions->process_excel_재출제(r, boxes);
+            if (a.action == Action::Reexplain) actions->process_excel_재해설(r, boxes);
+            if (a.action == Action::ExtraChoices) actions->process_excel_추가선지(r, boxes);
+            ASSERT_TRUE(wait());
+            set_settings(reachable);
+            expect_put_back(r);
+            ASSERT_EQ(boxes->errors.size(), 1);
+            const QString said = boxes->errors[0];
+            EXPECT_TRUE(said.startsWith(U("Error: ") + a.failed + U("\n\n시도 횟수: %1회\n마지막 오류: ").arg(a.requests) +
+                                        U(f.words) + U("\n(") + U(f.system_start)))
+                << said.toStdString();
+            EXPECT_TRUE(said.endsWith(U(")"))) << said.toStdString();
+        }
     }
 }
 

@@ -129,42 +129,46 @@ TEST_F(MockTestRun, AutomaticMockTestIsComposedIntoTheNextNumberedSheet) {
 }
 
 TEST_F(MockTestRun, ErrorsRefusalsAndMissingResultsPerRow) {
-    make_workbook({{"1", "P1"}, {"2", "P2"}, {"3", "P3"}, {"4", "P4"}, {"5", "P5"}});
+    make_workbook({{"1", "P1"}, {"2", "P2"}, {"3", "P3"}, {"4", "P4"}, {"5", "P5"}, {"6", "P6"}});
     // Row 1: three "Error" results. Row 2: a refusal its parser cannot cut. Row 3: a refusal taken
-    // as an ordinary result (어휘1단계 keeps its text). Row 4: no result. Row 5: made.
+    // as an ordinary result (어휘1단계 keeps its text). Row 4: no result. Row 5: an answer without
+    // its question. Row 6: made.
     for (int i = 0; i < 3; ++i) gen().script(ScriptedAnswer::error_text());
     gen().script(ScriptedAnswer::refusal());
     gen().script(ScriptedAnswer::refusal("Error - Claude 정책위반"));
     gen().script(ScriptedAnswer::result(""));
-    run_manual({"1", "2", "3", "4", "5"},
-               {"빈칸추론_Hard", "빈칸추론_Normal", "어휘1단계_Normal", "주제_Normal", "제목_Normal"});
+    gen().script(ScriptedAnswer::result("Answer: ③\nExplanation: ③ fits the blank."));
+    run_manual({"1", "2", "3", "4", "5", "6"},
+               {"빈칸추론_Hard", "빈칸추론_Normal", "어휘1단계_Normal", "주제_Normal", "빈칸추론_Normal", "제목_Normal"});
 
     const Rows rows = sheet("실전모의고사 1회");
-    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0], (QStringList{"1 // 빈칸추론_Hard", "P1", "Error", "", ""}));
     EXPECT_EQ(rows[1], (QStringList{"2 // 빈칸추론_Normal", "P2", "Error", "", ""}));
     EXPECT_EQ(rows[2][2], "Error - Claude 정책위반");
     EXPECT_EQ(rows[3], (QStringList{"4 // 주제_Normal", "P4", "", "", ""}));
-    EXPECT_EQ(rows[4][0], "5 // 제목_Normal");
-    EXPECT_FALSE(rows[4][3].isEmpty());
+    EXPECT_EQ(rows[4], (QStringList{"5 // 빈칸추론_Normal", "P5", "Error", "", ""}));
+    EXPECT_EQ(rows[5][0], "6 // 제목_Normal");
+    EXPECT_FALSE(rows[5][3].isEmpty());
 
     // Three calls for row 1, all with a single "_실모"; one call for each refusal.
     std::vector<std::string> sent;
     for (const auto& r : requests()) sent.push_back(r.field("sheet_type") + ":" + r.field("title"));
     EXPECT_EQ(sent, (std::vector<std::string>{"빈칸추론_Hard_실모:1", "빈칸추론_Hard_실모:1", "빈칸추론_Hard_실모:1",
                                               "빈칸추론_Normal_실모:2", "어휘1단계_Normal_실모:3", "주제_Normal_실모:4",
-                                              "제목_Normal_실모:5"}));
+                                              "빈칸추론_Normal_실모:5", "제목_Normal_실모:6"}));
     const QStringList lines = infos();
     EXPECT_TRUE(lines.contains("1행-1 // 빈칸추론_Hard: GPT가 문제를 제대로 출제하지 못하여 에러가 발생했습니다. 메인 창에서 "
                                "'문제'란에 Error라고 표시된 것을 더블클릭 한 후 '문제 재출제' 버튼을 클릭하세요."));
     EXPECT_FALSE(errors().filter("지문번호 2의 결과를 처리할 수 없어 'Error'로 표시합니다").isEmpty());
     EXPECT_TRUE(errors().contains("Failed to process row 4"));
+    EXPECT_TRUE(errors().contains("지문번호 5: '5 // 빈칸추론_Normal'의 문제가 비어 있어 'Error'로 표시합니다."));
     EXPECT_FALSE(host->names().join("\n").contains("An error occurred"));
-    // The mock test's last line names the four rows without a question.
+    // The mock test's last line names the five rows without a question.
     EXPECT_FALSE(lines.contains(kMockDone));
     EXPECT_EQ(errors().last(),
-              "실전모의고사 출제 완료. 단, 전체 5문항 중 4문항은 출제되지 못했습니다: 1행(1 // 빈칸추론_Hard), "
-              "2행(2 // 빈칸추론_Normal), 3행(3 // 어휘1단계_Normal), 4행(4 // 주제_Normal)\n"
+              "실전모의고사 출제 완료. 단, 전체 6문항 중 5문항은 출제되지 못했습니다: 1행(1 // 빈칸추론_Hard), "
+              "2행(2 // 빈칸추론_Normal), 3행(3 // 어휘1단계_Normal), 4행(4 // 주제_Normal), 5행(5 // 빈칸추론_Normal)\n"
               "메인 창에서 해당 행을 더블클릭 한 후 '문제 재출제' 버튼을 클릭하세요.");
     EXPECT_EQ(lines.last(), kManualDone);
     EXPECT_TRUE(noted("clear_manual_edited_texts"));

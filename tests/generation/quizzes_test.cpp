@@ -204,16 +204,27 @@ TEST(SynonymQuiz, BlankAndBrokenLinesAreSkipped) {
     }
 }
 
-TEST(SynonymQuiz, TableWithoutUsableWordsGivesEmptyCells) {
-    for (const QString& table : {QStringLiteral("Error"), QString(),
-                                 QStringLiteral("| English Word | Korean Translation | Synonyms | Antonyms |\n|---|---|---|---|\n"
-                                                "| surrounding | 주변의 | nearby, neighboring, adjacent | distant, remote |")}) {
-        std::mt19937 rng(1);
-        const ParsedCells cells = cut(동반의어문제출제(table, QStringLiteral("type2"), rng), QStringLiteral("동반의어문제2_Normal"));
-        ASSERT_FALSE(cells.cannot_cut());
-        EXPECT_EQ(cells.c, QString());
-        EXPECT_EQ(cells.d, QString());
-        EXPECT_EQ(cells.e, QString());
+// A table a quiz can ask nothing from - a failed table, none, no word with three synonyms and three
+// antonyms, no definition line of three cells - gives a quiz without questions: all three cells
+// empty, which the run and the editor count as no quiz.
+TEST(WordQuizzes, ATableWithoutUsableWordsGivesAQuizWithEmptyCells) {
+    const QString synonyms = QStringLiteral(
+        "| English Word | Korean Translation | Synonyms | Antonyms |\n|---|---|---|---|\n"
+        "| surrounding | 주변의 | nearby, neighboring, adjacent | distant, remote |");
+    const QString definitions = QStringLiteral(
+        "| English Word | Korean Translation | English Definition |\n|---|---|---|\n| vivid | 생생한 |");
+    for (const QString& sheet_type : {QStringLiteral("동반의어문제2_Normal"), QStringLiteral("영영정의문제_Normal")}) {
+        const bool definition = sheet_type.startsWith(QStringLiteral("영영"));
+        for (const QString& table : {QStringLiteral("Error"), QString(), definition ? definitions : synonyms}) {
+            SCOPED_TRACE((sheet_type + QStringLiteral(": ") + table).toStdString());
+            std::mt19937 rng(1);
+            const QString quiz = definition ? 영영정의문제출제(table, rng) : 동반의어문제출제(table, QStringLiteral("type2"), rng);
+            const ParsedCells cells = cut(quiz, sheet_type);
+            ASSERT_FALSE(cells.cannot_cut());
+            EXPECT_EQ(cells.c, QString());
+            EXPECT_EQ(cells.d, QString());
+            EXPECT_EQ(cells.e, QString());
+        }
     }
 }
 

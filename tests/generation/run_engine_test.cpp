@@ -255,6 +255,66 @@ TEST_F(RunTest, WordQuizzesMakeTheirTableFirst) {
     EXPECT_TRUE(quiz[0][2].startsWith("(1) 다음 단어의 동의어를 고르시오: ")) << quiz[0][2].toStdString();
     EXPECT_TRUE(quiz[0][3].startsWith("(1) "));
     EXPECT_TRUE(infos().contains("'동반의어문제'를 출제하기 위해 '동반의어'를 먼저 제작합니다. (이미 있는 경우 자동 스킵)"));
+    EXPECT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
+}
+
+// Items whose answer or locally made quiz holds no question: each row is marked "Error", the
+// second pass asks again (and makes what it can), and the run's closing line names, sheet by
+// sheet and in red, the rows still without a question, with what to do about them: for a word
+// quiz, its word table made again for that passage; for an item of the server, '문제 재출제'.
+TEST_F(RunTest, RowsWithoutAQuestionAreMarkedAndNamedPerSheetInTheClosingLine) {
+    make_workbook({{"1", "P1"}, {"2", "P2"}, {"3", "P3"}});
+    select({"빈칸추론_Normal"}, {"동반의어문제1_Normal", "영영정의문제_Normal"}, {"1", "2", "3"}, {"1", "2"});
+    const ScriptedAnswer no_question = ScriptedAnswer::result("Answer: ③\nExplanation: ③ fits the blank.");
+    const ScriptedAnswer blank = ScriptedAnswer::result(gen().result_for("빈칸추론_Normal"));
+    // Tables a quiz can ask nothing from: no word with three synonyms and three antonyms, no
+    // definition line of three cells.
+    const ScriptedAnswer few_synonyms = ScriptedAnswer::result(
+        "| English Word | Korean Translation | Synonyms | Antonyms |\n|---|---|---|---|\n"
+        "| abate | 줄어들다 | lessen, subside | increase |\n| vivid | 생생한 | bright, clear, intense | dull, faint |");
+    const ScriptedAnswer no_definitions = ScriptedAnswer::result(
+        "| English Word | Korean Translation | English Definition |\n|---|---|---|\n| abate | 줄어들다 |");
+    // The first pass: 빈칸추론 1 to 3, the two word tables of each quiz; the second pass: 빈칸추론 1 and 3.
+    for (const ScriptedAnswer& a : {no_question, blank, no_question, ScriptedAnswer::result(gen().result_for("동반의어_Normal")),
+                                    few_synonyms, no_definitions, no_definitions, blank, no_question})
+        gen().script(a);
+    run_and_wait();
+    EXPECT_EQ(gen().requests().size(), 9u);
+
+    const Rows blanks = sheet("빈칸추론_Normal");
+    ASSERT_EQ(blanks.size(), 3u);
+    EXPECT_FALSE(blanks[0][2].isEmpty());  // made by the second pass
+    EXPECT_NE(blanks[0][2], "Error");
+    EXPECT_EQ(blanks[2], (QStringList{"3", "P3", "Error", "", ""}));
+    const Rows synonyms = sheet("동반의어문제1_Normal");
+    ASSERT_EQ(synonyms.size(), 2u);
+    EXPECT_TRUE(synonyms[0][2].startsWith("(1) ")) << synonyms[0][2].toStdString();
+    EXPECT_EQ(synonyms[1][2], "Error");
+    const Rows definitions = sheet("영영정의문제_Normal");
+    ASSERT_EQ(definitions.size(), 2u);
+    EXPECT_EQ(definitions[0][2], "Error");
+    EXPECT_EQ(definitions[1][2], "Error");
+
+    EXPECT_TRUE(errors().contains("지문번호 3: '빈칸추론_Normal'의 문제가 비어 있어 'Error'로 표시합니다."));
+    EXPECT_TRUE(errors().contains("지문번호 2: '동반의어문제1_Normal'의 문제가 비어 있어 'Error'로 표시합니다."));
+    const QStringList lines = infos();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.last(), kDone);
+    const QString closing = lines[lines.size() - 2];
+    ASSERT_FALSE(errors().isEmpty());
+    EXPECT_EQ(errors().last(), closing) << "in red";
+    EXPECT_EQ(closing,
+              "빈칸추론_Normal 출제 완료. 단, 전체 3문항 중 1문항은 출제되지 못했습니다: 3행(지문번호 3)\n"
+              "메인 창에서 해당 행을 더블클릭 한 후 '문제 재출제' 버튼을 클릭하세요.\n"
+              "동반의어문제1_Normal 출제 완료. 단, 전체 2문항 중 1문항은 출제되지 못했습니다: 2행(지문번호 2)\n"
+              "해당 지문의 '동반의어' 표에 동의어와 반의어가 각각 3개 이상인 단어가 없습니다. '동반의어_Normal' 시트에서 그 "
+              "지문의 행을 더블클릭 한 후 '문제 재출제' 버튼으로 '동반의어'을(를) 다시 만든 뒤, 'Make Questions'에서 "
+              "'동반의어문제1'을(를) 다시 출제하세요.\n"
+              "영영정의문제_Normal 출제 실패: 전체 2문항 모두 출제되지 못했습니다: 1행(지문번호 1), 2행(지문번호 2)\n"
+              "해당 지문의 '영영정의' 표에 문제로 낼 단어와 정의가 없습니다. '영영정의_Normal' 시트에서 그 지문의 행을 "
+              "더블클릭 한 후 '문제 재출제' 버튼으로 '영영정의'을(를) 다시 만든 뒤, 'Make Questions'에서 '영영정의문제'을(를) "
+              "다시 출제하세요.")
+        << closing.toStdString();
 }
 
 TEST_F(RunTest, GridSavesDuringARunGoThroughTheStoreLock) {

@@ -313,6 +313,39 @@ wb.save(sys.argv[1])
                                                      "'백업 파일 보기'에서 백업된 파일을 열어 주세요.\n(The file is not a zip archive)")));
 }
 
+// The workbook moved to another folder or deleted after it was opened, then a row typed into the
+// grid: the save's box says what happened, that the change on screen is in no file, and how to get
+// it back; nothing is written where the workbook was, and the moved file stays as it was.
+TEST_F(FailureBoxes, AWorkbookMovedOrDeletedSinceItWasOpenedIsSaidWithWhatWasNotSavedAndWhatToDo) {
+    const QString moved = file(QStringLiteral("옮긴 곳/과제.xlsx"));
+    const struct {
+        const char* name;
+        bool keep;  // moved, not deleted
+    } cases[] = {{"moved", true}, {"deleted", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make({{Q, {cells({"1", "P1"})}}});
+        const QByteArray before = bytes_of(path);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(moved).path()));
+        QFile::remove(moved);
+        ASSERT_TRUE(c.keep ? QFile::rename(path, moved) : QFile::remove(path));
+        grid->treeview().append_row(QStringList{"2", "typed"});
+        EXPECT_FALSE(grid->save_treeview_to_excel(path, Q));
+        ASSERT_EQ(boxes().size(), 1u);
+        EXPECT_EQ(boxes()[0].kind, ui::DialogKind::Error);
+        EXPECT_EQ(boxes()[0].title, QStringLiteral("오류"));
+        EXPECT_EQ(boxes()[0].text,
+                  QStringLiteral("변경 내용을 '대기열' 시트에 저장하지 못했습니다.\n파일이 열린 뒤에 다른 곳으로 옮겨졌거나 지워져서, "
+                                 "화면에 보이는 변경 내용은 저장되지 않았습니다. 파일을 지금 있는 곳에서 다시 연 뒤 같은 변경을 "
+                                 "다시 해 주시거나, 상단 메뉴의 '설정' → '백업 파일 보기'에서 백업된 파일을 열어 주세요.\n(") +
+                      path + QStringLiteral(": no such file)"))
+            << boxes()[0].text.toStdString();
+        EXPECT_TRUE(logged_error(path + QStringLiteral(": no such file")));
+        EXPECT_FALSE(QFileInfo::exists(path)) << "nothing written where the workbook was";
+        if (c.keep) EXPECT_EQ(bytes_of(moved), before);
+    }
+}
+
 // ---- screenshots for a person to look at (Xvfb, SORVIK_SCREENS_DIR)
 
 // The box as the program shows it, with the text a run gave, saved as `name`.
