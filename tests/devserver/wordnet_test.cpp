@@ -97,7 +97,9 @@ TEST(WordNet, AFolderWithoutTheFilesIsNoDatabaseAndSaysWhichFileIsMissing) {
 }
 
 TEST(WordNet, ItemsMadeOnSeveralThreadsAtOnceAreTheItemsMadeOnOne) {
-    // The server answers on several threads; the lexicon is read by all of them at once.
+    // The server answers on several threads; the lexicon is read by all of them at once. Without
+    // it the items are made without synonyms on every thread alike, and the test would pass.
+    REQUIRE_WORDNET(wordnet);
     const QStringList types = {QStringLiteral("동반의어_Normal"), QStringLiteral("어휘2단계_Hard"), QStringLiteral("영영정의_Normal"),
                                QStringLiteral("내용일치_Normal")};
     std::vector<std::pair<QString, QString>> jobs;
