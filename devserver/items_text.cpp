@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <list>
 #include <map>
 #include <mutex>
@@ -263,7 +264,10 @@ QList<Token> tagged_tokens(const QString& sentence) {
 
 namespace {
 
+std::atomic<std::uint64_t> analyses{0};
+
 QList<Sentence> analyse(const QString& plain) {
+    analyses.fetch_add(1, std::memory_order_relaxed);
     QList<Sentence> sentences;
     int cursor = 0;
     for (const QString& s : split_sentences(plain)) {
@@ -310,6 +314,8 @@ QList<Sentence> analysed(const QString& plain) {
 }
 
 }  // namespace
+
+std::uint64_t passages_analysed() { return analyses.load(std::memory_order_relaxed); }
 
 Text::Text(const QString& plain) : plain_(plain), sentences_(analysed(plain)) {}
 

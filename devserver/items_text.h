@@ -124,6 +124,10 @@ private:
     QList<Sentence> sentences_;
 };
 
+// How many passages this process has analysed (tagged and read for their senses): a passage whose
+// analysis was kept from an earlier request is not counted again.
+std::uint64_t passages_analysed();
+
 // The sentences of a text, cut after ".", "?" or "!" (with closing quotes) before a
 // capital letter, a digit or an opening quote; abbreviations and decimals do not end one.
 QStringList split_sentences(const QString& text);
