@@ -8,7 +8,7 @@
 // processor seconds, the passages the server analysed in it, and its resident memory in KiB
 // (/proc/self/status: the server is this process) before and after the run, all of it (VmRSS,
 // which counts the pages of the mapped lexicon read so far) and its own allocations (RssAnon),
-// and the peak.
+// and the peak; last the passages whose analyses the server keeps, with the KiB it reckons them at.
 // bench/run_devserver_bench.sh runs it in fresh processes and prints the medians.
 #include "bench_measure.h"
 #include "devserver/dev_server.h"
@@ -81,9 +81,10 @@ int main(int argc, char** argv) {
     const double wall = seconds_since(t0);
     const double cpu = cpu_seconds() - cpu0;
     const long after_kib = status_kib("VmRSS"), after_anon_kib = status_kib("RssAnon");
-    std::printf("%d %d %d %.3f %.3f %llu %ld %ld %ld %ld %ld\n", passages, type_count, passages * type_count, wall, cpu,
+    const dev::items::KeptAnalysesSize kept = dev::items::kept_analyses();
+    std::printf("%d %d %d %.3f %.3f %llu %ld %ld %ld %ld %ld %zu %zu\n", passages, type_count, passages * type_count, wall, cpu,
                 static_cast<unsigned long long>(dev::items::passages_analysed() - analysed_before), before_kib, after_kib,
-                before_anon_kib, after_anon_kib, std::max(peak_kib(), after_kib));
+                before_anon_kib, after_anon_kib, std::max(peak_kib(), after_kib), kept.passages, kept.bytes / 1024);
     if (failed) std::fprintf(stderr, "%d requests failed\n", failed);
     server.stop();
     return failed == 0 ? 0 : 1;
