@@ -7,9 +7,12 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 
 namespace sorvik::dev::items {
 
@@ -263,7 +266,10 @@ QList<Token> tagged_tokens(const QString& sentence) {
 
 namespace {
 
+std::atomic<std::uint64_t> analyses{0};
+
 QList<Sentence> analyse(const QString& plain) {
+    analyses.fetch_add(1, std::memory_order_relaxed);
     QList<Sentence> sentences;
     int cursor = 0;
     for (const QString& s : split_sentences(plain)) {
@@ -287,29 +293,99 @@ QList<Sentence> analyse(const QString& plain) {
     return sentences;
 }
 
-// The analyses of the passages asked of lately. A run sends one passage for every type it makes
-// and a re-issue sends it again; the tagging and the reading of senses take most of an item's
-// time, and they depend on the text alone. The lists are shared, not copied.
-QList<Sentence> analysed(const QString& plain) {
-    constexpr std::size_t kKept = 16;
-    static std::mutex lock;
-    static std::list<std::pair<QString, QList<Sentence>>> recent;  // the last asked first
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        for (auto it = recent.begin(); it != recent.end(); ++it) {
-            if (it->first != plain) continue;
-            recent.splice(recent.begin(), recent, it);
-            return recent.front().second;
+// What an analysis holds in memory, reckoned from its strings (their characters and their
+// allocations' headers), its lists and its entries, so that the kept ones can be bounded by the
+// memory they take. Strings shared between tokens count for each: the reckoning errs high.
+std::size_t string_bytes(const QString& s) { return s.isEmpty() ? 0 : 32 + 2 * static_cast<std::size_t>(s.capacity()); }
+
+std::size_t list_bytes(const QStringList& list) {
+    std::size_t n = list.isEmpty() ? 0 : 32 + sizeof(QString) * static_cast<std::size_t>(list.capacity());
+    for (const QString& s : list) n += string_bytes(s);
+    return n;
+}
+
+std::size_t analysis_bytes(const QString& plain, const QList<Sentence>& sentences) {
+    std::size_t n = 2 * string_bytes(plain) + 32 + sizeof(Sentence) * static_cast<std::size_t>(sentences.capacity());
+    for (const Sentence& s : sentences) {
+        n += string_bytes(s.text) + 32 + sizeof(Token) * static_cast<std::size_t>(s.tokens.capacity());
+        for (const Token& t : s.tokens) {
+            n += string_bytes(t.text) + string_bytes(t.tag) + string_bytes(t.pos) + string_bytes(t.lower) + string_bytes(t.lemma);
+            if (!t.entry) continue;
+            const LexEntry& e = *t.entry;
+            n += 48 + sizeof(LexEntry) + string_bytes(e.word) + string_bytes(e.korean) + string_bytes(e.definition) +
+                 list_bytes(e.synonyms) + list_bytes(e.antonyms) + list_bytes(e.related_synonyms) + list_bytes(e.related_antonyms);
         }
     }
+    return n;
+}
+
+// The analyses of the passages asked of lately, keyed by the passage's text. A run asks type by
+// type, each type over every passage of the unit, and a re-issue sends a passage again; the
+// tagging and the reading of senses take most of an item's time, and they depend on the text
+// alone. So a whole run is served from here: the analyses are kept up to a bound on the memory
+// they hold, not on their number, and the one asked of longest ago goes first. The analysis of a
+// school passage of eight sentences reckons at about 100 KiB (its real share of the heap is about
+// half that), so the bound holds about 640 of them, a unit of 200 passages with room to spare; a
+// passage whose analysis alone passes the bound is not kept. The lists are shared, not copied.
+class KeptAnalyses {
+public:
+    static constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
+
+    std::optional<QList<Sentence>> find(const QString& plain) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        const auto it = by_text_.find(plain);
+        if (it == by_text_.end()) return std::nullopt;
+        recent_.splice(recent_.begin(), recent_, it->second);
+        return it->second->sentences;
+    }
+    void keep(const QString& plain, const QList<Sentence>& sentences) {
+        const std::size_t bytes = analysis_bytes(plain, sentences);
+        if (bytes > kKeptBytes) return;
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (by_text_.contains(plain)) return;  // another request of the same passage kept it first
+        recent_.push_front({plain, sentences, bytes});
+        by_text_.emplace(plain, recent_.begin());
+        bytes_ += bytes;
+        while (bytes_ > kKeptBytes) {
+            bytes_ -= recent_.back().bytes;
+            by_text_.erase(recent_.back().plain);
+            recent_.pop_back();
+        }
+    }
+    KeptAnalysesSize size() {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return {recent_.size(), bytes_};
+    }
+
+private:
+    struct Kept {
+        QString plain;
+        QList<Sentence> sentences;
+        std::size_t bytes = 0;
+    };
+    std::mutex lock_;
+    std::list<Kept> recent_;  // the last asked first
+    std::unordered_map<QString, std::list<Kept>::iterator> by_text_;
+    std::size_t bytes_ = 0;
+};
+
+KeptAnalyses& kept() {
+    static KeptAnalyses k;
+    return k;
+}
+
+QList<Sentence> analysed(const QString& plain) {
+    if (auto sentences = kept().find(plain)) return *std::move(sentences);
     QList<Sentence> sentences = analyse(plain);
-    const std::lock_guard<std::mutex> hold(lock);
-    recent.emplace_front(plain, sentences);
-    if (recent.size() > kKept) recent.pop_back();
+    kept().keep(plain, sentences);
     return sentences;
 }
 
 }  // namespace
+
+std::uint64_t passages_analysed() { return analyses.load(std::memory_order_relaxed); }
+
+KeptAnalysesSize kept_analyses() { return kept().size(); }
 
 Text::Text(const QString& plain) : plain_(plain), sentences_(analysed(plain)) {}
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -123,6 +124,17 @@ private:
     QString plain_;
     QList<Sentence> sentences_;
 };
+
+// How many passages this process has analysed (tagged and read for their senses): a passage whose
+// analysis was kept from an earlier request is not counted again.
+std::uint64_t passages_analysed();
+// The analyses kept for later requests: how many passages, and the memory they hold as reckoned
+// from their strings and lists (at most 64 MiB).
+struct KeptAnalysesSize {
+    std::size_t passages = 0;
+    std::size_t bytes = 0;
+};
+KeptAnalysesSize kept_analyses();
 
 // The sentences of a text, cut after ".", "?" or "!" (with closing quotes) before a
 // capital letter, a digit or an opening quote; abbreviations and decimals do not end one.

@@ -6,18 +6,34 @@
 
 #include "devserver/items_lexicon.h"
 #include "devserver/wordnet.h"
+#include "shared/logging.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <ostream>
 #include <thread>
 #include <vector>
 
 using namespace sorvik;
 using dev::wordnet::Database;
 using dev::wordnet::Pos;
+
+namespace {
+
+// The build's copy of the installed files, and one of them read whole.
+QString installed_folder() { return QDir(QString::fromUtf8(SORVIK_BUILD_DIR)).filePath(QStringLiteral("assets/wordnet")); }
+
+QByteArray installed(const QString& name) {
+    QFile f(QDir(installed_folder()).filePath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
 
 // The build's copy of the files; a test without them fails: the server has no lexicon then.
 #define REQUIRE_WORDNET(db)                    \
@@ -97,7 +113,9 @@ TEST(WordNet, AFolderWithoutTheFilesIsNoDatabaseAndSaysWhichFileIsMissing) {
 }
 
 TEST(WordNet, ItemsMadeOnSeveralThreadsAtOnceAreTheItemsMadeOnOne) {
-    // The server answers on several threads; the lexicon is read by all of them at once.
+    // The server answers on several threads; the lexicon is read by all of them at once. Without
+    // it the items are made without synonyms on every thread alike, and the test would pass.
+    REQUIRE_WORDNET(wordnet);
     const QStringList types = {QStringLiteral("동반의어_Normal"), QStringLiteral("어휘2단계_Hard"), QStringLiteral("영영정의_Normal"),
                                QStringLiteral("내용일치_Normal")};
     std::vector<std::pair<QString, QString>> jobs;
@@ -131,3 +149,154 @@ TEST(WordNet, AnAdjectiveTakesTheNearWordsThatSayWhatItSaysNotNarrowerOnes) {
         EXPECT_FALSE(young->related_synonyms.contains(narrower)) << young->related_synonyms.join(QLatin1Char(',')).toStdString();
     }
 }
+
+TEST(WordNet, EveryLineOfTheInstalledFilesIsReadWhole) {
+    // The checks of a damaged line must let every line of the real files through: each lemma of
+    // an index file has as many senses as its line counts, and nothing is logged as damaged.
+    REQUIRE_WORDNET(wordnet);
+    auto log = std::make_shared<MemoryLogHandler>();
+    root_logger().add_handler(log);
+    const std::pair<const char*, Pos> classes[] = {{"noun", Pos::Noun}, {"verb", Pos::Verb}, {"adj", Pos::Adjective}, {"adv", Pos::Adverb}};
+    int lemmas = 0;
+    for (const auto& [name, pos] : classes) {
+        for (const QByteArray& line : installed(QStringLiteral("index.") + QLatin1String(name)).split('\n')) {
+            if (line.isEmpty() || line.startsWith("  ")) continue;  // the licence
+            const QList<QByteArray> fields = line.split(' ');
+            const QString lemma = QString::fromUtf8(fields[0]);
+            const int count = fields.value(2).toInt();
+            ASSERT_EQ(wordnet->senses(lemma, pos).size(), count) << name << ' ' << lemma.toStdString();
+            ++lemmas;
+        }
+    }
+    root_logger().remove_handler(log);
+    EXPECT_GT(lemmas, 140000);
+    EXPECT_TRUE(log->messages().isEmpty()) << log->messages().join(QLatin1Char('\n')).left(2000).toStdString();
+}
+
+namespace {
+
+// One line of the installed files, damaged. The line is a lemma's line of an index file, the line
+// of a lemma's first sense in a data file, or the line of `key` (a sense key of cntlist.rev).
+struct Damage {
+    const char* name;
+    const char* file;
+    const char* lemma;
+    Pos pos;
+    int field;          // the field (from 0) that `value` replaces; -1: the line cut after `cut` fields
+    const char* value;  // for a data file, the line keeps its length (its gloss cut or padded), since offsets are bytes
+    int cut = 0;        // in a data file only its last line is cut: the file ends inside it
+    const char* key = nullptr;
+};
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.file << ' ' << d.name; }
+
+// Negative counts, counts that overflow, counts past the line's end, offsets past the file,
+// fields that are no numbers, lines cut short. The lines as installed:
+//   index.adv   slowly r 2 3 ! \ ; 2 1 00161630 00388494
+//   data.adv    00161630 02 r 04 slowly 2 slow 0 easy 2 tardily 0 003 ;u 07075172 n 0000 ! 00085811 r 0101 \ 00980527 a 0101 | …
+//               (its last line) 00516492 02 r 01 wrongfully 0 001 \ 01371009 a 0101 | …
+//   data.verb   00001740 29 v 04 breathe 0 … 021 (21 pointers) 02 + 02 00 + 08 00 | …   (its frame count is field 97)
+//   cntlist.rev slowly%4:02:02:: 1 78
+const Damage kDamages[] = {
+    {"IndexSynsetCountNegative", "index.adv", "slowly", Pos::Adverb, 2, "-2"},
+    {"IndexPointerCountNegative", "index.adv", "slowly", Pos::Adverb, 3, "-9"},
+    {"IndexPointerCountOverflowing", "index.adv", "slowly", Pos::Adverb, 3, "2147483647"},
+    {"IndexSynsetCountOverflowing", "index.adv", "slowly", Pos::Adverb, 2, "99999999999999999999"},
+    {"IndexSynsetCountPastTheLine", "index.adv", "slowly", Pos::Adverb, 2, "5"},
+    {"IndexOffsetPastTheDataFile", "index.adv", "slowly", Pos::Adverb, 10, "99999999"},
+    {"IndexPointerCountNoNumber", "index.adv", "slowly", Pos::Adverb, 3, "three"},
+    {"IndexLineCutShort", "index.adv", "slowly", Pos::Adverb, -1, nullptr, 6},
+    {"DataWordCountNegative", "data.adv", "slowly", Pos::Adverb, 3, "-4"},
+    {"DataWordCountOverflowing", "data.adv", "slowly", Pos::Adverb, 3, "100000000"},
+    {"DataWordCountPastTheLine", "data.adv", "slowly", Pos::Adverb, 3, "0f"},
+    {"DataPointerCountNegative", "data.adv", "slowly", Pos::Adverb, 12, "-03"},
+    {"DataPointerCountPastTheLine", "data.adv", "slowly", Pos::Adverb, 12, "009"},
+    {"DataPointerOffsetPastItsFile", "data.adv", "slowly", Pos::Adverb, 18, "99999999"},
+    {"DataWordNumberNoNumber", "data.adv", "slowly", Pos::Adverb, 5, "z"},
+    {"DataFrameCountPastTheLine", "data.verb", "breathe", Pos::Verb, 97, "05"},
+    {"DataFileEndsInsideItsLastLine", "data.adv", "wrongfully", Pos::Adverb, -1, nullptr, 8},
+    {"TagCountNegative", "cntlist.rev", "slowly", Pos::Adverb, 2, "-78", 0, "slowly%4:02:02::"},
+};
+
+// The offset of a lemma's first sense, read off the index file's line.
+QByteArray first_sense(const char* lemma, Pos pos) {
+    const char* const names[] = {"noun", "verb", "adj", "adv"};
+    for (const QByteArray& line : installed(QStringLiteral("index.") + QLatin1String(names[static_cast<int>(pos)])).split('\n'))
+        if (line.startsWith(QByteArray(lemma) + ' ')) {
+            const QList<QByteArray> f = line.split(' ');
+            return f.value(4 + f.value(3).toInt() + 2);
+        }
+    return {};
+}
+
+}  // namespace
+
+class DamagedLine : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedLine, IsReadAsAbsentAndLoggedOnceWithItsFileAndLine) {
+    REQUIRE_WORDNET(wordnet);
+    const Damage& d = GetParam();
+    const QString file = QString::fromLatin1(d.file);
+    const bool index = file.startsWith(QStringLiteral("index.")), data = file.startsWith(QStringLiteral("data."));
+    const QByteArray offset = first_sense(d.lemma, d.pos);
+    ASSERT_EQ(offset.size(), 8) << d.lemma;
+    const QByteArray key = d.key ? QByteArray(d.key) : index ? QByteArray(d.lemma) : offset;
+
+    // The files in a folder of their own: links to the installed ones, the damaged one a copy.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString& name : QDir(installed_folder()).entryList(QDir::Files))
+        if (name != file) ASSERT_TRUE(QFile::link(QDir(installed_folder()).filePath(name), dir.filePath(name))) << name.toStdString();
+    QList<QByteArray> lines = installed(file).split('\n');
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const QByteArray& l) { return l.startsWith(key + ' '); });
+    ASSERT_NE(at, lines.end()) << key.toStdString();
+    const int line_number = static_cast<int>(at - lines.begin()) + 1;
+    QList<QByteArray> fields = at->split(' ');
+    if (d.field >= 0) {
+        ASSERT_LT(d.field, fields.size());
+        fields[d.field] = d.value;
+        QByteArray damaged = fields.join(' ');
+        if (data) damaged = damaged.leftJustified(at->size(), ' ', true);
+        *at = damaged;
+    } else {
+        *at = fields.mid(0, d.cut).join(' ');
+        if (data) {
+            ASSERT_TRUE(std::all_of(at + 1, lines.end(), [](const QByteArray& l) { return l.isEmpty(); })) << "a data file is cut at its end";
+            lines.erase(at + 1, lines.end());
+        }
+    }
+    QFile out(dir.filePath(file));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(lines.join('\n'));
+    out.close();
+
+    QString why;
+    const std::unique_ptr<Database> db = Database::open(dir.path(), &why);
+    ASSERT_NE(db, nullptr) << why.toStdString();
+    auto log = std::make_shared<MemoryLogHandler>();
+    root_logger().add_handler(log);
+    const QString lemma = QString::fromLatin1(d.lemma);
+    const qint64 synset = offset.toLongLong();
+    for (int reading = 0; reading < 2; ++reading) {
+        if (index) {
+            EXPECT_FALSE(db->has(lemma, d.pos));
+            EXPECT_TRUE(db->senses(lemma, d.pos).isEmpty());
+        } else if (data) {
+            EXPECT_FALSE(db->synset(d.pos, synset).has_value());
+            EXPECT_EQ(db->senses(lemma, d.pos).size(), wordnet->senses(lemma, d.pos).size() - 1);
+        } else {
+            const auto read = db->synset(d.pos, synset);
+            ASSERT_TRUE(read.has_value());
+            EXPECT_EQ(read->words.value(read->word_index(lemma)).tag_count, 0);
+        }
+    }
+    // The rest of the file is read as before.
+    EXPECT_EQ(db->senses(QStringLiteral("quickly"), Pos::Adverb).size(), 3);
+    EXPECT_EQ(db->senses(QStringLiteral("give"), Pos::Verb).size(), 44);
+    root_logger().remove_handler(log);
+    const QStringList logged = log->messages();
+    ASSERT_EQ(logged.size(), 1) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("%1, line %2:").arg(file).arg(line_number))) << logged[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(WordNet, DamagedLine, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
