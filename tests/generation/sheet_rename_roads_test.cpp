@@ -10,6 +10,7 @@
 #include "generation/run_copy_sample.h"
 #include "support/libreoffice.h"
 #include "support/named_sheets.h"
+#include "support/qt_print.h"
 #include "workbook/sheet_tools.h"
 
 #include <QDir>
@@ -39,21 +40,6 @@ const QStringList kIndexParts = {"xl/workbook.xml", "docProps/app.xml", "[Conten
 
 bool is(const QJsonValue& sheet, const QString& name) { return sheet.toString().compare(name, Qt::CaseInsensitive) == 0; }
 
-bool names(const QJsonArray& place, const QString& sheet) {
-    for (const QJsonValue& s : place[2].toArray())
-        if (is(s, sheet)) return true;
-    return false;
-}
-
-// The places of each part that name `sheet`, as "part: kind text".
-QStringList places_naming(const QJsonObject& references, const QString& sheet) {
-    QStringList out;
-    for (auto it = references.begin(); it != references.end(); ++it)
-        for (const QJsonValue& p : it.value().toArray())
-            if (names(p.toArray(), sheet)) out << it.key() + ": " + p.toArray()[0].toString() + " " + p.toArray()[1].toString();
-    return out;
-}
-
 // The places of a part other than the sheet list of the workbook part.
 QJsonArray formulas_of(const QJsonValue& part) {
     QJsonArray out;
@@ -76,7 +62,7 @@ void expect_renamed(const QJsonObject& before, const QJsonObject& after, const Q
         for (qsizetype k = 0; k < was.size(); ++k) {
             QJsonArray want;
             for (const QJsonValue& s : was[k].toArray()[2].toArray()) want.append(is(s, old_name) ? QJsonValue(new_name) : s);
-            EXPECT_EQ(now[k].toArray()[0], was[k].toArray()[0]);
+            EXPECT_EQ(now[k].toArray().at(0), was[k].toArray().at(0));
             EXPECT_EQ(now[k].toArray()[2].toArray(), want) << now[k].toArray()[1].toString().toStdString();
         }
     }

@@ -5,6 +5,7 @@
 #include "platform/xlsx.h"
 #include "platform/xlsx_sheet.h"
 #include "support/named_sheets.h"
+#include "support/qt_print.h"
 #include "xlsx_test_util.h"
 
 #include <QJsonArray>
@@ -16,17 +17,17 @@ using namespace sorvik::test::xlsx;
 using sorvik::platform::xlsx::detail::XmlFailure;
 using sorvik::platform::xlsx::detail::XmlResult;
 using sorvik::test::NamedSheetChange;
+using sorvik::test::places_naming;
 
 namespace {
 
-QStringList places_naming(const QJsonObject& references, const QString& sheet) {
-    QStringList out;
-    for (auto it = references.begin(); it != references.end(); ++it)
-        for (const QJsonValue& p : it.value().toArray())
-            for (const QJsonValue& s : p.toArray()[2].toArray())
-                if (s.toString().compare(sheet, Qt::CaseInsensitive) == 0)
-                    out << it.key() + ": " + p.toArray()[0].toString() + " " + p.toArray()[1].toString();
-    return out;
+const char* failure_name(XmlFailure failure) {
+    switch (failure) {
+    case XmlFailure::None: return "none";
+    case XmlFailure::Malformed: return "malformed";
+    case XmlFailure::Unsafe: return "unsafe";
+    }
+    return "?";
 }
 
 class SheetRenames : public ::testing::Test {
@@ -91,12 +92,8 @@ TEST(SheetRenameFormulas, EveryReferenceToTheSheetNamesItAnew) {
         const std::optional<QString> got =
             sorvik::platform::xlsx::detail::renamed_sheet_formula(QString::fromUtf8(c.formula), QString::fromUtf8(c.old_name),
                                                                   QString::fromUtf8(c.new_name));
-        if (!c.renamed) {
-            EXPECT_FALSE(got.has_value()) << got.value_or(QString()).toStdString();
-            continue;
-        }
-        ASSERT_TRUE(got.has_value());
-        EXPECT_EQ(got->toStdString(), c.renamed);
+        // What the formula is once the rename is through: as it was when it names no such sheet.
+        EXPECT_EQ(got.value_or("(as it was)").toStdString(), c.renamed ? c.renamed : "(as it was)");
     }
 }
 
@@ -155,7 +152,8 @@ TEST(SheetRenameFilter, RefusesWhatNoReaderReads) {
         SCOPED_TRACE(c.what);
         detail::SheetRenameFilter filter("Gist", "New", {});
         filter.add(c.xml);
-        EXPECT_EQ(filter.finish().failure, c.failure);
+        const XmlResult got = filter.finish();
+        EXPECT_STREQ(failure_name(got.failure), failure_name(c.failure)) << got.description;
     }
 }
 

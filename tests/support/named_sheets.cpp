@@ -2,6 +2,7 @@
 
 #include "support/python_peer.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -236,6 +237,20 @@ bool change_named_sheet_workbook(const QString& path, NamedSheetChange change, Q
 }
 
 QJsonObject sheet_references(const QString& path) { return json_of(run_python(QString::fromUtf8(kReferences), {path})); }
+
+QStringList places_naming(const QJsonObject& references, const QString& sheet) {
+    QStringList out;
+    for (auto it = references.begin(); it != references.end(); ++it)
+        for (const QJsonValue& p : it.value().toArray()) {
+            const QJsonArray place = p.toArray();
+            for (const QJsonValue& s : place.at(2).toArray())
+                if (s.toString().compare(sheet, Qt::CaseInsensitive) == 0) {
+                    out << it.key() + ": " + place.at(0).toString() + " " + place.at(1).toString();
+                    break;
+                }
+        }
+    return out;
+}
 
 QJsonObject part_hashes(const QString& path) { return json_of(run_python(QString::fromUtf8(kHashes), {path})); }
 

@@ -47,6 +47,10 @@ bool change_named_sheet_workbook(const QString& path, NamedSheetChange change, Q
 // "definedName <name>" or "hyperlink" (its location); "sheet" lists the workbook's sheet names.
 QJsonObject sheet_references(const QString& path);
 
+// The places of sheet_references() that name `sheet` (case aside, as sheet names compare), as
+// "part: kind text".
+QStringList places_naming(const QJsonObject& references, const QString& sheet);
+
 // The SHA-256 of every entry of the package, by entry name.
 QJsonObject part_hashes(const QString& path);
 

@@ -5,6 +5,7 @@
 #include "tool_window_fixture.h"
 
 #include "support/named_sheets.h"
+#include "support/qt_print.h"
 #include "workbook/failure_texts.h"
 #include "workbook/ui/sheet_windows.h"
 
