@@ -73,6 +73,43 @@ std::optional<WordRef> word_ref(QStringView w) {
     return r;
 }
 
+// Where the parts of a formula that start at f[i] end: a text in double quotes ("" inside it
+// is a quote), a sheet name in single quotes ('' inside it is an apostrophe; the name without them
+// into `name`), an error value such as #REF! or #N/A, and brackets with the brackets inside them.
+qsizetype text_end(QStringView f, qsizetype i) {
+    for (++i; i < f.size(); ++i) {
+        if (f[i] != u'"') continue;
+        if (i + 1 < f.size() && f[i + 1] == u'"') ++i;
+        else break;
+    }
+    return i + 1;
+}
+
+qsizetype quoted_end(QStringView f, qsizetype i, QString& name) {
+    for (++i; i < f.size(); ++i) {
+        if (f[i] == u'\'') {
+            if (i + 1 < f.size() && f[i + 1] == u'\'') ++i;
+            else break;
+        }
+        name += f[i];
+    }
+    return i + 1;
+}
+
+qsizetype error_end(QStringView f, qsizetype i) {
+    for (++i; i < f.size() && (word_char(f[i]) || f[i] == u'/'); ++i) {}
+    if (i < f.size() && (f[i] == u'!' || f[i] == u'?')) ++i;
+    return i;
+}
+
+qsizetype brackets_end(QStringView f, qsizetype i) {
+    for (int depth = 0; i < f.size(); ++i) {
+        if (f[i] == u'[') ++depth;
+        else if (f[i] == u']' && --depth == 0) break;
+    }
+    return i + 1;
+}
+
 // A reference found in a formula: the word at `at`, what it names, and on which sheet.
 struct FoundRef {
     qsizetype at = 0;
@@ -97,26 +134,14 @@ bool walk_references(QStringView f, const QString& sheet, const std::function<vo
     qsizetype i = 0;
     while (i < n) {
         const QChar c = f[i];
-        if (c == u'"') {  // a text: "" inside it is a quote
-            for (++i; i < n; ++i) {
-                if (f[i] != u'"') continue;
-                if (i + 1 < n && f[i + 1] == u'"') ++i;
-                else break;
-            }
-            ++i;
+        if (c == u'"') {  // a text
+            i = text_end(f, i);
             after_word = false;
             continue;
         }
-        if (c == u'\'') {  // a quoted sheet name: '' inside it is a quote
+        if (c == u'\'') {  // a quoted sheet name
             QString name;
-            for (++i; i < n; ++i) {
-                if (f[i] == u'\'') {
-                    if (i + 1 < n && f[i + 1] == u'\'') ++i;
-                    else break;
-                }
-                name += f[i];
-            }
-            ++i;
+            i = quoted_end(f, i, name);
             if (i < n && f[i] == u'!') {
                 ++i;
                 qualifier = name.startsWith(u'[') ? Qualifier::Other : name_qualifier(name);
@@ -126,21 +151,15 @@ bool walk_references(QStringView f, const QString& sheet, const std::function<vo
             after_word = false;
             continue;
         }
-        if (c == u'#') {  // an error value such as #REF! or #N/A
-            for (++i; i < n && (word_char(f[i]) || f[i] == u'/'); ++i) {}
-            if (i < n && (f[i] == u'!' || f[i] == u'?')) ++i;
+        if (c == u'#') {  // an error value
+            i = error_end(f, i);
             after_word = false;
             continue;
         }
         if (c == u'[') {
             // A table's column ("Table1[Score]") or another workbook ("[1]Sheet1!A1").
             if (after_word) unknown = true;
-            int depth = 0;
-            for (; i < n; ++i) {
-                if (f[i] == u'[') ++depth;
-                else if (f[i] == u']' && --depth == 0) break;
-            }
-            ++i;
+            i = brackets_end(f, i);
             qualifier = Qualifier::Other;
             after_word = !after_word;  // "[1]" goes on with the sheet's name
             continue;
@@ -297,27 +316,15 @@ std::optional<QString> renamed_sheet_formula(QStringView f, const QString& old_n
     qsizetype i = 0;
     while (i < n) {
         const QChar c = f[i];
-        if (c == u'"') {  // a text: "" inside it is a quote
-            for (++i; i < n; ++i) {
-                if (f[i] != u'"') continue;
-                if (i + 1 < n && f[i + 1] == u'"') ++i;
-                else break;
-            }
-            ++i;
+        if (c == u'"') {  // a text
+            i = text_end(f, i);
             after_bracket = false;
             continue;
         }
-        if (c == u'\'') {  // a quoted sheet name: '' inside it is an apostrophe
+        if (c == u'\'') {  // a quoted sheet name
             const qsizetype from = i;
             QString name;
-            for (++i; i < n; ++i) {
-                if (f[i] == u'\'') {
-                    if (i + 1 < n && f[i + 1] == u'\'') ++i;
-                    else break;
-                }
-                name += f[i];
-            }
-            ++i;
+            i = quoted_end(f, i, name);
             // Sheet names hold no brackets: one inside names another workbook ('[1]Sheet1'!A1,
             // 'C:\folder\[book.xlsx]Sheet1'!A1).
             if (i < n && f[i] == u'!' && !after_bracket && !name.contains(u'['))
@@ -325,18 +332,13 @@ std::optional<QString> renamed_sheet_formula(QStringView f, const QString& old_n
             after_bracket = false;
             continue;
         }
-        if (c == u'#') {  // an error value such as #REF! or #N/A
-            for (++i; i < n && (word_char(f[i]) || f[i] == u'/'); ++i) {}
-            if (i < n && (f[i] == u'!' || f[i] == u'?')) ++i;
+        if (c == u'#') {  // an error value
+            i = error_end(f, i);
             after_bracket = false;
             continue;
         }
         if (c == u'[') {  // another workbook ("[1]"), or a table's column ("Table1[Score]")
-            for (int depth = 0; i < n; ++i) {
-                if (f[i] == u'[') ++depth;
-                else if (f[i] == u']' && --depth == 0) break;
-            }
-            ++i;
+            i = brackets_end(f, i);
             after_bracket = true;
             continue;
         }
