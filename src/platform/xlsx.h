@@ -8,9 +8,10 @@
 //   stored result. Rows are vectors indexed from column A.
 // - Changes are kept in memory until save(). A save writes a new zip beside the target, copies every
 //   unchanged part as its compressed bytes, writes only the changed sheets (text as inline strings,
-//   but rich shared texts that kept their text stay references), the comments of a sheet whose rows
-//   moved and, when sheets were added, renamed, removed or reordered, the workbook-level parts; then it
-//   renames the new file over the target. A failed save leaves the file on disk as it was and the
+//   but rich shared texts that kept their text stay references; a sheet that only names a renamed
+//   sheet keeps its own XML with the name changed), the comments of a sheet whose rows moved, the
+//   charts that name a renamed sheet and, when sheets were added, renamed, removed or reordered,
+//   the workbook-level parts; then it renames the new file over the target. A failed save leaves the file on disk as it was and the
 //   Workbook object as it was before the call (its pending changes kept, so the save can be retried).
 // - Every failure is a Result carrying an Error (code + message). Nothing here throws, and no zip
 //   entry name is ever used as a path on disk.
@@ -578,6 +579,13 @@ public:
     // Adds an empty worksheet at `index` (0 = first; -1 or sheet_count() = after the last).
     // Returns the index it got.
     Result<int> add_sheet(const QString& name, int index = -1);
+    // Renames a sheet, and every reference to it with it, as a spreadsheet program does: the
+    // defined names (its filter, print area and titles, the teacher's names), the formulas of
+    // every sheet (cells, conditional formats, validations), the internal links and the charts,
+    // each written quoted where a formula must quote the name. The sheets and charts that name it
+    // are written anew at the next save; every other part stays as it is. A part that names the
+    // sheet and cannot be read (damaged, nested too deeply) refuses the rename with its error,
+    // and the object stays as it was.
     Status rename_sheet(const QString& old_name, const QString& new_name);
     Status remove_sheet(const QString& name);  // the last remaining sheet cannot be removed
     // Moves one sheet to `new_index` (0-based, counted after removing it from its place).

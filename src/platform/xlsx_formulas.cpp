@@ -1,8 +1,9 @@
 // References in formulas (xlsx_sheet.h): the scan that finds the rows a formula refers to on its own
 // sheet (what a moved row's formula may carry along), the shift of every relative reference by
-// rows and columns, and the shared formulas of a sheet written out cell by cell with it (a column
-// filled down is stored as one formula and its cells refer to it). The moves themselves are
-// xlsx_row_moves.cpp's.
+// rows and columns, the sheet names of references changed when a sheet is renamed, and the shared
+// formulas of a sheet written out cell by cell with it (a column filled down is stored as one
+// formula and its cells refer to it). The moves themselves are xlsx_row_moves.cpp's; the parts a
+// rename rewrites with these formulas xlsx_sheet_renames.cpp's.
 #include "platform/xlsx_sheet.h"
 
 #include "platform/xlsx_xml.h"
@@ -72,6 +73,43 @@ std::optional<WordRef> word_ref(QStringView w) {
     return r;
 }
 
+// Where the parts of a formula that start at f[i] end: a text in double quotes ("" inside it
+// is a quote), a sheet name in single quotes ('' inside it is an apostrophe; the name without them
+// into `name`), an error value such as #REF! or #N/A, and brackets with the brackets inside them.
+qsizetype text_end(QStringView f, qsizetype i) {
+    for (++i; i < f.size(); ++i) {
+        if (f[i] != u'"') continue;
+        if (i + 1 < f.size() && f[i + 1] == u'"') ++i;
+        else break;
+    }
+    return i + 1;
+}
+
+qsizetype quoted_end(QStringView f, qsizetype i, QString& name) {
+    for (++i; i < f.size(); ++i) {
+        if (f[i] == u'\'') {
+            if (i + 1 < f.size() && f[i + 1] == u'\'') ++i;
+            else break;
+        }
+        name += f[i];
+    }
+    return i + 1;
+}
+
+qsizetype error_end(QStringView f, qsizetype i) {
+    for (++i; i < f.size() && (word_char(f[i]) || f[i] == u'/'); ++i) {}
+    if (i < f.size() && (f[i] == u'!' || f[i] == u'?')) ++i;
+    return i;
+}
+
+qsizetype brackets_end(QStringView f, qsizetype i) {
+    for (int depth = 0; i < f.size(); ++i) {
+        if (f[i] == u'[') ++depth;
+        else if (f[i] == u']' && --depth == 0) break;
+    }
+    return i + 1;
+}
+
 // A reference found in a formula: the word at `at`, what it names, and on which sheet.
 struct FoundRef {
     qsizetype at = 0;
@@ -96,26 +134,14 @@ bool walk_references(QStringView f, const QString& sheet, const std::function<vo
     qsizetype i = 0;
     while (i < n) {
         const QChar c = f[i];
-        if (c == u'"') {  // a text: "" inside it is a quote
-            for (++i; i < n; ++i) {
-                if (f[i] != u'"') continue;
-                if (i + 1 < n && f[i + 1] == u'"') ++i;
-                else break;
-            }
-            ++i;
+        if (c == u'"') {  // a text
+            i = text_end(f, i);
             after_word = false;
             continue;
         }
-        if (c == u'\'') {  // a quoted sheet name: '' inside it is a quote
+        if (c == u'\'') {  // a quoted sheet name
             QString name;
-            for (++i; i < n; ++i) {
-                if (f[i] == u'\'') {
-                    if (i + 1 < n && f[i + 1] == u'\'') ++i;
-                    else break;
-                }
-                name += f[i];
-            }
-            ++i;
+            i = quoted_end(f, i, name);
             if (i < n && f[i] == u'!') {
                 ++i;
                 qualifier = name.startsWith(u'[') ? Qualifier::Other : name_qualifier(name);
@@ -125,21 +151,15 @@ bool walk_references(QStringView f, const QString& sheet, const std::function<vo
             after_word = false;
             continue;
         }
-        if (c == u'#') {  // an error value such as #REF! or #N/A
-            for (++i; i < n && (word_char(f[i]) || f[i] == u'/'); ++i) {}
-            if (i < n && (f[i] == u'!' || f[i] == u'?')) ++i;
+        if (c == u'#') {  // an error value
+            i = error_end(f, i);
             after_word = false;
             continue;
         }
         if (c == u'[') {
             // A table's column ("Table1[Score]") or another workbook ("[1]Sheet1!A1").
             if (after_word) unknown = true;
-            int depth = 0;
-            for (; i < n; ++i) {
-                if (f[i] == u'[') ++depth;
-                else if (f[i] == u']' && --depth == 0) break;
-            }
-            ++i;
+            i = brackets_end(f, i);
             qualifier = Qualifier::Other;
             after_word = !after_word;  // "[1]" goes on with the sheet's name
             continue;
@@ -219,6 +239,137 @@ std::optional<QString> shifted_formula(QStringView f, int rows, int columns) {
         copied = r.at + r.word.size();
     });
     if (!fits) return std::nullopt;
+    out += f.mid(copied);
+    return out;
+}
+
+// ---- a renamed sheet
+
+namespace {
+
+bool name_equals(QStringView a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// "A1", "xfd1048576": one to three letters and a row number, as a cell reference reads.
+bool reads_as_a1(const QString& name) {
+    qsizetype i = 0;
+    while (i < name.size() && ascii_letter(name[i])) ++i;
+    if (i == 0 || i > 3 || i == name.size()) return false;
+    for (qsizetype j = i; j < name.size(); ++j)
+        if (!digit(name[j])) return false;
+    return true;
+}
+
+// "R", "C", "RC", "R1C1", "r2", "C10": a row, a column or a cell in the other notation.
+bool reads_as_r1c1(const QString& name) {
+    qsizetype i = 0;
+    const auto part = [&](QChar letter) {
+        if (i >= name.size() || name[i].toUpper() != letter) return false;
+        for (++i; i < name.size() && digit(name[i]); ++i) {}
+        return true;
+    };
+    const bool row = part(u'R');
+    const bool column = part(u'C');
+    return (row || column) && i == name.size();
+}
+
+// The sheet names of a reference before its "!": one, or the two ends of a range of sheets
+// ("Sheet1:Sheet3"), written back quoted when one of them needs it.
+QString qualifier_text(const QStringList& ends) {
+    bool quote = false;
+    for (const QString& e : ends) quote = quote || sheet_name_needs_quotes(e);
+    QString joined = ends.join(u':');
+    if (!quote) return joined;
+    joined.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + joined + u'\'';
+}
+
+}  // namespace
+
+bool sheet_name_needs_quotes(const QString& name) {
+    if (name.isEmpty() || name[0].isDigit()) return true;
+    for (const QChar c : name)
+        if (!c.isLetter() && !c.isDigit() && c != u'_' && c != u'.') return true;
+    return reads_as_a1(name) || reads_as_r1c1(name);
+}
+
+std::optional<QString> renamed_sheet_formula(QStringView f, const QString& old_name, const QString& new_name) {
+    QString out;
+    qsizetype copied = 0;  // what of `f` is in `out`
+    bool changed = false;
+    // The sheet names at f[from, to) (without the "!"), `ends` read from them, put right when one
+    // of them is the renamed sheet.
+    const auto qualifier = [&](qsizetype from, qsizetype to, QStringList ends) {
+        bool names_it = false;
+        for (QString& e : ends)
+            if (name_equals(e, old_name)) {
+                e = new_name;
+                names_it = true;
+            }
+        if (!names_it) return;
+        out += f.mid(copied, from - copied);
+        out += qualifier_text(ends);
+        copied = to;
+        changed = true;
+    };
+    const qsizetype n = f.size();
+    bool after_bracket = false;  // "[1]Sheet1!A1": a sheet of another workbook
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = f[i];
+        if (c == u'"') {  // a text
+            i = text_end(f, i);
+            after_bracket = false;
+            continue;
+        }
+        if (c == u'\'') {  // a quoted sheet name
+            const qsizetype from = i;
+            QString name;
+            i = quoted_end(f, i, name);
+            // Sheet names hold no brackets: one inside names another workbook ('[1]Sheet1'!A1,
+            // 'C:\folder\[book.xlsx]Sheet1'!A1).
+            if (i < n && f[i] == u'!' && !after_bracket && !name.contains(u'['))
+                qualifier(from, i, name.split(u':'));
+            after_bracket = false;
+            continue;
+        }
+        if (c == u'#') {  // an error value
+            i = error_end(f, i);
+            after_bracket = false;
+            continue;
+        }
+        if (c == u'[') {  // another workbook ("[1]"), or a table's column ("Table1[Score]")
+            i = brackets_end(f, i);
+            after_bracket = true;
+            continue;
+        }
+        if (!word_char(c)) {
+            after_bracket = false;
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && word_char(f[j])) ++j;
+        if (j < n && f[j] == u'!') {  // an unquoted sheet name
+            if (!after_bracket) qualifier(i, j, {f.mid(i, j - i).toString()});
+            i = j + 1;
+        } else if (const std::optional<WordRef> end = word_ref(f.mid(i, j - i));
+                   j + 1 < n && f[j] == u':' && word_char(f[j + 1]) && !(end && (end->cell || end->row_only))) {
+            // A range of sheets ("Sheet1:Sheet3!A1"); a range of cells ("A1:Sheet1!B2", whose
+            // second end names its own sheet) goes on at the ":".
+            qsizetype k = j + 1;
+            while (k < n && word_char(f[k])) ++k;
+            if (k < n && f[k] == u'!') {
+                if (!after_bracket) qualifier(i, k, {f.mid(i, j - i).toString(), f.mid(j + 1, k - j - 1).toString()});
+                i = k + 1;
+            } else {
+                i = j;
+            }
+        } else {
+            i = j;
+        }
+        after_bracket = false;
+    }
+    if (!changed) return std::nullopt;
     out += f.mid(copied);
     return out;
 }

@@ -67,8 +67,9 @@ void start_draft(const Workbook::Impl& d, SaveDraft& draft) {
     draft.used_shells.resize(d.sheets.size());
     for (const std::string& p : d.removed_parts) draft.dropped.insert(fold(p));
     draft.calc_chain = d.calc_chain_part;
+    // A sheet whose formulas only name a renamed sheet anew keeps its formula cells.
     for (const SheetEntry& e : d.sheets)
-        if ((e.pending || e.packed) && !e.is_new) draft.rewrote_existing = true;
+        if ((e.pending || (e.packed && !e.references_renamed)) && !e.is_new) draft.rewrote_existing = true;
 }
 
 // The sheets to write (their formats settled in the draft's styles first: the styles part may
@@ -511,6 +512,7 @@ Status adopt_saved(Workbook::Impl& d, SaveDraft& draft, const QString& absolute,
         e.pending.reset();
         e.packed.reset();
         e.packed_shell.reset();
+        e.references_renamed = false;
         e.spilled_at = -1;
         e.doc_index = static_cast<int>(i);
     }

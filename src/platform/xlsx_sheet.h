@@ -6,11 +6,13 @@
 #include "platform/xlsx.h"
 #include "platform/xlsx_strings.h"
 #include "platform/xlsx_styles.h"
+#include "platform/xlsx_xml.h"
 #include "platform/zip_archive.h"
 
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -152,6 +154,62 @@ FormulaScan scan_formula(QStringView formula, const QString& sheet);
 // The formula with every relative reference, to any sheet, moved by `rows` and `columns` (what a
 // shared formula reads as in a cell away from its first one); none when one would leave the sheet.
 std::optional<QString> shifted_formula(QStringView formula, int rows, int columns);
+
+// ---- a renamed sheet (xlsx_formulas.cpp, xlsx_sheet_renames.cpp)
+
+// Whether a formula must quote the sheet's name before its "!": a name that holds anything but
+// letters, digits, "_" and ".", begins with a digit or reads as a cell reference (A1, R1C1).
+bool sheet_name_needs_quotes(const QString& name);
+// The formula (without its "=") with every reference to the sheet `old_name` - in any letter
+// case, alone or as an end of a range of sheets ("Sheet1:Sheet3!A1") - naming `new_name`
+// instead, quoted where it must be ('동형문제 1회'!A1, an apostrophe doubled); none when it names
+// no such sheet. Texts in quotes and sheets of other workbooks ([1]Sheet1!A1) are left alone, as
+// is a sheet whose name merely holds the old one.
+std::optional<QString> renamed_sheet_formula(QStringView formula, const QString& old_name, const QString& new_name);
+
+// The references to a renamed sheet in a part's XML (UTF-8), rewritten as its bytes arrive: the
+// text of every formula element (f, formula, formula1, formula2 whatever their prefix: the cells,
+// conditional formats and validations of a sheet, the series and titles of a chart) and the
+// location of every internal link (hyperlink). Every other byte goes to the sink as it came, in
+// pieces of any size; without a sink the filter only counts what it would change. A part nested
+// deeper than kMaxXmlDepth, one with a document type declaration, one that ends inside a tag or
+// an element, and an end tag that closes another element are refused: finish() says why. A run of
+// elements without one root (what a sheet holds after its cells) passes as well as a whole part.
+class SheetRenameFilter {
+public:
+    using Sink = std::function<void(std::string_view)>;
+    SheetRenameFilter(QString old_name, QString new_name, Sink sink = {});
+
+    void add(std::string_view bytes);
+    XmlResult finish();
+    // The formulas and links changed so far.
+    std::size_t changes() const { return changes_; }
+
+private:
+    void cut();
+    void text(std::string_view bytes);
+    void token(std::string_view tok, const XmlToken& t);
+    void end_formula();
+    std::string renamed_link(std::string_view tag);
+    void emit(std::string_view bytes);
+    void fail(XmlFailure failure, std::string description);
+
+    QString old_name_, new_name_;
+    Sink sink_;
+    std::string held_;  // from the token at hand on, not yet passed on
+    XmlTokenCutter cutter_;
+    std::vector<std::string> open_;  // the names of the elements open
+    std::size_t formula_depth_ = 0;  // the level of the formula element whose text is gathered; 0: none
+    std::string formula_;            // its text as the part holds it
+    std::size_t changes_ = 0;
+    XmlResult failure_;
+};
+
+// The whole text `xml` (a part, or a run of elements) through a SheetRenameFilter: the text with
+// the references changed, or none when nothing names the sheet. `failure` learns why it was
+// refused (and then nothing comes back).
+std::optional<std::string> renamed_sheet_xml(std::string_view xml, const QString& old_name, const QString& new_name,
+                                             XmlResult& failure);
 
 // The shared formulas of a sheet as its rows are read: the first cell of each holds its text, the
 // others refer to it by index. Once the rows are read each of those cells gets its own formula,

@@ -75,25 +75,6 @@ Place place_of(std::string_view name) {
 
 namespace {
 
-// The bytes of a worksheet part as the scan below reads them: UTF-8 (or ASCII), as every
-// program writes them. Other encodings go through the whole-document parse.
-bool byte_scannable(std::string_view xml) {
-    if (xml.size() >= 2 && (static_cast<unsigned char>(xml[0]) >= 0xFE || xml[0] == 0 || xml[1] == 0)) return false;
-    if (xml.substr(0, 3) == "\xEF\xBB\xBF") xml.remove_prefix(3);
-    if (xml.substr(0, 5) != "<?xml") return true;
-    const std::string_view decl = xml.substr(0, xml.find("?>"));
-    const std::size_t at = decl.find("encoding");
-    if (at == std::string_view::npos) return true;
-    std::string_view rest = decl.substr(at + 8);
-    const std::size_t q = rest.find_first_of("\"'");
-    if (q == std::string_view::npos) return false;
-    rest = rest.substr(q + 1);
-    std::string name(rest.substr(0, rest.find_first_of("\"'")));
-    for (char& ch : name)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return name == "utf-8" || name == "utf8";
-}
-
 SheetParse failure_of(const XmlResult& r, const std::string& about = {}) {
     return {r.failure == XmlFailure::Unsafe ? SheetFailure::Unsafe : SheetFailure::Malformed, about + r.description};
 }
@@ -385,29 +366,6 @@ private:
     std::vector<Pending> pending;
     SharedFormulas formulas;
 };
-
-}  // namespace
-
-namespace {
-
-// Whether `xml`, the first bytes of a part, can be read in steps; nothing while that cannot be
-// told yet (fewer bytes than the byte order mark and the declaration need).
-std::optional<bool> scannable_start(std::string_view xml, bool at_end) {
-    // A declaration this long is no declaration; the parse says what is wrong with it.
-    constexpr std::size_t kDeclarationBytes = 64 * 1024;
-    if (!at_end && xml.size() < kDeclarationBytes) {
-        if (xml.size() < 2) return std::nullopt;
-        std::string_view v = xml;
-        if (static_cast<unsigned char>(v[0]) == 0xEF) {
-            if (v.size() < 3) return std::nullopt;
-            if (v.substr(0, 3) == "\xEF\xBB\xBF") v.remove_prefix(3);
-        }
-        const std::string_view decl = "<?xml";
-        if (v.size() < decl.size() && decl.substr(0, v.size()) == v) return std::nullopt;
-        if (v.substr(0, decl.size()) == decl && v.find("?>") == std::string_view::npos) return std::nullopt;
-    }
-    return byte_scannable(xml);
-}
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -422,9 +423,11 @@ Status Workbook::rename_sheet(const QString& old_name, const QString& new_name) 
     if (!i) return i.error();
     if (old_name == new_name) return {};
     if (Status s = d_->check_new_name(new_name, *i); !s) return s;
-    d_->sheets[static_cast<std::size_t>(*i)].name = new_name;
-    d_->structure_changed = true;
-    return {};
+    try {
+        return d_->rename_with_references(*i, new_name);
+    } catch (const std::bad_alloc&) {
+        return err(ErrorCode::TooLarge, QStringLiteral("Not enough memory to rename sheet \"%1\"").arg(old_name));
+    }
 }
 
 Status Workbook::remove_sheet(const QString& name) {

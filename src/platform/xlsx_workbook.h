@@ -2,9 +2,9 @@
 // their pending, packed and spilled contents, the package parts the workbook knows of, the shared
 // strings and styles as read, and the locks of the reads that run on several threads. Each part of
 // the work lives in its own file: opening and the sheet index (renames, moves, additions, removals)
-// in xlsx_workbook.cpp, reading sheets and the shared strings in xlsx_read.cpp, replacing, packing
-// and rewriting sheets with the scratch file of their streams in xlsx_write.cpp, and the save that
-// writes the new package in xlsx_save.cpp. Part names and relationships are xlsx_package.h's,
+// in xlsx_workbook.cpp, the references a rename rewrites in xlsx_sheet_renames.cpp, reading sheets
+// and the shared strings in xlsx_read.cpp, replacing, packing and rewriting sheets with the scratch
+// file of their streams in xlsx_write.cpp, and the save that writes the new package in xlsx_save.cpp. Part names and relationships are xlsx_package.h's,
 // the sheet XML xlsx_sheet.h's, the zip zip_archive.h's.
 #pragma once
 
@@ -60,6 +60,8 @@ struct SheetEntry {
     qint64 spilled_at = -1;
     std::uint64_t spilled_bytes = 0;
     std::optional<SheetShell> shell;
+    // Packed only by a rename: its cells, and which of them hold formulas, are the file part's.
+    bool references_renamed = false;
 };
 
 // Runs `work` (which takes jobs until none is left) on `threads` threads at once, this one among
@@ -250,6 +252,13 @@ struct Workbook::Impl {
     // A packed sheet's stream as an entry to inflate and parse, wherever it waits; it stays there,
     // so that a read costs the memory of one copy only while it lasts.
     Status written_stream(const SheetEntry& e, zipio::ZipReader::Packed& out) const;
+
+    // ---- a renamed sheet (xlsx_sheet_renames.cpp)
+    // Gives sheet `index` the name `new_name` with every reference to it in the workbook: the
+    // defined names, the formulas and links of every sheet (pending, packed or as the file holds
+    // them, each part read in steps), the charts. A part that does not name the sheet stays as it
+    // is; one that names it and cannot be read refuses the rename, the object left as it was.
+    Status rename_with_references(int index, const QString& new_name);
 
     // ---- the save (xlsx_save.cpp)
     Status save_to(const QString& target, const SaveOptions& options);

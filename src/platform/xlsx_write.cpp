@@ -175,6 +175,7 @@ Status Workbook::Impl::pack_changed(int level) {
         e.packed = std::move(streams[k]);
         e.packed_shell = std::move(shells[k]);
         e.pending.reset();
+        e.references_renamed = false;
         spill_stream(e);
     }
     return {};
@@ -259,6 +260,7 @@ Status Workbook::Impl::rewrite(const std::vector<int>& indices, const Workbook::
         e.packed = std::move(stream);
         e.packed_shell = std::move(shell);
         e.pending.reset();
+        e.references_renamed = false;
         std::lock_guard lock(spill_mutex);
         spill_stream(e);
         return std::nullopt;
@@ -324,6 +326,7 @@ Status Workbook::replace_sheet(int index, SheetContent content) {
     e.pending = std::move(content);
     e.packed.reset();
     e.packed_shell.reset();
+    e.references_renamed = false;
     e.spilled_at = -1;
     return {};
 }

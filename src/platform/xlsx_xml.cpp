@@ -95,6 +95,40 @@ std::string too_deep_text() {
     return "elements nested deeper than " + std::to_string(kMaxXmlDepth) + " levels";
 }
 
+bool byte_scannable(std::string_view xml) {
+    if (xml.size() >= 2 && (static_cast<unsigned char>(xml[0]) >= 0xFE || xml[0] == 0 || xml[1] == 0)) return false;
+    if (xml.substr(0, 3) == "\xEF\xBB\xBF") xml.remove_prefix(3);
+    if (xml.substr(0, 5) != "<?xml") return true;
+    const std::string_view decl = xml.substr(0, xml.find("?>"));
+    const std::size_t at = decl.find("encoding");
+    if (at == std::string_view::npos) return true;
+    std::string_view rest = decl.substr(at + 8);
+    const std::size_t q = rest.find_first_of("\"'");
+    if (q == std::string_view::npos) return false;
+    rest = rest.substr(q + 1);
+    std::string name(rest.substr(0, rest.find_first_of("\"'")));
+    for (char& ch : name)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return name == "utf-8" || name == "utf8";
+}
+
+std::optional<bool> scannable_start(std::string_view xml, bool at_end) {
+    // A declaration this long is no declaration; the parse says what is wrong with it.
+    constexpr std::size_t kDeclarationBytes = 64 * 1024;
+    if (!at_end && xml.size() < kDeclarationBytes) {
+        if (xml.size() < 2) return std::nullopt;
+        std::string_view v = xml;
+        if (static_cast<unsigned char>(v[0]) == 0xEF) {
+            if (v.size() < 3) return std::nullopt;
+            if (v.substr(0, 3) == "\xEF\xBB\xBF") v.remove_prefix(3);
+        }
+        const std::string_view decl = "<?xml";
+        if (v.size() < decl.size() && decl.substr(0, v.size()) == v) return std::nullopt;
+        if (v.substr(0, decl.size()) == decl && v.find("?>") == std::string_view::npos) return std::nullopt;
+    }
+    return byte_scannable(xml);
+}
+
 XmlResult parse_xml(pugi::xml_document& doc, std::string& bytes, bool in_place) {
     const pugi::xml_parse_result r =
         in_place ? doc.load_buffer_inplace(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto)

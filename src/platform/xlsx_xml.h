@@ -31,6 +31,13 @@ struct XmlResult {
     explicit operator bool() const { return failure == XmlFailure::None; }
 };
 
+// The bytes of a part as the readers in steps take them: UTF-8 (or ASCII), as every program
+// writes them. A part in another encoding is parsed whole.
+bool byte_scannable(std::string_view xml);
+// Whether `xml`, the first bytes of a part, can be read in steps; nothing while that cannot be
+// told yet (fewer bytes than the byte order mark and the declaration need).
+std::optional<bool> scannable_start(std::string_view xml, bool at_end);
+
 // Parses a part. A document with a DOCTYPE (and so any entity declaration) is refused.
 // `in_place` parses inside `bytes`, which must then outlive the document.
 XmlResult parse_xml(pugi::xml_document& doc, std::string& bytes, bool in_place);

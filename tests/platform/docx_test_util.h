@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/libreoffice.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -19,10 +20,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStringLiteral(" | ")).toStdString(); }
 
 namespace sorvik::test::docx_util {
 
