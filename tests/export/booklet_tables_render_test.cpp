@@ -25,28 +25,13 @@ using sorvik::test::Page;
 
 namespace {
 
-// An A4 document with the booklet's styles and margins, as the export starts one.
-docx::Document booklet_document() {
-    docx::Document doc = styled_document();
-    doc.first_section().set_page_size(docx::Length::cm(21), docx::Length::cm(29.7));
-    set_booklet_margins(doc.last_section());
-    return doc;
-}
-
 class BookletTables : public ::testing::Test {
 protected:
     void SetUp() override { SORVIK_NEED_LIBREOFFICE(); }
 
     // Saves, renders and keeps the pages as build/screens/<name>-<n>.png; returns the pages.
     std::vector<Page> render(docx::Document& doc, const QString& name) {
-        doc.save(h.output_path());
-        const QString out_dir = h.path("pdf");
-        QDir().mkpath(out_dir);
-        const auto conversion = sorvik::test::convert_with_libreoffice(h.output_path(), out_dir);
-        EXPECT_TRUE(conversion.ok) << conversion.error.toStdString();
-        QString why;
-        EXPECT_TRUE(sorvik::test::keep_pages_as_pictures(conversion.output_path, name, 60, &why)) << why.toStdString();
-        return sorvik::test::page_lines(conversion.output_path);
+        return sorvik::test::render_booklet(doc, h.output_path(), h.path("pdf"), name);
     }
 
     ConverterHarness h;
@@ -56,7 +41,7 @@ protected:
 // that the page break falls anywhere from before the table's end to well inside it: every table
 // that runs over has at least three of its rows on its last page.
 TEST_F(BookletTables, WordTablesEndWithAtLeastThreeRowsOnTheirLastPage) {
-    docx::Document doc = booklet_document();
+    docx::Document doc = a4_booklet_document();
     const int tables = 16;
     for (int t = 0; t < tables; ++t) {
         if (t > 0) add_section_break(doc);
@@ -111,7 +96,7 @@ TEST_F(BookletTables, WordTablesEndWithAtLeastThreeRowsOnTheirLastPage) {
 // numbers never ends a page (its answers under it on the next), and the few tables of a section
 // stand on one page.
 TEST_F(BookletTables, QuickAnswerTablesKeepTheirRowsAndTheirSectionTogether) {
-    docx::Document doc = booklet_document();
+    docx::Document doc = a4_booklet_document();
     const int sections = 25;
     for (int s = 0; s < sections; ++s) {
         std::vector<AnswerRecord> records;
@@ -145,7 +130,7 @@ TEST_F(BookletTables, QuickAnswerTablesKeepTheirRowsAndTheirSectionTogether) {
 TEST_F(BookletTables, KeyColumnsHoldTheirHeadersAndTwoAnswersAtNinePoints) {
     h.settings.layout.size_exp = 9;
     ExcelToWordConverter& conv = h.make();
-    docx::Document doc = booklet_document();
+    docx::Document doc = a4_booklet_document();
     std::vector<AnswerRecord> records;
     for (int i = 1; i <= 12; ++i) {
         const QString answer = i % 3 == 0 ? "②⑤" : i % 3 == 1 ? "①④" : "③";
