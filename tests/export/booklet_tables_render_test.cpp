@@ -1,9 +1,10 @@
 // The booklet's tables as LibreOffice breaks them over pages: word tables of many lengths one
 // after another, as a 동반의어 or 영영정의 sheet prints them, never leave one or two rows alone on
 // a page; the quick answers of many sections, one after another, never leave a row of item
-// numbers at a page's foot without its answers, nor a short section's tables on two pages; and
-// the key's narrow columns hold their headers and two circled answers on one line at 9 pt. The
-// pages are kept as PNG files in build/screens to be looked at.
+// numbers at a page's foot without its answers, nor a short section's tables on two pages, nor
+// an answer's lines on two pages; and the key's narrow columns hold their headers and two
+// circled answers on one line at 9 pt. The pages are kept as PNG files in build/screens to be
+// looked at.
 #include "booklet_support.h"
 #include "export/answer_tables.h"
 #include "export/formatting_primitives.h"
@@ -123,6 +124,52 @@ TEST_F(BookletTables, QuickAnswerTablesKeepTheirRowsAndTheirSectionTogether) {
     for (const auto& [section, on] : pages_of_section)
         if (on.size() > 1) stranded << QStringLiteral("section %1 on pages %2 and %3").arg(section + 1).arg(*on.begin() + 1).arg(*on.rbegin() + 1);
     EXPECT_EQ(stranded, QStringList());
+}
+
+// The quick answers of composition sections, whose answers run over several lines (an 영작 row
+// shows the explanation), each on a page of its own below more and more lines of text, so that
+// its page ends fall anywhere within the rows: every item's lines stand on one page, as the key's
+// rows do, though the sections' tables run over several pages.
+TEST_F(BookletTables, QuickAnswerRowsOfSeveralLinesStandOnOnePage) {
+    docx::Document doc = a4_booklet_document();
+    const int sections = 8;
+    for (int s = 0; s < sections; ++s) {
+        if (s > 0) add_page_break(doc);
+        for (int f = 0; f < 4 * s; ++f)
+            doc.add_paragraph(QStringLiteral("A line above section %1.").arg(s + 1), STYLE_NORMAL_MODIFIED);
+        std::vector<AnswerRecord> records;
+        for (int i = 1; i <= 40; ++i) {
+            QStringList lines;
+            for (int l = 1; l <= 4 + (i + s) % 5; ++l) lines << QStringLiteral("(%1) q%2i%3 T").arg(l).arg(s).arg(i);
+            records.push_back({QString::number(i), QStringLiteral(" "), lines.join('\n')});
+        }
+        빠른정답찾기(doc, QStringLiteral("%1. 영작1_Hard").arg(s + 1), records);
+    }
+    const std::vector<Page> pages = render(doc, "quick_answer_rows_over_pages");
+
+    static const QRegularExpression token(QStringLiteral("q(\\d+)i(\\d+) "));
+    std::map<std::pair<int, int>, std::set<std::size_t>> pages_of_item;
+    std::map<int, std::set<std::size_t>> pages_of_section;
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        for (const Line& l : pages[p].lines)
+            for (auto it = token.globalMatch(l.text + ' '); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                pages_of_item[{m.captured(1).toInt(), m.captured(2).toInt()}].insert(p);
+                pages_of_section[m.captured(1).toInt()].insert(p);
+            }
+    ASSERT_EQ(pages_of_item.size(), static_cast<std::size_t>(sections * 40));
+    QStringList split;
+    for (const auto& [item, on] : pages_of_item)
+        if (on.size() > 1)
+            split << QStringLiteral("section %1 item %2 on pages %3 and %4")
+                         .arg(item.first + 1)
+                         .arg(item.second)
+                         .arg(*on.begin() + 1)
+                         .arg(*on.rbegin() + 1);
+    EXPECT_EQ(split, QStringList());
+    int running_over = 0;
+    for (const auto& [section, on] : pages_of_section) running_over += on.size() > 1 ? 1 : 0;
+    EXPECT_EQ(running_over, sections) << "every section's rows meet a page end";
 }
 
 // The key of a mock test and of a past-exam set at 9 pt: "번호" and "정답" stay whole, and
