@@ -340,8 +340,8 @@ void write_sheet_section(ExcelToWordConverter& conv, docx::Document& doc, const 
                     .arg(plan.sheet_name, passage.row.title));
             throw ExportStopped();
         }
-        sections_dict.add(title,
-                          AnswerRecord{passage.row.title, q.answer_part, key_explanation(plan.sheet_name, q.explanation_part)});
+        sections_dict.add(title, AnswerRecord{passage.row.title, q.answer_part,
+                                              key_explanation(plan.sheet_name, q.answer_part, q.explanation_part)});
     }
 }
 

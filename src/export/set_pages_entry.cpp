@@ -196,7 +196,7 @@ private:
             return false;
         }
         const QString record_title = mock() ? QStringLiteral("%1. %2").arg(q_).arg(id) : QString::number(q_);
-        dict_.add(title_, AnswerRecord{record_title, q.answer_part, key_explanation(type, q.explanation_part)});
+        dict_.add(title_, AnswerRecord{record_title, q.answer_part, key_explanation(type, q.answer_part, q.explanation_part)});
         ++q_;
         return true;
     }

@@ -2,9 +2,9 @@
 // after another, as a 동반의어 or 영영정의 sheet prints them, never leave one or two rows alone on
 // a page; the quick answers of many sections, one after another, never leave a row of item
 // numbers at a page's foot without its answers, nor a short section's tables on two pages, nor
-// an answer's lines on two pages; and the key's narrow columns hold their headers and two
-// circled answers on one line at 9 pt. The pages are kept as PNG files in build/screens to be
-// looked at.
+// an answer's lines on two pages; the keys of quizzes print each answer once; and the key's
+// narrow columns hold their headers and two circled answers on one line at 9 pt. The pages are
+// kept as PNG files in build/screens to be looked at.
 #include "booklet_support.h"
 #include "export/answer_tables.h"
 #include "export/formatting_primitives.h"
@@ -170,6 +170,49 @@ TEST_F(BookletTables, QuickAnswerRowsOfSeveralLinesStandOnOnePage) {
     int running_over = 0;
     for (const auto& [section, on] : pages_of_section) running_over += on.size() > 1 ? 1 : 0;
     EXPECT_EQ(running_over, sections) << "every section's rows meet a page end";
+}
+
+// The keys of 어휘종합 and 내용종합 quizzes whose explanation cells hold what the quiz parser
+// stores: the answers ("(1) ②" a line, or all on one), the label "Explanations:", the
+// explanations. On the key's pages every answer stands once, in the answer column, and no
+// English label is printed.
+TEST_F(BookletTables, QuizKeysPrintEachAnswerOnceAndNoEnglishLabel) {
+    const QStringList circled = {"①", "②", "③", "④"};
+    Rows vocabulary, content;
+    int answers = 0;
+    for (int n = 1; n <= 6; ++n) {
+        QStringList lines, why;
+        for (int q = 1; q <= 4; ++q) {
+            lines << QStringLiteral("(%1) %2").arg(q).arg(circled[(n + q) % 4]);
+            why << QStringLiteral("(%1) 지문 %2의 %1번 문항 해설이다.").arg(q).arg(n);
+            ++answers;
+        }
+        const QString stored = (n % 2 ? lines.join('\n') + "\n" : lines.join(' ')) + "\nExplanations:\n" + why.join('\n');
+        const QString id = QString::number(n);
+        vocabulary.push_back(row(id, "Trees cool streets.\n(1) 밑줄 친 \"cool\"의 의미는?\n① warm ② chill ③ dry ④ hold",
+                                 lines.join('\n'), stored, "Trees cool streets."));
+        content.push_back(row(id, "(1) 윗글의 내용과 일치하는 것은?\n① Trees warm.\n② Trees cool.", lines.join('\n'), stored));
+    }
+    make_workbook(h.workbook_path(), {{"대기열", {{"1", "지문"}}}, {"어휘종합_Normal", vocabulary}, {"내용종합_Normal", content}});
+    h.box = "1\n2\n3\n4\n5\n6";
+    ASSERT_TRUE(h.run({{"어휘종합_Normal", true}, {"내용종합_Normal", true}}, {"어휘종합", "내용종합"}))
+        << h.all_messages().join("\n").toStdString();
+    const std::vector<Page> pages = sorvik::test::render_pages(h.output_path(), h.path("pdf"), "quiz_keys");
+
+    static const QRegularExpression answer(QStringLiteral("\\(\\d\\) [①-④]"));
+    int printed = 0;
+    QStringList labels;
+    bool key = false;
+    for (const Page& p : pages)
+        for (const Line& l : p.lines) {
+            if (l.text == "정답 및 해설") key = true;
+            if (l.text == "빠른 정답 찾기") key = false;
+            if (!key) continue;
+            printed += static_cast<int>(l.text.count(answer));
+            if (l.text.contains("Explanation")) labels << l.text;
+        }
+    EXPECT_EQ(printed, 2 * answers) << "each answer once in each of the two keys";
+    EXPECT_EQ(labels, QStringList());
 }
 
 // The key of a mock test and of a past-exam set at 9 pt: "번호" and "정답" stay whole, and
