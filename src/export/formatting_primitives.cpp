@@ -197,23 +197,22 @@ std::vector<docx::Paragraph> apply_remove_brackets_to_paragraph(docx::Paragraph 
     return write_box(placeholder, lines, &write_unbracketed_line);
 }
 
-void keep_box_on_page(const docx::Document& doc, const std::vector<docx::Paragraph>& box, const QStringList& lines) {
+void keep_box_on_page(const docx::Document& doc, const std::vector<docx::Paragraph>& box, const QStringList& lines,
+                      bool with_what_follows) {
     const bool whole = box_fits_a_column(doc, lines);
-    for (docx::Paragraph p : box) {
-        if (whole) {
-            p.set_keep_lines(true);
-            p.set_keep_with_next(true);
-        } else {
-            p.set_widow_control(true);
-        }
+    for (std::size_t i = 0; i < box.size(); ++i) {
+        docx::Paragraph p = box[i];
+        const bool last = i + 1 == box.size();
+        if (whole) p.set_keep_lines(true);
+        if (!whole) p.set_widow_control(true);
+        if ((whole && !last) || (last && with_what_follows)) p.set_keep_with_next(true);
     }
-    if (!box.empty()) docx::Paragraph(box.back()).set_keep_with_next(true);
 }
 
-std::vector<docx::Paragraph> add_passage_box(docx::Document& doc, const QString& text) {
+std::vector<docx::Paragraph> add_passage_box(docx::Document& doc, const QString& text, bool with_what_follows) {
     const QStringList lines = shaping::split_line_ends(text);
     const std::vector<docx::Paragraph> box = apply_bold_underline_to_paragraph(create_bordered_paragraph(doc), lines);
-    keep_box_on_page(doc, box, lines);
+    keep_box_on_page(doc, box, lines, with_what_follows);
     return box;
 }
 

@@ -49,13 +49,15 @@ std::vector<docx::Paragraph> apply_remove_brackets_to_paragraph(docx::Paragraph 
 // page. A box that fits in one column of its section (one page in one column), measured
 // generously, stands whole: every paragraph keeps its lines together and keeps with the next.
 // A longer one flows over its columns, each paragraph with widow control, so no line of it
-// stands alone at a column's head or foot. Either way the last paragraph keeps with what follows
-// (a question's stem, its answer line).
-void keep_box_on_page(const docx::Document& doc, const std::vector<docx::Paragraph>& box, const QStringList& lines);
+// stands alone at a column's head or foot. With `with_what_follows` the last paragraph keeps
+// with what follows (a question's stem, its answer line); a part of a long passage, followed by
+// the next part's label, leaves it free.
+void keep_box_on_page(const docx::Document& doc, const std::vector<docx::Paragraph>& box, const QStringList& lines,
+                      bool with_what_follows = true);
 
 // A passage box at the end of the document: the text cut into lines at its line ends, written
 // by apply_bold_underline_to_paragraph and kept on the page by keep_box_on_page.
-std::vector<docx::Paragraph> add_passage_box(docx::Document& doc, const QString& text);
+std::vector<docx::Paragraph> add_passage_box(docx::Document& doc, const QString& text, bool with_what_follows = true);
 
 // The brace pattern used inside single square brackets: a pair around at least one
 // character other than "}"; capture 1 is the enclosed text.

@@ -291,9 +291,13 @@ private:
                 } else if (is_footnote(line)) {
                     footnote_line(doc_, line);
                 } else {
-                    add_passage_box(doc_, line);
+                    // A part keeps with its own label, not with the next part's: the parts of a
+                    // page-long reading flow on from column to column.
+                    add_passage_box(doc_, line, false);
                 }
             }
+            // The passage's end keeps with the first question under it.
+            if (docx::Paragraph end = doc_.last_paragraph()) end.set_keep_with_next(true);
         }
 
         const auto pairs = split_multi_questions(row.cells.result);

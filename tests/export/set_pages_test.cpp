@@ -549,10 +549,12 @@ TEST_F(SetPages, CompletionLineNamesExactlyWhatTheBookletLeavesOut) {
 
 // A question's first line (its title, a long item's label, a sub-question) keeps with the
 // first lines of what follows it, a long passage's part label with its part, the line before a
-// footnote with the footnote, a box that fits its column with itself and with what follows it,
-// the stem with the first choice, the summary's arrow with its sentence, a composition's
-// example with its answer line, and a question's choices with one another, so none of them
-// stands alone at the foot or the head of a page or column; nothing else is held together.
+// footnote with the footnote, a box that fits its column with itself and with what follows it
+// (a long reading's parts but the last with nothing after them, its end with its first
+// question), the stem with the first choice, the summary's arrow with its sentence, a
+// composition's example with its answer line, and a question's choices with one another, so
+// none of them stands alone at the foot or the head of a page or column; nothing else is held
+// together.
 TEST_F(SetPages, TitlesLabelsFootnotesAndChoicesKeepWithWhatFollows) {
     const Rows past = {
         row("24-03-고1-25 // 도표_Normal", "다음 도표의 내용과 일치하지 않는 것은?\nThe graph shows rates.\n① In 2020, a"),
@@ -598,9 +600,9 @@ TEST_F(SetPages, TitlesLabelsFootnotesAndChoicesKeepWithWhatFollows) {
                         "Normal_modified|Sleep. ① a ② b",
                         "Normal_modified|[6~8] 다음 글을 읽고, 물음에 답하시오.",
                         "Normal_modified|(A)",
-                        "Normal_modified_box|First part.",
                         "Normal_modified|(B)",
                         "Normal_modified_box|Second part.",
+                        "Normal_right|* part: 부분",
                         "Normal_left|6. 순서는?",
                         "Normal_modified|① (B)-(A)",
                         "Normal_left|7. 대상은?",
