@@ -34,15 +34,41 @@ ColumnConfigurations get_column_configurations() {
     return table;
 }
 
-QString key_explanation(const QString& type, const QString& explanation) {
-    static const QString label = QStringLiteral("Explanation:");
-    if (!type.contains(QStringLiteral("어휘3단계"))) return explanation;
+namespace {
+
+// The label a type's parser leaves ahead of the explanations in column E, for the types whose
+// column E also holds the answer: 어휘3단계 ("Explanation:") and the two quizzes of several
+// questions, 어휘종합 and 내용종합 ("Explanations:", their answers "(1) ② (2) ④" ahead of it).
+QString explanation_label(const QString& type) {
+    if (type.contains(QStringLiteral("어휘3단계"))) return QStringLiteral("Explanation:");
+    if (type.contains(QStringLiteral("어휘종합")) || type.contains(QStringLiteral("내용종합")))
+        return QStringLiteral("Explanations:");
+    return QString();
+}
+
+// True when the text is nothing but answers: circled numerals, each perhaps after its
+// question's number ("(2) ④"), with commas and white space between them. Every part of the
+// pattern takes what it can and gives nothing back, so a long cell is read in one pass.
+bool answers_only(const QString& text) {
+    static const QRegularExpression answers(QStringLiteral(R"(^[,\s]*+(?:(?:\(\d++\)\s*+)?[①-⑳][,\s]*+)*+$)"));
+    return answers.match(text).hasMatch();
+}
+
+QString without_white_space(QString text) {
+    static const QRegularExpression white(QStringLiteral("\\s+"));
+    return text.remove(white);
+}
+
+}  // namespace
+
+QString key_explanation(const QString& type, const QString& answer, const QString& explanation) {
+    const QString label = explanation_label(type);
+    if (label.isEmpty()) return explanation;
     const qsizetype at = explanation.indexOf(label);
     if (at < 0) return explanation;
-    static const QRegularExpression answer_only(QStringLiteral("^[①-⑳,\\s]*$"));
     const QString head = explanation.left(at).trimmed();
     const QString rest = explanation.mid(at + label.size()).trimmed();
-    if (answer_only.match(head).hasMatch()) return rest;
+    if (answers_only(head) || without_white_space(head) == without_white_space(answer)) return rest;
     return rest.isEmpty() ? head : head + QLatin1Char('\n') + rest;
 }
 

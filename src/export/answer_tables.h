@@ -26,12 +26,15 @@ using ColumnConfigurations = std::map<QString, ColumnConfiguration>;
 // The layout table, by kind name ("빈칸추론", "영작1", "동형문제", "실전모의고사", ...).
 ColumnConfigurations get_column_configurations();
 
-// The explanation of a question as its row in the answer key shows it. A 어휘3단계 cell (the
-// sheet type or a set row's type names it) holds what its parser wrote: the answer and the
-// label "Explanation:" ahead of the explanation, where the question editor cuts it. The key
-// has the answer in a column of its own, so the head goes when it is nothing but the answer's
-// numerals, and the label goes in any case; every other explanation stays as it is.
-QString key_explanation(const QString& type, const QString& explanation);
+// The explanation of a question as its row in the answer key shows it. The key has the answer
+// in a column of its own, but some cells of column E hold it too, as their parsers wrote them:
+// a 어휘3단계 cell the answer and the label "Explanation:" ahead of the explanation (where the
+// question editor cuts it), a 어휘종합 or 내용종합 cell its questions' answers ("(1) ②" a line, or
+// "(1) ① (2) ④" on one) and the label "Explanations:" ahead of theirs (the sheet type or a set
+// row's type names the kind). There the head goes when it is nothing but answers or is the
+// answer `answer` (column D) itself, and the label goes in any case; every other explanation
+// stays as it is.
+QString key_explanation(const QString& type, const QString& answer, const QString& explanation);
 
 // The narrowest a key column may be, in inches, at the explanation size `size_exp`: its header
 // on one line in the header look (a point larger, bold, 1 pt margins), and for the answer

@@ -152,17 +152,19 @@ std::optional<ExportWorkbook> read_ticked_sheets(const QString& excel_file, cons
     return wb;
 }
 
-// The base document, the cover template or a blank A4 page, with the booklet's styles and
-// settings and the margins of the section the booklet starts in.
+// The base document, the cover template or a blank page, with the booklet's styles and
+// settings, and the section the booklet starts in on A4 portrait with the booklet's margins.
 docx::Document base_document(const ConverterSettings& settings, Logger& log) {
     const std::optional<QString> cover_path = cover_to_print(settings, log);
-    const bool use_cover = cover_path.has_value();
-    // A cover ends in a one-column section of its own with its own margins (see
-    // open_cover_document); the booklet is written into the section after it.
-    docx::Document doc = use_cover ? open_cover_to_print(*cover_path) : docx::Document::blank();
-    if (!use_cover) doc.first_section().set_page_size(Length::cm(21), Length::cm(29.7));
+    // A cover ends in a section of its own with its own paper, orientation and margins (see
+    // open_cover_document); the booklet is written into the section after it. A Korean school
+    // prints on A4: a cover made on US Letter, or a landscape one, must not carry its paper
+    // into the booklet's pages, which every later section takes on from this one.
+    docx::Document doc = cover_path ? open_cover_to_print(*cover_path) : docx::Document::blank();
     prepare_booklet_document(doc, settings.layout);
-    set_booklet_margins(doc.last_section());
+    docx::Section booklet = doc.last_section();
+    booklet.set_page_size(Length::cm(21), Length::cm(29.7));
+    set_booklet_margins(booklet);
     return doc;
 }
 

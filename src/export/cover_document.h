@@ -27,12 +27,14 @@ inline const QString COVER_UNREADABLE_TEXT =
 // Opens the cover template as the booklet's base document:
 // - When a run of its last three paragraphs holds a page break, the blank paragraphs after it
 //   are removed (a paragraph holding a page break stays).
-// - The cover ends in a one-column section that keeps the template's page size and margins.
-// - The booklet goes on in the document's last section, empty, one column, the template's page
-//   size, starting on the next page. The cover's last paragraph closes the cover's section (a
-//   page break at its very end is dropped: the section break starts the page); a cover that
-//   already closes a section of its own is kept as it is, only a booklet section that would
-//   start on the cover's page being moved to the next one.
+// - The cover ends in a one-column section; each of its sections keeps the template's page
+//   size, orientation and margins.
+// - The booklet goes on in the document's last section, empty, one column, starting on the
+//   next page; its paper and margins are the booklet's to set (the export sets A4 portrait).
+//   The cover's last paragraph closes the cover's section (a page break at its very end is
+//   dropped: the section break starts the page); a cover that already closes a section of its
+//   own is kept as it is, only a booklet section that would start on the cover's page being
+//   moved to the next one.
 // Throws docx::DocxError when the file is no readable Word document, or when a part that the
 // booklet would copy unread is no XML (COVER_TOO_DEEP_TEXT when it nests too deeply).
 platform::docx::Document open_cover_document(const QString& path);

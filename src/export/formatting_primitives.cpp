@@ -1,6 +1,8 @@
 #include "export/formatting_primitives.h"
 
 #include "export/document_styles.h"
+#include "export/page_room.h"
+#include "export/shaping_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,7 +115,9 @@ void write_unbracketed_line(docx::Paragraph p, const QString& line) {
     plain(p, line.mid(pos));
 }
 
-void write_box(docx::Paragraph placeholder, const QStringList& lines, LineWriter writer) {
+std::vector<docx::Paragraph> write_box(docx::Paragraph placeholder, const QStringList& lines, LineWriter writer) {
+    std::vector<docx::Paragraph> box;
+    box.reserve(static_cast<std::size_t>(lines.size()));
     docx::Paragraph after = placeholder;
     const qsizetype n = lines.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -128,9 +132,11 @@ void write_box(docx::Paragraph placeholder, const QStringList& lines, LineWriter
         p.set_space_before(Length::pt(0));
         p.set_space_after(Length::pt(0));
         writer(p, line);
+        box.push_back(p);
         after = p;
     }
     placeholder.remove();
+    return box;
 }
 
 docx::Table word_list_table(docx::Document& doc, const WordListRows& rows, const QStringList& headers,
@@ -158,6 +164,18 @@ docx::Table word_list_table(docx::Document& doc, const WordListRows& rows, const
     return table;
 }
 
+// True when the box, measured generously, fits in one column of the section being written.
+bool box_fits_a_column(const docx::Document& doc, const QStringList& lines) {
+    const StyleMeasure text = style_measure(doc, STYLE_NORMAL_MODIFIED_BOX, {8.0, 1.2});
+    const ColumnRoom room = column_room(doc.last_section());
+    // The text stands inside the indents and the borders' spacing and lines on either side.
+    const double side = 2 * (5 + kBoxBorder.space + kBoxBorder.size / 8.0);
+    double height = 2 * (kBoxBorder.space + kBoxBorder.size / 8.0);
+    const double line = line_height_pt(text.size_pt, text.line_multiple);
+    for (const QString& l : lines) height += estimated_lines(l, room.width_pt - side, text.size_pt) * line;
+    return height <= room.height_pt;
+}
+
 void drop_blank_last_paragraph(docx::Document& doc) {
     docx::Paragraph last = doc.last_paragraph();
     if (last && last.is_blank() && !last.ends_section()) last.remove();
@@ -171,12 +189,31 @@ docx::Paragraph create_bordered_paragraph(docx::Document& doc, const QString& st
     return doc.add_paragraph(QString(), style);
 }
 
-void apply_bold_underline_to_paragraph(docx::Paragraph placeholder, const QStringList& lines) {
-    write_box(placeholder, lines, &write_marked_line);
+std::vector<docx::Paragraph> apply_bold_underline_to_paragraph(docx::Paragraph placeholder, const QStringList& lines) {
+    return write_box(placeholder, lines, &write_marked_line);
 }
 
-void apply_remove_brackets_to_paragraph(docx::Paragraph placeholder, const QStringList& lines) {
-    write_box(placeholder, lines, &write_unbracketed_line);
+std::vector<docx::Paragraph> apply_remove_brackets_to_paragraph(docx::Paragraph placeholder, const QStringList& lines) {
+    return write_box(placeholder, lines, &write_unbracketed_line);
+}
+
+void keep_box_on_page(const docx::Document& doc, const std::vector<docx::Paragraph>& box, const QStringList& lines,
+                      bool with_what_follows) {
+    const bool whole = box_fits_a_column(doc, lines);
+    for (std::size_t i = 0; i < box.size(); ++i) {
+        docx::Paragraph p = box[i];
+        const bool last = i + 1 == box.size();
+        if (whole) p.set_keep_lines(true);
+        if (!whole) p.set_widow_control(true);
+        if ((whole && !last) || (last && with_what_follows)) p.set_keep_with_next(true);
+    }
+}
+
+std::vector<docx::Paragraph> add_passage_box(docx::Document& doc, const QString& text, bool with_what_follows) {
+    const QStringList lines = shaping::split_line_ends(text);
+    const std::vector<docx::Paragraph> box = apply_bold_underline_to_paragraph(create_bordered_paragraph(doc), lines);
+    keep_box_on_page(doc, box, lines, with_what_follows);
+    return box;
 }
 
 const QRegularExpression& nested_brace_pattern() {
@@ -445,6 +482,10 @@ void lay_out_choices(const std::vector<docx::Paragraph>& paragraphs, const QStri
         docx::Paragraph p = paragraphs[static_cast<std::size_t>(i)];
         p.set_keep_with_next(true);
     }
+    // The stem keeps with the first choice: the lines before it when they are one or two (a
+    // question line), else the last of them (the parts of an order question stay free to flow).
+    for (qsizetype i = first - 1; i >= 0 && i >= (first <= 2 ? 0 : first - 1); --i)
+        docx::Paragraph(paragraphs[static_cast<std::size_t>(i)]).set_keep_with_next(true);
 }
 
 docx::Paragraph add_page_break(docx::Document& doc) {

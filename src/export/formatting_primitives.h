@@ -39,11 +39,25 @@ docx::Paragraph create_bordered_paragraph(docx::Document& doc,
 // Borders: single, width 10, spacing 6 pt, colour 000000 - the first line top, left, right
 // (and bottom when alone), the last bottom, left, right, the others left and right. Every
 // line has left and right indents of 5 pt and no space before or after. The placeholder
-// paragraph is removed afterwards.
-void apply_bold_underline_to_paragraph(docx::Paragraph placeholder, const QStringList& lines);
+// paragraph is removed afterwards. Returns the box's paragraphs, in order.
+std::vector<docx::Paragraph> apply_bold_underline_to_paragraph(docx::Paragraph placeholder, const QStringList& lines);
 
 // The same box, knowing only <x> and [x], whose marks are dropped and text written plain.
-void apply_remove_brackets_to_paragraph(docx::Paragraph placeholder, const QStringList& lines);
+std::vector<docx::Paragraph> apply_remove_brackets_to_paragraph(docx::Paragraph placeholder, const QStringList& lines);
+
+// Keeps a box just written at the end of the document (its paragraphs and their lines) on the
+// page. A box that fits in one column of its section (one page in one column), measured
+// generously, stands whole: every paragraph keeps its lines together and keeps with the next.
+// A longer one flows over its columns, each paragraph with widow control, so no line of it
+// stands alone at a column's head or foot. With `with_what_follows` the last paragraph keeps
+// with what follows (a question's stem, its answer line); a part of a long passage, followed by
+// the next part's label, leaves it free.
+void keep_box_on_page(const docx::Document& doc, const std::vector<docx::Paragraph>& box, const QStringList& lines,
+                      bool with_what_follows = true);
+
+// A passage box at the end of the document: the text cut into lines at its line ends, written
+// by apply_bold_underline_to_paragraph and kept on the page by keep_box_on_page.
+std::vector<docx::Paragraph> add_passage_box(docx::Document& doc, const QString& text, bool with_what_follows = true);
 
 // The brace pattern used inside single square brackets: a pair around at least one
 // character other than "}"; capture 1 is the enclosed text.
@@ -154,7 +168,8 @@ bool is_choice_line(const QString& line);
 // The choices of a question: each choice line is set flush left, as exam papers set them (a
 // wrapped choice in the passage's justified style would be stretched gap by gap), and they
 // stand in one column: every paragraph from the first choice line to the one before the last
-// keeps with the next. `lines` are the paragraphs' texts, in the same order.
+// keeps with the next. The stem keeps with the first choice: the lines before it when they are
+// one or two, else only the last of them. `lines` are the paragraphs' texts, in the same order.
 void lay_out_choices(const std::vector<docx::Paragraph>& paragraphs, const QStringList& lines);
 
 // ---- breaks

@@ -2,11 +2,11 @@
 
 #include "export/answer_key.h"
 #include "export/formatting_primitives.h"
+#include "export/page_room.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace sorvik::booklet {
 
@@ -43,47 +43,23 @@ void format_quick_cell(docx::Cell cell, docx::Alignment alignment) {
     cell.set_vertical_alignment(docx::VerticalAlignment::Top);
 }
 
-// The lines a cell's text takes in a column of `width_pt` at `size` pt, counted generously: a
-// Hangul syllable, a circled number or any other wide character one em, every other character
-// 0.6 em, each paragraph on lines of its own.
-int estimated_lines(const QString& text, double width_pt, double size) {
-    const double room = std::max(width_pt - 10, size);  // the cell's margins of 5 pt each side
-    int lines = 0;
-    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-        double em = 0;
-        for (const QChar c : paragraph) em += c.unicode() >= 0x1100 ? 1.0 : 0.6;
-        lines += std::max(1, static_cast<int>(std::ceil(em * size / room)));
-    }
-    return lines;
-}
-
-// The text height of the section being written, in points: A4 with the booklet's margins when
-// the section does not say.
-double text_height_pt(docx::Document& doc) {
-    const docx::Section section = doc.last_section();
-    const double page = section.page_height() ? section.page_height()->to_inches() * 72 : 29.7 / 2.54 * 72;
-    const docx::PageMargins m = section.margins();
-    const double margins = (m.top.to_inches() + m.bottom.to_inches()) * 72;
-    return page - (margins > 0 ? margins : (MARGIN_TOP_CM + MARGIN_BOTTOM_CM) / 2.54 * 72);
-}
-
 // A section's quick-answer tables stand together as one block, none of them alone at the head
 // of a page: each header row keeps with its answers, and every table with the next one - while
 // the block, measured generously, takes at most four fifths of a page, so that a fresh page
 // holds it. A longer block flows over its pages, its last table still kept with the one before.
 void keep_quick_tables_together(docx::Document& doc, const std::vector<docx::Table>& tables,
                                 const std::vector<std::array<QStringList, 2>>& texts, double column_inches) {
-    const docx::Style style = doc.find_style(STYLE_NORMAL_EXP);
-    const double size = style && style.size() ? *style.size() : 7.0;
-    const double line = size * 1.3 * (style && style.line_spacing() ? *style.line_spacing() : 1.1);
+    const StyleMeasure exp = style_measure(doc, STYLE_NORMAL_EXP, {7.0, 1.1});
+    const double line = line_height_pt(exp.size_pt, exp.line_multiple);
     double height = 2 * line;  // the section's heading
     for (const auto& rows : texts)
         for (const QStringList& cells : rows) {
             int lines = 1;
-            for (const QString& cell : cells) lines = std::max(lines, estimated_lines(cell, column_inches * 72, size));
+            for (const QString& cell : cells)
+                lines = std::max(lines, estimated_lines(cell, column_inches * 72 - 10, exp.size_pt));  // 5 pt margins
             height += lines * line + 11;  // the margins and the borders of a row
         }
-    const bool whole = height <= 0.8 * text_height_pt(doc);
+    const bool whole = height <= 0.8 * column_room(doc.last_section()).height_pt;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         keep_row_with_next(tables[i], 0);
         if (i + 1 < tables.size() && (whole || i + 2 == tables.size())) keep_row_with_next(tables[i], 1);
@@ -158,6 +134,9 @@ void 빠른정답찾기(docx::Document& doc, const QString& section_title,
             format_quick_cell(table.cell(1, c), shape.alignment);
         }
         set_table_column_widths(table, std::vector<double>(per_table, shape.width));
+        // A row of several lines (an 영작 answer, "(1) T … (5) T") is read across: it stands on
+        // one page, as the key's rows do.
+        table.set_rows_cant_split(true);
         tables.push_back(table);
     }
     keep_quick_tables_together(doc, tables, texts, shape.width);

@@ -22,7 +22,8 @@ QString modify_answer_part_connectives(const QString& answer);
 void 빠른정답찾기용(ExcelToWordConverter& conv, docx::Document& doc, const SectionsDict& sections_dict,
                   const QString& last_section_title);
 
-// One section's heading and tables.
+// One section's heading and tables. Every row stands whole on one page, and the tables keep
+// together while a page holds them.
 void 빠른정답찾기(docx::Document& doc, const QString& section_title,
                const std::vector<AnswerRecord>& title_answer_explanations);
 

@@ -28,17 +28,14 @@ Split split_at(const QString& text, const QString& marker) {
     return {true, text.left(at).trimmed(), text.mid(at).trimmed()};
 }
 
-void boxed(docx::Document& doc, const QString& text) {
-    apply_bold_underline_to_paragraph(create_bordered_paragraph(doc), shaping::split_line_ends(text));
-}
-
 // Every line a paragraph with brace italics; the choices among them flush left and together.
-void question_lines(docx::Document& doc, const QString& text) {
+std::vector<docx::Paragraph> question_lines(docx::Document& doc, const QString& text) {
     const QStringList lines = shaping::split_line_ends(text);
     std::vector<docx::Paragraph> paragraphs;
     paragraphs.reserve(static_cast<std::size_t>(lines.size()));
     for (const QString& line : lines) paragraphs.push_back(add_paragraph_with_formatting(doc, line, STYLE_NORMAL_MODIFIED));
     lay_out_choices(paragraphs, lines);
+    return paragraphs;
 }
 
 docx::Paragraph plain_paragraph(docx::Document& doc, const QString& text = QString()) {
@@ -73,11 +70,16 @@ void composition_layout(ExcelToWordConverter& conv, docx::Document& doc, const S
 
 void write_summary_boxes(docx::Document& doc, const QString& passage, QString question_part) {
     question_part.remove(QStringLiteral("윗글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?\n"));
-    boxed(doc, passage);
-    plain_paragraph(doc, QStringLiteral("⇩")).set_alignment(docx::Alignment::Center);
+    add_passage_box(doc, passage);
+    // The passage, the arrow and the summary sentence read as one: the arrow keeps with the
+    // sentence's box as the passage's box keeps with the arrow.
+    docx::Paragraph arrow = plain_paragraph(doc, QStringLiteral("⇩"));
+    arrow.set_alignment(docx::Alignment::Center);
+    arrow.set_keep_with_next(true);
 
     const Split split = split_at(question_part, QStringLiteral("(A) -"));
-    apply_remove_brackets_to_paragraph(create_bordered_paragraph(doc), shaping::split_line_ends(split.before));
+    const QStringList sentence = shaping::split_line_ends(split.before);
+    keep_box_on_page(doc, apply_remove_brackets_to_paragraph(create_bordered_paragraph(doc), sentence), sentence);
     if (!split.found) return;
     QString choices = split.from;
     choices.replace(QStringLiteral("(A) - (B)"), QStringLiteral("          (A)\t\t       (B)"));
@@ -114,8 +116,15 @@ QString composition_answer_line(bool two_column) {
 }
 
 void write_composition_body(docx::Document& doc, const CompositionParts& parts, const QString& answer_line) {
-    boxed(doc, parts.passage_part);
-    question_lines(doc, parts.example_part + QStringLiteral("\n\n") + answer_line);
+    add_passage_box(doc, parts.passage_part);
+    const std::vector<docx::Paragraph> lines = question_lines(doc, parts.example_part + QStringLiteral("\n\n") + answer_line);
+    // The answer line never opens a page alone: the blank line before it and the last line
+    // with text (the example, else the box, which keeps with what follows) keep with it.
+    for (auto it = lines.rbegin() + 1; it < lines.rend(); ++it) {
+        docx::Paragraph p = *it;
+        p.set_keep_with_next(true);
+        if (!p.is_blank()) break;
+    }
 }
 
 QStringList passage_number_list(ExcelToWordConverter& conv, const QString& box_text) {
@@ -239,7 +248,7 @@ SectionPlan plan_sheet_section(ExcelToWordConverter& conv, const xlsx::SheetCont
 void write_passage_layout(ExcelToWordConverter& conv, docx::Document& doc, const QString& key,
                           const QString& sheet_name, SectionKind kind, ShapedQuestion& q) {
     if (kind == SectionKind::SameFormSet) {
-        boxed(doc, q.passage);
+        add_passage_box(doc, q.passage);
         question_lines(doc, q.question_part);
         return;
     }
@@ -254,9 +263,9 @@ void write_passage_layout(ExcelToWordConverter& conv, docx::Document& doc, const
         question_lines(doc, q.question_part);
         q.answer_part = q.explanation_part = single_space;
     } else if (shaping::contains_any(key, {u"어휘1단계", u"어휘2단계", u"어법1단계"})) {
-        boxed(doc, q.question_part);
+        add_passage_box(doc, q.question_part);
     } else if (shaping::contains_any(key, {u"어휘3단계", u"어법2단계"})) {
-        boxed(doc, q.passage);
+        add_passage_box(doc, q.passage);
         add_formatted_text(plain_paragraph(doc), q.question_part,
                            {QStringLiteral("없는"), QStringLiteral("않는"), QStringLiteral("않은"),
                             QStringLiteral("틀린"), QStringLiteral("2개"), QStringLiteral("3개"),
@@ -269,7 +278,7 @@ void write_passage_layout(ExcelToWordConverter& conv, docx::Document& doc, const
             add_formatted_text(line, split.before, {QStringLiteral("않은")});
         else
             테이블없는본문_괄호에볼드밑줄더하기(line, split.before);
-        boxed(doc, q.passage);
+        add_passage_box(doc, q.passage);
         if (split.found) question_lines(doc, split.from);
     } else if (key.contains(QStringLiteral("무관한문장"))) {
         const qsizetype at = q.question_part.indexOf(QStringLiteral("윗글에서"));
@@ -277,24 +286,24 @@ void write_passage_layout(ExcelToWordConverter& conv, docx::Document& doc, const
         const QString line = at < 0 ? q.question_part.trimmed() : q.question_part.mid(at).trimmed();
         if (!sheet_name.contains(QStringLiteral("Normal")))
             passage_part.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-        boxed(doc, passage_part);
+        add_passage_box(doc, passage_part);
         add_formatted_text(plain_paragraph(doc), line, {QStringLiteral("없는")});
     } else if (key.contains(QStringLiteral("빈칸추론")) ||
                shaping::contains_any(key, {u"내용일치", u"내용일치(한)", u"추론", u"순서", u"삽입", u"주제", u"제목", u"요지",
                                            u"어휘종합", u"내용종합"})) {
-        boxed(doc, q.passage);
+        add_passage_box(doc, q.passage);
         question_lines(doc, q.question_part);
     } else if (key.contains(QStringLiteral("요약_편집"))) {
         summary_layout(doc, q);
     } else if (key.contains(QStringLiteral("영영정의문제"))) {
-        boxed(doc, q.passage);
+        add_passage_box(doc, q.passage);
         question_lines(doc, q.question_part);
     } else if (key.contains(QStringLiteral("영작1"))) {
         composition_layout(conv, doc, q, shaping::composition1_instruction());
     } else if (key.contains(QStringLiteral("영작2"))) {
         composition_layout(conv, doc, q, shaping::composition2_instruction());
     } else if (key.contains(QStringLiteral("동형문제"))) {
-        boxed(doc, q.passage);
+        add_passage_box(doc, q.passage);
         question_lines(doc, q.question_part);
     }
     // Any other key (빈칸암기, 연결어, 동반의어문제1/2): the shaping function wrote the question.
@@ -331,8 +340,8 @@ void write_sheet_section(ExcelToWordConverter& conv, docx::Document& doc, const 
                     .arg(plan.sheet_name, passage.row.title));
             throw ExportStopped();
         }
-        sections_dict.add(title,
-                          AnswerRecord{passage.row.title, q.answer_part, key_explanation(plan.sheet_name, q.explanation_part)});
+        sections_dict.add(title, AnswerRecord{passage.row.title, q.answer_part,
+                                              key_explanation(plan.sheet_name, q.answer_part, q.explanation_part)});
     }
 }
 

@@ -103,7 +103,8 @@ CompositionParts split_composition(const QString& question_part, const QRegularE
 QString composition_answer_line(bool two_column);
 
 // The composition question below its instruction: the passage part boxed, then the example
-// part, an empty line and the answer line, each line a paragraph with brace italics.
+// part, an empty line and the answer line, each line a paragraph with brace italics. The
+// answer line keeps with the line before it.
 void write_composition_body(docx::Document& doc, const CompositionParts& parts, const QString& answer_line);
 
 }  // namespace sorvik::booklet

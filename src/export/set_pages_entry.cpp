@@ -17,10 +17,6 @@ namespace {
 
 QString cell_text(const xlsx::Row& row, int column) { return row.text(column + 1); }
 
-void boxed(docx::Document& doc, const QString& text) {
-    apply_bold_underline_to_paragraph(create_bordered_paragraph(doc), shaping::split_line_ends(text));
-}
-
 bool is_footnote(const QString& line) { return line.startsWith(QLatin1Char('*')); }
 
 // A footnote line ("*") to the right, kept with the line it explains: the paragraph before it
@@ -200,7 +196,7 @@ private:
             return false;
         }
         const QString record_title = mock() ? QStringLiteral("%1. %2").arg(q_).arg(id) : QString::number(q_);
-        dict_.add(title_, AnswerRecord{record_title, q.answer_part, key_explanation(type, q.explanation_part)});
+        dict_.add(title_, AnswerRecord{record_title, q.answer_part, key_explanation(type, q.answer_part, q.explanation_part)});
         ++q_;
         return true;
     }
@@ -218,7 +214,7 @@ private:
         } else {
             QString passage = q.passage;
             if (type.contains(QStringLiteral("무관한문장_Hard"))) passage.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-            boxed(doc_, passage);
+            add_passage_box(doc_, passage);
             if (!q.question_part.trimmed().isEmpty()) italic_lines(doc_, q.question_part);
         }
         return close_question(id, type, q);
@@ -264,7 +260,7 @@ private:
             pictures().place(picture, id);
             plain_lines(doc_, q.question_part);
         } else {
-            boxed(doc_, q.passage);
+            add_passage_box(doc_, q.passage);
             plain_lines(doc_, q.question_part);
         }
         return close_question(id, type, q);
@@ -283,7 +279,7 @@ private:
         label.add_run(QStringLiteral("[%1~%2] %3").arg(q_).arg(q_ + count - 1).arg(q.question_line), bold);
 
         if (count == 2) {
-            boxed(doc_, q.passage);
+            add_passage_box(doc_, q.passage);
         } else {
             static const QRegularExpression part_label(QStringLiteral("\\([ABCD]\\)"));
             for (const QString& line : shaping::split_line_ends(q.passage)) {
@@ -295,9 +291,13 @@ private:
                 } else if (is_footnote(line)) {
                     footnote_line(doc_, line);
                 } else {
-                    boxed(doc_, line);
+                    // A part keeps with its own label, not with the next part's: the parts of a
+                    // page-long reading flow on from column to column.
+                    add_passage_box(doc_, line, false);
                 }
             }
+            // The passage's end keeps with the first question under it.
+            if (docx::Paragraph end = doc_.last_paragraph()) end.set_keep_with_next(true);
         }
 
         const auto pairs = split_multi_questions(row.cells.result);

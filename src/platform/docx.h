@@ -217,6 +217,11 @@ public:
     void add_tab_stop(Length position, const QString& alignment = QStringLiteral("left"));
     // Keeps the paragraph on the page (or in the column) of the next one's first lines.
     void set_keep_with_next(bool on);
+    // Keeps all the paragraph's lines on one page (or in one column): w:keepLines.
+    void set_keep_lines(bool on);
+    // Keeps a paragraph's first and last lines from standing alone at the foot or the head of a
+    // page (or column): w:widowControl.
+    void set_widow_control(bool on);
 
     // Paragraph borders, each side on its own; sides not given stay as they are.
     void set_border_top(const Border& b);
@@ -227,6 +232,8 @@ public:
     // Read back what the paragraph itself sets.
     std::optional<Alignment> alignment() const;
     std::optional<bool> keep_with_next() const;
+    std::optional<bool> keep_lines() const;
+    std::optional<bool> widow_control() const;
     std::optional<Length> indent_left() const;
     std::optional<Length> indent_right() const;
     std::optional<Length> space_before() const;
@@ -342,6 +349,10 @@ public:
     void set_start_type(SectionStart start);
     std::optional<Length> page_width() const;
     std::optional<Length> page_height() const;
+    // True when the page is set landscape (w:orient).
+    bool landscape() const;
+    // The page's size; its orientation follows it (landscape only when wider than high), and a
+    // paper code of the old size (w:code) goes, since it would name another paper.
     void set_page_size(Length width, Length height);
     // Missing margins read as zero. Setting any margin writes all seven attributes.
     PageMargins margins() const;

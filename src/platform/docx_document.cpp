@@ -188,10 +188,17 @@ std::optional<Length> Section::page_height() const {
     return Length::twips(*v);
 }
 
+bool Section::landscape() const {
+    return QString::fromUtf8(N(node_).child("w:pgSz").attribute("w:orient").value()) == QStringLiteral("landscape");
+}
+
 void Section::set_page_size(Length width, Length height) {
     xml_node sz = ensure_child(N(node_), "w:pgSz", kSectPrOrder);
     set_attr(sz, "w:w", width.to_twips());
     set_attr(sz, "w:h", height.to_twips());
+    sz.remove_attribute("w:code");
+    sz.remove_attribute("w:orient");
+    if (width.to_twips() > height.to_twips()) sz.append_attribute("w:orient") = "landscape";
 }
 
 PageMargins Section::margins() const {

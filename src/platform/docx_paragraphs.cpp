@@ -185,6 +185,8 @@ void Paragraph::set_space_before(Length v) { set_spacing_before(PPR, v); }
 void Paragraph::set_space_after(Length v) { set_spacing_after(PPR, v); }
 void Paragraph::set_line_spacing(double multiple) { set_spacing_line(PPR, multiple); }
 void Paragraph::set_keep_with_next(bool on) { set_on_off(PPR, "w:keepNext", on, kPPrOrder); }
+void Paragraph::set_keep_lines(bool on) { set_on_off(PPR, "w:keepLines", on, kPPrOrder); }
+void Paragraph::set_widow_control(bool on) { set_on_off(PPR, "w:widowControl", on, kPPrOrder); }
 
 void Paragraph::add_tab_stop(Length position, const QString& alignment) {
     xml_node tabs = ensure_child(PPR, "w:tabs", kPPrOrder);
@@ -219,6 +221,8 @@ void Paragraph::set_border_right(const Border& b) { set_pbdr(PPR, "w:right", b);
 
 std::optional<Alignment> Paragraph::alignment() const { return justification(N(node_).child("w:pPr")); }
 std::optional<bool> Paragraph::keep_with_next() const { return on_off(N(node_).child("w:pPr"), "w:keepNext"); }
+std::optional<bool> Paragraph::keep_lines() const { return on_off(N(node_).child("w:pPr"), "w:keepLines"); }
+std::optional<bool> Paragraph::widow_control() const { return on_off(N(node_).child("w:pPr"), "w:widowControl"); }
 std::optional<Length> Paragraph::indent_left() const {
     xml_node ind = N(node_).child("w:pPr").child("w:ind");
     auto v = attr_int(ind, "w:left");

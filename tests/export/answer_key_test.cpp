@@ -311,6 +311,57 @@ TEST(VocabularyKeys, PrintTheAnswerOnceAndNoLabel) {
     EXPECT_TRUE(h.errors.empty());
 }
 
+// A 어휘종합 or 내용종합 explanation cell holds the answer part of its quiz: the answers of its
+// questions ("(1) ②" a line, or "(1) ① (2) ④" on one line), the label "Explanations:" and the
+// explanations. Their keys print the answers once, in their column, and no English label: the
+// head goes when it is nothing but answers or is the answer cell itself; a head that says more
+// stays, and so does a cell without the label.
+TEST(QuizKeys, PrintTheAnswersOnceAndNoLabel) {
+    struct Case {
+        QString answer;  // column D
+        QString stored;  // column E
+        QString printed;
+    };
+    const std::vector<Case> cases = {
+        {"(1) ②\n(2) ①\n(3) ②\n(4) ③", "(1) ②\n(2) ①\n(3) ②\n(4) ③\n\nExplanations:\n(1) mitigate는 ease와 같다.\n(2) release는 give off다.",
+         "(1) mitigate는 ease와 같다.\n(2) release는 give off다."},
+        {"(1) ①\n(2) ④\n(3) ②\n(4) ③", "(1) ① (2) ④ (3) ② (4) ③\nExplanations:\n(1) 첫째 해설\n(2) 둘째 해설", "(1) 첫째 해설\n(2) 둘째 해설"},
+        {"(1) ①, ③\n(2) ⑤", "(1) ①, ③ (2) ⑤ Explanations: (1) 둘 다 맞다.", "(1) 둘 다 맞다."},
+        {"(1) T\n(2) F", "(1) T (2) F\n\nExplanations:\n(1) 본문과 같다.\n(2) 본문과 다르다.", "(1) 본문과 같다.\n(2) 본문과 다르다."},
+        {"(1) ②", "(1) ② 셋째 문장이 근거다.\nExplanations:\n(1) 나무가 식힌다.", "(1) ② 셋째 문장이 근거다.\n(1) 나무가 식힌다."},
+        {"(1) ②", "(1) 나무가 공기를 식힌다고 했다.", "(1) 나무가 공기를 식힌다고 했다."},
+    };
+    const QString passage = "Trees cool the streets.";
+    const QString vocabulary = passage + "\n(1) 밑줄 친 \"cool\"의 의미로 가장 적절한 것은?\n① warm ② chill ③ dry ④ hold";
+    const QString content = "(1) 윗글의 내용과 일치하는 것은?\n① Trees warm streets.\n② Trees cool streets.";
+    Rows vocabulary_rows, content_rows;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const QString id = QString::number(i + 1);
+        vocabulary_rows.push_back(row(id, vocabulary, cases[i].answer, cases[i].stored, passage));
+        content_rows.push_back(row(id, content, cases[i].answer, cases[i].stored, passage));
+    }
+    ConverterHarness h;
+    make_workbook(h.workbook_path(), {{"대기열", {{"1", passage}}}, {"어휘종합_Normal", vocabulary_rows},
+                                      {"내용종합_Normal", content_rows}});
+    h.box = "1\n2\n3\n4\n5\n6";
+    ASSERT_TRUE(h.run({{"어휘종합_Normal", true}, {"내용종합_Normal", true}}, {"어휘종합", "내용종합"}))
+        << h.all_messages().join("\n").toStdString();
+
+    const docx::Document booklet = docx::Document::open(h.output_path());
+    const std::vector<docx::Table> tables = booklet.tables();
+    ASSERT_GE(tables.size(), 2u);
+    for (std::size_t t = 0; t < 2; ++t) {
+        SCOPED_TRACE(t);
+        ASSERT_EQ(tables[t].row_count(), static_cast<int>(cases.size()) + 1);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const int r = static_cast<int>(i) + 1;
+            EXPECT_EQ(tables[t].cell(r, 1).text(), cases[i].answer);
+            EXPECT_EQ(tables[t].cell(r, 2).text(), cases[i].printed) << cases[i].stored.toStdString();
+        }
+    }
+    EXPECT_TRUE(h.errors.empty());
+}
+
 TEST(AnswerKeyNames, KindsAndLastTitle) {
     EXPECT_EQ(answer_kind_name("3. 빈칸추론_Normal"), "빈칸추론");
     EXPECT_EQ(answer_kind_name("12. 내용일치(한)"), "내용일치(한)");

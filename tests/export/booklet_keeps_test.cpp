@@ -1,8 +1,9 @@
 // What keeps the booklet's tables readable across page breaks, read back from the written
 // document: a header row keeps with the row after it; a table's last rows keep with the rows
-// before them, so it ends with at least three rows on its last page or stands whole; a section's
-// quick-answer tables keep together as one block while a page holds them, and otherwise at least
-// the last table keeps with the one before it. Choice lines are set flush left in the justified
+// before them, so it ends with at least three rows on its last page or stands whole; every row
+// of the key and of the quick answers stands whole on one page; a section's quick-answer tables
+// keep together as one block while a page holds them, and otherwise at least the last table
+// keeps with the one before it. Choice lines are set flush left in the justified
 // question text.
 #include "booklet_support.h"
 #include "export/formatting_primitives.h"
@@ -122,13 +123,14 @@ TEST(BookletKeeps, ASectionsQuickAnswerTablesKeepTogetherWhileAPageHoldsThem) {
             // kept whole, and the one before the last always.
             const bool with_next = i + 1 < tables.size() && (c.whole || i + 2 == tables.size());
             EXPECT_EQ(row_keeps(tables[i]), with_next ? QStringLiteral("KK") : QStringLiteral("K-"));
+            for (int r = 0; r < tables[i].row_count(); ++r) EXPECT_EQ(tables[i].row_cant_split(r), true) << "row " << r << " whole";
         }
     }
 }
 
 // The mock test's quick answers through a whole export: the title row of passage numbers keeps
 // with the answers under it, and the set's tables with each other; the booklet's other tables
-// keep their ends too.
+// keep their ends too; no row of any table splits.
 TEST(BookletKeeps, TheMockTestsQuickAnswersThroughAnExport) {
     ConverterHarness h;
     Rows rows;
@@ -145,6 +147,8 @@ TEST(BookletKeeps, TheMockTestsQuickAnswersThroughAnExport) {
     EXPECT_EQ(row_keeps(tables[1]), "KK");
     EXPECT_EQ(row_keeps(tables[2]), "KK");
     EXPECT_EQ(row_keeps(tables[3]), "K-");
+    for (const docx::Table& t : tables)
+        for (int r = 0; r < t.row_count(); ++r) EXPECT_EQ(t.row_cant_split(r), true) << t.cell(0, 0).text().toStdString() << " row " << r;
 }
 
 // A wrapped choice is not stretched: every choice line is set flush left, in sheet sections, in

@@ -23,6 +23,7 @@
 using namespace sorvik::test::booklet_support;
 using sorvik::test::Line;
 using sorvik::test::Page;
+using sorvik::test::column_lines;
 using sorvik::test::page_lines;
 
 namespace {
@@ -192,15 +193,6 @@ Rows many_mock_rows(int count) {
         }
     }
     return rows;
-}
-
-// The lines of one column of a page, top to bottom.
-std::vector<Line> column_lines(const Page& page, int columns, int column) {
-    std::vector<Line> out;
-    for (const Line& l : page.lines)
-        if (columns == 1 || (l.x < page.width / 2 ? 0 : 1) == column) out.push_back(l);
-    std::sort(out.begin(), out.end(), [](const Line& a, const Line& b) { return a.y < b.y; });
-    return out;
 }
 
 // What a column break strands on the question pages: a question's title, a long item's label,

@@ -158,4 +158,15 @@ inline docx::Document styled_document() {
     return doc;
 }
 
+// An A4 document with the booklet's styles (made from `layout`) and margins, in one column or
+// two, as the export starts one.
+inline docx::Document a4_booklet_document(const StyleLayout& layout = {}, bool two_columns = false) {
+    docx::Document doc = docx::Document::blank();
+    define_styles(doc, layout);
+    doc.first_section().set_page_size(docx::Length::cm(21), docx::Length::cm(29.7));
+    set_booklet_margins(doc.last_section());
+    set_section_columns(doc.last_section(), two_columns);
+    return doc;
+}
+
 }  // namespace sorvik::test::booklet_support

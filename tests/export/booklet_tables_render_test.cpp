@@ -1,9 +1,10 @@
 // The booklet's tables as LibreOffice breaks them over pages: word tables of many lengths one
 // after another, as a 동반의어 or 영영정의 sheet prints them, never leave one or two rows alone on
 // a page; the quick answers of many sections, one after another, never leave a row of item
-// numbers at a page's foot without its answers, nor a short section's tables on two pages; and
-// the key's narrow columns hold their headers and two circled answers on one line at 9 pt. The
-// pages are kept as PNG files in build/screens to be looked at.
+// numbers at a page's foot without its answers, nor a short section's tables on two pages, nor
+// an answer's lines on two pages; the keys of quizzes print each answer once; and the key's
+// narrow columns hold their headers and two circled answers on one line at 9 pt. The pages are
+// kept as PNG files in build/screens to be looked at.
 #include "booklet_support.h"
 #include "export/answer_tables.h"
 #include "export/formatting_primitives.h"
@@ -25,28 +26,13 @@ using sorvik::test::Page;
 
 namespace {
 
-// An A4 document with the booklet's styles and margins, as the export starts one.
-docx::Document booklet_document() {
-    docx::Document doc = styled_document();
-    doc.first_section().set_page_size(docx::Length::cm(21), docx::Length::cm(29.7));
-    set_booklet_margins(doc.last_section());
-    return doc;
-}
-
 class BookletTables : public ::testing::Test {
 protected:
     void SetUp() override { SORVIK_NEED_LIBREOFFICE(); }
 
     // Saves, renders and keeps the pages as build/screens/<name>-<n>.png; returns the pages.
     std::vector<Page> render(docx::Document& doc, const QString& name) {
-        doc.save(h.output_path());
-        const QString out_dir = h.path("pdf");
-        QDir().mkpath(out_dir);
-        const auto conversion = sorvik::test::convert_with_libreoffice(h.output_path(), out_dir);
-        EXPECT_TRUE(conversion.ok) << conversion.error.toStdString();
-        QString why;
-        EXPECT_TRUE(sorvik::test::keep_pages_as_pictures(conversion.output_path, name, 60, &why)) << why.toStdString();
-        return sorvik::test::page_lines(conversion.output_path);
+        return sorvik::test::render_booklet(doc, h.output_path(), h.path("pdf"), name);
     }
 
     ConverterHarness h;
@@ -56,7 +42,7 @@ protected:
 // that the page break falls anywhere from before the table's end to well inside it: every table
 // that runs over has at least three of its rows on its last page.
 TEST_F(BookletTables, WordTablesEndWithAtLeastThreeRowsOnTheirLastPage) {
-    docx::Document doc = booklet_document();
+    docx::Document doc = a4_booklet_document();
     const int tables = 16;
     for (int t = 0; t < tables; ++t) {
         if (t > 0) add_section_break(doc);
@@ -111,7 +97,7 @@ TEST_F(BookletTables, WordTablesEndWithAtLeastThreeRowsOnTheirLastPage) {
 // numbers never ends a page (its answers under it on the next), and the few tables of a section
 // stand on one page.
 TEST_F(BookletTables, QuickAnswerTablesKeepTheirRowsAndTheirSectionTogether) {
-    docx::Document doc = booklet_document();
+    docx::Document doc = a4_booklet_document();
     const int sections = 25;
     for (int s = 0; s < sections; ++s) {
         std::vector<AnswerRecord> records;
@@ -140,12 +126,101 @@ TEST_F(BookletTables, QuickAnswerTablesKeepTheirRowsAndTheirSectionTogether) {
     EXPECT_EQ(stranded, QStringList());
 }
 
+// The quick answers of composition sections, whose answers run over several lines (an 영작 row
+// shows the explanation), each on a page of its own below more and more lines of text, so that
+// its page ends fall anywhere within the rows: every item's lines stand on one page, as the key's
+// rows do, though the sections' tables run over several pages.
+TEST_F(BookletTables, QuickAnswerRowsOfSeveralLinesStandOnOnePage) {
+    docx::Document doc = a4_booklet_document();
+    const int sections = 8;
+    for (int s = 0; s < sections; ++s) {
+        if (s > 0) add_page_break(doc);
+        for (int f = 0; f < 4 * s; ++f)
+            doc.add_paragraph(QStringLiteral("A line above section %1.").arg(s + 1), STYLE_NORMAL_MODIFIED);
+        std::vector<AnswerRecord> records;
+        for (int i = 1; i <= 40; ++i) {
+            QStringList lines;
+            for (int l = 1; l <= 4 + (i + s) % 5; ++l) lines << QStringLiteral("(%1) q%2i%3 T").arg(l).arg(s).arg(i);
+            records.push_back({QString::number(i), QStringLiteral(" "), lines.join('\n')});
+        }
+        빠른정답찾기(doc, QStringLiteral("%1. 영작1_Hard").arg(s + 1), records);
+    }
+    const std::vector<Page> pages = render(doc, "quick_answer_rows_over_pages");
+
+    static const QRegularExpression token(QStringLiteral("q(\\d+)i(\\d+) "));
+    std::map<std::pair<int, int>, std::set<std::size_t>> pages_of_item;
+    std::map<int, std::set<std::size_t>> pages_of_section;
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        for (const Line& l : pages[p].lines)
+            for (auto it = token.globalMatch(l.text + ' '); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                pages_of_item[{m.captured(1).toInt(), m.captured(2).toInt()}].insert(p);
+                pages_of_section[m.captured(1).toInt()].insert(p);
+            }
+    ASSERT_EQ(pages_of_item.size(), static_cast<std::size_t>(sections * 40));
+    QStringList split;
+    for (const auto& [item, on] : pages_of_item)
+        if (on.size() > 1)
+            split << QStringLiteral("section %1 item %2 on pages %3 and %4")
+                         .arg(item.first + 1)
+                         .arg(item.second)
+                         .arg(*on.begin() + 1)
+                         .arg(*on.rbegin() + 1);
+    EXPECT_EQ(split, QStringList());
+    int running_over = 0;
+    for (const auto& [section, on] : pages_of_section) running_over += on.size() > 1 ? 1 : 0;
+    EXPECT_EQ(running_over, sections) << "every section's rows meet a page end";
+}
+
+// The keys of 어휘종합 and 내용종합 quizzes whose explanation cells hold what the quiz parser
+// stores: the answers ("(1) ②" a line, or all on one), the label "Explanations:", the
+// explanations. On the key's pages every answer stands once, in the answer column, and no
+// English label is printed.
+TEST_F(BookletTables, QuizKeysPrintEachAnswerOnceAndNoEnglishLabel) {
+    const QStringList circled = {"①", "②", "③", "④"};
+    Rows vocabulary, content;
+    int answers = 0;
+    for (int n = 1; n <= 6; ++n) {
+        QStringList lines, why;
+        for (int q = 1; q <= 4; ++q) {
+            lines << QStringLiteral("(%1) %2").arg(q).arg(circled[(n + q) % 4]);
+            why << QStringLiteral("(%1) 지문 %2의 %1번 문항 해설이다.").arg(q).arg(n);
+            ++answers;
+        }
+        const QString stored = (n % 2 ? lines.join('\n') + "\n" : lines.join(' ')) + "\nExplanations:\n" + why.join('\n');
+        const QString id = QString::number(n);
+        vocabulary.push_back(row(id, "Trees cool streets.\n(1) 밑줄 친 \"cool\"의 의미는?\n① warm ② chill ③ dry ④ hold",
+                                 lines.join('\n'), stored, "Trees cool streets."));
+        content.push_back(row(id, "(1) 윗글의 내용과 일치하는 것은?\n① Trees warm.\n② Trees cool.", lines.join('\n'), stored));
+    }
+    make_workbook(h.workbook_path(), {{"대기열", {{"1", "지문"}}}, {"어휘종합_Normal", vocabulary}, {"내용종합_Normal", content}});
+    h.box = "1\n2\n3\n4\n5\n6";
+    ASSERT_TRUE(h.run({{"어휘종합_Normal", true}, {"내용종합_Normal", true}}, {"어휘종합", "내용종합"}))
+        << h.all_messages().join("\n").toStdString();
+    const std::vector<Page> pages = sorvik::test::render_pages(h.output_path(), h.path("pdf"), "quiz_keys");
+
+    static const QRegularExpression answer(QStringLiteral("\\(\\d\\) [①-④]"));
+    int printed = 0;
+    QStringList labels;
+    bool key = false;
+    for (const Page& p : pages)
+        for (const Line& l : p.lines) {
+            if (l.text == "정답 및 해설") key = true;
+            if (l.text == "빠른 정답 찾기") key = false;
+            if (!key) continue;
+            printed += static_cast<int>(l.text.count(answer));
+            if (l.text.contains("Explanation")) labels << l.text;
+        }
+    EXPECT_EQ(printed, 2 * answers) << "each answer once in each of the two keys";
+    EXPECT_EQ(labels, QStringList());
+}
+
 // The key of a mock test and of a past-exam set at 9 pt: "번호" and "정답" stay whole, and
 // every two-answer item's answers ("②⑤", "①④") stand on one line of the answer column.
 TEST_F(BookletTables, KeyColumnsHoldTheirHeadersAndTwoAnswersAtNinePoints) {
     h.settings.layout.size_exp = 9;
     ExcelToWordConverter& conv = h.make();
-    docx::Document doc = booklet_document();
+    docx::Document doc = a4_booklet_document();
     std::vector<AnswerRecord> records;
     for (int i = 1; i <= 12; ++i) {
         const QString answer = i % 3 == 0 ? "②⑤" : i % 3 == 1 ? "①④" : "③";

@@ -1,7 +1,8 @@
 // Covers that were not made for the booklet, exported with two columns: a one-section cover
 // with a picture, a cover saved by LibreOffice, a booklet of this program, a cover set in two
 // columns itself. Each ends in a one-column section of its own with the template's margins and
-// page size; the questions start in the next section, on a new page, with the booklet's.
+// paper; the questions start in the next section, on a new page, with the booklet's margins on
+// A4 portrait (covers on other paper: cover_paper_test.cpp).
 #include "booklet_support.h"
 #include "export/cover_document.h"
 #include "support/broken_docx.h"
@@ -112,7 +113,10 @@ TEST(DriverCoverSection, EveryCoverEndsInAOneColumnSectionOfItsOwn) {
         EXPECT_EQ(questions.properties.margins().left.to_twips(), docx::Length::cm(1.9).to_twips());
         EXPECT_EQ(questions.properties.margins().top.to_twips(), docx::Length::cm(1.5).to_twips());
         EXPECT_EQ(questions.properties.start_type(), docx::SectionStart::NewPage);
-        EXPECT_EQ(questions.properties.page_width(), original.sections().back().page_width()) << "the cover's paper";
+        EXPECT_EQ(cover_end.properties.page_width(), original.sections().back().page_width()) << "the cover's paper";
+        EXPECT_EQ(questions.properties.page_width()->to_twips(), 11906) << "the booklet's A4";
+        EXPECT_EQ(questions.properties.page_height()->to_twips(), 16838);
+        EXPECT_FALSE(questions.properties.landscape());
     }
 }
 

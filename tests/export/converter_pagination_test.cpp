@@ -1,6 +1,7 @@
 // How the question sections break into pages and lines: a section title, a passage number and
-// the lines between them and the passage box keep with the box's first lines, and justified
-// lines that end in a line break keep their spacing whatever the cover template's settings.
+// the lines between them and the passage box keep with the box, a box that fits its column
+// stands whole and keeps with its stem, and justified lines that end in a line break keep their
+// spacing whatever the cover template's settings.
 #include "booklet_support.h"
 
 #include <QFile>
@@ -36,10 +37,14 @@ QByteArray template_without_settings() {
     return du::make_zip(parts);
 }
 
-// Every passage number, and every line between it and the passage box, keeps with the next
-// paragraph, and so does every choice line but a question's last (the choices stand in one
-// column); the box and the rest do not, so a long question may still break inside.
-TEST(Pagination, TitleNumberLeadLinesAndChoicesKeepTogether) {
+// What keeps with the next paragraph, through the question pages: every section title,
+// passage number and line between it and the passage box; a box that fits in its column,
+// every line of it, and its last line with what follows; the stem before the first choice and
+// every choice line but a question's last (the choices stand in one column); the arrow of the
+// summary and the head of its choice table; a composition's example and the blank line under
+// it, with the answer line. Nothing else keeps: a question's last choice or answer line, the
+// line before the answer chapter's title.
+TEST(Pagination, TitleNumberLeadLinesBoxesStemsAndChoicesKeepTogether) {
     ConverterHarness h;
     make_workbook(h.workbook_path(),
                   {{"대기열", {{"1", "지문"}}},
@@ -54,22 +59,43 @@ TEST(Pagination, TitleNumberLeadLinesAndChoicesKeepTogether) {
     ASSERT_TRUE(h.run(state, {"밑줄의미", "영작1", "요약", "빈칸추론"})) << h.all_messages().join("\n").toStdString();
 
     const docx::Document doc = docx::Document::open(h.output_path());
-    // The choices of 밑줄의미 and 빈칸추론 but their last, and the head of 요약's choice table.
-    const QStringList choices_kept = {"① ⓐ: x", "① a", "② b", "          (A)\t\t       (B)"};
-    bool before_box = false;
-    int kept = 0;
+    QStringList keeps;
     for (const docx::Paragraph& p : doc.paragraphs()) {
         if (p.text() == "정답 및 해설") break;
-        const QString style = p.style_name();
-        if (style == "Heading 1" || style == "Heading_num") before_box = true;
-        if (style == "Normal_modified_box") before_box = false;
-        if (p.ends_section()) continue;  // the break between two sections
-        const bool keeps = before_box || choices_kept.contains(p.text());
-        kept += keeps ? 1 : 0;
-        EXPECT_EQ(p.keep_with_next().value_or(false), keeps) << style.toStdString() << "|" << p.text().toStdString();
+        if (p.ends_section()) continue;  // the blank line that closes a section
+        keeps << (p.keep_with_next().value_or(false) ? "K " : "- ") + p.style_name() + "|" + p.text();
     }
-    // Four titles and numbers, the lead lines of 밑줄의미, 영작1 and 요약, and the choices.
-    EXPECT_EQ(kept, 4 * 2 + 3 + 4);
+    EXPECT_EQ(keeps, (QStringList{
+                         "K Heading 1|1. 밑줄의미_Normal",
+                         "K Heading_num|1",
+                         "K Normal_modified|밑줄 친 ⓐ-ⓔ에 대한 설명으로 적절하지 않은 것을 고르시오.",
+                         "K Normal_modified_box|The ⓐ text.",
+                         "K Normal_modified|① ⓐ: x",
+                         "- Normal_modified|② ⓑ: y",
+                         "K Heading 1|2. 영작1_Normal",
+                         "K Heading_num|1",
+                         "K Normal_modified|다음의 밑줄 친 우리말을 영작하시오. (5단어)",
+                         "K Normal_modified_box|Only this.",
+                         "K Normal_modified|[보기] a, b",
+                         "K Normal_modified|",
+                         "- Normal_modified|→ " + QString(92, '_'),
+                         "K Heading 1|3. 요약_Normal",
+                         "K Heading_num|1",
+                         "K Normal_modified|다음 글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?",
+                         "K Normal_modified_box|PASSAGE",
+                         "K Normal_modified|⇩",
+                         "K Normal_modified_box|Habits are (A)____.",
+                         "K Normal_modified|          (A)\t\t       (B)",
+                         "- Normal_modified|① built\t...\t kept",
+                         "K Heading 1|4. 빈칸추론_Normal",
+                         "K Heading_num|1",
+                         "K Normal_modified_box|BLANK text.",
+                         "K Normal_modified|Which of the following fits?",
+                         "K Normal_modified|① a",
+                         "K Normal_modified|② b",
+                         "- Normal_modified|③ c",
+                         "- Normal|\n\n\n\n\n",
+                     }));
 }
 
 // Word and LibreOffice spread a justified line that ends in a line break over the whole line,

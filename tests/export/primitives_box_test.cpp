@@ -70,6 +70,53 @@ TEST(BookletBox, LinesFormOneClosedBox) {
     }
 }
 
+// A passage box keeps on the page by its length in the section being written: one that fits in
+// a column (a page in one column, at the passage's size) stands whole - every line kept with
+// the next, none split - and a longer one flows, each paragraph with widow control; either way
+// its last line keeps with what follows (the stem), unless it is a part of a long reading. The
+// same box can be whole on a page of one column and flow in one of two.
+TEST(BookletBox, ABoxThatFitsAColumnIsKeptWholeALongerOneFlows) {
+    auto passage = [](int lines, int words) {
+        QStringList out;
+        for (int l = 0; l < lines; ++l) out << QStringList(words, QStringLiteral("passage")).join(' ');
+        return out.join('\n');
+    };
+    struct Case {
+        const char* what;
+        int columns;
+        double size;
+        QString text;
+        bool whole;
+        bool follows = true;  // kept with what follows
+    };
+    const Case cases[] = {
+        {"a short box in one column", 1, 8, passage(4, 18), true},
+        {"a page and a half in one column", 1, 8, passage(70, 18), false},
+        {"a short box in two columns", 2, 8, passage(4, 18), true},
+        {"half a page at 11 pt in one column", 1, 11, passage(12, 18), true},
+        {"the same half page at 11 pt in two columns", 2, 11, passage(12, 18), false},
+        {"one line", 2, 11, QStringLiteral("A single line."), true},
+        {"a short part of a long reading", 2, 11, passage(3, 18), true, false},
+        {"a long part of a long reading", 2, 11, passage(12, 18), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sorvik::booklet::StyleLayout layout;
+        layout.size_text = c.size;
+        docx::Document doc = booklet_document(layout);
+        doc.last_section().set_margins(docx::Length::cm(1.5), docx::Length::cm(1.6), docx::Length::cm(1.9), docx::Length::cm(1.9));
+        doc.last_section().set_columns(c.columns, c.columns > 1);
+        const std::vector<docx::Paragraph> ps = add_passage_box(doc, c.text, c.follows);
+        ASSERT_EQ(ps.size(), static_cast<std::size_t>(c.text.count('\n') + 1));
+        for (std::size_t i = 0; i < ps.size(); ++i) {
+            const bool last = i + 1 == ps.size();
+            EXPECT_EQ(ps[i].keep_lines().value_or(false), c.whole) << i;
+            EXPECT_EQ(ps[i].keep_with_next().value_or(false), last ? c.follows : c.whole) << i;
+            EXPECT_EQ(ps[i].widow_control().value_or(false), !c.whole) << i;
+        }
+    }
+}
+
 TEST(BookletBox, GlossLinesAreRightAlignedInsideTheBox) {
     docx::Document doc = booklet_document();
     const auto ps = box(doc, {"The passage.", "*abundant 풍부한"});

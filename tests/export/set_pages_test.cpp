@@ -549,9 +549,12 @@ TEST_F(SetPages, CompletionLineNamesExactlyWhatTheBookletLeavesOut) {
 
 // A question's first line (its title, a long item's label, a sub-question) keeps with the
 // first lines of what follows it, a long passage's part label with its part, the line before a
-// footnote with the footnote, and a question's choices with one another, so none of them
-// stands alone at the foot or the head of a page or column; nothing else is held together, so
-// a question may still break inside its box.
+// footnote with the footnote, a box that fits its column with itself and with what follows it
+// (a long reading's parts but the last with nothing after them, its end with its first
+// question), the stem with the first choice, the summary's arrow with its sentence, a
+// composition's example with its answer line, and a question's choices with one another, so
+// none of them stands alone at the foot or the head of a page or column; nothing else is held
+// together.
 TEST_F(SetPages, TitlesLabelsFootnotesAndChoicesKeepWithWhatFollows) {
     const Rows past = {
         row("24-03-고1-25 // 도표_Normal", "다음 도표의 내용과 일치하지 않는 것은?\nThe graph shows rates.\n① In 2020, a"),
@@ -584,9 +587,13 @@ TEST_F(SetPages, TitlesLabelsFootnotesAndChoicesKeepWithWhatFollows) {
     EXPECT_EQ(kept, (QStringList{
                         "Heading 1|1. 기출문제세트1",
                         "Normal_left|1. 다음 도표의 내용과 일치하지 않는 것은?",
+                        "Normal_modified|The graph shows rates.",
                         "Normal_left|2. 다음 글의 목적으로 가장 적절한 것은?",
+                        "Normal_modified_box|Dear Kim,",
+                        "Normal_modified_box|Line two.",
                         "Normal_modified|① a",
                         "Normal_modified|[3~4] 다음 글을 읽고, 물음에 답하시오.",
+                        "Normal_modified_box|LONG passage.",
                         "Normal_left|3. 윗글의 제목으로 가장 적절한 것은?",
                         "Normal_left|4. 윗글의 요지는?",
                         "Normal_left|5. 다음 글에서 전체 흐름과 관계 없는 문장은?",
@@ -595,6 +602,7 @@ TEST_F(SetPages, TitlesLabelsFootnotesAndChoicesKeepWithWhatFollows) {
                         "Normal_modified|(A)",
                         "Normal_modified|(B)",
                         "Normal_modified_box|Second part.",
+                        "Normal_right|* part: 부분",
                         "Normal_left|6. 순서는?",
                         "Normal_modified|① (B)-(A)",
                         "Normal_left|7. 대상은?",
@@ -603,10 +611,17 @@ TEST_F(SetPages, TitlesLabelsFootnotesAndChoicesKeepWithWhatFollows) {
                         "Normal_modified|② y",
                         "Heading 1|2. 실전모의고사 1회",
                         "Normal_left|1. 다음의 밑줄 친 우리말을 영작하시오. (7단어)",
+                        "Normal_modified_box|Text 우리말.",
+                        "Normal_modified|[보기] a, b",
+                        "Normal_modified|",
                         "Normal_left|2. 다음 글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?",
+                        "Normal_modified_box|The passage.",
+                        "Normal_modified|⇩",
+                        "Normal_modified_box|Habits are (A)____ and (B)____.",
                         "Normal_modified|          (A)\t\t       (B)",
                         "Normal_modified|① built\t...\t kept",
                         "Normal_left|3. 다음 빈칸에 들어갈 말로 가장 적절한 것을 고르시오.",
+                        "Normal_modified_box|BLANK passage text.",
                         "Normal_modified|① a",
                     }));
 }

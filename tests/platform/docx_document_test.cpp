@@ -107,6 +107,9 @@ TEST(DocxParagraphs, PropertiesAreWrittenInSchemaOrderWhateverTheCallOrder) {
     p.set_border_bottom(Border{});
     p.set_border_left(Border{});
     p.set_border_top(Border{});
+    p.set_widow_control(true);
+    p.set_keep_lines(true);
+    p.set_keep_with_next(true);
     p.set_style("Heading 1");
     DocxRun r = p.add_run();
     r.set_shading(Rgb{1, 2, 3});
@@ -145,6 +148,13 @@ TEST(DocxParagraphs, PropertiesAreWrittenInSchemaOrderWhateverTheCallOrder) {
 
     EXPECT_EQ(p.indent_left()->to_twips(), 100);
     EXPECT_EQ(*p.line_spacing(), 1.2);
+    EXPECT_EQ(p.keep_lines(), true);
+    EXPECT_EQ(p.widow_control(), true);
+    const QString out = du::python_docx(doc.to_bytes(), R"(
+f = doc.paragraphs[0].paragraph_format
+print(f.keep_with_next, f.keep_together, f.widow_control)
+)");
+    EXPECT_EQ(out, "True True True\n") << "what Word calls keep with next, keep lines together and widow control";
     ASSERT_EQ(p.tab_stops().size(), 2u);
     EXPECT_EQ(p.tab_stops()[0].position.to_twips(), 1584) << "tab stops stay sorted";
     EXPECT_EQ(c.margin("left"), 60);

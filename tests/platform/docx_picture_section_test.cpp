@@ -2,10 +2,12 @@
 // and sections (page size, margins, columns with a separator, new-page and odd-page starts).
 #include "platform/docx.h"
 #include "platform/docx_test_util.h"
+#include "support/python_peer.h"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace sorvik::platform::docx;
 using DocxRun = sorvik::platform::docx::Run;
@@ -143,6 +145,53 @@ for s in doc.sections:
     print(s.start_type, round(s.top_margin.cm, 2), round(s.left_margin.cm, 2), s._sectPr.xpath('string(w:cols/@w:num)'))
 )");
     EXPECT_EQ(out, "NEW_PAGE (2) 1.5 1.9 \nNEW_PAGE (2) 1.5 1.9 2\nODD_PAGE (4) 1.5 1.9 1\n");
+}
+
+// A page made elsewhere on other paper (python-docx's own Letter page, set landscape and given
+// the paper code Word writes) takes the size it is given, and its orientation and paper code
+// follow the size, as python-docx and the XML read them.
+TEST(DocxSections, APageSizeSetsItsOrientationAndDropsTheOldPapersCode) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("letter landscape.docx");
+    const sorvik::test::PeerResult made = sorvik::test::run_python(QStringLiteral(R"(
+import sys, docx
+from docx.enum.section import WD_ORIENT
+from docx.oxml.ns import qn
+d = docx.Document()
+s = d.sections[0]
+s.orientation = WD_ORIENT.LANDSCAPE
+s.page_width, s.page_height = s.page_height, s.page_width
+s._sectPr.find(qn('w:pgSz')).set(qn('w:code'), '1')
+d.add_paragraph('cover')
+d.save(sys.argv[1])
+)"),
+                                                                   {path});
+    ASSERT_EQ(made.exit_code, 0) << made.err.toStdString();
+    struct Case {
+        const char* what;
+        Length width, height;
+        const char* read;  // orientation, width and height in twips as python-docx reads them
+    };
+    const Case cases[] = {
+        {"A4 portrait", Length::cm(21), Length::cm(29.7), "PORTRAIT (0) 11906 16838 None\n"},
+        {"A4 landscape", Length::cm(29.7), Length::cm(21), "LANDSCAPE (1) 16838 11906 None\n"},
+        {"a square page", Length::cm(20), Length::cm(20), "PORTRAIT (0) 11339 11339 None\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc = Document::open(path);
+        Section s = doc.last_section();
+        EXPECT_TRUE(s.landscape()) << "python-docx's landscape Letter page";
+        EXPECT_EQ(s.page_width()->to_twips(), 15840);
+        s.set_page_size(c.width, c.height);
+        EXPECT_EQ(s.landscape(), c.width.to_twips() > c.height.to_twips());
+        const QString out = du::python_docx(doc.to_bytes(), R"(
+from docx.oxml.ns import qn
+s = doc.sections[-1]
+print(s.orientation, s.page_width.twips, s.page_height.twips, s._sectPr.find(qn('w:pgSz')).get(qn('w:code')))
+)");
+        EXPECT_EQ(out, c.read);
+    }
 }
 
 TEST(DocxSections, HeaderReferencesAreInheritedNotCopied) {
