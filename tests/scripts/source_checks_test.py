@@ -47,7 +47,7 @@ def a_tree():
 
 class DocumentReferences(unittest.TestCase):
     def test_every_case_of_the_data_file(self):
-        _, cases = document_references.load_patterns()
+        _, cases, _ = document_references.load_patterns()
         self.assertGreaterEqual(sum(1 for must, _, _ in cases if must), 10)
         self.assertGreaterEqual(sum(1 for must, _, _ in cases if not must), 5)
         root = a_tree()
@@ -63,6 +63,26 @@ class DocumentReferences(unittest.TestCase):
             else:
                 self.assertFalse(hits, f"found in ordinary text: {hits}")
 
+    # Where a text of the data file's "anywhere" lines is planted: a C++ comment and string, a
+    # Python comment, prose, the build file.
+    PLACES = [("notes.cpp", "// {}"), ("texts.cpp", 'const char* kText = "{}";'), ("notes.py", "# {}"),
+              ("notes.md", "The order, {}."), ("CMakeLists.txt", "# {}")]
+
+    def test_each_form_wherever_it_stands(self):
+        _, _, anywhere = document_references.load_patterns()
+        self.assertGreaterEqual(len(anywhere), 6)
+        root = a_tree()
+        planted = []
+        for f, text in enumerate(anywhere):
+            for p, (name, line) in enumerate(self.PLACES):
+                planted.append((f"src/form{f:02d}_{p}/{name}", line.format(text)))
+        for rel, line in planted:
+            write(root, rel, line)
+        status, lines = run_check("document_references.py", root)
+        self.assertEqual(status, 1)
+        for rel, line in planted:
+            self.assertTrue([found for found in lines if found.startswith(rel + ":")], f"not found: {line!r} in {rel}")
+
     def test_a_clean_tree_passes(self):
         root = a_tree()
         write(root, "README.md", "The program reads the parts of a package, part by part.")
@@ -70,7 +90,7 @@ class DocumentReferences(unittest.TestCase):
         self.assertEqual((status, lines), (0, []))
 
     def test_the_check_looks_at_its_own_folder_and_the_top_files(self):
-        _, cases = document_references.load_patterns()
+        _, cases, _ = document_references.load_patterns()
         hash_line = next(line for must, name, line in cases if must and name.endswith(".py"))
         prose = next(line for must, name, line in cases if must and name.endswith(".md"))
         root = a_tree()
