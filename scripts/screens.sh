@@ -3,8 +3,9 @@
 # saved on Qt's xcb platform, each group of tests under an X server (Xvfb) of its own, so that no
 # test's windows cover another's screenshots or take its focus. A test whose name holds "Screens"
 # or "Screenshot" is one of them (tests/support/screens.h); here a missing display fails it
-# rather than skipping it, and so does a test that leaves no screenshot. Each test writes into a
-# folder of its own, <tree>/screens-xvfb/<test name>, left there for a person to look at.
+# rather than skipping it, and so does a test that leaves no screenshot, and a .png that is no
+# picture (scripts/picture_check.py). Each test writes into a folder of its own,
+# <tree>/screens-xvfb/<test name>, left there for a person to look at.
 # Usage: scripts/screens.sh [tree]   (default build/test)
 #   SORVIK_JOBS: how many X servers run side by side (default: half the processors, 1 to 4).
 set -euo pipefail
@@ -75,16 +76,26 @@ for ((g = 0; g < groups; g++)); do
   echo "== screenshot tests, display $((g + 1)) of $groups"
   cat "$work/group.$g"
 done
-# Every test leaves at least one picture in its folder: one that passed without taking any (a
-# window that was never shown, a folder it did not use) fails the pass.
+# Every .png a test leaves is a picture: a PNG that decodes, with a width and a height above zero
+# (scripts/picture_check.py); an empty or broken one fails the pass. Every test leaves at least
+# one picture in its folder: one that passed without taking any (a window that was never shown, a
+# folder it did not use, a file that is no picture) fails the pass.
+find "$shots" -name '*.png' -print0 | sort -z >"$work/pngs"
+: >"$work/pictures"
+if [ -s "$work/pngs" ]; then
+  if ! xargs -0 /usr/bin/python3 "$root/scripts/picture_check.py" <"$work/pngs" >"$work/pictures" 2>"$work/not-pictures"; then
+    sed 's/^/screens: not a picture: /' "$work/not-pictures" >&2
+    failed=1
+  fi
+fi
 empty=0
 for test in "${tests[@]}"; do
-  if [ -z "$(find "$(folder_of "$test")" -name '*.png' -print -quit 2>/dev/null)" ]; then
+  if ! grep -qF "$(folder_of "$test")/" "$work/pictures"; then
     echo "screens: $test left no screenshot in $(folder_of "$test")" >&2
     empty=$((empty + 1))
   fi
 done
-count="$(find "$shots" -name '*.png' | wc -l)"
+count="$(wc -l <"$work/pictures")"
 echo "screens: ${#tests[@]} tests on $groups displays in $((SECONDS - started)) s; $count screenshots in $shots"
 if [ "$empty" -gt 0 ]; then
   echo "screens: $empty test(s) without a screenshot" >&2

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing; checks the sources (scripts/checks/: no pointer to a chapter, piece or
 # section of an outside document in place of saying what the code does; every include in the order
-# of the folders, none relative, no widget header outside a ui/ folder); builds the test tree
-# (AddressSanitizer and UBSan, the benchmarks included but not run) and runs every test, the
-# screenshot tests on real displays under Xvfb (scripts/screens.sh); then runs every fuzz target
+# of the folders, none relative or computed, no widget header outside a ui/ folder); builds the
+# test tree (AddressSanitizer and UBSan, the benchmarks included but not run, each library linked
+# on its own over the levels below it) and runs every test, the screenshot tests on real displays
+# under Xvfb (scripts/screens.sh, every picture decoded); then runs every fuzz target
 # on its seeds and for its fixed time, about two minutes in all (scripts/fuzz.sh); then starts the
 # program as a new user would, with scripts/run.sh as it stands, and checks that it logs in.
 # Benchmarks are timed in their own Release tree: `bash scripts/build.sh bench`.

@@ -25,10 +25,12 @@ KINDS = ("text", "identifier", "test", "file")
 
 
 def load_patterns(path=PATTERNS):
-    """The patterns of the data file by kind, as [(compiled pattern, why)], and its tried cases
-    as [(True when it must be found, file name, line)]."""
+    """The patterns of the data file by kind, as [(compiled pattern, why)]; its tried cases as
+    [(True when it must be found, file name, line)]; and the texts it must find wherever they
+    stand, as [text]."""
     patterns = {kind: [] for kind in KINDS}
     cases = []
+    anywhere = []
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, start=1):
             line = line.rstrip("\n")
@@ -38,18 +40,22 @@ def load_patterns(path=PATTERNS):
             if len(fields) == 3 and fields[0] in ("finds", "passes"):
                 cases.append((fields[0] == "finds", fields[1], fields[2]))
                 continue
+            if len(fields) == 2 and fields[0] == "anywhere":
+                anywhere.append(fields[1])
+                continue
             if len(fields) != 3 or fields[0] not in patterns:
                 raise SystemExit(f"{path}:{number}: not \"kind | why | expression\" with a kind of {', '.join(KINDS)}")
             kind, why, expression = fields
             patterns[kind].append((re.compile(expression), why))
     if not all(patterns.values()):
         raise SystemExit(f"{path}: a kind without patterns")
-    return patterns, cases
+    return patterns, cases, anywhere
 
 
 # Test names (TEST(Suite, Name) and its kind).
 TEST_MACRO = re.compile(r"\b(?:TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\s*\(\s*(\w+)\s*,\s*(\w+)")
-IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+# Letters of any script: the code names some things in Korean.
+IDENTIFIER = re.compile(r"(?!\d)\w+")
 # Where an identifier's words meet: camel case, letters and digits.
 WORD_BREAK = re.compile(r"(?<=[a-z0-9])(?=[A-Z])|(?<=[A-Z])(?=[A-Z][a-z])|(?<=[A-Za-z])(?=[0-9])|(?<=[0-9])(?=[A-Za-z])")
 
@@ -158,7 +164,7 @@ def findings_in(rel, path, patterns):
 
 def main():
     root = repository_root(__file__)
-    patterns, _ = load_patterns()
+    patterns, _, _ = load_patterns()
     found = []
     files = [os.path.join(root, f) for f in FILES if os.path.isfile(os.path.join(root, f))]
     for folder in FOLDERS:

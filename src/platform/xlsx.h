@@ -76,8 +76,9 @@ struct Error {
     // The system's error number (errno) of the call that failed when a file could not be read,
     // made or written (a folder the user may not write in, a full disk); 0 when none is known.
     int system_error = 0;
-    QString sheet;    // the sheet the failure is about, when it is one sheet's
-    QString subject;  // the forbidden character of NameCharacter
+    // Every member has an initializer, so that Error{code, message} leaves the rest at theirs.
+    QString sheet{};    // the sheet the failure is about, when it is one sheet's
+    QString subject{};  // the forbidden character of NameCharacter
 
     // True for the codes that mean "this file is not a valid workbook or is corrupted":
     // NotAZip, DamagedZip, NotAWorkbook, UnsafeXml, TooLarge.

@@ -213,7 +213,7 @@ std::unique_ptr<Outcome> run_case(const QString& name, const QString& shots = QS
         EXPECT_TRUE(give_to_ordinary_user(out->dir.path(), 0755));
         EXPECT_TRUE(give_to_ordinary_user(out->folder, 0755));
         // Root's cover, which the ordinary user may not read.
-        if (stop == Stop::UnreadableCover) EXPECT_EQ(::chmod(QFile::encodeName(cover).constData(), 0600), 0);
+        if (stop == Stop::UnreadableCover) { EXPECT_EQ(::chmod(QFile::encodeName(cover).constData(), 0600), 0); }
     }
     PausedChild child;
     EXPECT_TRUE(child.start("booklet-failure", {name, out->folder, cover, result, shots}, ordinary)) << name.toStdString();
@@ -252,7 +252,7 @@ TEST(BookletFailureBoxes, AFolderAFullDiskOrACoverThatStopsTheBookletIsSaidInKor
                                     : QStringLiteral("log|") + kSaveLine.arg(booklet) + c.words;
         EXPECT_TRUE(said.startsWith(start)) << said.toStdString();
         EXPECT_TRUE(said.endsWith(QString::fromUtf8(c.system))) << said.toStdString();
-        if (QString::fromUtf8(c.name).contains("folder")) EXPECT_TRUE(said.contains(run->folder)) << said.toStdString();
+        if (QString::fromUtf8(c.name).contains("folder")) { EXPECT_TRUE(said.contains(run->folder)) << said.toStdString(); }
         EXPECT_EQ(run->lines[1], QStringLiteral("left|") + QString::fromUtf8(c.left));
     }
 }

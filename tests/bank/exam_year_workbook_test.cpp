@@ -116,10 +116,10 @@ TEST(BankWorkbooks, ADeeplyNestedDownloadIsUnreadableAndEndsNothing) {
         const bool readable = part == DeepPart::Comments;
         const ExamYearRead year = read_exam_year_workbook(bytes);
         EXPECT_EQ(year.failure, readable ? ExamReadFailure::None : ExamReadFailure::Unreadable);
-        if (readable) EXPECT_EQ(year.rows.size(), 3u);
+        if (readable) { EXPECT_EQ(year.rows.size(), 3u); }
         const auto sets = read_variant_workbook(bytes);
         EXPECT_EQ(sets.has_value(), readable);
-        if (sets) EXPECT_EQ(sets->size(), 2u);
+        if (sets) { EXPECT_EQ(sets->size(), 2u); }
     }
 }
 

@@ -219,9 +219,10 @@ TEST(FurtherPassages, TrueStatementsKeepTheVerbsOfTheirSentences) {
                 }
                 ASSERT_GE(best, 0) << statement.toStdString();
                 for (const dev::items::Token& t : text.sentences()[best].tokens)
-                    if (t.tag.startsWith(QLatin1String("VB")) && t.is_content())
+                    if (t.tag.startsWith(QLatin1String("VB")) && t.is_content()) {
                         EXPECT_TRUE(mine.contains(t.lower)) << "the verb " << t.text.toStdString() << " of " << text.sentences()[best].text.toStdString()
                                                             << "\nin " << statement.toStdString();
+                    }
             }
         }
     }
@@ -401,6 +402,6 @@ TEST(FurtherPassages, ASummaryIsMadeWhereThePointNamesTooLittleAndItsWrongWordsA
         const QStringList right = choices.value(answer[0] - 1).split(QStringLiteral(" - "));
         for (const QString& choice : choices)
             for (const QString& word : choice.split(QStringLiteral(" - ")))
-                if (!right.contains(word)) EXPECT_FALSE(own.contains(word.toLower())) << word.toStdString();
+                if (!right.contains(word)) { EXPECT_FALSE(own.contains(word.toLower())) << word.toStdString(); }
     }
 }

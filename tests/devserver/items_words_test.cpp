@@ -48,8 +48,9 @@ TEST(VocabularyItems, PairsHoldThePassagesOwnWordFirstAndItsOppositeSecond) {
             const Pairs p = read_pairs(item(QString::fromUtf8(k.type), passage), QStringLiteral("❮ ■ (.+?) / □ (.+?) ❯"));
             EXPECT_GE(p.right.size(), k.min);
             EXPECT_LE(p.right.size(), k.max);
-            if (QString::fromUtf8(k.type).endsWith(QStringLiteral("Hard")))
+            if (QString::fromUtf8(k.type).endsWith(QStringLiteral("Hard"))) {
                 EXPECT_GE(p.right.size(), read_pairs(item(QStringLiteral("어휘1단계_Normal"), passage), QStringLiteral("❮ ■ (.+?) / □ (.+?) ❯")).right.size());
+            }
             EXPECT_EQ(p.restored, passage);
             for (int i = 0; i < p.right.size(); ++i) {
                 EXPECT_NE(p.right[i].toLower(), p.wrong[i].toLower());

@@ -106,7 +106,7 @@ TEST(WordNet, AFolderWithoutTheFilesIsNoDatabaseAndSaysWhichFileIsMissing) {
     ASSERT_TRUE(partial.isValid());
     const QString source = QDir(QString::fromUtf8(SORVIK_BUILD_DIR)).filePath(QStringLiteral("assets/wordnet"));
     for (const QString& name : QDir(source).entryList(QDir::Files))
-        if (name != QStringLiteral("cntlist.rev")) ASSERT_TRUE(QFile::copy(QDir(source).filePath(name), partial.filePath(name))) << name.toStdString();
+        if (name != QStringLiteral("cntlist.rev")) { ASSERT_TRUE(QFile::copy(QDir(source).filePath(name), partial.filePath(name))) << name.toStdString(); }
     EXPECT_EQ(Database::open(partial.path(), &why), nullptr);
     EXPECT_TRUE(why.contains(QStringLiteral("cntlist.rev"))) << why.toStdString();
     EXPECT_NE(Database::open(source, &why), nullptr) << why.toStdString();

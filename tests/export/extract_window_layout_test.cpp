@@ -86,7 +86,7 @@ TEST(ExtractWindowLayout, EveryTextFitsAndTheRowListNeedsNoSideScrolling) {
             << button->text().toStdString();
     }
     for (const QCheckBox* box : window.findChildren<QCheckBox*>())
-        if (box->isVisible()) EXPECT_GE(box->width(), needed_width(box)) << box->text().toStdString();
+        if (box->isVisible()) { EXPECT_GE(box->width(), needed_width(box)) << box->text().toStdString(); }
 
     // Under Xvfb with SORVIK_SCREENS_DIR set, the window as a person sees it.
     const QString screens = qEnvironmentVariable("SORVIK_SCREENS_DIR");

@@ -110,7 +110,7 @@ TEST(SpeechFailures, AFolderOrAFullDiskThatRefusesTheMp3IsSaidInKoreanAndLeavesN
         EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Error: ") + c.words)) << lines[1].toStdString();
         EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8(c.system) + QStringLiteral(" - 관리자에게 에러 내용과 엑셀파일을 보내주세요)")))
             << lines[1].toStdString();
-        if (ordinary) EXPECT_TRUE(lines[0].contains(folder)) << lines[0].toStdString();
+        if (ordinary) { EXPECT_TRUE(lines[0].contains(folder)) << lines[0].toStdString(); }
         EXPECT_EQ(lines[2], QStringLiteral("left|") + QString::fromUtf8(c.left));
     }
 }

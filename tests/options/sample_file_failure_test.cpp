@@ -110,9 +110,10 @@ TEST(SampleFileFailures, ADataFolderThatTakesNoFileIsSaidInKoreanAndTheOldSample
         const QString data = QDir(home).filePath(QStringLiteral(".my_application_data"));
         const QString result = dir.filePath(QStringLiteral("result.txt"));
         ASSERT_TRUE(QDir().mkpath(QDir(data).filePath(QStringLiteral("backups"))));
-        if (ordinary)
+        if (ordinary) {
             for (const QString& p : {dir.path(), home, data, QDir(data).filePath(QStringLiteral("backups"))})
                 ASSERT_TRUE(give_to_ordinary_user(p, 0755)) << p.toStdString();
+        }
         PausedChild child;
         ASSERT_TRUE(child.start("sample-file-failure", {name, home, result}, ordinary)) << read_bytes(result).toStdString();
         child.kill();
@@ -121,7 +122,7 @@ TEST(SampleFileFailures, ADataFolderThatTakesNoFileIsSaidInKoreanAndTheOldSample
         const QString start = QStringLiteral("box|Error | Failed to save copy question content: ") + c.words;
         EXPECT_TRUE(lines[0].startsWith(start)) << lines[0].toStdString();
         EXPECT_TRUE(lines[0].endsWith(QString::fromUtf8(c.system))) << lines[0].toStdString();
-        if (ordinary) EXPECT_TRUE(lines[0].contains(data)) << lines[0].toStdString();
+        if (ordinary) { EXPECT_TRUE(lines[0].contains(data)) << lines[0].toStdString(); }
         EXPECT_EQ(lines.mid(1), QStringList({"open|1", "sample|1", QStringLiteral("left|") + QString::fromUtf8(c.left)}));
     }
 }

@@ -175,7 +175,7 @@ TEST(XlsxSharedStringsCache, ReusedWhileTheFileIsUnchangedAndReadAgainWhenItChan
         ASSERT_EQ(cache->loads(), 1u);
         const qint64 size_before = QFileInfo(path).size();
         c.make(path, was);
-        if (std::string(c.what).find("same size") != std::string::npos) ASSERT_EQ(QFileInfo(path).size(), size_before);
+        if (std::string(c.what).find("same size") != std::string::npos) { ASSERT_EQ(QFileInfo(path).size(), size_before); }
         auto wb = Workbook::open(path, {}, cache);
         ASSERT_TRUE(wb.ok());
         EXPECT_EQ(first_text(wb), c.text);

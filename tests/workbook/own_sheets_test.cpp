@@ -214,7 +214,7 @@ TEST_F(OwnSheets, NumberEditAndSheetOrderLeaveTheTeachersSheets) {
         EXPECT_EQ(view["calc"].toArray(), calc_as_made);
         EXPECT_EQ(view["memo_width"].toDouble(), 33);
         EXPECT_EQ(json_texts(view["a"]), c.a);
-        if (!c.number_edit) EXPECT_EQ(view["type_widths"].toArray(), QJsonArray({10, 80, 80, 20, 60}));
+        if (!c.number_edit) { EXPECT_EQ(view["type_widths"].toArray(), QJsonArray({10, 80, 80, 20, 60})); }
         keep_copy(c.name);
     }
     SORVIK_NEED_LIBREOFFICE();

@@ -71,7 +71,7 @@ void expect_anchors_moved(const QJsonObject& sheet, const AnchorCase& c) {
         EXPECT_EQ(sheet["cells"].toObject()["A" + c.comment.mid(1)].toObject()["v"].toString(), "1");
     }
     EXPECT_EQ(sheet["links"].toObject().keys(), c.link.isEmpty() ? QStringList() : QStringList({c.link}));
-    if (!c.link.isEmpty()) EXPECT_EQ(sheet["links"].toObject()[c.link].toString(), "https://example.org/9");
+    if (!c.link.isEmpty()) { EXPECT_EQ(sheet["links"].toObject()[c.link].toString(), "https://example.org/9"); }
     EXPECT_EQ(json_texts(sheet["merged"]), c.merged);
     const QString merged_row = c.merged.value(0).mid(1, c.merged.value(0).indexOf(':') - 1);
     EXPECT_EQ(sheet["cells"].toObject()["A" + merged_row].toObject()["v"].toString(), "7");
@@ -122,7 +122,7 @@ TEST_F(RowAnchors, AnchoredThingsMoveWithTheirRowsOrTheSheetStays) {
         EXPECT_EQ(boxes()[0].text, box);
         EXPECT_EQ(boxes()[0].kind, held_back ? sorvik::ui::DialogKind::Warning : sorvik::ui::DialogKind::Info);
         const QJsonObject after = sheet_part_hashes(path);
-        if (held_back) EXPECT_EQ(after, before);
+        if (held_back) { EXPECT_EQ(after, before); }
         for (const QString& left : c.left) {
             const QString sheet = left.left(left.indexOf(' '));
             EXPECT_EQ(after[sheet], before[sheet]) << sheet.toStdString();
