@@ -245,7 +245,9 @@ TEST_P(DamagedLine, IsReadAsAbsentAndLoggedOnceWithItsFileAndLine) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const QString& name : QDir(installed_folder()).entryList(QDir::Files))
-        if (name != file) ASSERT_TRUE(QFile::link(QDir(installed_folder()).filePath(name), dir.filePath(name))) << name.toStdString();
+        if (name != file) {
+            ASSERT_TRUE(QFile::link(QDir(installed_folder()).filePath(name), dir.filePath(name))) << name.toStdString();
+        }
     QList<QByteArray> lines = installed(file).split('\n');
     const auto at = std::find_if(lines.begin(), lines.end(), [&](const QByteArray& l) { return l.startsWith(key + ' '); });
     ASSERT_NE(at, lines.end()) << key.toStdString();

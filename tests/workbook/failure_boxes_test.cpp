@@ -342,7 +342,7 @@ TEST_F(FailureBoxes, AWorkbookMovedOrDeletedSinceItWasOpenedIsSaidWithWhatWasNot
             << boxes()[0].text.toStdString();
         EXPECT_TRUE(logged_error(path + QStringLiteral(": no such file")));
         EXPECT_FALSE(QFileInfo::exists(path)) << "nothing written where the workbook was";
-        if (c.keep) EXPECT_EQ(bytes_of(moved), before);
+        if (c.keep) { EXPECT_EQ(bytes_of(moved), before); }
     }
 }
 
