@@ -51,6 +51,21 @@ std::optional<int> GridSyncBase::index_of(int id) const {
     return std::nullopt;
 }
 
+void GridSyncBase::pieces_of(int id, int count, const std::function<void(int, int)>& piece) const {
+    while (count > 0) {
+        const IdRun* in = nullptr;
+        int next_start = id + count;  // the first id after `id` that a run starts with
+        for (const IdRun& run : ids_) {
+            if (id >= run.id && id < run.id + run.count) in = &run;
+            else if (run.id > id) next_start = std::min(next_start, run.id);
+        }
+        const int n = in ? std::min(count, in->id + in->count - id) : next_start - id;
+        piece(in ? in->index + (id - in->id) : -1, n);
+        id += n;
+        count -= n;
+    }
+}
+
 GridSyncBase sync_base_of(const GridModel& grid, QString key, QString sheet, std::uint64_t revision) {
     GridSyncBase base;
     base.key = std::move(key);
