@@ -206,6 +206,19 @@ QString left_sheets_text(const std::vector<LeftSheet>& left) {
 const QString TABLE_ADVICE = QStringLiteral(
     "표를 일반 범위로 바꾸거나(엑셀: 표 디자인 → 범위로 변환), 그 시트의 행을 엑셀에서 직접 고친 뒤 다시 시도해 주세요.");
 
+bool in_table_header(const xlsx::SheetAnchors& anchors, int row, int column) {
+    if (!anchors.tables) return false;
+    if (anchors.unread_tables) return true;
+    return std::any_of(anchors.table_headers.begin(), anchors.table_headers.end(), [&](const auto& h) {
+        return row >= h.first_row && row <= h.last_row && column >= h.first_column && column <= h.last_column;
+    });
+}
+
+QString left_for_table_text(const std::vector<LeftSheet>& left) {
+    if (left.empty()) return {};
+    return with_table_advice(QStringLiteral("표의 머리글 행을 바꾸게 되어 그대로 둔 시트: ") + left_sheet_names(left), left);
+}
+
 QString with_table_advice(const QString& text, const std::vector<LeftSheet>& left) {
     const bool table = std::any_of(left.begin(), left.end(), [](const LeftSheet& l) { return l.why == xlsx::Unmovable::Table; });
     return table ? text + QLatin1Char('\n') + TABLE_ADVICE : text;

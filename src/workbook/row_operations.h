@@ -68,6 +68,13 @@ struct LeftSheet {
 QString left_sheet_names(const std::vector<LeftSheet>& left);
 // The line that opens a sort's completion box when it left sheets as they were: empty for none.
 QString left_sheets_text(const std::vector<LeftSheet>& left);
+// True when the cell (1-based) lies in the header row of one of the sheet's tables, or the sheet
+// has a table whose header is not known: its text is a column name of the table, which a tool that
+// writes cells must leave as it is.
+bool in_table_header(const platform::xlsx::SheetAnchors& anchors, int row, int column);
+// The line that opens a tool's box when it left sheets because it would have written a table's
+// header row: empty for none.
+QString left_for_table_text(const std::vector<LeftSheet>& left);
 // What the teacher can do about a sheet whose table keeps a tool from its rows or its header row:
 // one text for every box that names such a sheet.
 extern const QString TABLE_ADVICE;
