@@ -47,6 +47,7 @@ private:
         int count;
     };
     std::vector<IdRun> ids_;
+    mutable std::vector<IdRun> by_id_;  // ids_ in the order of their ids, made by pieces_of
 };
 
 struct GridMerge {

@@ -73,6 +73,18 @@ std::vector<xlsx::RowMove> grid_row_moves(const GridSyncBase& base, const GridMo
     return out;
 }
 
+bool base_rows_in_place(const GridSyncBase& base, const GridModel& grid) {
+    const std::vector<Piece> pieces = pieces_in_grid_order(base, grid);
+    std::size_t k = 0;
+    if (base.row_count > 0) {
+        if (pieces.empty() || pieces[0].index != 0 || pieces[0].n != base.row_count) return false;
+        k = 1;
+    }
+    for (; k < pieces.size(); ++k)
+        if (pieces[k].index >= 0) return false;
+    return true;
+}
+
 bool move_with_grid_rows(xlsx::SheetContent& skeleton, const std::vector<xlsx::RowMove>& moves, const QString& sheet,
                          const RowPlaces* places) {
     if (moves.empty()) return true;

@@ -22,6 +22,10 @@ namespace sorvik::workbook {
 // move.
 std::vector<platform::xlsx::RowMove> grid_row_moves(const GridSyncBase& base, const GridModel& grid);
 
+// True when every row of the base stands where it stood, only rows after them added (the blank
+// rows "대기열" is padded with, rows added at the end).
+bool base_rows_in_place(const GridSyncBase& base, const GridModel& grid);
+
 // Where what sits on a sheet's rows stood (its filter and its drawings), kept with an undo
 // snapshot so that the undo puts them back where they were, whatever the rows' moves back would
 // make of them.

@@ -380,7 +380,7 @@ SortOutcome WorkbookGrid::sort_shown_sheet(const QString& excel_file, const QStr
     // The grid's rows stand row for sheet row while it holds what it last wrote or read: then they
     // keep their ids through the sort, and an undo finds them.
     const bool in_step = base_ && base_->key == WorkbookStore::key_of(excel_file) && base_->sheet == sheet &&
-                         store_.revision(excel_file, sheet) == base_->revision && grid_row_moves(*base_, grid_).empty();
+                         store_.revision(excel_file, sheet) == base_->revision && base_rows_in_place(*base_, grid_);
     const std::vector<GridSpan> before = grid_.spans();
     xlsx::RowMove move;
     const SortOutcome outcome = sort_sheet(store_, excel_file, sheet, ascending, error, Writer::Grid, nullptr, &move);

@@ -73,8 +73,8 @@ def rels(part):
     d, n = posixpath.split(part)
     name = posixpath.join(d, "_rels", n + ".rels")
     if name not in z.namelist(): return []
-    return [(r.get("Type").rsplit("/", 1)[-1], posixpath.normpath(posixpath.join(d, r.get("Target"))))
-            for r in ET.fromstring(z.read(name)).iter(P + "Relationship")]
+    def full(t): return t.lstrip("/") if t.startswith("/") else posixpath.normpath(posixpath.join(d, t))
+    return [(r.get("Type").rsplit("/", 1)[-1], full(r.get("Target"))) for r in ET.fromstring(z.read(name)).iter(P + "Relationship")]
 book = ET.fromstring(z.read("xl/workbook.xml"))
 first = [s for s in book.iter(M + "sheet")][0]
 assert first.get("name") == "대기열"

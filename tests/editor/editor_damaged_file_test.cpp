@@ -19,9 +19,9 @@ const QString kBook = QStringLiteral(R"(
 import sys, openpyxl
 wb = openpyxl.Workbook(); q = wb.active; q.title = "대기열"
 for r in range(1, 4): q.cell(r, 1, str(r)); q.cell(r, 2, "passage %d" % r)
-g = wb.create_sheet("어법2단계_Normal")
+g = wb.create_sheet("빈칸추론_Normal")
 for r in range(1, 4):
-    for c, v in enumerate([str(r), "passage %d" % r, "Q%d" % r, "A%d" % r, "E%d" % r], 1): g.cell(r, c, v)
+    for c, v in enumerate([str(r), "passage %d" % r, "Q%d" % r, "②", "E%d" % r], 1): g.cell(r, c, v)
 wb.save(sys.argv[1])
 )");
 
@@ -68,7 +68,7 @@ TEST_F(EditorDamagedFile, EveryMoveSaysWhyTheFileCannotBeReadAndTheGridKeepsItsR
     for (const Damage& d : kDamages) {
         for (const Move& m : moves) {
             SCOPED_TRACE(std::string(d.name) + ", " + m.name);
-            open_written(U("어법2단계_Normal"));
+            open_written(U("빈칸추론_Normal"));
             open_editor_at(1);
             const std::vector<workbook::GridRow> rows = grid->treeview().rows();
             d.apply(path);
@@ -92,8 +92,8 @@ TEST_F(EditorDamagedFile, TheSaveAfterAFailedLoadNamesItsReasonAndChoosingTheShe
         open_written(U("대기열"));
         const QByteArray good = sorvik::test::file_bytes(path);
         d.apply(path);
-        grid->sheet_selector().set_current(U("어법2단계_Normal"));
-        grid->on_sheet_select(U("어법2단계_Normal"));
+        grid->sheet_selector().set_current(U("빈칸추론_Normal"));
+        grid->on_sheet_select(U("빈칸추론_Normal"));
         ASSERT_TRUE(grid->treeview().failed_load());
         // The file back where it was: the save still refuses the empty grid, saying why it is empty.
         {
@@ -106,13 +106,13 @@ TEST_F(EditorDamagedFile, TheSaveAfterAFailedLoadNamesItsReasonAndChoosingTheShe
             boxes.push_back(c);
             return sorvik::ui::DialogAnswer{};
         });
-        EXPECT_FALSE(grid->save_treeview_to_excel(path, U("어법2단계_Normal")));
+        EXPECT_FALSE(grid->save_treeview_to_excel(path, U("빈칸추론_Normal")));
         sorvik::ui::set_dialog_responder({});
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(boxes[0].text.contains(U(d.words))) << boxes[0].text.toStdString();
         EXPECT_EQ(sorvik::test::file_bytes(path), good);
         // Chosen again, the same sheet loads.
-        grid->on_sheet_select(U("어법2단계_Normal"));
+        grid->on_sheet_select(U("빈칸추론_Normal"));
         EXPECT_FALSE(grid->treeview().failed_load());
         EXPECT_EQ(grid->treeview().row_count(), 3);
         EXPECT_EQ(grid->treeview().rows()[2].values.value(2), U("Q3"));

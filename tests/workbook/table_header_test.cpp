@@ -38,11 +38,11 @@ wb = openpyxl.load_workbook(sys.argv[1])
 out = {}
 for ws in wb.worksheets:
     tables = {}
-    for name, t in ws.tables.items():
+    for t in ws.tables.values():
         first = ws[t.ref.split(":")[0]].row
         cols = [c.name for c in t.tableColumns]
         cells = [str(ws.cell(first, k + 1).value) for k in range(len(cols))]
-        tables[name] = cols == cells
+        tables[t.displayName] = cols == cells
     out[ws.title] = {"a": [str(c.value) for c in ws["A"]], "b": [str(c.value) for c in ws["B"]], "tables": tables}
 print(json.dumps(out))
 )"),
