@@ -100,11 +100,6 @@ print(json.dumps({"a": ["" if ws.cell(r, 1).value is None else str(ws.cell(r, 1)
     return QJsonDocument::fromJson(r.out).object();
 }
 
-QStringList texts(const QJsonValue& v) {
-    QStringList out;
-    for (const QJsonValue& x : v.toArray()) out << x.toString();
-    return out;
-}
 QList<int> numbers(const QJsonValue& v) {
     QList<int> out;
     for (const QJsonValue& x : v.toArray()) out << x.toInt();
@@ -130,23 +125,12 @@ struct Step {
     const char* entry;
 };
 
+struct AnchorCase;
+
 class GridRowAnchors : public MainFrameFixture {
 protected:
-    // A left click on the grid row at `position`, then a right click and the row menu's `entry`.
-    void choose(const Step& step) {
-        const QString entry = QString::fromUtf8(step.entry);
-        auto* grid = frame->treeview_widget;
-        const QPoint cell = grid->visualRect(grid->model()->index(step.position, 1)).center();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
-        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell);
-        ASSERT_TRUE(pump_until([&] { return frame->context_menu->isVisible(); }, 10000)) << step.entry;
-        QAction* action = nullptr;
-        for (QAction* a : frame->context_menu->actions())
-            if (a->text() == entry) action = a;
-        ASSERT_NE(action, nullptr) << step.entry;
-        QTest::mouseClick(frame->context_menu, Qt::LeftButton, {}, frame->context_menu->actionGeometry(action).center());
-        ASSERT_TRUE(pump_until([&] { return !frame->context_menu->isVisible(); }, 10000));
-    }
+    void run_cases(const QString& script, const QString& name, const std::vector<AnchorCase>& cases);
+    void choose(const Step& step) { choose_in_row_menu(step.position, QString::fromUtf8(step.entry)); }
     // Each step that took a snapshot undone, the last first.
     void undo_all(const std::vector<Step>& steps) {
         for (const Step& s : steps)
@@ -185,109 +169,84 @@ protected:
 
 const QStringList kAsMade = {"1", "2", "3", "4", ""};
 
-TEST_F(GridRowAnchors, APictureWithinOneRowGoesWithItsRowAndComesBackWithTheUndo) {
-    SORVIK_NEED_LIBREOFFICE();
-    struct Case {
-        const char* name;
-        std::vector<Step> steps;
-        QStringList a;      // column A afterwards
-        QList<int> logo;    // the logo's first row, from 0
-    };
-    const std::vector<Case> cases = {
-        {"up", {{1, "위로 이동"}}, {"2", "1", "3", "4", ""}, {0}},
-        {"down", {{1, "아래로 이동"}}, {"1", "3", "2", "4", ""}, {2}},
-        {"insert above", {{1, "행 삽입 (위)"}}, {"1", "", "2", "3", "4"}, {2}},
-        {"insert below", {{0, "행 삽입 (아래)"}}, {"1", "", "2", "3", "4"}, {2}},
-        {"delete above", {{0, "행 삭제"}}, {"2", "3", "4", "", ""}, {0}},
-        // The logo's own row taken out: the logo stays where it is.
-        {"delete its row", {{1, "행 삭제"}}, {"1", "3", "4", "", ""}, {1}},
-        {"cut and paste", {{0, "행 잘라내기"}, {2, "행 붙여넣기"}}, {"2", "3", "1", "", ""}, {0}},
-        {"sort descending", {{0, "내림차순 정렬"}}, {"4", "3", "2", "1", ""}, {2}},
-    };
-    const QStringList sources = written_and_resaved(kLogo, "logo");
+// Steps through the row menu, and what "대기열" holds afterwards: column A, and the logo's first
+// row (from 0) or the filter's range.
+struct AnchorCase {
+    const char* name;
+    std::vector<Step> steps;
+    QStringList a;
+    QList<int> logo;
+    QString filter;
+};
+
+// Each case on a copy of the workbook `script` writes and on one of the same re-saved by
+// LibreOffice: what "대기열" holds afterwards, as the package and openpyxl read it; then every step
+// undone, and the workbook as it was made; then LibreOffice's reading of each result.
+void GridRowAnchors::run_cases(const QString& script, const QString& name, const std::vector<AnchorCase>& cases) {
+    const QStringList sources = written_and_resaved(script, name);
     build();
+    const auto expect_holds = [](const QJsonObject& view, const QStringList& a, const QList<int>& logo, const QString& filter) {
+        EXPECT_EQ(json_texts(view["a"]), a);
+        EXPECT_EQ(numbers(view["anchors"]), logo);
+        EXPECT_EQ(view["filter"].toString(), filter);
+    };
     QStringList kept;
     for (int k = 0; k < 2; ++k) {
         const QJsonObject made = read_waiting(sources[k]);
-        ASSERT_EQ(texts(made["a"]), kAsMade);
-        ASSERT_EQ(numbers(made["anchors"]), QList<int>({1}));
-        for (const Case& c : cases) {
-            const QString name = QString(k ? "resaved " : "written ") + c.name;
-            SCOPED_TRACE(name.toStdString());
-            const QString path = open_copy(sources[k], name);
+        for (const AnchorCase& c : cases) {
+            const QString run = QString(k ? "resaved " : "written ") + c.name;
+            SCOPED_TRACE(run.toStdString());
+            const QString path = open_copy(sources[k], run);
+            expect_holds(read_waiting(path), kAsMade, numbers(made["anchors"]), made["filter"].toString());
             for (const Step& s : c.steps) choose(s);
             const QJsonObject after = read_waiting(path);
-            EXPECT_EQ(texts(after["a"]), c.a);
-            EXPECT_EQ(numbers(after["anchors"]), c.logo);
-            kept << home.path() + "/kept " + name + ".xlsx";
+            expect_holds(after, c.a, c.logo, c.filter);
+            EXPECT_EQ(after["openpyxl_filter"].toString(), c.filter);
+            // The hidden name that spreadsheet programs keep a filter's range under follows it.
+            if (!made["filter_name"].toString().isEmpty()) EXPECT_EQ(after["filter_name"].toString(), absolute(c.filter));
+            kept << home.path() + "/kept " + run + ".xlsx";
             EXPECT_TRUE(QFile::copy(path, kept.back()));
             undo_all(c.steps);
-            const QJsonObject undone = read_waiting(path);
-            EXPECT_EQ(texts(undone["a"]), kAsMade);
-            EXPECT_EQ(numbers(undone["anchors"]), QList<int>({1}));
+            expect_holds(read_waiting(path), kAsMade, numbers(made["anchors"]), made["filter"].toString());
         }
     }
-    const QStringList calc = libreoffice_saves(kept, home.path() + "/logo/after");
+    const QStringList calc = libreoffice_saves(kept, home.path() + "/" + name + "/after");
     for (qsizetype k = 0; k < calc.size(); ++k) {
-        const Case& c = cases[static_cast<std::size_t>(k) % cases.size()];
+        const AnchorCase& c = cases[static_cast<std::size_t>(k) % cases.size()];
         SCOPED_TRACE(("LibreOffice, " + QFileInfo(calc[k]).baseName()).toStdString());
-        const QJsonObject view = read_waiting(calc[k]);
-        EXPECT_EQ(texts(view["a"]), c.a);
-        EXPECT_EQ(numbers(view["anchors"]), c.logo);
+        expect_holds(read_waiting(calc[k]), c.a, c.logo, c.filter);
     }
+}
+
+TEST_F(GridRowAnchors, APictureWithinOneRowGoesWithItsRowAndComesBackWithTheUndo) {
+    SORVIK_NEED_LIBREOFFICE();
+    run_cases(kLogo, "logo",
+              {
+                  {"up", {{1, "위로 이동"}}, {"2", "1", "3", "4", ""}, {0}, {}},
+                  {"down", {{1, "아래로 이동"}}, {"1", "3", "2", "4", ""}, {2}, {}},
+                  {"insert above", {{1, "행 삽입 (위)"}}, {"1", "", "2", "3", "4"}, {2}, {}},
+                  {"insert below", {{0, "행 삽입 (아래)"}}, {"1", "", "2", "3", "4"}, {2}, {}},
+                  {"delete above", {{0, "행 삭제"}}, {"2", "3", "4", "", ""}, {0}, {}},
+                  // The logo's own row taken out: the logo stays where it is.
+                  {"delete its row", {{1, "행 삭제"}}, {"1", "3", "4", "", ""}, {1}, {}},
+                  {"cut and paste", {{0, "행 잘라내기"}, {2, "행 붙여넣기"}}, {"2", "3", "1", "", ""}, {0}, {}},
+                  {"sort descending", {{0, "내림차순 정렬"}}, {"4", "3", "2", "1", ""}, {2}, {}},
+              });
 }
 
 TEST_F(GridRowAnchors, AFilterGrowsAndShrinksWithItsRowsAndComesBackWithTheUndo) {
     SORVIK_NEED_LIBREOFFICE();
-    struct Case {
-        const char* name;
-        std::vector<Step> steps;
-        QStringList a;
-        QString filter;  // its range afterwards
-    };
-    const std::vector<Case> cases = {
-        {"insert above its first row", {{0, "행 삽입 (위)"}}, {"", "1", "2", "3", "4"}, "A2:B5"},
-        {"insert inside", {{1, "행 삽입 (아래)"}}, {"1", "2", "", "3", "4"}, "A1:B5"},
-        {"delete inside", {{1, "행 삭제"}}, {"1", "3", "4", "", ""}, "A1:B3"},
-        {"delete its first row", {{0, "행 삭제"}}, {"2", "3", "4", "", ""}, "A1:B3"},
-        {"delete its last row", {{3, "행 삭제"}}, {"1", "2", "3", "", ""}, "A1:B3"},
-        {"cut", {{2, "행 잘라내기"}}, {"1", "2", "4", "", ""}, "A1:B3"},
-        {"up", {{3, "위로 이동"}}, {"1", "2", "4", "3", ""}, "A1:B4"},
-        {"sort descending", {{0, "내림차순 정렬"}}, {"4", "3", "2", "1", ""}, "A1:B4"},
-    };
-    const QStringList sources = written_and_resaved(kFilter, "filter");
-    build();
-    QStringList kept;
-    for (int k = 0; k < 2; ++k) {
-        const QJsonObject made = read_waiting(sources[k]);
-        ASSERT_EQ(made["filter"].toString(), "A1:B4");
-        for (const Case& c : cases) {
-            const QString name = QString(k ? "resaved " : "written ") + c.name;
-            SCOPED_TRACE(name.toStdString());
-            const QString path = open_copy(sources[k], name);
-            for (const Step& s : c.steps) choose(s);
-            const QJsonObject after = read_waiting(path);
-            EXPECT_EQ(texts(after["a"]), c.a);
-            EXPECT_EQ(after["filter"].toString(), c.filter);
-            EXPECT_EQ(after["openpyxl_filter"].toString(), c.filter);
-            if (!made["filter_name"].toString().isEmpty())
-                EXPECT_EQ(after["filter_name"].toString(), absolute(c.filter));
-            kept << home.path() + "/kept " + name + ".xlsx";
-            EXPECT_TRUE(QFile::copy(path, kept.back()));
-            undo_all(c.steps);
-            const QJsonObject undone = read_waiting(path);
-            EXPECT_EQ(texts(undone["a"]), kAsMade);
-            EXPECT_EQ(undone["filter"].toString(), "A1:B4");
-        }
-    }
-    const QStringList calc = libreoffice_saves(kept, home.path() + "/filter/after");
-    for (qsizetype k = 0; k < calc.size(); ++k) {
-        const Case& c = cases[static_cast<std::size_t>(k) % cases.size()];
-        SCOPED_TRACE(("LibreOffice, " + QFileInfo(calc[k]).baseName()).toStdString());
-        const QJsonObject view = read_waiting(calc[k]);
-        EXPECT_EQ(texts(view["a"]), c.a);
-        EXPECT_EQ(view["filter"].toString(), c.filter);
-    }
+    run_cases(kFilter, "filter",
+              {
+                  {"insert above its first row", {{0, "행 삽입 (위)"}}, {"", "1", "2", "3", "4"}, {}, "A2:B5"},
+                  {"insert inside", {{1, "행 삽입 (아래)"}}, {"1", "2", "", "3", "4"}, {}, "A1:B5"},
+                  {"delete inside", {{1, "행 삭제"}}, {"1", "3", "4", "", ""}, {}, "A1:B3"},
+                  {"delete its first row", {{0, "행 삭제"}}, {"2", "3", "4", "", ""}, {}, "A1:B3"},
+                  {"delete its last row", {{3, "행 삭제"}}, {"1", "2", "3", "", ""}, {}, "A1:B3"},
+                  {"cut", {{2, "행 잘라내기"}}, {"1", "2", "4", "", ""}, {}, "A1:B3"},
+                  {"up", {{3, "위로 이동"}}, {"1", "2", "4", "3", ""}, {}, "A1:B4"},
+                  {"sort descending", {{0, "내림차순 정렬"}}, {"4", "3", "2", "1", ""}, {}, "A1:B4"},
+              });
 }
 
 TEST_F(GridRowAnchors, OnASheetWithATableEveryRowOperationIsRefusedAndSaysWhatToDo) {

@@ -51,11 +51,6 @@ print(json.dumps(out))
     return QJsonDocument::fromJson(r.out).object();
 }
 
-QStringList texts(const QJsonValue& v) {
-    QStringList out;
-    for (const QJsonValue& x : v.toArray()) out << x.toString();
-    return out;
-}
 
 class TableHeaders : public TeacherWorkbookTest {};
 
@@ -112,11 +107,11 @@ TEST_F(TableHeaders, AToolThatWouldWriteATablesHeaderRowLeavesThatSheetAndSaysWh
         EXPECT_EQ(shown[0].kind, c.table_left ? ToolMessage::Kind::Warning : ToolMessage::Kind::Info);
         const QJsonObject view = read_back(path);
         const QJsonObject table = view["주제_Normal"].toObject();
-        EXPECT_EQ(texts(table["a"]), c.table_a);
-        EXPECT_EQ(texts(table["b"]), c.table_b);
+        EXPECT_EQ(sorvik::test::json_texts(table["a"]), c.table_a);
+        EXPECT_EQ(sorvik::test::json_texts(table["b"]), c.table_b);
         EXPECT_TRUE(table["tables"].toObject()["T1"].toBool()) << "the table's column names are its header's texts";
-        EXPECT_EQ(texts(view["요지_Normal"].toObject()["a"]), c.other_a);
-        EXPECT_EQ(texts(view["요지_Normal"].toObject()["b"]), c.other_b);
+        EXPECT_EQ(sorvik::test::json_texts(view["요지_Normal"].toObject()["a"]), c.other_a);
+        EXPECT_EQ(sorvik::test::json_texts(view["요지_Normal"].toObject()["b"]), c.other_b);
         keep_reading(QString::fromUtf8(c.name), view);
     }
 }
