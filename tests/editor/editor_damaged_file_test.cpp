@@ -114,7 +114,7 @@ TEST_F(EditorDamagedFile, TheSaveAfterAFailedLoadNamesItsReasonAndChoosingTheShe
         // Chosen again, the same sheet loads.
         grid->on_sheet_select(U("빈칸추론_Normal"));
         EXPECT_FALSE(grid->treeview().failed_load());
-        EXPECT_EQ(grid->treeview().row_count(), 3);
+        ASSERT_EQ(grid->treeview().row_count(), 3);
         EXPECT_EQ(grid->treeview().rows()[2].values.value(2), U("Q3"));
     }
 }
