@@ -8,8 +8,10 @@
 
 #include "support/event_pump.h"
 #include "support/libreoffice.h"
+#include "support/modal.h"
 #include "support/python_peer.h"
 #include "support/require.h"
+#include "support/screens.h"
 #include "workbook/grid_row_moves.h"
 #include "workbook/row_operations.h"
 
@@ -21,6 +23,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace sorvik::test {
 namespace {
@@ -284,6 +288,35 @@ TEST_F(GridRowAnchors, OnASheetWithATableEveryRowOperationIsRefusedAndSaysWhatTo
         EXPECT_EQ(frame->treeview().rows(), rows);
         EXPECT_EQ(file_bytes(path), before);
     }
+}
+
+// The refusal on a table's sheet as the real box shows it, for a person to look at.
+TEST_F(GridRowAnchors, TheTableRefusalBoxScreens) {
+    SORVIK_NEED_SCREENS();
+    const QString path = home.path() + "/표.xlsx";
+    const auto w = run_python(kTable, {path});
+    ASSERT_EQ(w.exit_code, 0) << w.err.toStdString();
+    build();
+    ASSERT_TRUE(frame->load_file(path));
+    frame->sheet_selector().set_current(QStringLiteral("주제_Normal"));
+    frame->on_sheet_select(QStringLiteral("주제_Normal"));
+    ui::set_dialog_responder([this](const ui::DialogCall& call) {
+        dialogs.push_back(call);
+        ui::DialogAnswer a;
+        a.show_real = call.kind == ui::DialogKind::Warning;
+        return a;
+    });
+    const QString picture = QDir(screens_dir()).filePath("table_refusal_box.png");
+    QString shown;
+    on_next_modal<QMessageBox>([&](QMessageBox* box) {
+        QCoreApplication::processEvents();
+        shown = box->text();
+        EXPECT_TRUE(box->grab().save(picture));
+        box->button(QMessageBox::Ok)->click();
+    });
+    choose({1, "아래로 이동"});
+    EXPECT_TRUE(shown.contains(workbook::TABLE_ADVICE)) << shown.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(picture));
 }
 
 }  // namespace
