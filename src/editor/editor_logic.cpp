@@ -289,15 +289,39 @@ void EditorLogic::on_ctrl_shift_return() {
 
 // ---- rows ----
 
-void EditorLogic::refresh_treeview() {
+namespace {
+// The box of a move that could not read the workbook: the read's own reason, worded for the teacher.
+QString unreadable_text(const workbook::xlsx::Error& e) {
+    return QStringLiteral("파일을 읽지 못했습니다: ") + workbook::failure_text(e);
+}
+}  // namespace
+
+bool EditorLogic::refresh_treeview() {
     workbook::GridModel& g = grid_.treeview();
     const int id = view_.selected_grid_row();
     const int position = id ? g.position_of(id) : -1;
-    grid_.load_excel_into_treeview(excel_file(), grid_.values().sheet_name.value_or(sheet_shown()));
+    const QString sheet = grid_.values().sheet_name.value_or(sheet_shown());
+    if (excel_file().isEmpty()) {
+        grid_.load_excel_into_treeview(excel_file(), sheet);
+    } else {
+        // Opened first and loaded only then: a file that no longer opens leaves the grid as it is.
+        workbook::xlsx::Status loaded;
+        const workbook::xlsx::Status read = grid_.store().read(excel_file(), [&](workbook::WorkbookReader& wb) {
+            loaded = grid_.load_excel_into_treeview_with_wb(excel_file(), sheet, wb);
+            return workbook::xlsx::Status{};
+        });
+        const workbook::xlsx::Status failed = !read ? read : loaded;
+        if (!failed) {
+            view_.show_error(QStringLiteral("Error"), unreadable_text(failed.error()));
+            view_.focus_box(BOX_QUESTION);
+            return false;
+        }
+    }
     if (position >= 0 && position < g.row_count())
         view_.select_grid_row(g.rows()[position].id);
     else
         view_.select_grid_row(0);
+    return true;
 }
 
 void EditorLogic::update_text_edits(const QStringList& values) {
@@ -327,7 +351,7 @@ void EditorLogic::row_move(RowMove move) {
     if (moves_refused()) return;
     rt.sheet_name = sheet_shown();
     if (!save_edit_without_destroying()) return;
-    refresh_treeview();
+    if (!refresh_treeview()) return;
 
     const workbook::GridModel& g = grid_.treeview();
     const int n = g.row_count();
@@ -474,8 +498,7 @@ void EditorLogic::type_move(TypeMove move) {
             return {};
         });
         // A workbook that cannot be opened (moved, damaged) ends the move where it began, said.
-        if (!read && pending_error_.isEmpty())
-            pending_error_ = QStringLiteral("파일을 읽지 못했습니다: ") + workbook::failure_text(read.error());
+        if (!read && pending_error_.isEmpty()) pending_error_ = unreadable_text(read.error());
     } catch (const std::exception&) {
         // The scan's failure leaves the editor where it is; the common end still runs.
     }

@@ -66,7 +66,9 @@ public:
     void on_ctrl_shift_return();
 
     // ---- rows ----
-    void refresh_treeview();
+    // The shown sheet loaded into the grid again, the same row selected. False, after the box that
+    // says why, when the file cannot be read: the grid then keeps the rows it had.
+    bool refresh_treeview();
     void update_text_edits(const QStringList& values);
     void first_row();
     void previous_row();

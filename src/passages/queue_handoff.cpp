@@ -56,13 +56,15 @@ HandOffResult append_content_to_main_treeview(workbook::GridServices& main_frame
         return result;
     }
     const QString path = *rt.excel_file;
-    main_frame.update_sheet_selector(path);
     rt.sheet_name = WAITING_SHEET;
     main_frame.load_excel_into_treeview(path, WAITING_SHEET);
 
     GridModel& grid = main_frame.treeview();
     const std::vector<workbook::GridRow> loaded = grid.rows();
     const bool failed_load = grid.failed_load();
+    // A workbook that does not load is said once, by the save's refusal below, with the load's
+    // reason: the selector's refill from the same file would say it a second time.
+    if (!failed_load) main_frame.update_sheet_selector(path);
     for (const int id : grid.ids())
         if (all_empty(grid.values(id))) grid.remove_row(id);
     for (const QStringList& r : rows) {

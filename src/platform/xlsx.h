@@ -307,9 +307,11 @@ struct ColumnFormat {
     bool operator==(const ColumnFormat&) const = default;
 };
 
-// Where the rows of a sheet go when a tool moves them (sorting, rows taken out): rows in runs, from
-// row 1 on, each run going to consecutive rows or dropped; the rows after the last run move up by
-// the number dropped. Valid when the kept rows of the runs go to rows 1 to their count, each once.
+// Where the rows of a sheet go when a tool moves them (sorting, rows taken out, rows put in): rows
+// in runs, from row 1 on, each run going to consecutive rows or dropped; `added` new rows stand in
+// the gaps the kept rows leave, and the rows after the last run move by the number added less the
+// number dropped. Valid when the kept rows of the runs go to distinct rows among 1 to their count
+// plus `added`.
 struct RowMove {
     struct Run {
         int first = 1;  // the run's first row
@@ -318,6 +320,7 @@ struct RowMove {
         bool operator==(const Run&) const = default;
     };
     std::vector<Run> runs;
+    int added = 0;  // new rows, in the rows among the targets that no kept row goes to
 
     // Adds the next `count` rows (after the last run), going to `to` on (0: dropped).
     void add(int count, int to);
@@ -327,6 +330,8 @@ struct RowMove {
     int target(int row) const;
     bool valid() const;
     bool moves_nothing() const;
+    // True when the kept rows keep their order (rows only taken out or put in between).
+    bool keeps_order() const;
     // Calls piece(first, count, to) on the pieces of rows first..last in order, each piece going to
     // consecutive rows (to 0: dropped).
     void pieces(int first, int last, const std::function<void(int first, int count, int to)>& piece) const;
@@ -359,6 +364,17 @@ struct SheetAnchors {
     // within a single row moves with that row; every other one stays where it is, as does one
     // whose row is taken out (a drawing is never dropped).
     std::vector<Span> pictures;
+    // The rows of the sheet's own filter, as read and moved like a region (none without a filter,
+    // or for one over whole columns). Its range is written with these rows after a move, so a
+    // caller that puts rows back may put the filter back with them.
+    std::optional<Span> filter;
+    // The cells of the header rows of the sheet's tables, whose texts are the tables' column names.
+    struct Cells {
+        int first_row = 1, last_row = 1, first_column = 1, last_column = 1;
+        bool operator==(const Cells&) const = default;
+    };
+    std::vector<Cells> table_headers;
+    bool unread_tables = false;  // a table whose part could not be read: its header is not known
     bool tables = false;      // the sheet has a table
     bool drawings = false;    // the sheet's drawing holds something: a chart, a picture, shapes
     bool unread_drawing = false;  // the sheet has a drawing whose anchors could not be read

@@ -203,6 +203,56 @@ void Workbook::Impl::read_drawing(const SheetEntry& e, const SheetShell* shell, 
     anchors.unread_drawing = false;
 }
 
+namespace {
+
+// The header cells of a table part (none for a table without a header row); none at all when the
+// part does not say where the table stands.
+std::optional<std::vector<SheetAnchors::Cells>> table_header(std::string xml) {
+    pugi::xml_document doc;
+    if (!parse_xml(doc, xml, true)) return std::nullopt;
+    const pugi::xml_node table = doc.document_element();
+    const std::string ref = table.attribute("ref").value();
+    const std::size_t colon = ref.find(':');
+    const std::optional<CellRef> from = parse_cell_ref(std::string_view(ref).substr(0, colon));
+    const std::optional<CellRef> to =
+        colon == std::string::npos ? from : parse_cell_ref(std::string_view(ref).substr(colon + 1));
+    if (!from || !to) return std::nullopt;
+    const int header_rows = table.attribute("headerRowCount").as_int(1);
+    if (header_rows <= 0) return std::vector<SheetAnchors::Cells>{};
+    const int top = std::min(from->row, to->row);
+    return std::vector<SheetAnchors::Cells>{
+        {top, top + header_rows - 1, std::min(from->column, to->column), std::max(from->column, to->column)}};
+}
+
+}  // namespace
+
+void Workbook::Impl::read_tables(const SheetEntry& e, SheetContent& content) const {
+    SheetAnchors& anchors = content.anchors;
+    if (!anchors.tables) return;
+    anchors.unread_tables = true;
+    if (e.is_new || !zip.is_open()) return;
+    std::vector<SheetAnchors::Cells> headers;
+    std::lock_guard lock(zip_mutex);
+    const std::string rels_part = rels_part_of(e.part);
+    std::string rels_bytes;
+    if (zip.find(rels_part) < 0 || zip.read(rels_part, limits.max_entry_bytes, rels_bytes)) return;
+    pugi::xml_document rels;
+    if (!parse_xml(rels, rels_bytes, true)) return;
+    for (pugi::xml_node rel = rels.document_element().first_child(); rel; rel = rel.next_sibling()) {
+        if (rel.type() != pugi::node_element || !type_is(rel.attribute("Type").value(), "table") ||
+            std::string_view(rel.attribute("TargetMode").value()) == "External")
+            continue;
+        const std::string part = resolve_target(dir_of(e.part), rel.attribute("Target").value());
+        std::string bytes;
+        if (part.empty() || zip.find(part) < 0 || zip.read(part, limits.max_entry_bytes, bytes)) return;
+        const auto header = table_header(std::move(bytes));
+        if (!header) return;
+        headers.insert(headers.end(), header->begin(), header->end());
+    }
+    anchors.table_headers = std::move(headers);
+    anchors.unread_tables = false;
+}
+
 Result<std::vector<SheetContent>> Workbook::Impl::read_many(const std::vector<int>& indices, int threads) {
     if (Status u = usable(); !u) return u.error();
     std::vector<SheetContent> out(indices.size());
@@ -256,6 +306,7 @@ Result<std::vector<SheetContent>> Workbook::Impl::read_many(const std::vector<in
             remember_shell(e);
         }
         read_drawing(e, e.packed ? &*e.packed_shell : e.shell ? &*e.shell : nullptr, out[jobs[j]]);
+        read_tables(e, out[jobs[j]]);
     }
     return out;
 }

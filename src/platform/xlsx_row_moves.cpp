@@ -38,7 +38,7 @@ int RowMove::dropped() const {
 }
 
 int RowMove::target(int row) const {
-    if (row > end()) return row - dropped();
+    if (row > end()) return row - dropped() + added;
     const auto it = std::upper_bound(runs.begin(), runs.end(), row, [](int r, const Run& run) { return r < run.first; });
     if (it == runs.begin()) return row;
     const Run& run = *(it - 1);
@@ -53,19 +53,31 @@ bool RowMove::valid() const {
         next += r.count;
         if (r.to > 0) kept.emplace_back(r.to, r.count);
     }
-    if (next - 1 > detail::kMaxRows) return false;
+    if (next - 1 > detail::kMaxRows || added < 0 || added > detail::kMaxRows) return false;
     std::sort(kept.begin(), kept.end());
-    int expect = 1;
+    int free_from = 1, total = 0;
     for (const auto& [to, count] : kept) {
-        if (to != expect) return false;
-        expect += count;
+        if (to < free_from) return false;
+        free_from = to + count;
+        total += count;
     }
-    return true;
+    return free_from - 1 <= total + added;
 }
 
 bool RowMove::moves_nothing() const {
+    if (added != 0) return false;
     for (const Run& r : runs)
         if (r.to != r.first) return false;
+    return true;
+}
+
+bool RowMove::keeps_order() const {
+    int last = 0;
+    for (const Run& r : runs) {
+        if (r.to == 0) continue;
+        if (r.to <= last) return false;
+        last = r.to + r.count - 1;
+    }
     return true;
 }
 
@@ -83,7 +95,7 @@ void RowMove::pieces(int first, int last, const std::function<void(int, int, int
         piece(row, to_last - row + 1, it->to == 0 ? 0 : it->to + (row - it->first));
         row = to_last + 1;
     }
-    if (row <= last) piece(row, last - row + 1, row - dropped());
+    if (row <= last) piece(row, last - row + 1, row - dropped() + added);
 }
 
 namespace detail {
@@ -100,8 +112,20 @@ int dropped_among(const RowMove& move, int first, int last) {
 }
 
 // A region keeps its place: its rows, less those taken out, and the rows above it fewer by those
-// taken out there.
+// taken out there. Where rows are only taken out or put in, it goes from where its first kept row
+// goes to where its last one goes: it grows by the rows put in between them, and moves down whole
+// by those put in above it.
 SpanMove move_region(const RowMove& move, int first, int last) {
+    if (move.keeps_order()) {
+        int new_first = 0, new_last = 0;
+        move.pieces(first, last, [&](int, int count, int to) {
+            if (to == 0) return;
+            if (new_first == 0) new_first = to;
+            new_last = to + count - 1;
+        });
+        if (new_first == 0) return {SpanFate::Dropped, 0, 0};
+        return {SpanFate::Kept, new_first, new_last};
+    }
     const int inside = dropped_among(move, first, last);
     if (inside == last - first + 1) return {SpanFate::Dropped, 0, 0};
     const int above = first > 1 ? dropped_among(move, 1, first - 1) : 0;
@@ -238,6 +262,14 @@ std::vector<SheetAnchors::Span> list_rows(std::string_view list) {
     return out;
 }
 
+std::optional<std::string> range_with_rows(std::string_view range, int first, int last) {
+    const auto r = parse_range(range);
+    if (!r || r->whole_columns() || first < 1 || last < first) return std::nullopt;
+    if (r->single && first == last) return end_text(r->from, first);
+    const bool down = r->from.row <= r->to.row;
+    return end_text(r->from, down ? first : last) + ":" + end_text(r->single ? r->from : r->to, down ? last : first);
+}
+
 MovedText move_range_list(std::string_view list, const RowMove& move, SpanKind kind) {
     std::string text;
     bool any = false;
@@ -364,6 +396,13 @@ Unmovable SheetContent::move_rows(const RowMove& move, const QString& sheet) {
     for (SheetAnchors::Span& p : moved.pictures)
         if (p.first > 0 && p.first == p.last)
             if (const int to = move.target(p.first); to != 0) p.first = p.last = to;
+    // The filter keeps its place, losing the rows taken out and taking in those put in within it.
+    if (anchors.filter) {
+        const detail::SpanMove m = detail::move_span(move, anchors.filter->first, anchors.filter->last, detail::SpanKind::Region);
+        if (m.fate == detail::SpanFate::Kept) moved.filter = SheetAnchors::Span{m.first, m.last};
+    }
+    moved.table_headers = anchors.table_headers;
+    moved.unread_tables = anchors.unread_tables;
     moved.tables = anchors.tables;
     moved.drawings = anchors.drawings;
     moved.unread_drawing = anchors.unread_drawing;

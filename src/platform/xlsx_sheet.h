@@ -134,6 +134,9 @@ struct MovedText {
     SpanFate fate = SpanFate::Kept;
     std::string text;
 };
+// The range ("B2:E9") over rows first..last instead, its columns and "$" marks kept; none for
+// what is no range or covers whole columns.
+std::optional<std::string> range_with_rows(std::string_view range, int first, int last);
 // A space-separated list of ranges moved: the ranges whose rows are all dropped left out.
 MovedText move_range_list(std::string_view list, const RowMove& move, SpanKind kind);
 
@@ -255,9 +258,11 @@ struct FilterChange {
 };
 // The elements after a sheet's cells (SheetShell::after_data) with the moves made on their ranges
 // in order; none when a range cannot follow them. `filter`, when given, learns what became of the
-// sheet's filter.
+// sheet's filter. With `filter_rows`, the sheet's filter that the moves kept covers those rows
+// (SheetAnchors::filter) whatever the moves made of it.
 std::optional<std::string> moved_after_data(const std::string& after_data, const std::vector<RowMove>& moves,
-                                            FilterChange* filter = nullptr);
+                                            FilterChange* filter = nullptr,
+                                            const std::optional<SheetAnchors::Span>& filter_rows = std::nullopt);
 // A comments part (notes or threaded comments) with each comment at its cell's new row, the
 // comments of dropped rows left out; none when it does not parse, with the parser's reason in
 // *why when given.

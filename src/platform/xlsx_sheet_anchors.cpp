@@ -117,6 +117,8 @@ void read_anchors(pugi::xml_node part, SheetAnchors& anchors) {
     }
     for (pugi::xml_node f : found.formulas)
         if (names_fixed_row(f)) anchors.fixed_rows = true;
+    if (part.type() == pugi::node_element && local_name(part.name()) == "autoFilter")
+        anchors.filter = range_rows(part.attribute("ref").value());
     anchors.tables = anchors.tables || found.tables;
     // What the drawing holds is in its own part, which the workbook reads next (read_drawing);
     // until then it counts as holding something that cannot move.
@@ -137,7 +139,7 @@ std::optional<std::string> sheet_filter(const pugi::xml_document& doc) {
 }  // namespace
 
 std::optional<std::string> moved_after_data(const std::string& after_data, const std::vector<RowMove>& moves,
-                                            FilterChange* filter) {
+                                            FilterChange* filter, const std::optional<SheetAnchors::Span>& filter_rows) {
     if (moves.empty() || after_data.empty()) return after_data;
     std::string bytes = after_data;
     pugi::xml_document doc;
@@ -166,6 +168,15 @@ std::optional<std::string> moved_after_data(const std::string& after_data, const
             if (!inside_gone) remove_with_emptied(n);
         }
     }
+    if (filter_rows)
+        for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+            if (n.type() == pugi::node_element && local_name(n.name()) == "autoFilter")
+                if (const auto ref = range_with_rows(n.attribute("ref").value(), filter_rows->first, filter_rows->last))
+                    if (*ref != n.attribute("ref").value()) {
+                        n.attribute("ref").set_value(ref->c_str());
+                        // A stored sort was of the rows it had.
+                        if (pugi::xml_node sort = child_local(n, "sortState")) n.remove_child(sort);
+                    }
     if (filter) {
         const std::optional<std::string> filter_after = sheet_filter(doc);
         filter->changed = filter_before != filter_after;

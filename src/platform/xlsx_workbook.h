@@ -206,6 +206,10 @@ struct Workbook::Impl {
     // when known). A drawing without anchors holds nothing; one that does not parse stays unread.
     // Safe beside other sheets' calls.
     void read_drawing(const SheetEntry& e, const SheetShell* shell, SheetContent& content) const;
+    // Where the header rows of the tables of a sheet just parsed into `content` stand
+    // (SheetAnchors::table_headers); a table part that cannot be read leaves them unknown
+    // (unread_tables). Safe beside other sheets' calls.
+    void read_tables(const SheetEntry& e, SheetContent& content) const;
 
     Result<std::vector<SheetContent>> read_many(const std::vector<int>& indices, int threads);
 

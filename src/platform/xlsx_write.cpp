@@ -86,7 +86,7 @@ Status Workbook::Impl::move_anchored(const SheetEntry& e, SheetShell& shell, con
         return about_sheet(e, err(ErrorCode::InvalidArgument, why, detail));
     };
     FilterChange filter;
-    std::optional<std::string> after = moved_after_data(shell.after_data, moves, &filter);
+    std::optional<std::string> after = moved_after_data(shell.after_data, moves, &filter, anchors.filter);
     if (!after)
         return cannot(QStringLiteral("what is anchored to its rows cannot move with them"), ErrorDetail::AnchorsUnmovable);
     // The sheet's comments, in the parts its relationships name; what an earlier move of this
@@ -220,6 +220,7 @@ Status Workbook::Impl::rewrite(const std::vector<int>& indices, const Workbook::
             if (std::optional<Error> error = parse_packed(e, packed, &content, want_shell ? &shell : nullptr)) return error;
             if (want_shell) parsed_shell = std::move(shell);
             read_drawing(e, parsed_shell ? &*parsed_shell : e.packed ? &*e.packed_shell : e.shell ? &*e.shell : nullptr, content);
+            read_tables(e, content);
         }
         if (!change(j, content)) {
             if (parsed_shell) e.shell = std::move(parsed_shell);

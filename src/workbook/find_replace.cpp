@@ -3,6 +3,7 @@
 #include "shared/constants.h"
 #include "workbook/sheet_selector_model.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <utility>
@@ -79,28 +80,79 @@ void set_text(xlsx::Cell& cell, const QString& text) {
 // The worksheets of the edit that `wanted` names, calling `change` on each
 // sheet's content (several sheets at once, on their own threads); the sheets for which it returns
 // a count above 0 are written back, the others copied as they are. The sum of the counts.
+// True when a cell of a table's header row holds another value in `changed` than in `content`.
+bool header_changed(const xlsx::SheetContent& content, const xlsx::SheetContent& changed) {
+    for (const auto& [number, row] : changed.rows)
+        for (const auto& [column, cell] : row) {
+            if (!in_table_header(content.anchors, number, column)) continue;
+            const xlsx::Cell* was = content.cell(number, column);
+            if (!was || was->text != cell.text || was->type != cell.type) return true;
+        }
+    return false;
+}
+
+// A sheet with a table is changed on a copy first: the change is kept only when it leaves the
+// tables' header rows as they are.
 xlsx::Result<int> change_sheets(WorkbookStore& store, const QString& path, const std::function<bool(const QString&)>& wanted,
-                                const std::function<int(xlsx::SheetContent&)>& change) {
+                                const std::function<int(xlsx::SheetContent&)>& change, std::vector<LeftSheet>* left) {
     int count = 0;
+    std::vector<LeftSheet> held;
     const xlsx::Status st = store.modify(path, [&](WorkbookEdit& e) -> xlsx::Status {
         count = 0;
         QStringList chosen;
         for (const QString& name : e.sheet_names())
             if (wanted(name) && e.is_worksheet(name)) chosen << name;
         std::atomic<int> total{0};
-        const xlsx::Status done = e.rewrite_sheets(chosen, [&](const QString&, xlsx::SheetContent& content) {
+        std::vector<char> refused(static_cast<std::size_t>(chosen.size()), 0);
+        const xlsx::Status done = e.rewrite_sheets(chosen, [&](const QString& name, xlsx::SheetContent& content) {
+            if (content.anchors.tables) {
+                xlsx::SheetContent copy = content;
+                const int changed = change(copy);
+                if (changed == 0) return false;
+                if (header_changed(content, copy)) {
+                    refused[static_cast<std::size_t>(chosen.indexOf(name))] = 1;
+                    return false;
+                }
+                content = std::move(copy);
+                total += changed;
+                return true;
+            }
             const int changed = change(content);
             total += changed;
             return changed > 0;
         });
         count = total;
+        held.clear();
+        for (qsizetype k = 0; k < chosen.size(); ++k)
+            if (refused[static_cast<std::size_t>(k)]) held.push_back({chosen[k], xlsx::Unmovable::Table});
         return done;
     });
     if (!st) return st.error();
+    if (left) *left = std::move(held);
     return count;
 }
 
-xlsx::Result<int> replace_in_all_sheets(WorkbookStore& store, const QString& path, const ReplaceSpec& spec) {
+bool grid_replace_writes_table_header(const GridModel& grid, const ReplaceSpec& spec, const xlsx::SheetAnchors& anchors) {
+    if (!anchors.tables) return false;
+    for (int position = 0; position < grid.row_count(); ++position) {
+        // Only the rows a header can stand in are looked at, unless no header is known.
+        if (!anchors.unread_tables &&
+            std::none_of(anchors.table_headers.begin(), anchors.table_headers.end(),
+                         [&](const auto& h) { return position + 1 >= h.first_row && position + 1 <= h.last_row; }))
+            continue;
+        const QStringList values = grid.row_at(position).values;
+        for (const int c : spec.columns) {
+            const QString before = values.value(c);
+            if (in_table_header(anchors, position + 1, c + 1) &&
+                replace_literal(before, spec.find, spec.replacement, spec.case_sensitive) != before)
+                return true;
+        }
+    }
+    return false;
+}
+
+xlsx::Result<int> replace_in_all_sheets(WorkbookStore& store, const QString& path, const ReplaceSpec& spec,
+                                        std::vector<LeftSheet>* left) {
     return change_sheets(store, path, [](const QString&) { return true; }, [&](xlsx::SheetContent& content) {
             int changed = 0;
             for (auto& entry : content.rows) {
@@ -116,7 +168,7 @@ xlsx::Result<int> replace_in_all_sheets(WorkbookStore& store, const QString& pat
                 }
             }
             return changed;
-        });
+        }, left);
 }
 
 QString with_addition(const QString& value, const QString& addition, bool after) {
@@ -127,7 +179,7 @@ QString with_addition(const QString& value, const QString& addition, bool after)
 }
 
 xlsx::Result<int> add_to_passage_numbers(WorkbookStore& store, const QString& path, const QStringList& sheets,
-                                         const QString& addition, bool after) {
+                                         const QString& addition, bool after, std::vector<LeftSheet>* left) {
     // Column A of the teacher's own sheets holds what they keep there, not passage numbers.
     const auto wanted = [&](const QString& name) { return sheets.isEmpty() ? sheet_role(name).programs() : sheets.contains(name); };
     return change_sheets(store, path, wanted, [&](xlsx::SheetContent& content) {
@@ -139,7 +191,7 @@ xlsx::Result<int> add_to_passage_numbers(WorkbookStore& store, const QString& pa
             ++changed;
         }
         return changed;
-    });
+    }, left);
 }
 
 // ---- the windows' work ----
@@ -151,8 +203,14 @@ ReplaceSpec spec_of(const QString& find_text, const QString& replace_text, const
                        case_sensitive};
 }
 
-ToolMessage replaced_message(int count) {
-    return info_message(QStringLiteral("완료"), QStringLiteral("총 %1개의 항목이 교체되었습니다.").arg(count));
+// The box after a change: the sheets left for their tables first, when there are any.
+ToolMessage done_message(const QString& text, const std::vector<LeftSheet>& left) {
+    if (left.empty()) return info_message(QStringLiteral("완료"), text);
+    return warning_message(QStringLiteral("완료"), left_for_table_text(left) + QLatin1Char('\n') + text);
+}
+
+ToolMessage replaced_message(int count, const std::vector<LeftSheet>& left = {}) {
+    return done_message(QStringLiteral("총 %1개의 항목이 교체되었습니다.").arg(count), left);
 }
 
 }  // namespace
@@ -177,7 +235,23 @@ void FindReplaceTool::on_find_replace_confirm(const QString& find_text, const QS
 void FindReplaceTool::find_replace_current_type(const QString& find_text, const QString& replace_text,
                                                 const QString& section, bool case_sensitive) {
     const QString sheet = services_.sheet_selector().current();
-    const int count = replace_in_grid(services_.treeview(), spec_of(find_text, replace_text, section, case_sensitive));
+    const ReplaceSpec spec = spec_of(find_text, replace_text, section, case_sensitive);
+    const auto file_shown = open_workbook(services_.values());
+    if (file_shown) {
+        // A table's column names stand in its header row: the sheet is left as it is.
+        xlsx::SheetAnchors anchors;
+        static_cast<void>(services_.store().read(*file_shown, [&](WorkbookReader& r) -> xlsx::Status {
+            if (!r.has_sheet(sheet)) return {};
+            auto content = r.read_sheet(sheet);
+            if (content) anchors = content.value().anchors;
+            return {};
+        }));
+        if (grid_replace_writes_table_header(services_.treeview(), spec, anchors)) {
+            show_(replaced_message(0, {{sheet, xlsx::Unmovable::Table}}));
+            return;
+        }
+    }
+    const int count = replace_in_grid(services_.treeview(), spec);
     // Without a workbook the grid alone changes; with one, a failed write has shown its box.
     const auto file = open_workbook(services_.values());
     if (!services_.save_treeview_to_excel(file.value_or(QString()), sheet) && file) return;
@@ -189,14 +263,15 @@ void FindReplaceTool::find_replace_all_types(const QString& find_text, const QSt
     const auto file = open_workbook_or_say_so(services_, show_);
     if (!file) return;
     const QString sheet = services_.sheet_selector().current();
+    std::vector<LeftSheet> left;
     const auto count =
-        replace_in_all_sheets(services_.store(), *file, spec_of(find_text, replace_text, section, case_sensitive));
+        replace_in_all_sheets(services_.store(), *file, spec_of(find_text, replace_text, section, case_sensitive), &left);
     if (!count) {
         show_(workbook_failure(QStringLiteral("찾아 바꾸기 중 오류가 발생했습니다: "), count.error()));
         return;
     }
     services_.load_excel_into_treeview(*file, sheet);
-    show_(replaced_message(count.value()));
+    show_(replaced_message(count.value(), left));
 }
 
 NumberEditTool::NumberEditTool(GridServices& services, ShowMessage show) : services_(services), show_(std::move(show)) {}
@@ -212,13 +287,14 @@ void NumberEditTool::on_number_edit_confirm(const QString& text_to_add, const QS
     const QString sheet = services_.sheet_selector().current();
     const QStringList sheets = type_ == CURRENT_TYPE ? QStringList{sheet} : QStringList{};
     if (type_ == CURRENT_TYPE && sheet.isEmpty()) return;
-    const auto count = add_to_passage_numbers(services_.store(), *file, sheets, text_to_add, position == ADD_AFTER);
+    std::vector<LeftSheet> left;
+    const auto count = add_to_passage_numbers(services_.store(), *file, sheets, text_to_add, position == ADD_AFTER, &left);
     if (!count) {
         show_(workbook_failure(QStringLiteral("지문번호 수정 중 오류가 발생했습니다: "), count.error()));
         return;
     }
     services_.load_excel_into_treeview(*file, sheet);
-    show_(info_message(QStringLiteral("완료"), QStringLiteral("총 %1개의 항목이 수정되었습니다.").arg(count.value())));
+    show_(done_message(QStringLiteral("총 %1개의 항목이 수정되었습니다.").arg(count.value()), left));
 }
 
 }  // namespace sorvik::workbook

@@ -7,6 +7,7 @@
 #include "platform/xlsx.h"
 #include "workbook/grid_model.h"
 #include "workbook/grid_services.h"
+#include "workbook/row_operations.h"
 #include "workbook/sheet_tools.h"
 #include "workbook/workbook_store.h"
 
@@ -46,8 +47,14 @@ struct ReplaceSpec {
 // The grid's rows, blank ones included: the changed rows stored back. The number of changed cells.
 int replace_in_grid(GridModel& grid, const ReplaceSpec& spec);
 
+// True when replacing in the grid would change a cell of the header row of a table of the sheet
+// whose anchors these are (the grid's rows standing row for sheet row).
+bool grid_replace_writes_table_header(const GridModel& grid, const ReplaceSpec& spec, const xlsx::SheetAnchors& anchors);
+
 // The text cells of the selected columns of every sheet, in one change. The number of changed cells.
-xlsx::Result<int> replace_in_all_sheets(WorkbookStore& store, const QString& path, const ReplaceSpec& spec);
+// A sheet where a cell of a table's header row would change is left as it is, and named in `left`.
+xlsx::Result<int> replace_in_all_sheets(WorkbookStore& store, const QString& path, const ReplaceSpec& spec,
+                                        std::vector<LeftSheet>* left = nullptr);
 
 // Column A of the named sheets (every sheet of the program's, sheet_role, when `sheets` is
 // empty; the teacher's own sheets stay as they are): every non-empty cell becomes text with
@@ -55,8 +62,9 @@ xlsx::Result<int> replace_in_all_sheets(WorkbookStore& store, const QString& pat
 // "12 // 빈칸추론_Hard" an addition after goes behind the passage number, so type and level stay
 // readable. The number of changed cells.
 QString with_addition(const QString& value, const QString& addition, bool after);
+// A sheet where a cell of a table's header row would change is left as it is, and named in `left`.
 xlsx::Result<int> add_to_passage_numbers(WorkbookStore& store, const QString& path, const QStringList& sheets,
-                                         const QString& addition, bool after);
+                                         const QString& addition, bool after, std::vector<LeftSheet>* left = nullptr);
 
 // "찾아 바꾸기"'s work behind its "실행".
 class FindReplaceTool {

@@ -30,6 +30,7 @@ QStringList normalised_row(const QStringList& values) {
 
 void GridSyncBase::add(int id, int count, const QStringList& values) {
     if (count < 1) return;
+    by_id_.clear();
     const QStringList five = normalised_row(values);
     if (!all_blank(five))
         for (int k = 0; k < count; ++k) rows.append(row_count + k, five);
@@ -49,6 +50,23 @@ std::optional<int> GridSyncBase::index_of(int id) const {
     for (const IdRun& run : ids_)
         if (id >= run.id && id < run.id + run.count) return run.index + (id - run.id);
     return std::nullopt;
+}
+
+void GridSyncBase::pieces_of(int id, int count, const std::function<void(int, int)>& piece) const {
+    if (by_id_.size() != ids_.size()) {
+        by_id_ = ids_;
+        std::sort(by_id_.begin(), by_id_.end(), [](const IdRun& a, const IdRun& b) { return a.id < b.id; });
+    }
+    while (count > 0) {
+        // The first run that starts after `id`; the one before it may hold `id`.
+        const auto after = std::upper_bound(by_id_.begin(), by_id_.end(), id, [](int i, const IdRun& r) { return i < r.id; });
+        const IdRun* in = after != by_id_.begin() && id < (after - 1)->id + (after - 1)->count ? &*(after - 1) : nullptr;
+        const int n = in ? std::min(count, in->id + in->count - id)
+                         : std::min(count, after != by_id_.end() ? after->id - id : count);
+        piece(in ? in->index + (id - in->id) : -1, n);
+        id += n;
+        count -= n;
+    }
 }
 
 GridSyncBase sync_base_of(const GridModel& grid, QString key, QString sheet, std::uint64_t revision) {

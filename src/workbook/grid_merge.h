@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -35,6 +36,9 @@ struct GridSyncBase {
     QStringList row(int r) const;
     // Index of the row with this grid id.
     std::optional<int> index_of(int id) const;
+    // Calls piece(index, n) on the pieces of the ids id .. id+count-1, in order, that the base has
+    // at consecutive indices from `index`, and piece(-1, n) on those it does not have.
+    void pieces_of(int id, int count, const std::function<void(int index, int n)>& piece) const;
 
 private:
     struct IdRun {
@@ -43,6 +47,7 @@ private:
         int count;
     };
     std::vector<IdRun> ids_;
+    mutable std::vector<IdRun> by_id_;  // ids_ in the order of their ids, made by pieces_of
 };
 
 struct GridMerge {

@@ -7,9 +7,11 @@
 #include "shared/logging.h"
 #include "platform/xlsx.h"
 #include "shared/runtime.h"
+#include "workbook/grid_row_moves.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace sorvik::workbook {
 
@@ -78,6 +80,15 @@ public:
     // The path label under the grid.
     virtual QString filepath_label() const = 0;
     virtual void set_filepath_label(const QString& text) = 0;
+
+    // Where what sits on the shown sheet's rows (its filter, its drawings) stands as the grid last
+    // wrote or read the sheet, for an undo snapshot; none while the grid mirrors no sheet.
+    virtual std::optional<RowPlaces> row_places() const { return std::nullopt; }
+    // The next write of the grid into that sheet puts them there again (an undo or redo).
+    virtual void put_back_row_places(const RowPlaces& places) { static_cast<void>(places); }
+    // Why the grid's rows may not be moved, put in or taken out on the shown sheet (a table), in
+    // Korean with what the teacher can do; empty when they may.
+    virtual QString row_operation_refusal() const { return {}; }
 
     // The grid, the sheet selector, the store behind them, the log and the run-time values.
     virtual GridModel& treeview() = 0;

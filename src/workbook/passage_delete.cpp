@@ -186,9 +186,10 @@ bool PassageDeleteTool::execute_delete(const QStringList& ticked, const QString&
     }
     if (!removed->held_back.empty()) {
         show_(warning_message(QStringLiteral("경고"),
-                              QStringLiteral("아래 시트에 행과 함께 옮길 수 없는 내용이 있어 지문을 삭제하지 않았습니다. "
-                                             "파일은 바뀌지 않았습니다.\n") +
-                                  left_sheet_names(removed->held_back)));
+                              with_table_advice(QStringLiteral("아래 시트에 행과 함께 옮길 수 없는 내용이 있어 지문을 삭제하지 "
+                                                               "않았습니다. 파일은 바뀌지 않았습니다.\n") +
+                                                    left_sheet_names(removed->held_back),
+                                                removed->held_back)));
         return false;
     }
     // The shown sheet may have gone with its last rows: selector and grid then show "대기열".

@@ -203,6 +203,27 @@ QString left_sheets_text(const std::vector<LeftSheet>& left) {
     return QStringLiteral("행과 함께 옮길 수 없는 내용이 있어 그대로 둔 시트: ") + left_sheet_names(left);
 }
 
+const QString TABLE_ADVICE = QStringLiteral(
+    "표를 일반 범위로 바꾸거나(엑셀: 표 디자인 → 범위로 변환), 그 시트의 행을 엑셀에서 직접 고친 뒤 다시 시도해 주세요.");
+
+bool in_table_header(const xlsx::SheetAnchors& anchors, int row, int column) {
+    if (!anchors.tables) return false;
+    if (anchors.unread_tables) return true;
+    return std::any_of(anchors.table_headers.begin(), anchors.table_headers.end(), [&](const auto& h) {
+        return row >= h.first_row && row <= h.last_row && column >= h.first_column && column <= h.last_column;
+    });
+}
+
+QString left_for_table_text(const std::vector<LeftSheet>& left) {
+    if (left.empty()) return {};
+    return with_table_advice(QStringLiteral("표의 머리글 행을 바꾸게 되어 그대로 둔 시트: ") + left_sheet_names(left), left);
+}
+
+QString with_table_advice(const QString& text, const std::vector<LeftSheet>& left) {
+    const bool table = std::any_of(left.begin(), left.end(), [](const LeftSheet& l) { return l.why == xlsx::Unmovable::Table; });
+    return table ? text + QLatin1Char('\n') + TABLE_ADVICE : text;
+}
+
 xlsx::Unmovable move_rows_of(xlsx::SheetContent& content, const xlsx::RowMove& move, const QString& name,
                              WrapReach reach) {
     const xlsx::Unmovable why = content.move_rows(move, name);
@@ -211,7 +232,7 @@ xlsx::Unmovable move_rows_of(xlsx::SheetContent& content, const xlsx::RowMove& m
 }
 
 SortOutcome sort_sheet(WorkbookStore& store, const QString& path, const QString& sheet, bool ascending, QString* error,
-                       Writer writer, xlsx::Unmovable* why) {
+                       Writer writer, xlsx::Unmovable* why, xlsx::RowMove* moved) {
     bool empty = false;
     xlsx::Unmovable refused = xlsx::Unmovable::None;
     const xlsx::Status st = store.modify(
@@ -226,6 +247,7 @@ SortOutcome sort_sheet(WorkbookStore& store, const QString& path, const QString&
             }
             refused = move_rows_of(content.value(), *move, sheet, WrapReach::EveryCell);
             if (refused != xlsx::Unmovable::None) return {};
+            if (moved) *moved = *move;
             return edit.replace_sheet(sheet, std::move(content).value());
         },
         ModifyOptions{writer, false});

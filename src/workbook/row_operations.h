@@ -68,6 +68,18 @@ struct LeftSheet {
 QString left_sheet_names(const std::vector<LeftSheet>& left);
 // The line that opens a sort's completion box when it left sheets as they were: empty for none.
 QString left_sheets_text(const std::vector<LeftSheet>& left);
+// True when the cell (1-based) lies in the header row of one of the sheet's tables, or the sheet
+// has a table whose header is not known: its text is a column name of the table, which a tool that
+// writes cells must leave as it is.
+bool in_table_header(const platform::xlsx::SheetAnchors& anchors, int row, int column);
+// The line that opens a tool's box when it left sheets because it would have written a table's
+// header row: empty for none.
+QString left_for_table_text(const std::vector<LeftSheet>& left);
+// What the teacher can do about a sheet whose table keeps a tool from its rows or its header row:
+// one text for every box that names such a sheet.
+extern const QString TABLE_ADVICE;
+// `text`, then TABLE_ADVICE on a line of its own when a table left one of `left` as it was.
+QString with_table_advice(const QString& text, const std::vector<LeftSheet>& left);
 
 // Moves the rows of sheet `name` as `move` says, with what is anchored to them, and gives it the
 // standard look; changes nothing and says why when something anchored cannot follow its rows.
@@ -79,8 +91,9 @@ enum class SortOutcome { Sorted, EmptySheet, LeftAsItWas, Failed };
 // of A to E 10, 80, 80, 20, 60 and every cell wrapped. A sheet whose rows cannot move with what is
 // anchored to them is left as it was (`error` says why). The grid's own sort writes as
 // Writer::Grid; the sorting tools as Writer::Other, so the undo history forgets the sheet.
+// `moved`, when given, learns where the rows went.
 SortOutcome sort_sheet(WorkbookStore& store, const QString& path, const QString& sheet, bool ascending,
                        QString* error = nullptr, Writer writer = Writer::Grid,
-                       platform::xlsx::Unmovable* why = nullptr);
+                       platform::xlsx::Unmovable* why = nullptr, platform::xlsx::RowMove* moved = nullptr);
 
 }  // namespace sorvik::workbook

@@ -22,7 +22,9 @@ UndoManager::~UndoManager() { store_.remove_sheet_written_observer(observer_); }
 QString UndoManager::current_key() const { return key_or_empty(main_frame_.values().excel_file); }
 
 GridSnapshot UndoManager::take(const GridModel& treeview, const QString& sheet) const {
-    return GridSnapshot{current_key(), sheet, treeview.snapshot()};
+    GridSnapshot s{current_key(), sheet, treeview.snapshot(), main_frame_.row_places()};
+    if (s.places && (s.places->workbook != s.workbook || s.places->sheet != sheet)) s.places.reset();
+    return s;
 }
 
 void UndoManager::save_state(GridModel& treeview) {
@@ -65,6 +67,7 @@ bool UndoManager::step(GridModel& treeview, std::vector<GridSnapshot>& from, std
         to.push_back(take(treeview, target.sheet));
     }
     treeview.restore(target.rows);
+    if (target.places) main_frame_.put_back_row_places(*target.places);
     main_frame_.on_treeview_change();
     if (const auto& f = main_frame_.values().excel_file) main_frame_.save_treeview_to_excel(*f, target.sheet);
     main_frame_.sheet_selector().set_current(target.sheet);

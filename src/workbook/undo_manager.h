@@ -20,6 +20,8 @@ struct GridSnapshot {
     QString workbook;  // store key of the workbook, empty while none was open
     QString sheet;
     GridModel::Snapshot rows;
+    // Where the sheet's filter and drawings stood then, put back with the rows.
+    std::optional<RowPlaces> places;
 };
 
 class UndoManager {

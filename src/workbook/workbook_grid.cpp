@@ -4,6 +4,8 @@
 #include "workbook/backups.h"
 #include "workbook/failure_texts.h"
 #include "workbook/file_util.h"
+#include "workbook/grid_row_moves.h"
+#include "workbook/row_operations.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -188,6 +190,7 @@ WorkbookGrid::StagedGrid WorkbookGrid::stage_grid(const QString& excel_file, con
 }
 
 void WorkbookGrid::show_staged(StagedGrid staged) {
+    load_failure_.reset();
     rt_.row_to_treeview_id_map = std::move(staged.map);
     grid_.take_rows_of(std::move(staged.grid));
     base_ = std::move(staged.base);
@@ -202,6 +205,7 @@ xlsx::Status WorkbookGrid::fill_grid(const QString& excel_file, const QString& s
     // save would write back.
     auto failed = [&](const xlsx::Error& e) -> xlsx::Status {
         grid_.mark_failed_load();
+        load_failure_ = e;
         log().error(QStringLiteral("Error loading Excel file into treeview: ") + e.message);
         note(QStringLiteral("grid load of '%1' in %2 failed (code %3)")
                  .arg(sheet_name, excel_file)
@@ -212,7 +216,10 @@ xlsx::Status WorkbookGrid::fill_grid(const QString& excel_file, const QString& s
     if (!loaded.found) {
         grid_.mark_failed_load();
         log().error(QStringLiteral("Sheet %1 not found in the workbook.").arg(sheet_name));
-        return xlsx::Error{xlsx::ErrorCode::NoSuchSheet, QStringLiteral("Sheet %1 not found").arg(sheet_name)};
+        xlsx::Error missing{xlsx::ErrorCode::NoSuchSheet, QStringLiteral("Sheet %1 not found").arg(sheet_name)};
+        missing.sheet = sheet_name;
+        load_failure_ = missing;
+        return missing;
     }
     std::optional<StagedGrid> staged;
     try {
@@ -281,9 +288,12 @@ bool WorkbookGrid::save_treeview_to_excel(const QString& excel_file, const QStri
         return false;
     }
     if (grid_.failed_load()) {
+        // Said with the load's own reason: what the teacher can do depends on why it failed.
         report_save_failure(excel_file, sheet_name,
-                            QStringLiteral("시트를 불러오지 못한 상태라 빈 표로 시트를 덮어쓰지 않았습니다. "
-                                           "시트를 다시 불러온 뒤 편집하세요."));
+                            QStringLiteral("시트를 불러오지 못한 상태라 빈 표로 시트를 덮어쓰지 않았습니다. 불러오지 못한 "
+                                           "까닭:\n") +
+                                (load_failure_ ? failure_text(*load_failure_)
+                                               : QStringLiteral("시트를 다시 불러온 뒤 편집하세요.")));
         return false;
     }
 
@@ -307,9 +317,14 @@ bool WorkbookGrid::save_treeview_to_excel(const QString& excel_file, const QStri
                                    QStringLiteral("Sheet %1 not found in the workbook.").arg(sheet_name)};
             }
             if (has_base && e.revision(sheet_name) == base_->revision) {
-                // The sheet is as the grid last saw it: its formats are known, nothing to read. Each
-                // row's formats are where the grid has its row now.
+                // The sheet is as the grid last saw it: its formats are known, nothing to read. What
+                // sits on its rows goes where the grid's rows went; each row's formats are where the
+                // grid has its row now.
                 skeleton = base_skeleton_;
+                const bool own_places = put_back_ && put_back_->workbook == key && put_back_->sheet == sheet_name;
+                if (!skeleton.anchors.tables)
+                    static_cast<void>(move_with_grid_rows(skeleton, grid_row_moves(*base_, grid_), sheet_name,
+                                                          own_places ? &*put_back_ : nullptr));
                 skeleton.rows = grid_.formats_by_position();
             } else {
                 auto content = e.read_sheet(sheet_name);
@@ -330,6 +345,7 @@ bool WorkbookGrid::save_treeview_to_excel(const QString& excel_file, const QStri
             return e.replace_sheet(sheet_name, std::move(content));
         },
         ModifyOptions{Writer::Grid, false, backup.copier()});
+    put_back_.reset();
     if (!st) {
         report_save_failure(excel_file, sheet_name,
                             missing_sheet ? QStringLiteral("'%1' 시트가 없습니다.").arg(sheet_name) : failure_text(st.error()));
@@ -352,10 +368,51 @@ bool WorkbookGrid::save_treeview_to_excel(const QString& excel_file, const QStri
     return true;
 }
 
+// ---- what sits on the rows ----
+
+std::optional<RowPlaces> WorkbookGrid::row_places() const {
+    if (!base_) return std::nullopt;
+    return RowPlaces{base_->key, base_->sheet, base_skeleton_.anchors.filter, base_skeleton_.anchors.pictures};
+}
+
+void WorkbookGrid::put_back_row_places(const RowPlaces& places) { put_back_ = places; }
+
+QString WorkbookGrid::row_operation_refusal() const {
+    if (!base_ || base_->sheet != get_sheetname()) return {};
+    return grid_row_refusal(base_skeleton_.anchors, base_->sheet);
+}
+
+SortOutcome WorkbookGrid::sort_shown_sheet(const QString& excel_file, const QString& sheet, bool ascending, QString* error) {
+    // The grid's rows stand row for sheet row while it holds what it last wrote or read: then they
+    // keep their ids through the sort, and an undo finds them.
+    const bool in_step = base_ && base_->key == WorkbookStore::key_of(excel_file) && base_->sheet == sheet &&
+                         store_.revision(excel_file, sheet) == base_->revision && base_rows_in_place(*base_, grid_);
+    const std::vector<GridSpan> before = grid_.spans();
+    xlsx::RowMove move;
+    const SortOutcome outcome = sort_sheet(store_, excel_file, sheet, ascending, error, Writer::Grid, nullptr, &move);
+    if (outcome != SortOutcome::Sorted) return outcome;
+    load_excel_into_treeview(excel_file, sheet);
+    if (!in_step || grid_.failed_load() || !base_) return outcome;
+    keep_ids_after_move(grid_, before, move);
+    base_ = sync_base_of(grid_, base_->key, sheet, base_->revision);
+    const int loaded_rows = static_cast<int>(rt_.row_to_treeview_id_map.size());
+    RowIdMap map;
+    int row = 0;
+    for (const GridSpan& s : grid_.spans()) {
+        const int mapped = std::min(s.count, loaded_rows - row);
+        if (mapped > 0) map.add(row + 1, s.id, mapped);
+        row += s.count;
+    }
+    rt_.row_to_treeview_id_map = std::move(map);
+    return outcome;
+}
+
 // ---- sheet selector ----
 
 void WorkbookGrid::on_sheet_select(const QString& selected_value) {
-    if (selected_value != previous_sheet_selection_) load_excel_into_treeview(rt_.excel_file.value_or(QString()), selected_value);
+    // A sheet that did not load is loaded again when it is chosen again: the file may be back.
+    if (selected_value != previous_sheet_selection_ || grid_.failed_load())
+        load_excel_into_treeview(rt_.excel_file.value_or(QString()), selected_value);
     grid_.show_scrollbar();
     previous_sheet_selection_ = selected_value;
 }

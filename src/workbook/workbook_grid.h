@@ -8,6 +8,8 @@
 #include "workbook/app_files.h"
 #include "workbook/grid_merge.h"
 #include "workbook/grid_model.h"
+#include "workbook/grid_row_moves.h"
+#include "workbook/row_operations.h"
 #include "workbook/grid_services.h"
 #include "workbook/sheet_selector_model.h"
 #include "workbook/workbook_store.h"
@@ -94,6 +96,13 @@ public:
 
     xlsx::Status load_excel_into_treeview_with_wb(const QString& excel_file, const QString& sheet_name,
                                                   WorkbookReader& wb) override;
+    std::optional<RowPlaces> row_places() const override;
+    void put_back_row_places(const RowPlaces& places) override;
+    QString row_operation_refusal() const override;
+
+    // The grid's own sort of the shown sheet (sort_sheet as the grid writes), and the grid loaded
+    // from it again, its rows keeping their ids when the grid held what the sheet held.
+    SortOutcome sort_shown_sheet(const QString& excel_file, const QString& sheet, bool ascending, QString* error);
 
     // ---- the rest of the main window's workbook operations ----
     // The user picked a sheet in the selector: reloads the grid when the choice changed.
@@ -177,6 +186,10 @@ private:
     // sheet since, a save needs nothing more from the file.
     std::optional<GridSyncBase> base_;
     xlsx::SheetContent base_skeleton_;
+    // Where an undo puts what sits on the rows back at the next save (put_back_row_places).
+    std::optional<RowPlaces> put_back_;
+    // Why the last load of the grid failed, while the grid shows no sheet because of it.
+    std::optional<xlsx::Error> load_failure_;
     std::function<void()> grid_stage_hook_;
 };
 

@@ -54,20 +54,7 @@ QString row(const char* a, const QString& fill = "-", const char* bold = "-", co
 
 class GridRowFormats : public MainFrameFixture {
 protected:
-    // A left click on the grid row at `position`, then a right click and the row menu's `entry`.
-    void choose(int position, const QString& entry) {
-        auto* grid = frame->treeview_widget;
-        const QPoint cell = grid->visualRect(grid->model()->index(position, 1)).center();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
-        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell);
-        ASSERT_TRUE(pump_until([&] { return frame->context_menu->isVisible(); }, 10000)) << entry.toStdString();
-        QAction* action = nullptr;
-        for (QAction* a : frame->context_menu->actions())
-            if (a->text() == entry) action = a;
-        ASSERT_NE(action, nullptr) << entry.toStdString();
-        QTest::mouseClick(frame->context_menu, Qt::LeftButton, {}, frame->context_menu->actionGeometry(action).center());
-        ASSERT_TRUE(pump_until([&] { return !frame->context_menu->isVisible(); }, 10000));
-    }
+    void choose(int position, const QString& entry) { choose_in_row_menu(position, entry); }
 };
 
 TEST_F(GridRowFormats, EveryRowOperationCarriesItsRowsFormatsAndItsUndoPutsThemBack) {

@@ -9,15 +9,18 @@
 #include "shared/logging.h"
 #include "shared/runtime.h"
 #include "shared/ui/dialogs.h"
+#include "support/event_pump.h"
 #include "support/temp_home.h"
 #include "support/workbook_files.h"
 #include "workbook/app_files.h"
 #include "workbook/workbook_store.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -118,6 +121,21 @@ protected:
     void clear_counts() {
         trace.clear();
         logs->clear();
+    }
+
+    // A left click on the grid row at `position`, then a right click and the row menu's `entry`.
+    void choose_in_row_menu(int position, const QString& entry) {
+        auto* grid = frame->treeview_widget;
+        const QPoint cell = grid->visualRect(grid->model()->index(position, 1)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell);
+        ASSERT_TRUE(pump_until([&] { return frame->context_menu->isVisible(); }, 10000)) << entry.toStdString();
+        QAction* action = nullptr;
+        for (QAction* a : frame->context_menu->actions())
+            if (a->text() == entry) action = a;
+        ASSERT_NE(action, nullptr) << entry.toStdString();
+        QTest::mouseClick(frame->context_menu, Qt::LeftButton, {}, frame->context_menu->actionGeometry(action).center());
+        ASSERT_TRUE(pump_until([&] { return !frame->context_menu->isVisible(); }, 10000));
     }
 
     TempHome home;

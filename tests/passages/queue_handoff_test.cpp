@@ -154,6 +154,28 @@ TEST_F(HandOff, WorkbookRemovedFromDiskBeforeSaving) {
     EXPECT_EQ(rebinds, 0);
 }
 
+// A workbook replaced by a file of another kind since it was opened: one box, which says that the
+// file is no longer an Excel file; the editor keeps its rows for another try.
+TEST_F(HandOff, AWorkbookReplacedByAnotherKindOfFileIsSaidOnceWithItsReason) {
+    const QString path = open_workbook_with_gaps();
+    open_and_split();
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("a page of notes, not a workbook\n");
+    }
+    dialogs.calls.clear();
+    click(editor->save_button);
+    // What the save left for later (the sheet selector's refill) has run too.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.count(DialogKind::Error), 1) << dialogs.last(DialogKind::Error)->text.toStdString();
+    EXPECT_TRUE(dialogs.last(DialogKind::Error)->text.contains("이 파일은 엑셀 파일(.xlsx)이 아닙니다."))
+        << dialogs.last(DialogKind::Error)->text.toStdString();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->preview.row_count(), 2);
+    EXPECT_FALSE(logs->messages().contains("★[알림] 저장 성공"));
+}
+
 TEST_F(HandOff, SecondWriteReportsItsFailure) {
     const QString path = file("시트.xlsx");
     make_workbook(path, {{WAITING_SHEET, {{"1", "First."}}}});

@@ -22,6 +22,11 @@ RowMove runs(std::initializer_list<std::pair<int, int>> counts_and_targets) {
     return m;
 }
 
+RowMove added(RowMove m, int rows) {
+    m.added = rows;
+    return m;
+}
+
 TEST(RowMoves, RunsTargetsAndValidity) {
     struct Case {
         const char* name;
@@ -36,6 +41,9 @@ TEST(RowMoves, RunsTargetsAndValidity) {
         {"two rows to one", runs({{1, 1}, {1, 1}}), false, {}},
         {"a gap", runs({{1, 1}, {1, 3}}), false, {}},
         {"not from row 1", runs({{1, 2}, {1, 3}}), false, {}},
+        {"a row put in at 2", added(runs({{1, 1}, {2, 3}}), 1), true, {{1, 1}, {2, 3}, {3, 4}, {4, 5}, {9, 10}}},
+        {"a row put in for one taken out", added(runs({{1, 0}, {2, 2}}), 1), true, {{1, 0}, {2, 2}, {3, 3}, {4, 4}}},
+        {"more rows put in than gaps", added(runs({{1, 4}}), 1), false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,6 +53,7 @@ TEST(RowMoves, RunsTargetsAndValidity) {
     EXPECT_EQ(runs({{2, 1}, {3, 3}}).runs.size(), 1u);
     EXPECT_TRUE(runs({{4, 1}}).moves_nothing());
     EXPECT_FALSE(runs({{1, 2}, {1, 1}}).moves_nothing());
+    EXPECT_FALSE(added(runs({{4, 1}}), 1).moves_nothing());
     SheetContent content;
     content.at(1, 1) = Cell::make_text("a");
     EXPECT_EQ(content.move_rows(runs({{1, 1}, {1, 1}}), "S"), Unmovable::InvalidMove);

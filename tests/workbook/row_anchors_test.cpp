@@ -6,6 +6,7 @@
 // back by openpyxl and by LibreOffice.
 #include "teacher_workbook.h"
 
+#include "workbook/row_operations.h"
 #include "workbook/sheet_sorting.h"
 
 using namespace sorvik;
@@ -116,7 +117,8 @@ TEST_F(RowAnchors, AnchoredThingsMoveWithTheirRowsOrTheSheetStays) {
         const QJsonObject before = run_on_shown(kAnchors, c.shown, c.run);
         ASSERT_EQ(boxes().size(), 1u);
         const bool held_back = c.run.tool == ToolRun::DeletePassages && !c.left.isEmpty();
-        const QString box = held_back      ? held + c.left.join(", ")
+        // A table among them: what the teacher can do about it comes after the names.
+        const QString box = held_back      ? held + c.left.join(", ") + "\n" + TABLE_ADVICE
                             : c.left.empty() ? QString::fromUtf8(c.box)
                                              : names + c.left.join(", ") + "\n실행이 완료되었습니다.";
         EXPECT_EQ(boxes()[0].text, box);

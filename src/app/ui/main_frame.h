@@ -436,6 +436,9 @@ public:
     workbook::xlsx::Status load_excel_into_treeview_with_wb(const QString& excel_file, const QString& sheet_name,
                                                             workbook::WorkbookReader& wb) override;
     bool save_treeview_to_excel(const QString& excel_file, const QString& sheet_name) override;
+    std::optional<workbook::RowPlaces> row_places() const override;
+    void put_back_row_places(const workbook::RowPlaces& places) override;
+    QString row_operation_refusal() const override;
     void update_sheet_selector(const QString& excel_file, std::function<void()> callback = {}) override;
     void update_sheet_selector_realtime(const QString& excel_file, const QString& sheet_name) override;
     void add_to_recent_files(const QString& file_path) override;
@@ -489,6 +492,9 @@ private:
     void ensure_row_tools();
     // True (with a log line) while a run writes the workbook: grid changes wait until it ends.
     bool refuse_while_processing();
+    // True, after the box that says why, when the shown sheet's rows may not be moved, put in or
+    // taken out (a table on it).
+    bool refuse_row_operation();
     void write_shown_grid(const QString& sheet);
     // The store key of the open workbook (empty with none): where the grid's row formats belong.
     QString shown_workbook_key() const;

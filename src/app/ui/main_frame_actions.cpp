@@ -221,6 +221,9 @@ workbook::xlsx::Status MainFrame::load_excel_into_treeview_with_wb(const QString
 bool MainFrame::save_treeview_to_excel(const QString& excel_file, const QString& sheet_name) {
     return grid_->save_treeview_to_excel(excel_file, sheet_name);
 }
+std::optional<workbook::RowPlaces> MainFrame::row_places() const { return grid_->row_places(); }
+void MainFrame::put_back_row_places(const workbook::RowPlaces& places) { grid_->put_back_row_places(places); }
+QString MainFrame::row_operation_refusal() const { return grid_->row_operation_refusal(); }
 void MainFrame::update_sheet_selector(const QString& excel_file, std::function<void()> callback) {
     grid_->update_sheet_selector(excel_file, std::move(callback));
 }

@@ -134,6 +134,13 @@ void MainFrame::ensure_row_tools() {
 
 bool MainFrame::refuse_while_processing() { return workbook::refuse_while_processing(*this); }
 
+bool MainFrame::refuse_row_operation() {
+    const QString why = row_operation_refusal();
+    if (why.isEmpty()) return false;
+    ui::show_warning(this, QStringLiteral("경고"), why);
+    return true;
+}
+
 QString MainFrame::shown_workbook_key() const {
     const auto& f = runtime().excel_file;
     return f ? workbook::WorkbookStore::key_of(*f) : QString();
@@ -163,6 +170,7 @@ void MainFrame::redo() {
 
 void MainFrame::move_row_up() {
     if (refuse_while_processing()) return;
+    if (refuse_row_operation()) return;
     ensure_row_tools();
     const QString sheet = get_sheetname();
     const std::vector<int> sel = treeview_widget->selected_ids();
@@ -175,6 +183,7 @@ void MainFrame::move_row_up() {
 
 void MainFrame::move_row_down() {
     if (refuse_while_processing()) return;
+    if (refuse_row_operation()) return;
     ensure_row_tools();
     const QString sheet = get_sheetname();
     const std::vector<int> sel = treeview_widget->selected_ids();
@@ -187,6 +196,7 @@ void MainFrame::move_row_down() {
 
 void MainFrame::insert_row_above() {
     if (refuse_while_processing()) return;
+    if (refuse_row_operation()) return;
     ensure_row_tools();
     const QString sheet = get_sheetname();
     const std::vector<int> sel = treeview_widget->selected_ids();
@@ -199,6 +209,7 @@ void MainFrame::insert_row_above() {
 
 void MainFrame::insert_row_below() {
     if (refuse_while_processing()) return;
+    if (refuse_row_operation()) return;
     ensure_row_tools();
     const QString sheet = get_sheetname();
     const std::vector<int> sel = treeview_widget->selected_ids();
@@ -211,6 +222,7 @@ void MainFrame::insert_row_below() {
 
 void MainFrame::delete_row() {
     if (refuse_while_processing()) return;
+    if (refuse_row_operation()) return;
     ensure_row_tools();
     const QString sheet = get_sheetname();
     undo_manager->save_state(treeview());
@@ -239,7 +251,7 @@ void MainFrame::add_new_row() {
 
 void MainFrame::on_backspace_key() {
     if (!treeview_widget->selected_ids().empty()) {
-        if (refuse_while_processing()) return;
+        if (refuse_while_processing() || refuse_row_operation()) return;
         if (get_sheetname() == WAITING_SHEET && !waiting_delete_dismissed()) {
             const std::optional<bool> ok =
                 warning_window ? warning_window(waiting_delete_warning(), QStringLiteral("삭제"), true)
@@ -281,12 +293,9 @@ void MainFrame::sort_data(bool ascending) {
     const auto file = runtime().excel_file;
     if (!file) return;
     QString error;
-    const auto outcome = workbook::sort_sheet(store(), *file, sheet, ascending, &error);
-    if (outcome == workbook::SortOutcome::Failed || outcome == workbook::SortOutcome::LeftAsItWas) {
+    const auto outcome = grid_->sort_shown_sheet(*file, sheet, ascending, &error);
+    if (outcome == workbook::SortOutcome::Failed || outcome == workbook::SortOutcome::LeftAsItWas)
         app_logger().info(QStringLiteral("정렬하지 못했습니다: %1").arg(error));
-        return;
-    }
-    if (outcome == workbook::SortOutcome::Sorted) load_excel_into_treeview(*file, sheet);
 }
 
 // ---- selection ----
@@ -354,6 +363,7 @@ void MainFrame::copy_row() {
 
 void MainFrame::cut_row() {
     if (refuse_while_processing()) return;
+    if (refuse_row_operation()) return;
     ensure_row_tools();
     const QString sheet = get_sheetname();
     const std::vector<int> sel = treeview_widget->selected_ids();
@@ -375,6 +385,7 @@ void MainFrame::cut_row() {
 
 void MainFrame::paste_row() {
     if (refuse_while_processing()) return;
+    if (refuse_row_operation()) return;
     ensure_row_tools();
     const QString sheet = get_sheetname();
     copy_manager->update_clipboard();
