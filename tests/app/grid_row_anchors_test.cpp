@@ -207,7 +207,9 @@ void GridRowAnchors::run_cases(const QString& script, const QString& name, const
             expect_holds(after, c.a, c.logo, c.filter);
             EXPECT_EQ(after["openpyxl_filter"].toString(), c.filter);
             // The hidden name that spreadsheet programs keep a filter's range under follows it.
-            if (!made["filter_name"].toString().isEmpty()) EXPECT_EQ(after["filter_name"].toString(), absolute(c.filter));
+            if (!made["filter_name"].toString().isEmpty()) {
+                EXPECT_EQ(after["filter_name"].toString(), absolute(c.filter));
+            }
             kept << home.path() + "/kept " + run + ".xlsx";
             EXPECT_TRUE(QFile::copy(path, kept.back()));
             undo_all(c.steps);
