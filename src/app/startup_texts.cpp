@@ -1,6 +1,6 @@
 #include "app/startup_texts.h"
 
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,11 +52,11 @@ bool disk_full(int error_number) { return error_number == ENOSPC || error_number
 }  // namespace
 
 QString settings_failure_text(const SettingsProblem& problem) {
-    return workbook::with_system_text(settings_words(problem), problem.message);
+    return with_system_text(settings_words(problem), problem.message);
 }
 
 QString language_model_failure_text(const QString& why) {
-    return workbook::with_system_text(
+    return with_system_text(
         QStringLiteral("영어 분석에 쓰는 언어 모델(품사 사전)을 불러올 수 없어 %1\n프로그램 폴더의 assets/nlp 안의 파일이 "
                        "지워졌거나 손상되었을 수 있습니다. Sorvik을 다시 설치한 뒤 다시 시작해 주세요.")
             .arg(CANNOT_START),
@@ -64,7 +64,7 @@ QString language_model_failure_text(const QString& why) {
 }
 
 QString app_data_failure_text(const QString& folder, const QString& why) {
-    return workbook::with_system_text(
+    return with_system_text(
         QStringLiteral("프로그램의 데이터 폴더를 만들 수 없어 %1\n데이터 폴더: %2\n홈 폴더에 쓸 권한이 있는지, 같은 이름의 "
                        "파일이 있지 않은지, 디스크 공간이 남아 있는지 확인한 뒤 Sorvik을 다시 시작해 주세요.")
             .arg(CANNOT_START, shown(folder)),
@@ -95,7 +95,7 @@ QString key_failure_text(const KeyFile& key) {
                                "%4\n%5")
                     .arg(why, CANNOT_START, kept, folder, what_to_do);
     }
-    return workbook::with_system_text(words, key.system_text);
+    return with_system_text(words, key.system_text);
 }
 
 QString saved_login_lost_text(const QString& kept_as) {

@@ -1,6 +1,6 @@
 // The teacher's words for what stops the start, and for what the start tells at the login window:
 // what happened and what to do, in Korean, with the system's own text after it in brackets
-// (workbook::with_system_text).
+// (with_system_text).
 #pragma once
 
 #include "shared/app_data.h"

@@ -1,7 +1,7 @@
 #include "bank/new_workbook_step.h"
 
 #include "bank/exam_year_workbook.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "workbook/file_util.h"
 #include "workbook/workbook_grid.h"
 #include "workbook/workbook_store.h"
@@ -44,7 +44,7 @@ std::optional<QString> save_grid_as_new_workbook_first(workbook::GridServices& m
     }
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
     if (auto st = main_frame.store().create(path, BANK_WAITING_SHEET); !st) {
-        const QString why = workbook::failure_text(st.error(), workbook::FailureAt::Create);
+        const QString why = failure_text(st.error(), FailureAt::Create);
         main_frame.log().error(QStringLiteral("새 파일을 만들지 못했습니다: %1\n(파일 경로: %2)").arg(why, path));
         prompts.show_error(QStringLiteral("오류"), QStringLiteral("새 파일을 만들지 못했습니다.\n") + why);
         return std::nullopt;

@@ -1,7 +1,7 @@
 #include "bank/past_exam_set.h"
 
 #include "bank/new_workbook_step.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "workbook/workbook_store.h"
 
 #include <QRegularExpression>
@@ -334,7 +334,7 @@ bool PastExamSetBuilder::import_items(const QStringList& ids, SetTarget target, 
         return wb.replace_sheet(sheet_name, std::move(sheet));
     });
     if (!st) {
-        prompts_.show_warning(ERROR_TITLE, log_workbook_failure(path, opened, workbook::failure_text(st.error())));
+        prompts_.show_warning(ERROR_TITLE, log_workbook_failure(path, opened, failure_text(st.error())));
         return false;
     }
     if (!appended.duplicates.isEmpty())

@@ -2,7 +2,7 @@
 
 #include "bank/exam_year_workbook.h"
 #include "bank/new_workbook_step.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "workbook/workbook_grid.h"
 #include "workbook/workbook_store.h"
 
@@ -336,7 +336,7 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
         for (NamedSheet& s : sheets) named.emplace_back(s.name, std::move(s.content));
         if (auto st = main_frame_.store().create_with(path, std::move(named)); !st) {
             prompts_.show_error(ERROR_TITLE, log_workbook_failure(path, true,
-                                                                  workbook::failure_text(st.error(), workbook::FailureAt::Create)));
+                                                                  failure_text(st.error(), FailureAt::Create)));
             return false;
         }
         report(failures, files, duplicates, show);
@@ -361,7 +361,7 @@ bool VariantSetImporter::import_items(const std::vector<QStringList>& right_rows
         return merge_into_workbook(wb, files, duplicates);
     });
     if (!st) {
-        prompts_.show_error(ERROR_TITLE, log_workbook_failure(path, opened, workbook::failure_text(st.error())));
+        prompts_.show_error(ERROR_TITLE, log_workbook_failure(path, opened, failure_text(st.error())));
         return false;
     }
     report(failures, files, duplicates, show);

@@ -2,7 +2,7 @@
 
 #include "editor/editor_texts.h"
 #include "shared/constants.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "workbook/grid_model.h"
 #include "workbook/sheet_selector_model.h"
 #include "workbook/undo_manager.h"
@@ -292,7 +292,7 @@ void EditorLogic::on_ctrl_shift_return() {
 namespace {
 // The box of a move that could not read the workbook: the read's own reason, worded for the teacher.
 QString unreadable_text(const workbook::xlsx::Error& e) {
-    return QStringLiteral("파일을 읽지 못했습니다: ") + workbook::failure_text(e);
+    return QStringLiteral("파일을 읽지 못했습니다: ") + failure_text(e);
 }
 }  // namespace
 

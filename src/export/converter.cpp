@@ -4,7 +4,7 @@
 #include "export/converter.h"
 
 #include "shared/logging.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -187,7 +187,7 @@ QString failure_reason(const std::exception& e) {
     const QString text = QString::fromUtf8(e.what());
     const auto* docx_error = dynamic_cast<const docx::DocxError*>(&e);
     if (docx_error && docx_error->error_number() != 0)
-        return workbook::write_failure_text(docx_error->error_number(), text, workbook::WrittenFile::Chosen);
+        return write_failure_text(docx_error->error_number(), text, WrittenFile::Chosen);
     return text;
 }
 

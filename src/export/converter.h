@@ -241,7 +241,7 @@ QString left_out_summary(const std::vector<LeftOutItem>& items);
 
 // The reason of a failure of an export as the teacher reads it after "An unexpected error
 // occurred: " and in the log: a booklet that cannot be written says so in the teacher's words,
-// with what can be done and the system's text after them (workbook/failure_texts.h); a cover that
+// with what can be done and the system's text after them (shared/file_failure_texts.h); a cover that
 // cannot be opened is already said so (open_cover_to_print); any other failure gives its own text.
 QString failure_reason(const std::exception& e);
 

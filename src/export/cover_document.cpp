@@ -1,6 +1,6 @@
 #include "export/cover_document.h"
 
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 
 #include <QFileInfo>
 
@@ -59,7 +59,7 @@ docx::Document open_cover_to_print(const QString& path) {
         throw;  // already said in the teacher's words
     } catch (const docx::DocxError& e) {
         throw docx::DocxError(
-            workbook::with_system_text(COVER_UNREADABLE_TEXT.arg(QFileInfo(path).fileName()), e.message()),
+            with_system_text(COVER_UNREADABLE_TEXT.arg(QFileInfo(path).fileName()), e.message()),
             e.error_number());
     }
 }

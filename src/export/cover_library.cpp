@@ -5,7 +5,7 @@
 #include "platform/media_module.h"
 #include "shared/app_paths.h"
 #include "shared/timeouts.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "workbook/file_util.h"
 
 #include <QDateTime>
@@ -61,7 +61,7 @@ bool save_png(const QImage& image, const QString& png, QString* error) {
     platform::AtomicFile file;
     if (!file.open(png) || !image.save(&file.device(), "PNG") || !file.commit()) {
         const QString why = file.error().isEmpty() ? QStringLiteral("cannot write %1").arg(png) : file.error();
-        if (error) *error = workbook::write_failure_text(file.error_number(), why, workbook::WrittenFile::Program);
+        if (error) *error = write_failure_text(file.error_number(), why, WrittenFile::Program);
         return false;
     }
     return true;

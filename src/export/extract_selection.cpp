@@ -3,7 +3,7 @@
 #include "platform/json_parse.h"
 #include "shared/app_paths.h"
 #include "shared/constants.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "workbook/file_util.h"
 #include "workbook/workbook_store.h"
 
@@ -348,7 +348,7 @@ WaitingColumn read_waiting_column(workbook::WorkbookStore& store, const std::opt
     });
     if (!st) {
         out.status = WaitingColumn::ReadFailed;
-        out.error = workbook::failure_text(st.error());
+        out.error = failure_text(st.error());
     } else if (!has_sheet) {
         out.status = WaitingColumn::NoWaitingSheet;
     }

@@ -156,7 +156,7 @@ QString append_waiting_numbers(const QString& box_text, const QStringList& colum
 struct WaitingColumn {
     enum Status { Ok, NoWorkbook, NoWaitingSheet, ReadFailed } status = Ok;
     QStringList values;  // the column-A cells that hold a value, from row 1 down (a number in its text form)
-    QString error;       // ReadFailed: why, in the teacher's words (workbook/failure_texts.h)
+    QString error;       // ReadFailed: why, in the teacher's words (shared/file_failure_texts.h)
 };
 WaitingColumn read_waiting_column(workbook::WorkbookStore& store, const std::optional<QString>& excel_file);
 QStringList column_a_of(const platform::xlsx::SheetContent& sheet);

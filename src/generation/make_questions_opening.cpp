@@ -2,7 +2,7 @@
 
 #include "shared/constants.h"
 #include "shared/logging.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "workbook/workbook_store.h"
 
 namespace sorvik::generation {
@@ -76,7 +76,7 @@ FetchStatus fetch_into_box(PassageBox& box, const std::optional<QString>& excel_
     auto rows = workbook::workbook_store().read_texts(*excel_file, WAITING_SHEET);
     if (!rows) {
         if (rows.error().code == platform::xlsx::ErrorCode::NoSuchSheet) return FetchStatus::NoWaitingSheet;
-        app_logger().error(QStringLiteral("대기열을 읽지 못했습니다: ") + workbook::failure_text(rows.error()));
+        app_logger().error(QStringLiteral("대기열을 읽지 못했습니다: ") + failure_text(rows.error()));
         return FetchStatus::ReadFailed;
     }
     box.set_text(waiting_ids_text(rows->held_rows(1)));

@@ -8,7 +8,7 @@
 #include "shared/constants.h"
 #include "shared/logging.h"
 #include "shared/runtime.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "workbook/sheet_selector_model.h"
 #include "workbook/workbook_store.h"
 
@@ -195,7 +195,7 @@ void RunEngine::finalize_processing() {
 
 // In the teacher's words, with the layer's text after them: the run's failure line and the mock
 // test's box show it.
-void RunEngine::fail(const xlsx::Error& e) { throw StoreFailure(workbook::failure_text(e).toStdString()); }
+void RunEngine::fail(const xlsx::Error& e) { throw StoreFailure(failure_text(e).toStdString()); }
 
 std::vector<std::pair<QString, bool>> RunEngine::get_combined_state() const {
     std::vector<std::pair<QString, bool>> out;
@@ -241,7 +241,7 @@ void RunEngine::process_excel_기본(const QString& excel_file, const QString& u
         // The workbook must open before anything is made.
         auto names = host_.grid().store().sheet_names(excel_file);
         if (!names) {
-            app_logger().error(QStringLiteral("엑셀 파일을 열 수 없습니다: %1").arg(workbook::failure_text(names.error())));
+            app_logger().error(QStringLiteral("엑셀 파일을 열 수 없습니다: %1").arg(failure_text(names.error())));
         } else {
             run_first_pass(excel_file, user_token);
         }

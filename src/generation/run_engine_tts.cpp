@@ -11,7 +11,7 @@
 #include "shared/runtime.h"
 #include "shared/settings.h"
 #include "shared/timeouts.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "workbook/file_util.h"
 
 #include <QDir>
@@ -109,7 +109,7 @@ void RunEngine::create_and_combine_audio_files(const QString& passage, const QSt
         // A file that cannot be written in the chosen folder is said in the teacher's words.
         if (!failure.empty() && error_number != 0)
             throw std::runtime_error(
-                workbook::write_failure_text(error_number, QString::fromStdString(failure), workbook::WrittenFile::Chosen)
+                write_failure_text(error_number, QString::fromStdString(failure), WrittenFile::Chosen)
                     .toStdString());
         if (!failure.empty()) throw std::runtime_error(failure);
     } catch (const std::exception& e) {

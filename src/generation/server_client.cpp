@@ -1,7 +1,7 @@
 #include "generation/server_client.h"
 
 #include "platform/json_parse.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "shared/app_paths.h"
 #include "shared/logging.h"
 #include "shared/runtime.h"
@@ -133,7 +133,7 @@ QString words_of(const FetchFailure& failure) {
 
 QString failure_words(const FetchFailure& failure) {
     const QString words = words_of(failure);
-    return words.isEmpty() ? QString() : workbook::with_system_text(words, failure.system_text.trimmed());
+    return words.isEmpty() ? QString() : with_system_text(words, failure.system_text.trimmed());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "passages/queue_handoff.h"
 
 #include "shared/constants.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "workbook/file_util.h"
 #include "workbook/grid_model.h"
 #include "workbook/workbook_grid.h"
@@ -90,7 +90,7 @@ HandOffResult append_content_to_main_treeview(workbook::GridServices& main_frame
         result.outcome = HandOffOutcome::Delivered;
     } else {
         result.outcome = HandOffOutcome::SecondWriteFailed;
-        result.error = workbook::failure_text(second.error());
+        result.error = failure_text(second.error());
         main_frame.log().error(QStringLiteral("'%1' 시트를 다시 쓰지 못했습니다: %2\n(파일 경로: %3)")
                                    .arg(WAITING_SHEET, result.error, path));
     }

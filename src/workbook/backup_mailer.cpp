@@ -3,7 +3,7 @@
 #include "platform/smtp.h"
 #include "shared/logging.h"
 #include "shared/timeouts.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 
 #include <QMimeDatabase>
 #include <QMimeType>

@@ -3,7 +3,7 @@
 #include "platform/file_copy.h"
 #include "platform/temp_files.h"
 #include "shared/logging.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 
 #include <QDateTime>
 #include <QDir>

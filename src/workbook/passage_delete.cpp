@@ -1,7 +1,7 @@
 #include "workbook/passage_delete.h"
 
 #include "shared/constants.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "workbook/row_operations.h"
 #include "workbook/sheet_selector_model.h"
 

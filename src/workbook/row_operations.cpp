@@ -1,6 +1,6 @@
 #include "workbook/row_operations.h"
 
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "workbook/sheet_tools.h"
 
 #include "shared/constants.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "workbook/grid_model.h"
 #include "workbook/sheet_selector_model.h"
 #include "workbook/workbook_store.h"

@@ -2,7 +2,7 @@
 
 #include "shared/constants.h"
 #include "workbook/backups.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "workbook/file_util.h"
 #include "workbook/grid_row_moves.h"
 #include "workbook/row_operations.h"

@@ -1,6 +1,6 @@
 #include "workbook/workbook_merger.h"
 
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "workbook/file_util.h"
 #include "workbook/row_operations.h"
 #include "workbook/sheet_sorting.h"

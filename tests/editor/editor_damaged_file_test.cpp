@@ -6,7 +6,7 @@
 #include "editor_fixture.h"
 
 #include "support/python_peer.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 
 #include <QFile>
 

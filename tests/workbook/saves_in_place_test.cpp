@@ -9,7 +9,7 @@
 #include "support/qt_print.h"
 #include "support/small_files.h"
 #include "workbook/backups.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "workbook/row_operations.h"
 #include "workbook_fixture.h"
 

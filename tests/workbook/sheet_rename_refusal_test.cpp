@@ -6,7 +6,7 @@
 
 #include "support/named_sheets.h"
 #include "support/qt_print.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "workbook/ui/sheet_windows.h"
 
 #include <QLineEdit>

@@ -15,7 +15,7 @@
 
 #include <QCheckBox>
 #include <QFontDatabase>
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "workbook/workbook_store.h"
 
 namespace sorvik {
@@ -91,7 +91,7 @@ void MainFrame::open_extract_checkbox() {
     const xlsx::Status st =
         rt.processing_flag ? scan_copy(store(), path, scan) : remove_empty_sheets(store(), path, scan);
     if (!st) {
-        show_error(QStringLiteral("Error"), QStringLiteral("빈 시트 삭제 중 오류가 발생했습니다: ") + workbook::failure_text(st.error()));
+        show_error(QStringLiteral("Error"), QStringLiteral("빈 시트 삭제 중 오류가 발생했습니다: ") + failure_text(st.error()));
         return stop();
     }
     update_sheet_selector_realtime(path, shown);

@@ -11,7 +11,7 @@
 #include "shared/constants.h"
 #include "shared/runtime.h"
 #include "shared/ui/dialogs.h"
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 #include "workbook/workbook_store.h"
 
 #include <QLineEdit>
@@ -40,7 +40,7 @@ void MainFrame::open_question_count_popup() {
     });
     if (!status) {
         ui::show_error(parent, QStringLiteral("Error"),
-                       QStringLiteral("Failed to load the 대기열 sheet: %1").arg(workbook::failure_text(status.error())));
+                       QStringLiteral("Failed to load the 대기열 sheet: %1").arg(failure_text(status.error())));
         return;
     }
     if (missing) {

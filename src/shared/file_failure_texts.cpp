@@ -1,10 +1,10 @@
-#include "workbook/failure_texts.h"
+#include "shared/file_failure_texts.h"
 
 #include <QDir>
 
 #include <cerrno>
 
-namespace sorvik::workbook {
+namespace sorvik {
 
 namespace xlsx = platform::xlsx;
 
@@ -140,4 +140,4 @@ QString write_failure_text(int error_number, const QString& system_text, Written
     return with_system_text(other_file_words(error_number, file), system_text);
 }
 
-}  // namespace sorvik::workbook
+}  // namespace sorvik
