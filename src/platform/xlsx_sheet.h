@@ -172,8 +172,9 @@ std::optional<QString> renamed_sheet_formula(QStringView formula, const QString&
 
 // The references to a renamed sheet in a part's XML (UTF-8), rewritten as its bytes arrive: the
 // text of every formula element (f, formula, formula1, formula2 whatever their prefix: the cells,
-// conditional formats and validations of a sheet, the series and titles of a chart) and the
-// location of every internal link (hyperlink). Every other byte goes to the sink as it came, in
+// conditional formats and validations of a sheet, the series and titles of a chart; a table
+// column's calculatedColumnFormula and totalsRowFormula), the location of every internal link
+// (hyperlink) and the sheet a pivot cache takes its data from (worksheetSource). Every other byte goes to the sink as it came, in
 // pieces of any size; without a sink the filter only counts what it would change. A part nested
 // deeper than kMaxXmlDepth, one with a document type declaration, one that ends inside a tag or
 // an element, and an end tag that closes another element are refused: finish() says why. A run of
@@ -193,7 +194,7 @@ private:
     void text(std::string_view bytes);
     void token(std::string_view tok, const XmlToken& t);
     void end_formula();
-    std::string renamed_link(std::string_view tag);
+    std::string renamed_attribute(std::string_view tag, std::string_view attribute, bool bare_name);
     void emit(std::string_view bytes);
     void fail(XmlFailure failure, std::string description);
 

@@ -1,7 +1,7 @@
 // A renamed sheet keeps everything that names it: the filter that rewrites the references of a
 // part's XML as its bytes arrive (formulas, internal links), and the rename of a sheet with every
 // reference to it throughout the workbook - the defined names, the formulas and links of every
-// sheet (changed and not yet saved, or as the file holds them), the charts. The formulas
+// sheet (changed and not yet saved, or as the file holds them), the charts, tables and pivot caches. The formulas
 // themselves are rewritten by xlsx_formulas.cpp; the save that writes what changed is xlsx_save.cpp's.
 #include "platform/xlsx_workbook.h"
 
@@ -26,8 +26,29 @@ std::string_view local_of(std::string_view name) {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// The elements whose text is a formula: a cell's, a conditional format's and a validation's, a
+// chart's series and titles (c:f), a table column's calculated and totals formulas.
 bool formula_element(std::string_view local) {
-    return local == "f" || local == "formula" || local == "formula1" || local == "formula2";
+    return local == "f" || local == "formula" || local == "formula1" || local == "formula2" ||
+           local == "calculatedColumnFormula" || local == "totalsRowFormula";
+}
+
+// The attributes that name a sheet: an internal link's place, as a formula writes a reference,
+// and a pivot cache's source, by the sheet's bare name.
+struct NamingAttribute {
+    std::string_view element;
+    std::string_view attribute;
+    bool bare_name;
+};
+constexpr NamingAttribute kNamingAttributes[] = {
+    {"hyperlink", "location", false},
+    {"worksheetSource", "sheet", true},
+};
+
+const NamingAttribute* naming_attribute_of(std::string_view local) {
+    for (const NamingAttribute& a : kNamingAttributes)
+        if (a.element == local) return &a;
+    return nullptr;
 }
 
 void append_utf8(std::string& out, char32_t c) {
@@ -189,8 +210,8 @@ void SheetRenameFilter::token(std::string_view tok, const XmlToken& t) {
     }
     leave_formula();
     const std::string_view local = local_of(name);
-    if (local == "hyperlink") {
-        emit(renamed_link(tok));
+    if (const NamingAttribute* a = naming_attribute_of(local)) {
+        emit(renamed_attribute(tok, a->attribute, a->bare_name));
     } else {
         emit(tok);
     }
@@ -220,7 +241,7 @@ void SheetRenameFilter::end_formula() {
     formula_depth_ = 0;
 }
 
-std::string SheetRenameFilter::renamed_link(std::string_view tag) {
+std::string SheetRenameFilter::renamed_attribute(std::string_view tag, std::string_view attribute, bool bare_name) {
     std::size_t i = tag.find_first_of(" \t\r\n/>", 1);
     const auto skip_spaces = [&] {
         while (i < tag.size() && is_space(tag[i])) ++i;
@@ -240,10 +261,15 @@ std::string SheetRenameFilter::renamed_link(std::string_view tag) {
         const std::size_t value_end = tag.find(quote, value_from);
         if (value_end == std::string_view::npos) break;
         i = value_end + 1;
-        if (local_of(attr) != "location") continue;
+        if (local_of(attr) != attribute) continue;
         const std::optional<std::string> value = xml_text(tag.substr(value_from, value_end - value_from));
         if (!value) break;
-        const std::optional<QString> renamed = renamed_sheet_formula(QString::fromUtf8(*value), old_name_, new_name_);
+        std::optional<QString> renamed;
+        if (!bare_name) {
+            renamed = renamed_sheet_formula(QString::fromUtf8(*value), old_name_, new_name_);
+        } else if (QString::fromUtf8(*value).compare(old_name_, Qt::CaseInsensitive) == 0) {
+            renamed = new_name_;  // letter case aside, as a sheet is found by its name
+        }
         if (!renamed) break;
         std::string out(tag.substr(0, value_from));
         append_xml_text(out, renamed->toUtf8().toStdString(), quote);
@@ -282,8 +308,20 @@ std::optional<std::string> renamed_sheet_xml(std::string_view xml, const QString
 
 namespace {
 
-constexpr const char* kCtChart = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
-constexpr const char* kCtChartEx = "application/vnd.ms-office.chartex+xml";
+// The parts besides the workbook and its sheets that name cells of a sheet: charts (series and
+// titles), tables (their columns' formulas), pivot caches (the sheet their data come from).
+constexpr const char* kNamingPartTypes[] = {
+    "application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
+    "application/vnd.ms-office.chartex+xml",
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml",
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml",
+};
+
+bool names_cells(const char* content_type) {
+    for (const char* t : kNamingPartTypes)
+        if (std::strcmp(content_type, t) == 0) return true;
+    return false;
+}
 
 // A part's bytes handed on as UTF-8, as the filter takes them: as they come, or - for a part in
 // another encoding, which only a parse can read - parsed whole at the end and written as UTF-8.
@@ -415,7 +453,7 @@ struct RenamePlan {
     std::vector<std::pair<pugi::xml_node, std::string>> names{};  // defined names and their new texts
     std::vector<std::optional<SheetShell>> shells{};             // by sheet: the entry's shell renamed
     std::vector<StreamRename> streams{};                          // by sheet
-    std::map<std::string, std::string> parts{};                   // charts written anew
+    std::map<std::string, std::string> parts{};                   // charts, tables, pivot caches written anew
 };
 
 using Impl = Workbook::Impl;
@@ -560,12 +598,11 @@ Status plan_streams(const Impl& d, RenamePlan& plan) {
     return {};
 }
 
-// The charts, which name the cells of their series and titles: the parts of a chart's content type.
-Status plan_charts(const Impl& d, RenamePlan& plan) {
+// The charts, tables and pivot caches, which name cells of sheets: the parts of their content types.
+Status plan_naming_parts(const Impl& d, RenamePlan& plan) {
     for (pugi::xml_node o = d.content_types.document_element().first_child(); o; o = o.next_sibling()) {
-        const char* type = o.attribute("ContentType").value();
         if (o.type() != pugi::node_element || local_name(o.name()) != "Override" ||
-            (std::strcmp(type, kCtChart) != 0 && std::strcmp(type, kCtChartEx) != 0))
+            !names_cells(o.attribute("ContentType").value()))
             continue;
         std::string part = o.attribute("PartName").value();
         if (!part.empty() && part.front() == '/') part.erase(0, 1);
@@ -629,7 +666,7 @@ Status Workbook::Impl::rename_with_references(int index, const QString& new_name
     plan_names(*this, plan);
     if (Status s = plan_shells(*this, plan); !s) return s;
     if (Status s = plan_streams(*this, plan); !s) return s;
-    if (Status s = plan_charts(*this, plan); !s) return s;
+    if (Status s = plan_naming_parts(*this, plan); !s) return s;
     take_over(*this, plan);
     renamed.name = new_name;
     structure_changed = true;

@@ -5,6 +5,7 @@
 #include "platform/xlsx.h"
 #include "platform/xlsx_sheet.h"
 #include "support/named_sheets.h"
+#include "support/python_peer.h"
 #include "support/qt_print.h"
 #include "xlsx_test_util.h"
 
@@ -250,4 +251,86 @@ TEST_F(SheetRenames, APartThatNamesTheSheetAndCannotBeReadRefusesTheRename) {
             EXPECT_EQ(read_zip(copy).at(c.kept), before.at(c.kept));
         }
     }
+}
+
+// A table column's calculated formula and a pivot cache's source name the sheet as a cell's
+// formula does: both take the new name, while a structured reference, the sheet whose name holds
+// the old one and a source given by a defined name stay as they were.
+TEST(SheetRenameFilter, TableFormulasAndPivotSourcesNameTheSheetAnew) {
+    struct Case {
+        const char* what;
+        const char* xml;
+        const char* renamed;  // null: nothing changes
+    };
+    const Case cases[] = {
+        {"a calculated column",
+         "<table><tableColumns count=\"1\"><tableColumn id=\"3\" name=\"합계\"><calculatedColumnFormula>"
+         "점수표[[#This Row],[점수]]+요지_Normal!$C$2</calculatedColumnFormula></tableColumn></tableColumns></table>",
+         "<table><tableColumns count=\"1\"><tableColumn id=\"3\" name=\"합계\"><calculatedColumnFormula>"
+         "점수표[[#This Row],[점수]]+'동형문제 1회'!$C$2</calculatedColumnFormula></tableColumn></tableColumns></table>"},
+        {"a totals row", "<table><tableColumn id=\"1\" name=\"점수\"><totalsRowFormula>SUM(요지_Normal!C2:C4)</totalsRowFormula></tableColumn></table>",
+         "<table><tableColumn id=\"1\" name=\"점수\"><totalsRowFormula>SUM('동형문제 1회'!C2:C4)</totalsRowFormula></tableColumn></table>"},
+        {"a structured reference alone",
+         "<table><tableColumn id=\"3\"><calculatedColumnFormula>점수표[[#This Row],[요지_Normal]]*2</calculatedColumnFormula></tableColumn></table>",
+         nullptr},
+        {"a pivot cache's source sheet",
+         "<pivotCacheDefinition><cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:C4\" sheet=\"요지_normal\"/>"
+         "</cacheSource></pivotCacheDefinition>",
+         "<pivotCacheDefinition><cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:C4\" sheet=\"동형문제 1회\"/>"
+         "</cacheSource></pivotCacheDefinition>"},
+        {"a source sheet whose name holds the old one",
+         "<pivotCacheDefinition><cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:C4\" sheet=\"요지_Normal_사본\"/>"
+         "</cacheSource></pivotCacheDefinition>",
+         nullptr},
+        {"a source by a defined name",
+         "<pivotCacheDefinition><cacheSource type=\"worksheet\"><worksheetSource name=\"요지_Normal\"/></cacheSource></pivotCacheDefinition>",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XmlResult failure;
+        const std::optional<std::string> out = detail::renamed_sheet_xml(c.xml, "요지_Normal", "동형문제 1회", failure);
+        ASSERT_TRUE(failure) << failure.description;
+        if (!c.renamed) {
+            EXPECT_FALSE(out.has_value()) << *out;
+            continue;
+        }
+        ASSERT_TRUE(out.has_value());
+        EXPECT_EQ(*out, c.renamed);
+    }
+}
+
+// A workbook whose table, written by openpyxl, takes a column's formula from the sheet: after the
+// rename and the save, the table's part names the new sheet and no longer the old one.
+TEST(SheetRenameParts, ATablesCalculatedColumnFollowsTheRenameThroughTheSave) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("table.xlsx");
+    const sorvik::test::PeerResult made = sorvik::test::run_python(QStringLiteral(R"(
+import sys
+from openpyxl import Workbook
+from openpyxl.worksheet.table import Table, TableFormula
+wb = Workbook()
+wb.active.title = "대기열"
+wb.create_sheet("요지_Normal")["C2"] = 5
+scores = wb.create_sheet("점수")
+scores.append(["번호", "점수", "합계"])
+scores.append([1, 2, "=B2+요지_Normal!$C$2"])
+table = Table(displayName="점수표", ref="A1:C2")
+table._initialise_columns()
+for column, name in zip(table.tableColumns, ["번호", "점수", "합계"]):
+    column.name = name
+table.tableColumns[2].calculatedColumnFormula = TableFormula(attr_text="점수표[[#This Row],[점수]]+요지_Normal!$C$2")
+scores.add_table(table)
+wb.save(sys.argv[1])
+)"),
+                                                                   {path});
+    ASSERT_EQ(made.exit_code, 0) << made.err.toStdString();
+    Result<Workbook> wb = Workbook::open(path);
+    ASSERT_TRUE(wb.ok()) << wb.error().message.toStdString();
+    ASSERT_TRUE(wb->rename_sheet("요지_Normal", "동형문제 1회").ok());
+    ASSERT_TRUE(wb->save().ok());
+    const std::string table = read_zip(path).at("xl/tables/table1.xml");
+    EXPECT_EQ(table.find("요지_Normal"), std::string::npos) << table;
+    EXPECT_NE(table.find("점수표[[#This Row],[점수]]+'동형문제 1회'!$C$2"), std::string::npos) << table;
 }
