@@ -15,11 +15,12 @@ namespace {
 
 const QRegularExpression& leading_connective() {
     static const QRegularExpression re = [] {
-        QStringList alternatives{QStringLiteral("So"), QStringLiteral("But"), QStringLiteral("And"), QStringLiteral("Yet"),
-                                 QStringLiteral("Also")};
-        for (const ConnectiveGroup& g : connective_groups()) alternatives << g.members;
+        // A member that opens a sentence as another word too is one only with its comma ("Still water").
+        QStringList bare{QStringLiteral("But"), QStringLiteral("And"), QStringLiteral("Also")}, with_comma{QStringLiteral("So")};
+        for (const ConnectiveGroup& g : connective_groups())
+            for (const QString& m : g.members) (needs_comma(m) ? with_comma : bare) << QRegularExpression::escape(m);
         // "Instead of leaving, …" opens with no connective.
-        return QRegularExpression(QStringLiteral("^(%1)(?!\\s+of\\b)\\s*,?\\s+").arg(alternatives.join(QLatin1Char('|'))),
+        return QRegularExpression(QStringLiteral("^(?:(?:%1)(?!\\s+of\\b)\\s*,?|(?:%2)\\s*,)\\s+").arg(bare.join(QLatin1Char('|')), with_comma.join(QLatin1Char('|'))),
                                   QRegularExpression::CaseInsensitiveOption);
     }();
     return re;

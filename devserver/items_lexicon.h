@@ -87,6 +87,8 @@ struct ConnectiveGroup {
     QStringList members;
 };
 const std::vector<ConnectiveGroup>& connective_groups();
+// Whether a member opens a sentence as a connective only with a comma after it ("Still, …").
+bool needs_comma(const QString& member);
 // The group of a connective (case-insensitive), nullptr when it is none.
 const ConnectiveGroup* group_of(const QString& connective);
 

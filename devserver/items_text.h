@@ -124,6 +124,18 @@ private:
     QList<Sentence> sentences_;
 };
 
+// A linking adverbial of a sentence as the passage writes it, with its group of the connective
+// table (items_lexicon.h).
+struct FoundConnective {
+    int sentence = 0;
+    int start = 0, length = 0;  // in the sentence's text
+    QString text;
+    const ConnectiveGroup* group = nullptr;
+};
+// Those of the sentence numbered `i`, and those of a whole text, in their order (items_connectives.cpp).
+std::vector<FoundConnective> sentence_connectives(const Sentence& s, int i);
+std::vector<FoundConnective> connectives(const Text& text);
+
 // The sentences of a text, cut after ".", "?" or "!" (with closing quotes) before a
 // capital letter, a digit or an opening quote; abbreviations and decimals do not end one.
 QStringList split_sentences(const QString& text);
