@@ -98,6 +98,9 @@ QString main_clause(const QString& clause) {
         QRegularExpression::CaseInsensitiveOption);
     const auto m = opener.match(clause);
     if (!m.hasMatch() || m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() < 4) return clause;
+    // "Since then I have learned that the things …, like …": the opening holds the main clause.
+    static const QRegularExpression that_clause(QStringLiteral("\\bthat\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (clause.left(m.capturedStart(1)).contains(that_clause)) return clause;
     return m.captured(1);
 }
 
@@ -188,9 +191,21 @@ QString answer_family_text(const ChoiceItem& item) {
 
 }  // namespace
 
+// A linking adverbial set off by commas inside a clause (", in other words,"): the claim reads on without it.
+static const QRegularExpression& inner_connective() {
+    static const QRegularExpression re = [] {
+        QStringList members;
+        for (const ConnectiveGroup& g : connective_groups())
+            for (const QString& m : g.members) members << QRegularExpression::escape(m);
+        return QRegularExpression(QStringLiteral(",\\s+(?:%1)\\s*,").arg(members.join(QLatin1Char('|'))), QRegularExpression::CaseInsensitiveOption);
+    }();
+    return re;
+}
+
 QString claim_of(const QString& sentence) {
     QString s = without_end_mark(sentence);
     s.remove(leading_connective());
+    s.replace(inner_connective(), QString());
     return decapitalized(s.trimmed());
 }
 
@@ -429,22 +444,11 @@ std::vector<WordSlot> blankable(const ItemContext& c, int t) {
     return out;
 }
 
+// The point's sentence, -1 when it has too few words to blank: a summary of another sentence
+// would sum up something else than the passage's point.
 int summary_sentence_of(const ItemContext& c) {
     const int topic = c.text.topic_sentence();
-    if (blankable(c, topic).size() >= 2) return topic;
-    const QStringList keys = c.text.key_lemmas(8);
-    int best = -1, best_keys = -1;
-    for (int i = 0; i < c.text.sentence_count(); ++i) {
-        const Sentence& s = c.text.sentences()[i];
-        if (i == topic || s.text.endsWith(QLatin1Char('?')) || s.text.contains(QLatin1Char('"')) || blankable(c, i).size() < 2) continue;
-        int n = 0;
-        for (const Token& t : s.tokens) n += keys.contains(t.lemma.toLower()) ? 1 : 0;
-        if (n > best_keys) {
-            best = i;
-            best_keys = n;
-        }
-    }
-    return best;
+    return blankable(c, topic).size() >= 2 ? topic : -1;
 }
 
 }  // namespace
@@ -469,8 +473,7 @@ QString build_요약(const ItemContext& c) {
         static const QRegularExpression rest(QStringLiteral("\\[\\[(.*?)\\]\\]"));
         summary.replace(rest, QStringLiteral("\\1"));
     } else {
-        // The point's sentence; where it has too few words to blank, the sentence nearest it in
-        // what it speaks of.
+        // The point's sentence.
         const int t = summary_sentence_of(c);
         if (t < 0) return kErrorText;
         summary_sentence = t;

@@ -109,17 +109,18 @@ public:
     // The passage's key words: content nouns (and then verbs and adjectives) by how often
     // their base forms occur, the first occurrence breaking ties; at most `n`.
     QStringList key_lemmas(int n) const;
-    // The sentence that states the point, found as a reader finds it: a conclusion the passage
-    // closes with; after a view people commonly hold, the sentence that turns against it (or,
-    // when that one names nothing, the later sentence that answers the view); a claim of what
-    // should be done; else the first sentence. Examples and questions are never the point.
+    // The sentence that states the point, found as a reader of school passages finds it
+    // (items_point.cpp): the last sentence with a linking adverbial of conclusion, summary or
+    // restatement (a result one only when no general claim follows it); a sentence that names its
+    // role ("the key is", "not … but …"); after a common view, the claim that turns from it, or
+    // a closing claim on the same matter; the closing general claim of an argument, or a story's
+    // moral; the first sentence when it is a general claim. An example, a question, a story's
+    // event, a date or a number is never the point.
     int topic_sentence() const;
     // The sentence holding the plain-text position, -1 when none does.
     int sentence_at(int position) const;
 
 private:
-    int refuting_claim(int opener, int turn) const;
-
     QString plain_;
     QList<Sentence> sentences_;
 };
