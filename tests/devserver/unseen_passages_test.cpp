@@ -68,12 +68,14 @@ QSet<QString> base_forms(const QString& text) {
     return out;
 }
 
-// The content words of a text (four letters or more, no closed-class word), in lower case.
+// The content words of a text (three letters or more, no closed-class word), in lower case, a
+// possessive's "'s" left off.
 QStringList content_words(const QString& text) {
     QStringList out;
+    static const QRegularExpression possessive(QStringLiteral("['’]s$"));
     for (const QString& w : test::reading::latin_words(text)) {
-        const QString lower = w.toLower();
-        if (lower.size() >= 4 && !test::reading::closed_class_words().contains(lower) && !dev::items::is_function_word(lower)) out << lower;
+        const QString lower = w.toLower().remove(possessive);
+        if (lower.size() >= 3 && !test::reading::closed_class_words().contains(lower) && !dev::items::is_function_word(lower)) out << lower;
     }
     return out;
 }
@@ -91,16 +93,17 @@ std::pair<int, int> closest_sentence(const dev::items::Text& passage, const QStr
     return {best, best_shared};
 }
 
-// The words of a keyed text that the passage does not hold, each with whether it shares a Korean
-// meaning with a word of the passage's sentence it restates: a swap must.
-QStringList swaps_without_a_shared_meaning(const QString& passage_text, const QString& keyed) {
+// The words of a keyed text that the passage does not hold and that share no Korean meaning with a
+// word of what the text restates (`source`, the passage's word of a word choice; else the
+// passage's sentence it restates): a swap must share one.
+QStringList swaps_without_a_shared_meaning(const QString& passage_text, const QString& keyed, const QString& source_text = {}) {
     const dev::items::Text passage(passage_text);
-    const QSet<QString> own = base_forms(passage_text);
+    const QSet<QString> own = source_text.isEmpty() ? base_forms(passage_text) : base_forms(source_text);
     const int source = closest_sentence(passage, keyed).first;
     QStringList out;
-    if (source < 0) return {keyed};
+    if (source < 0 && source_text.isEmpty()) return {keyed};
     QSet<QString> source_meanings;
-    for (const QString& w : content_words(passage.sentences()[source].text)) source_meanings += korean_meanings(w);
+    for (const QString& w : content_words(source_text.isEmpty() ? passage.sentences()[source].text : source_text)) source_meanings += korean_meanings(w);
     for (const QString& w : content_words(keyed)) {
         if (own.contains(w) || own.contains(dev::items::lemmatize(w, QStringLiteral("NNS")))) continue;
         if (!korean_meanings(w).intersects(source_meanings)) out << w;
@@ -261,17 +264,28 @@ TEST(UnseenPassagesPoint, AWordSwappedIntoAKeyedAnswerSharesAKoreanMeaningWithTh
                 if (!capture(answers, QStringLiteral("\\(%1\\) [^\\n]*True\\.").arg(n), 0).isEmpty())
                     out << capture(questions, QStringLiteral("\\(%1\\) ([^\\n]+) ❮").arg(n));
         } else if (type.startsWith(QStringLiteral("어휘2단계"))) {
-            static const QRegularExpression right(QStringLiteral("❮ ■ (.+?) / "));
-            for (auto it = right.globalMatch(made); it.hasNext();) out << it.next().captured(1);
+            // The right word of each pair, with the passage's word after a tab.
+            static const QRegularExpression right(QStringLiteral("\\((\\d+)\\)❮ ■ (.+?) / "));
+            const QString originals = made.section(QStringLiteral("Original Words:"), 1);
+            for (auto it = right.globalMatch(made); it.hasNext();) {
+                const auto m = it.next();
+                out << m.captured(2) + QLatin1Char('\t') + capture(originals, QStringLiteral("\\(%1\\) (\\S+)").arg(m.captured(1)));
+            }
         } else if (type.startsWith(QStringLiteral("밑줄의미"))) {
-            static const QRegularExpression said(QStringLiteral("^[①-⑤] ⓐ?ⓑ?ⓒ?ⓓ?ⓔ?: ‘(.+)’으?로 바꾸어 쓸 수 있다\\.$"),
+            // A line called correct, with its underlined part after a tab.
+            static const QRegularExpression said(QStringLiteral("^[①-⑤] ([ⓐ-ⓔ]): ‘(.+)’으?로 바꾸어 쓸 수 있다\\.$"),
                                                  QRegularExpression::MultilineOption);
             for (auto it = said.globalMatch(made); it.hasNext();) {
                 const auto m = it.next();
-                if (!answer.contains(dev::items::circled_number(m.captured(0).front()))) out << m.captured(1);
+                if (!answer.contains(dev::items::circled_number(m.captured(0).front())))
+                    out << m.captured(2) + QLatin1Char('\t') + capture(made, m.captured(1) + QStringLiteral("\\[([^\\]]+)\\]"));
             }
         } else if (type.startsWith(QStringLiteral("요약"))) {
             out << made.section(QLatin1Char('\n'), 1, 1).remove(QStringLiteral("(A)__________")).remove(QStringLiteral("(B)__________"));
+        } else if (type.startsWith(QStringLiteral("빈칸추론"))) {
+            // The blank's key with the passage's own words after a tab.
+            for (const int a : answer)
+                out << choices.value(a - 1) + QLatin1Char('\t') + capture(made, QStringLiteral("Original expression: <(.+)>"));
         } else {
             for (const int a : answer) out << choices.value(a - 1);
         }
@@ -290,8 +304,9 @@ TEST(UnseenPassagesPoint, AWordSwappedIntoAKeyedAnswerSharesAKoreanMeaningWithTh
                 const QString type = QString::fromUtf8(name);
                 const QString made = item(type, p->text, nlohmann::ordered_json::array(), variant);
                 SCOPED_TRACE(std::string(p->name) + " / " + name + " / " + std::to_string(variant) + "\n" + made.toStdString());
-                for (const QString& keyed : keyed_texts(type, made)) {
-                    const QStringList foreign = swaps_without_a_shared_meaning(p->text, keyed);
+                for (const QString& pair : keyed_texts(type, made)) {
+                    const QString keyed = pair.section(QLatin1Char('\t'), 0, 0), source = pair.section(QLatin1Char('\t'), 1);
+                    const QStringList foreign = swaps_without_a_shared_meaning(p->text, keyed, source);
                     EXPECT_TRUE(foreign.isEmpty()) << keyed.toStdString() << "\nswapped: " << foreign.join(QStringLiteral(", ")).toStdString();
                 }
             }
