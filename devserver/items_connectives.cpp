@@ -66,14 +66,16 @@ std::vector<FoundConnective> sentence_connectives(const Sentence& s, int i) {
         out.push_back({i, 0, static_cast<int>(m.size()), s.text.left(m.size()), g});
         break;
     }
-    for (const auto& [m, g] : members_by_length()) {
-        const QRegularExpression between(QStringLiteral("[,;]\\s+(%1)\\s*,").arg(QRegularExpression::escape(m)),
-                                         QRegularExpression::CaseInsensitiveOption);
-        for (auto it = between.globalMatch(s.text); it.hasNext();) {
-            const auto match = it.next();
-            const int start = static_cast<int>(match.capturedStart(1)), length = static_cast<int>(match.capturedLength(1));
-            if (!taken(start, length)) out.push_back({i, start, length, match.captured(1), g});
-        }
+    // One pattern of every member, the longest first, set off by commas (or a semicolon before it).
+    static const QRegularExpression between = [] {
+        QStringList members;
+        for (const auto& [m, g] : members_by_length()) members << QRegularExpression::escape(m);
+        return QRegularExpression(QStringLiteral("[,;]\\s+(%1)\\s*,").arg(members.join(QLatin1Char('|'))), QRegularExpression::CaseInsensitiveOption);
+    }();
+    for (auto it = between.globalMatch(s.text); it.hasNext();) {
+        const auto match = it.next();
+        const int start = static_cast<int>(match.capturedStart(1)), length = static_cast<int>(match.capturedLength(1));
+        if (!taken(start, length)) out.push_back({i, start, length, match.captured(1), group_of(match.captured(1))});
     }
     static const QSet<QString> alone = {"however", "therefore", "thus", "hence", "consequently", "moreover",
                                         "furthermore", "nevertheless", "nonetheless", "instead", "indeed"};

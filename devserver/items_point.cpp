@@ -255,6 +255,11 @@ int closing_claim(const QList<Sentence>& s) {
 }  // namespace
 
 int Text::topic_sentence() const {
+    if (topic_ < 0) topic_ = find_topic_sentence();
+    return topic_;
+}
+
+int Text::find_topic_sentence() const {
     const QList<Sentence>& s = sentences_;
     const int n = static_cast<int>(s.size());
     if (n == 0) return 0;

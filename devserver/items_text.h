@@ -121,8 +121,11 @@ public:
     int sentence_at(int position) const;
 
 private:
+    int find_topic_sentence() const;
+
     QString plain_;
     QList<Sentence> sentences_;
+    mutable int topic_ = -1;  // found on the first asking: every builder asks for it again
 };
 
 // A linking adverbial of a sentence as the passage writes it, with its group of the connective
