@@ -325,6 +325,26 @@ QStringList antonyms_of(const wordnet::Database& db, const Synset& s, const QStr
     return words + by_count(Offered(out.begin() + static_cast<std::ptrdiff_t>(named), out.end()));
 }
 
+// The Korean meanings the list gives a word of a class, each once.
+QSet<QString> korean_meanings(const QString& word, WordClass wc) {
+    QSet<QString> out;
+    if (const KoreanWord* k = held_word(word, wc))
+        for (const QString& m : k->korean.split(QLatin1Char(','), Qt::SkipEmptyParts)) out.insert(m.trimmed());
+    return out;
+}
+
+// Of the words close to a sense, those that can stand for the word in its sentence and keep what it
+// says: words of the sense's own synset (not of a neighbouring or "similar" one, which WordNet
+// links through another sense: "slow" and "lazy"), and that the list gives a Korean meaning in
+// common with the word's ("느린" is no meaning of "lazy").
+QStringList same_meaning(const QStringList& close, const Synset& sense, const QString& lemma, WordClass wc) {
+    const QSet<QString> own = korean_meanings(lemma, wc);
+    QStringList out;
+    for (const QString& w : close)
+        if (sense.word_index(w) >= 0 && korean_meanings(w, wc).intersects(own)) out << w;
+    return out;
+}
+
 // A verb that ends its clause ("the ride they had never taken") often has its object before it:
 // when the verb's most frequent sense takes an object, its use there is not clear.
 bool object_moved(const QString& lemma, const QSet<int>& frames) {
@@ -357,9 +377,10 @@ std::optional<LexEntry> entry_of(const QString& lemma, WordClass wc, const QSet<
     const Synset& s = senses[c.sense];
     e.sure = c.sure;
     e.definition = s.definition();
-    e.synonyms = synonyms_of(*db, s, e.word, wc, frames);
+    const QStringList close = synonyms_of(*db, s, e.word, wc, frames);
+    e.synonyms = same_meaning(close, s, e.word, wc);
     e.antonyms = antonyms_of(*db, s, e.word, wc);
-    e.related_synonyms = e.synonyms;
+    e.related_synonyms = close;
     for (const QString& w : synonyms_of(*db, s, e.word, wc, nullptr, true))
         if (!e.related_synonyms.contains(w) && !e.antonyms.contains(w)) e.related_synonyms << w;
     e.related_antonyms = e.antonyms;
