@@ -113,8 +113,13 @@ QStringList swaps_without_a_shared_meaning(const QString& passage_text, const QS
 
 // A "not" the server put where English has none: before a word its passage uses only as a noun,
 // into a clause that already denies, or into a what-clause that is the subject.
-QStringList broken_denials(const QString& item_text, const QString& passage_text) {
+QStringList broken_denials(const QString& marked_text, const QString& passage_text) {
     QStringList out;
+    // The passage as an item prints it, its marks taken out: a pair "❮ left / right ❯" read as its
+    // left word (the passage's, or the keyed one), "ⓐ[…]", "①[…]" and "(1)[…]" as what they mark.
+    QString item_text = marked_text;
+    item_text.replace(QRegularExpression(QStringLiteral("❮ (?:■ )?([^/❯]+?) / [^❯]*❯")), QStringLiteral("\\1"));
+    item_text.remove(QRegularExpression(QStringLiteral("(?:[ⓐ-ⓔ①-⑳]|\\(\\d+\\))\\[|\\]")));
     const dev::items::Text passage(passage_text);
     static const QRegularExpression do_not(QStringLiteral("\\b(?:do|does|did) not (\\w+)"));
     for (auto it = do_not.globalMatch(item_text); it.hasNext();) {
@@ -136,9 +141,14 @@ QStringList broken_denials(const QString& item_text, const QString& passage_text
         "\\b(?:not|cannot|\\w+n't)\\b[^,;:.?!\\n]*?(?<!\\ba )\\b(?:no|never|nothing|none|nobody|hardly|rarely|seldom|little|few)\\b|"
         "\\b(?:no|never|nothing|none|nobody|hardly|rarely|seldom)\\b[^,;:.?!\\n]*?\\b(?:not|cannot)\\b"),
         QRegularExpression::CaseInsensitiveOption);
+    // The passage's own two denials of one sentence (whatever an item marks between them) are no fault.
+    const QStringList passage_sentences = dev::items::split_sentences(passage_text);
     for (auto it = twice.globalMatch(item_text); it.hasNext();) {
         const QString found = it.next().captured(0);
-        if (!passage_text.contains(found, Qt::CaseInsensitive)) out << found;
+        const QStringList words = found.toLower().split(QRegularExpression(QStringLiteral("\\W+")), Qt::SkipEmptyParts);
+        const QRegularExpression both(QStringLiteral("\\b%1\\b.*\\b%2\\b").arg(words.front(), words.back()), QRegularExpression::CaseInsensitiveOption);
+        if (std::none_of(passage_sentences.begin(), passage_sentences.end(), [&both](const QString& x) { return both.match(x).hasMatch(); }))
+            out << found;
     }
     static const QRegularExpression what_not(QStringLiteral("\\bWhat (?:\\w+ )?(?:do|does|did|is|was|are|were|can) not\\b"));
     for (auto it = what_not.globalMatch(item_text); it.hasNext();) out << it.next().captured(0);
