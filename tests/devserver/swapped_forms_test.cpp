@@ -84,7 +84,7 @@ TEST(SwappedForms, AParticleStaysWithItsVerbWhenTheObjectStandsBetween) {
     }
 }
 
-TEST(SwappedForms, ADeniedSentenceReadsAsEnglish) {
+TEST(SwappedForms, ADeniedSentenceReadsAsEnglishWithOneDenialOnTheMainVerb) {
     struct Case {
         const char* sentence;
         const char* denied;
@@ -95,6 +95,19 @@ TEST(SwappedForms, ADeniedSentenceReadsAsEnglish) {
         {"The new bridge is also much wider than the old one.", "The new bridge is not much wider than the old one."},
         // Another adverb stays where it stands.
         {"Some studies have even found that music helps memory.", "Some studies have not even found that music helps memory."},
+        // The main clause's verb, not that of a clause before it or inside its subject.
+        {"What feels like multitasking is actually rapid switching from one task to another.",
+         "What feels like multitasking is not actually rapid switching from one task to another."},
+        {"Schools that moved recess before lunch saw students eat more and waste less.",
+         "Schools that moved recess before lunch did not see students eat more and waste less."},
+        {"Discovering the same problem after ten thousand chairs have left the factory can cost a company millions of dollars.",
+         "Discovering the same problem after ten thousand chairs have left the factory cannot cost a company millions of dollars."},
+        // A word the tagger may read as a verb but the sentence uses as a noun is passed over.
+        {"Some garden plants grow best in partial shade.", "Some garden plants do not grow best in partial shade."},
+        // A clause that denies already is turned by taking its denial back, or stays as it is.
+        {"Contagious yawning rarely appears in children younger than four.", "Contagious yawning often appears in children younger than four."},
+        {"Recent studies have found little evidence that the diet works.", "Recent studies have found little evidence that the diet works."},
+        {"Few visitors ever return to the island.", "Few visitors ever return to the island."},
     };
     for (const Case& c : cases) {
         const dev::items::Text text(QString::fromLatin1(c.sentence));
