@@ -220,6 +220,8 @@ QString title_case(const QString& phrase) {
     return words.join(QLatin1Char(' '));
 }
 
+QString stated_claim(const QString& clause, int max_words) { return shortened(main_clause(clause), max_words); }
+
 QString topic_phrase(const ItemContext& c) {
     const QString clause = main_clause(claim_clause(c.text, c.text.topic_sentence()));
     return lead_word(clause) + shortened(clause, 16);
