@@ -333,15 +333,15 @@ QSet<QString> korean_meanings(const QString& word, WordClass wc) {
     return out;
 }
 
-// Of the words close to a sense, those that can stand for the word in its sentence and keep what it
-// says: words of the sense's own synset (not of a neighbouring or "similar" one, which WordNet
-// links through another sense: "slow" and "lazy"), and that the list gives a Korean meaning in
-// common with the word's ("느린" is no meaning of "lazy").
-QStringList same_meaning(const QStringList& close, const Synset& sense, const QString& lemma, WordClass wc) {
+// Of the words of a sense's own synset (not of a neighbouring or "similar" one, which WordNet links
+// through another sense: "slow" and "lazy"), those that can stand for the word in its sentence and
+// keep what it says: the list gives them a Korean meaning in common with the word's ("느린" is no
+// meaning of "lazy"; "정직하게" none of "frankly").
+QStringList same_meaning(const QStringList& same_sense, const QString& lemma, WordClass wc) {
     const QSet<QString> own = korean_meanings(lemma, wc);
     QStringList out;
-    for (const QString& w : close)
-        if (sense.word_index(w) >= 0 && korean_meanings(w, wc).intersects(own)) out << w;
+    for (const QString& w : same_sense)
+        if (korean_meanings(w, wc).intersects(own)) out << w;
     return out;
 }
 
@@ -378,7 +378,9 @@ std::optional<LexEntry> entry_of(const QString& lemma, WordClass wc, const QSet<
     e.sure = c.sure;
     e.definition = s.definition();
     const QStringList close = synonyms_of(*db, s, e.word, wc, frames);
-    e.synonyms = same_meaning(close, s, e.word, wc);
+    for (const QString& w : close)
+        if (s.word_index(w) >= 0) e.sense_synonyms << w;
+    e.synonyms = same_meaning(e.sense_synonyms, e.word, wc);
     e.antonyms = antonyms_of(*db, s, e.word, wc);
     e.related_synonyms = close;
     for (const QString& w : synonyms_of(*db, s, e.word, wc, nullptr, true))
