@@ -342,17 +342,30 @@ std::vector<Statement> statements(const ItemContext& c, int true_count, int fals
     };
     for (const int i : order)
         if (trues < true_count && static_cast<int>(order.size()) - trues > false_count) add_true(i, true);
-    // Turned facts: a word turned into its opposite, else the main verb negated.
-    for (const int i : order) {
-        if (falses >= false_count) break;
-        if (taken(i)) continue;
-        const QString turned = contradicted_sentence(c.text, i, c.rng);
-        if (turned == c.text.sentences()[i].text || avoid.contains(as_statement(turned))) continue;
-        out.push_back({i, as_statement(turned), false});
-        ++falses;
+    auto said = [&out](const QString& text) { return std::any_of(out.begin(), out.end(), [&text](const Statement& s) { return s.text == text; }); };
+    // Turned facts: a word turned into its opposite, else the main verb negated. A passage of fewer
+    // sentences than statements gives a second statement of a sentence, never the same one twice.
+    for (const bool again : {false, true}) {
+        for (const int i : order) {
+            if (falses >= false_count) break;
+            if (taken(i) && !again) continue;
+            // Once more: another of its words turned, or its verb denied.
+            QStringList ways{contradicted_sentence(c.text, i, c.rng)};
+            if (again) ways << contradicted_sentence(c.text, i, c.rng) << contradicted_sentence(c.text, i, c.rng) << negated_sentence(c.text.sentences()[i]);
+            for (const QString& turned : ways) {
+                if (turned == c.text.sentences()[i].text || avoid.contains(as_statement(turned)) || said(as_statement(turned))) continue;
+                out.push_back({i, as_statement(turned), false});
+                ++falses;
+                break;
+            }
+        }
+        for (const int i : order)
+            if (trues < true_count && (!taken(i) || again)) {
+                const QString statement = as_statement(without_intro(c.text.sentences()[i], restated_sentence(c.text, i)));
+                if (!again || !said(statement)) add_true(i, false);
+            }
+        if (trues >= true_count && falses >= false_count) break;
     }
-    for (const int i : order)
-        if (trues < true_count && !taken(i)) add_true(i, false);
     if (trues < true_count || falses < false_count) return {};
     return out;
 }

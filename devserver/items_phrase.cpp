@@ -274,9 +274,16 @@ ChoiceItem implied_item(const ItemContext& c) {
     const QString turned = stated_claim(claim_of(contradicted_sentence(c.text, own, c.rng)), 16);
     if (turned != stated_claim(claim_clause(c.text, own), 16))
         add(turned, QStringLiteral("오답. ‘%1’의 내용과 반대된다.").arg(quoted(c.text.sentences()[own].text, 8)));
-    // Not the point's sentence: what it says is the passage's meaning too.
-    for (const int k : other_sentences(c, own))
+    // Not the point's sentence: what it says is the passage's meaning too. A short passage gives
+    // its other sentences turned as well.
+    const std::vector<int> others = other_sentences(c, own);
+    for (const int k : others)
         if (k != c.text.topic_sentence()) add(sentence_claim(c.text, k), QStringLiteral("오답. 글의 다른 부분(‘%1’)에 관한 내용이다.").arg(quoted(c.text.sentences()[k].text, 6)));
+    for (const int k : others) {
+        const QString other_turned = stated_claim(claim_of(contradicted_sentence(c.text, k, c.rng)), 16);
+        if (other_turned != stated_claim(claim_clause(c.text, k), 16))
+            add(other_turned, QStringLiteral("오답. 글의 ‘%1’와 맞지 않는 내용이다.").arg(quoted(c.text.sentences()[k].text, 6)));
+    }
     if (choices.size() < 5) return item;
     const auto [order, at] = shuffled_with_answer(choices, c.rng);
     item.passage = plain_with(c.text, st, QStringLiteral("[[") + st.text + QStringLiteral("]]"));
@@ -314,7 +321,8 @@ std::vector<Part> underlined_parts(const ItemContext& c) {
     std::vector<Part> parts;
     QSet<int> sentences_used;
     QSet<QString> words_used;
-    std::vector<Phrase> pool = phrases(c.text, 2, 5);
+    // Parts of two to five words; on a short passage single words too.
+    std::vector<Phrase> pool = phrases(c.text, c.text.sentence_count() < 6 ? 1 : 2, 5);
     c.rng.shuffle(pool);
     for (int round = 0; round < 2 && parts.size() < 5; ++round)
         for (const Phrase& p : pool) {

@@ -374,3 +374,33 @@ TEST(UnseenPassagesPoint, EveryLinkingAdverbialOfThePassageIsAsked) {
         EXPECT_FALSE(normal.contains(QStringLiteral("(%1)[").arg(p->connectives.size() + 1)));
     }
 }
+
+TEST(UnseenPassagesPoint, EveryTypeMakesAnItemOnTheShortestPassageItsFormTakes) {
+    // The opening sentences of each passage: four for every type, five for an order of four
+    // parts, six for an insertion among five gaps. Four sentences may hold too few words of the
+    // word list with one meaning or an opposite, or a question that states nothing: a type may
+    // miss its item on two of the thirteen openings, no more.
+    auto opening = [](const QString& text, int n) { return QStringList(dev::items::split_sentences(text).mid(0, n)).join(QLatin1Char(' ')); };
+    for (const char* name : kTypes) {
+        const QString type = QString::fromUtf8(name);
+        const int floor = type.startsWith(QStringLiteral("삽입")) ? 6 : type == QStringLiteral("순서_Hard") ? 5 : 4;
+        QStringList missed;
+        for (const Passage* p : test::unseen_passages::kAll) {
+            const QString passage = opening(p->text, floor);
+            for (int variant = 0; variant < 3; ++variant) {
+                const QString text = item(type, passage, nlohmann::ordered_json::array(), variant);
+                SCOPED_TRACE(std::string(p->name) + " / " + name + " / " + std::to_string(variant) + "\n" + text.toStdString());
+                if (connective_type(type) && dev::items::connectives(dev::items::Text(passage)).empty()) {
+                    EXPECT_EQ(text, QStringLiteral("연결어 없음"));
+                    continue;
+                }
+                EXPECT_FALSE(text.contains(QStringLiteral("문제 미출제")));
+                if (text.trimmed().isEmpty() || text.startsWith(QStringLiteral("Error"))) {
+                    missed << QString::fromUtf8(p->name);
+                    break;
+                }
+            }
+        }
+        EXPECT_LE(missed.size(), 2) << name << " missed: " << missed.join(QStringLiteral(", ")).toStdString();
+    }
+}
