@@ -44,7 +44,8 @@ struct LexEntry {
     WordClass word_class = WordClass::Other;
     QString korean;        // the list's meaning, empty when the list does not hold the word
     // Base forms of words that can stand for the word in its sentence, the closest first: of the
-    // sense's own synset, with a Korean meaning in common with the word's in the list.
+    // sense (its synset and the neighbours that say what it says), with a Korean meaning in common
+    // with the word's in the list.
     QStringList synonyms;
     // The words of the sense's own synset whatever their Korean meanings (a drill of synonyms on a
     // passage none of whose words has one of the list's).
