@@ -90,7 +90,14 @@ std::vector<int> details(const Text& text, int topic) {
 
 // The main clause of a clause that opens with a phrase or clause of time, place or way ("for
 // forty years, …", "each time we recall an experience, …"): what a topic or title states.
-QString main_clause(const QString& clause) {
+QString main_clause(const QString& whole) {
+    // "(Since then) I have learned that …": what the writer came to know is the claim.
+    static const QRegularExpression learned(
+        QStringLiteral("^(?:since then,? |now,? |over the years,? )?(?:i|we) (?:have |had )?(?:learned|learnt|realized|realised|"
+                       "discovered|found out|come to see|understood) that (.+)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto known = learned.match(whole);
+    const QString clause = known.hasMatch() ? known.captured(1) : whole;
     static const QRegularExpression opener(
         QStringLiteral("^(?:(?:when|if|as|because|although|though|while|once|after|before|since|unless|each time|every time|"
                        "for|in|on|at|over|during|by|with|within|throughout|across|under|among|despite|until|from|after|today|now|then)"
@@ -101,6 +108,13 @@ QString main_clause(const QString& clause) {
     // "Since then I have learned that the things …, like …": the opening holds the main clause.
     static const QRegularExpression that_clause(QStringLiteral("\\bthat\\b"), QRegularExpression::CaseInsensitiveOption);
     if (clause.left(m.capturedStart(1)).contains(that_clause)) return clause;
+    // "In the morning it had grown slowly into a soft, …": a phrase of time or place with a subject
+    // and its verb after it is the main clause.
+    static const QRegularExpression phrase_then_clause(
+        QStringLiteral("^(?:for|in|on|at|over|during|by|with|within|throughout|across|under|among|despite|from|today|now|then)\\b"
+                       "[^,]*\\b(?:it|they|we|i|he|she|you|there) [a-z]+"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (phrase_then_clause.match(clause.left(m.capturedStart(1))).hasMatch()) return clause;
     return m.captured(1);
 }
 
@@ -314,6 +328,38 @@ QString as_statement(const QString& sentence) {
     const QString end = sentence.trimmed().endsWith(QLatin1Char('?')) ? QStringLiteral("?") : QStringLiteral(".");
     return capitalized(claim_of(sentence)) + end;
 }
+
+// A sentence with less of its detail, which it still implies: without an adverb of time or manner
+// ("could now share", "fell sharply") and a closing phrase of time or place ("… in a single day").
+QString with_less_detail(const Sentence& s) {
+    static const QSet<QString> detail = {"now", "also", "even", "simply", "really", "actually", "quickly", "sharply", "suddenly",
+                                         "proudly", "slowly", "easily", "certainly", "surely", "indeed"};
+    std::map<int, QString> cut;
+    for (int i = 1; i < s.tokens.size(); ++i)
+        if (s.tokens[i].tag.startsWith(QLatin1String("RB")) && detail.contains(s.tokens[i].lower)) cut[i] = QString();
+    static const QSet<QString> places = {"in", "on", "at", "during", "within", "across", "over", "throughout"};
+    int end = static_cast<int>(s.tokens.size()) - 1;
+    while (end > 0 && s.tokens[end].pos == QLatin1String("PUNCT")) --end;
+    for (int k = end; k > 4 && k >= end - 5; --k) {
+        const Token& t = s.tokens[k];
+        if (t.pos == QLatin1String("PUNCT") || t.tag.startsWith(QLatin1String("VB")) || t.tag == QLatin1String("WDT")) break;
+        if (t.tag == QLatin1String("IN") && places.contains(t.lower) && !s.tokens[k - 1].tag.startsWith(QLatin1String("VB"))) {
+            for (int x = k; x <= end; ++x) cut[x] = QString();
+            break;
+        }
+    }
+    static const QRegularExpression gap(QStringLiteral(" +(?=[ .,;!?])"));
+    return with_replacements(s, cut).remove(gap);
+}
+
+// A true statement of a sentence: in other words where its words allow, else with less of its
+// detail, so that a choice does not print the passage's sentence again where it can be helped.
+QString true_statement(const Text& text, int i) {
+    const Sentence& s = text.sentences()[i];
+    const QString said = as_statement(without_intro(s, restated_sentence(text, i)));
+    if (said.simplified().toLower() != as_statement(s.text).simplified().toLower()) return said;
+    return as_statement(without_intro(s, with_less_detail(s)));
+}
 }  // namespace
 
 std::vector<Statement> statements(const ItemContext& c, int true_count, int false_count, const QStringList& avoid) {
@@ -335,7 +381,7 @@ std::vector<Statement> statements(const ItemContext& c, int true_count, int fals
     // choice does not print the passage's sentence again.
     auto add_true = [&](int i, bool only_changed) {
         const Sentence& s = c.text.sentences()[i];
-        const QString statement = as_statement(without_intro(s, restated_sentence(c.text, i)));
+        const QString statement = true_statement(c.text, i);
         if (avoid.contains(statement) || (only_changed && statement.simplified().toLower() == s.text.simplified().toLower())) return;
         out.push_back({i, statement, true});
         ++trues;
@@ -361,8 +407,7 @@ std::vector<Statement> statements(const ItemContext& c, int true_count, int fals
         }
         for (const int i : order)
             if (trues < true_count && (!taken(i) || again)) {
-                const QString statement = as_statement(without_intro(c.text.sentences()[i], restated_sentence(c.text, i)));
-                if (!again || !said(statement)) add_true(i, false);
+                if (!again || !said(true_statement(c.text, i))) add_true(i, false);
             }
         if (trues >= true_count && falses >= false_count) break;
     }
