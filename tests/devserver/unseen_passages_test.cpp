@@ -24,15 +24,6 @@ using test::unseen_passages::Passage;
 
 namespace {
 
-const char* const kTypes[] = {
-    "어휘1단계_Normal", "어휘1단계_Hard", "어휘2단계_Normal", "어휘2단계_Hard", "어휘3단계_Normal", "어휘3단계_Hard", "밑줄의미_Normal",
-    "함축의미_Normal", "무관한문장_Normal", "무관한문장_Hard", "내용일치_Normal", "내용일치_Hard", "내용일치(한)_Normal",
-    "내용일치(한)_Hard", "빈칸추론_Normal", "빈칸추론_Hard", "추론_Normal", "추론_Hard", "추론불가_Normal", "추론불가_Hard",
-    "순서_Normal", "순서_Hard", "삽입_Normal", "주제_Normal", "제목_Normal", "요지_Normal", "연결어_Normal", "연결어_Hard",
-    "요약_Normal", "어법1단계_Normal", "어법2단계_Normal", "어법2단계_Hard", "빈칸암기_Normal", "빈칸암기_Hard", "어휘종합_Normal",
-    "내용종합_Normal", "영작1_Normal", "영작1_Hard", "영작2_Normal", "영작2_Hard", "동반의어_Normal", "영영정의_Normal",
-    "요약문_Normal"};
-
 // A teacher's saved sample for the mock test's same-form row.
 QString with_sample(const QString& passage) {
     return QStringLiteral("[Passage]\nA sample passage about something else entirely, with its own words.\n[Question]\n"
@@ -80,15 +71,17 @@ QStringList content_words(const QString& text) {
     return out;
 }
 
-// The passage's sentence that shares most content words (by base form) with a text, and how many.
+// The passage's sentence that shares most content words (by base form) with a text, and how many;
+// of equals, the one that shares most words of any kind.
 std::pair<int, int> closest_sentence(const dev::items::Text& passage, const QString& text) {
     const QSet<QString> mine = base_forms(text);
-    int best = -1, best_shared = 0;
+    int best = -1, best_shared = 0, best_all = 0;
     for (int s = 0; s < passage.sentence_count(); ++s) {
-        int shared = 0;
+        int shared = 0, all = 0;
         for (const QString& w : content_words(passage.sentences()[s].text))
             if (mine.contains(w) || mine.contains(dev::items::lemmatize(w, QStringLiteral("NNS")))) ++shared;
-        if (shared > best_shared) best = s, best_shared = shared;
+        for (const QString& w : test::reading::latin_words(passage.sentences()[s].text)) all += mine.contains(w.toLower()) ? 1 : 0;
+        if (shared > best_shared || (shared == best_shared && shared > 0 && all > best_all)) best = s, best_shared = shared, best_all = all;
     }
     return {best, best_shared};
 }
