@@ -76,8 +76,15 @@ QStringList fitting(const Text& text, const WordSlot& slot, const QStringList& c
 }
 
 QString replacement_for(const Text& text, const WordSlot& slot, const QStringList& candidates) {
+    // Never a word its sentence already says: "parents have warned their children" turned to
+    // "children have warned their children" is no statement a reader could weigh. The word then
+    // keeps its place; a word further down the list is seldom as plain ("dry the thirsty sheet").
     const QStringList shown = fitting(text, slot, candidates);
-    return shown.isEmpty() ? QString() : shown.front();
+    if (shown.isEmpty()) return {};
+    const QString lower = shown.front().toLower();
+    const auto& tokens = text.sentences()[slot.sentence].tokens;
+    if (std::any_of(tokens.begin(), tokens.end(), [&lower](const Token& t) { return t.lower == lower; })) return {};
+    return shown.front();
 }
 
 namespace {

@@ -32,12 +32,55 @@ bool has_modal(const QString& clause) {
     return re.match(clause).hasMatch();
 }
 
+// Whether the words hold a finite verb or a modal as the tagger reads them.
+bool has_finite_verb(const QString& words) {
+    const Text own(words + QLatin1Char('.'));
+    if (own.sentence_count() != 1) return true;
+    const auto& tokens = own.sentences()[0].tokens;
+    return std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+        return t.tag == QLatin1String("MD") || t.tag == QLatin1String("VBD") || t.tag == QLatin1String("VBP") ||
+               t.tag == QLatin1String("VBZ");
+    });
+}
+
+// A clause's first words without a that-clause whose verb the words after them hold ("… warned
+// their children that going out with wet hair" of "… that going out with wet hair on a winter day
+// will give them a cold"): that verb is an auxiliary or a modal among the words cut, before another
+// clause opens.
+QStringList with_its_verb(const QStringList& head, const QStringList& rest) {
+    static const QSet<QString> auxiliaries = {"will", "would", "can", "could", "may", "might", "must", "should",
+                                              "shall", "is", "are", "was", "were", "has", "have", "had",
+                                              "does", "do", "did"};
+    static const QSet<QString> clause_openers = {"who", "which", "that", "than", "when", "where", "because", "if", "while"};
+    const int that_at = static_cast<int>(head.lastIndexOf(QStringLiteral("that")));
+    if (that_at < 4) return head;
+    for (const QString& word : rest) {
+        const QString w = word.toLower();
+        if (clause_openers.contains(w)) break;
+        if (!auxiliaries.contains(w)) {
+            if (w.endsWith(QLatin1Char(','))) break;
+            continue;
+        }
+        // … and none in the words kept ("… found that sleep helps memory, and it is …").
+        return has_finite_verb(head.mid(that_at + 1).join(QLatin1Char(' '))) ? head : head.mid(0, that_at);
+    }
+    return head;
+}
+
 // A long clause cut where a topic or title would end: before "rather than", "because", … .
 QString shortened(const QString& clause, int max_words) {
     QStringList words = clause.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     // A clause a few words over the limit is kept whole: a cut there often leaves a clause
     // without its verb ("… found that patients").
     if (words.size() <= max_words + 3) return clause;
+    // A comparison the limit would split ("may say less about boredom" of "… less about boredom
+    // than about how closely we are tied to one another") says the opposite of the clause: a
+    // clause a little longer is kept whole.
+    static const QSet<QString> compared = {"less", "more", "fewer"};
+    const int than_at = static_cast<int>(words.indexOf(QStringLiteral("than")));
+    if (than_at > 0 && than_at < max_words && words.size() <= max_words + 6 &&
+        std::any_of(words.begin(), words.begin() + than_at, [](const QString& w) { return compared.contains(w.toLower()); }))
+        return clause;
     auto cut_words = [&words, max_words] {
         // The first words, ending on a word that carries meaning.
         QStringList head = words.mid(0, max_words);
@@ -58,6 +101,7 @@ QString shortened(const QString& clause, int max_words) {
                 head = head.mid(0, j);
                 break;
             }
+        head = with_its_verb(head, words.mid(head.size()));
         while (head.size() > 3 && weak(head.back())) head.removeLast();
         return head.join(QLatin1Char(' '));
     };
@@ -68,8 +112,14 @@ QString shortened(const QString& clause, int max_words) {
     QString over;
     for (auto it = cut.globalMatch(clause); it.hasNext();) {
         const auto m = it.next();
-        const QString head = clause.left(m.capturedStart(0)).trimmed();
-        const int n = static_cast<int>(head.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
+        const QStringList head_words = clause.left(m.capturedStart(0)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList kept = with_its_verb(head_words, clause.mid(m.capturedEnd(0)).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        const QString head = kept.join(QLatin1Char(' ')).trimmed();
+        const int n = static_cast<int>(kept.size());
+        // Not the end of a clause set between commas after a subject with no verb yet ("newly
+        // hatched sea turtles, which crawl toward the brightest horizon" of "…, often head for …").
+        static const QRegularExpression aside(QStringLiteral(", (?:which|who|whose|where) "));
+        if (const auto a = aside.match(head); a.hasMatch() && !has_finite_verb(head.left(a.capturedStart(0)))) continue;
         if (n >= 5 && n <= max_words) return head;
         if (over.isEmpty() && n > max_words && n <= max_words + 3) over = head;
     }
@@ -158,9 +208,19 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
     };
     add(claim_of(restated_sentence(c.text, t)), QStringLiteral("정답. 글의 핵심 문장 ‘%1’의 내용을 담았다.").arg(topic_quote));
     // A turned clause is a wrong choice only where the turned word is still in the choice.
-    auto turned_shows = [&form, &c](const QString& turned, int sentence) {
-        return turned != claim_clause(c.text, sentence) && form(turned) != form(claim_clause(c.text, sentence)) &&
-               form(turned) != form(claim_of(restated_sentence(c.text, sentence)));
+    // A choice cut short before its turned word ("… Gives the Mind the Quiet Space" of "… the Quiet
+    // Space It Needs to Create") says only words the right one says: no wrong choice.
+    auto words_of = [](const QString& choice) {
+        static const QRegularExpression apart(QStringLiteral("[^\\p{L}']+"));
+        const QStringList words = choice.toLower().split(apart, Qt::SkipEmptyParts);
+        return QSet<QString>(words.begin(), words.end());
+    };
+    auto turned_shows = [&form, &c, &words_of](const QString& turned, int sentence) {
+        const QString own = form(claim_clause(c.text, sentence));
+        const QString restated = form(claim_of(restated_sentence(c.text, sentence)));
+        const QString shown = form(turned);
+        return turned != claim_clause(c.text, sentence) && shown != own && shown != restated &&
+               !words_of(own).unite(words_of(restated)).contains(words_of(shown));
     };
     const QString turned = claim_of(contradicted_sentence(c.text, t, c.rng));
     if (turned_shows(turned, t)) add(turned, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(topic_quote));
@@ -329,6 +389,8 @@ QString as_statement(const QString& sentence) {
     return capitalized(claim_of(sentence)) + end;
 }
 
+}  // namespace
+
 // A sentence with less of its detail, which it still implies: without an adverb of time or manner
 // ("could now share", "fell sharply") and a closing phrase of time or place ("… in a single day").
 QString with_less_detail(const Sentence& s) {
@@ -344,6 +406,12 @@ QString with_less_detail(const Sentence& s) {
         const Token& t = s.tokens[k];
         if (t.pos == QLatin1String("PUNCT") || t.tag.startsWith(QLatin1String("VB")) || t.tag == QLatin1String("WDT")) break;
         if (t.tag == QLatin1String("IN") && places.contains(t.lower) && !s.tokens[k - 1].tag.startsWith(QLatin1String("VB"))) {
+            // … but not one that says when as the sentence means it ("at the same time", "at once"):
+            // "cannot focus on two tasks" says what "… at the same time" does not.
+            static const QSet<QString> binding = {"once", "same", "together", "time", "simultaneously"};
+            bool binds = false;
+            for (int x = k + 1; x <= end; ++x) binds = binds || binding.contains(s.tokens[x].lower);
+            if (binds) break;
             for (int x = k; x <= end; ++x) cut[x] = QString();
             break;
         }
@@ -351,6 +419,8 @@ QString with_less_detail(const Sentence& s) {
     static const QRegularExpression gap(QStringLiteral(" +(?=[ .,;!?])"));
     return with_replacements(s, cut).remove(gap);
 }
+
+namespace {
 
 // A true statement of a sentence: in other words where its words allow, else with less of its
 // detail, so that a choice does not print the passage's sentence again where it can be helped.

@@ -397,3 +397,27 @@ TEST(UnseenPassagesPoint, EveryTypeMakesAnItemOnTheShortestPassageItsFormTakes) 
         EXPECT_LE(missed.size(), 2) << name << " missed: " << missed.join(QStringLiteral(", ")).toStdString();
     }
 }
+
+TEST(UnseenPassagesPoint, NoWrongChoiceOfAMainPointItemSaysOnlyWordsOfTheRightOne) {
+    // A choice cut short before the word that makes it wrong ("… Gives the Mind the Quiet Space"
+    // beside "… Gives the Mind the Quiet Space It Needs to Create") is a second right answer.
+    static const QRegularExpression korean_frame(QStringLiteral("^‘(.*)’라는 것이 필자의 주장이다\\.$"));
+    static const QRegularExpression apart(QStringLiteral("[^\\p{L}']+"));
+    auto words_of = [](QString choice) {
+        if (const auto m = korean_frame.match(choice); m.hasMatch()) choice = m.captured(1);
+        const QStringList words = choice.toLower().split(apart, Qt::SkipEmptyParts);
+        return QSet<QString>(words.begin(), words.end());
+    };
+    for (const Passage* p : test::unseen_passages::kAll)
+        for (const char* type : {"요지_Normal", "주제_Normal", "제목_Normal"})
+            for (int variant = 0; variant < 3; ++variant) {
+                const QString made = item(QString::fromUtf8(type), p->text, nlohmann::ordered_json::array(), variant);
+                SCOPED_TRACE(std::string(p->name) + " " + type + "\n" + made.toStdString());
+                const QList<int> answer = answer_numbers(made);
+                ASSERT_EQ(answer.size(), 1);
+                const QStringList choices = choice_lines(made);
+                const QSet<QString> right = words_of(choices.value(answer[0] - 1));
+                for (int i = 0; i < choices.size(); ++i)
+                    if (i != answer[0] - 1) EXPECT_FALSE(right.contains(words_of(choices[i]))) << choices[i].toStdString();
+            }
+}
