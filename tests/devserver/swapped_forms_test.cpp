@@ -29,6 +29,20 @@ struct FormCase {
     std::optional<const char*> expected;  // nothing: no form English has
 };
 
+// A sentence and what a function of one sentence makes of it.
+struct SentenceCase {
+    const char* sentence;
+    const char* made;
+};
+
+void expect_each(const std::vector<SentenceCase>& cases, QString (*make)(const dev::items::Sentence&)) {
+    for (const SentenceCase& c : cases) {
+        const dev::items::Text text(QString::fromLatin1(c.sentence));
+        ASSERT_EQ(text.sentence_count(), 1);
+        EXPECT_EQ(make(text.sentences()[0]).toStdString(), std::string(c.made));
+    }
+}
+
 }  // namespace
 
 TEST(SwappedForms, AReplacementTakesTheOriginalsFormOnlyWhereEnglishHasIt) {
@@ -91,11 +105,7 @@ TEST(SwappedForms, AParticleStaysWithItsVerbWhenTheObjectStandsBetween) {
 }
 
 TEST(SwappedForms, ADeniedSentenceReadsAsEnglishWithOneDenialOnTheMainVerb) {
-    struct Case {
-        const char* sentence;
-        const char* denied;
-    };
-    const Case cases[] = {
+    expect_each({
         // "have not also found" and "is not also" are no English: the "also" goes.
         {"Many desert plants have also found clever ways to survive.", "Many desert plants have not found clever ways to survive."},
         {"The new bridge is also much wider than the old one.", "The new bridge is not much wider than the old one."},
@@ -114,12 +124,7 @@ TEST(SwappedForms, ADeniedSentenceReadsAsEnglishWithOneDenialOnTheMainVerb) {
         {"Contagious yawning rarely appears in children younger than four.", "Contagious yawning often appears in children younger than four."},
         {"Recent studies have found little evidence that the diet works.", "Recent studies have found little evidence that the diet works."},
         {"Few visitors ever return to the island.", "Few visitors ever return to the island."},
-    };
-    for (const Case& c : cases) {
-        const dev::items::Text text(QString::fromLatin1(c.sentence));
-        ASSERT_EQ(text.sentence_count(), 1);
-        EXPECT_EQ(dev::items::negated_sentence(text.sentences()[0]).toStdString(), std::string(c.denied));
-    }
+    }, dev::items::negated_sentence);
 }
 
 TEST(SwappedForms, AnEnglishWordEndingInCkTakesTheParticleOfAClosedSyllable) {
@@ -314,11 +319,7 @@ TEST(SwappedForms, ATurnedSentenceTakesNoWordItAlreadySays) {
 }
 
 TEST(SwappedForms, ASentenceWithLessDetailStillSaysWhatItSays) {
-    struct Case {
-        const char* sentence;
-        const char* less;
-    };
-    const Case cases[] = {
+    expect_each({
         // An adverb of manner and a closing phrase of time go: the sentence still implies them.
         {"The price of fresh fruit fell sharply in a single day.", "The price of fresh fruit fell."},
         {"Most of the water drains away within a few minutes.", "Most of the water drains away."},
@@ -327,10 +328,5 @@ TEST(SwappedForms, ASentenceWithLessDetailStillSaysWhatItSays) {
          "In reality, the brain cannot focus on two demanding tasks at the same time."},
         {"Many office workers are proud of their ability to do several things at once.",
          "Many office workers are proud of their ability to do several things at once."},
-    };
-    for (const Case& c : cases) {
-        const dev::items::Text text(QString::fromLatin1(c.sentence));
-        ASSERT_EQ(text.sentence_count(), 1);
-        EXPECT_EQ(dev::items::with_less_detail(text.sentences()[0]).toStdString(), std::string(c.less));
-    }
+    }, dev::items::with_less_detail);
 }
