@@ -200,6 +200,12 @@ QStringList passage_connectives(const Text& text);
 QString claim_clause(const Text& text, int sentence);
 // The clause of a sentence's text as above (for a sentence already rewritten).
 QString claim_of(const QString& sentence);
+// A claim as a choice states it: its main clause (without an opening phrase of time or place),
+// cut near `max_words` where a phrase or clause ends.
+QString stated_claim(const QString& clause, int max_words);
+// A sentence with less of its detail, which it still implies: without an adverb of time or manner
+// and a closing phrase of time or place.
+QString with_less_detail(const Sentence& s);
 // True statements (a sentence restated) and false ones (a fact of it turned) of the passage's
 // sentences, longer ones first at Hard; each sentence gives at most one statement.
 struct Statement {

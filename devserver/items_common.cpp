@@ -2,6 +2,8 @@
 // answer is made of.
 #include "devserver/items_builders.h"
 
+#include "devserver/wordnet.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -74,8 +76,15 @@ QStringList fitting(const Text& text, const WordSlot& slot, const QStringList& c
 }
 
 QString replacement_for(const Text& text, const WordSlot& slot, const QStringList& candidates) {
+    // Never a word its sentence already says: "parents have warned their children" turned to
+    // "children have warned their children" is no statement a reader could weigh. The word then
+    // keeps its place; a word further down the list is seldom as plain ("dry the thirsty sheet").
     const QStringList shown = fitting(text, slot, candidates);
-    return shown.isEmpty() ? QString() : shown.front();
+    if (shown.isEmpty()) return {};
+    const QString lower = shown.front().toLower();
+    const auto& tokens = text.sentences()[slot.sentence].tokens;
+    if (std::any_of(tokens.begin(), tokens.end(), [&lower](const Token& t) { return t.lower == lower; })) return {};
+    return shown.front();
 }
 
 namespace {
@@ -323,21 +332,92 @@ QString contradicted_sentence(const Text& text, int sentence, ItemRng& rng) {
     return negated_sentence(s);
 }
 
+namespace {
+
+// Words that deny: a clause holding one is never denied again.
+bool denies(const Sentence& s, int i) {
+    static const QSet<QString> words = {"not", "n't", "never", "no", "nothing", "none", "nobody", "nowhere", "neither", "nor",
+                                        "hardly", "rarely", "seldom", "barely", "scarcely", "without", "cannot"};
+    const QString& w = s.tokens[i].lower;
+    if (words.contains(w)) return true;
+    // "little" and "few" deny without an article or another determiner before them ("see little",
+    // "little evidence", "few people"; not "a few sheets", "the little shoot", "little children").
+    if (w != QLatin1String("little") && w != QLatin1String("few")) return false;
+    if (i > 0 && (s.tokens[i - 1].tag == QLatin1String("DT") || s.tokens[i - 1].tag == QLatin1String("PRP$"))) return false;
+    return !(w == QLatin1String("little") && i + 1 < s.tokens.size() && s.tokens[i + 1].tag == QLatin1String("NNS"));
+}
+
+// The finite verb of the sentence's main clause: the first finite verb or modal that opens no
+// clause of its own (after "when", "who", "that", "what", … the next finite verb is that clause's;
+// after "before" or "after", which may be prepositions, it is the main clause's when no other
+// follows), read as a verb by the tagger and by WordNet, after its subject (never a noun after a
+// determiner or an adjective, nor one a finite verb follows: "garden plants grow"); -1 when none
+// is sure.
+int main_verb(const Sentence& s) {
+    static const QSet<QString> opens_clause = {"when", "if", "although", "though", "because", "while", "once", "unless",
+                                               "whenever", "whereas", "where", "that", "who", "which", "what", "whom",
+                                               "whose", "how", "why", "whether"};
+    static const QSet<QString> may_be_preposition = {"as", "since", "after", "before", "until"};
+    static const QSet<QString> after_subject = {"NN", "NNS", "NNP", "NNPS", "PRP", "RB", "EX", "CD", "WDT", "WP", "VBG", "VBN", ")", "''"};
+    const wordnet::Database* db = wordnet::Database::shared();
+    enum class Read { Main, Noun, Unsure };
+    int subject_end = -1;  // a word tagged as a verb that reads as the subject's noun ("plants" of "garden plants grow")
+    auto read = [&](int i) {
+        const Token& t = s.tokens[i];
+        const bool after_its_subject = i > 0 && (after_subject.contains(s.tokens[i - 1].tag) || subject_end == i - 1);
+        if (t.tag != QLatin1String("MD") && t.pos != QLatin1String("AUX")) {
+            if (db && !db->has(t.lemma.toLower(), wordnet::Pos::Verb)) return Read::Unsure;
+            const bool verb_follows = i + 1 < s.tokens.size() && (s.tokens[i + 1].tag == QLatin1String("VBP") ||
+                                                                  s.tokens[i + 1].tag == QLatin1String("VBZ") || s.tokens[i + 1].tag == QLatin1String("MD"));
+            if (verb_follows || !after_its_subject) return Read::Noun;
+        }
+        return after_its_subject ? Read::Main : Read::Unsure;
+    };
+    int pending = 0;  // 1: a clause opened, 2: a clause or a prepositional phrase opened
+    int fallback = -1;
+    for (int i = 0; i < s.tokens.size(); ++i) {
+        const Token& t = s.tokens[i];
+        // A comma closes an opening clause without a finite verb of its own ("While writing reports, …").
+        if (t.text == QLatin1String(",")) pending = 0;
+        if (t.tag != QLatin1String("DT") && (opens_clause.contains(t.lower) || may_be_preposition.contains(t.lower))) {
+            pending = opens_clause.contains(t.lower) ? 1 : 2;
+            continue;
+        }
+        const bool finite = t.tag == QLatin1String("VBZ") || t.tag == QLatin1String("VBP") || t.tag == QLatin1String("VBD") ||
+                            t.tag == QLatin1String("MD");
+        if (!finite) continue;
+        if (pending) {
+            if (pending == 2 && fallback < 0) fallback = i;
+            pending = 0;
+            continue;
+        }
+        const Read r = read(i);
+        if (r == Read::Noun) {
+            subject_end = i;
+            continue;
+        }
+        return r == Read::Main ? i : -1;
+    }
+    return fallback >= 0 && read(fallback) == Read::Main ? fallback : -1;
+}
+
+}  // namespace
+
 QString negated_sentence(const Sentence& s) {
     static const QRegularExpression negated(QStringLiteral("\\b(is|are|was|were|do|does|did|will|would|should|could) not\\b|\\bcannot\\b"));
     if (const auto m = negated.match(s.text); m.hasMatch())
         return QString(s.text).replace(m.capturedStart(0), m.capturedLength(0),
                                        m.captured(1).isEmpty() ? QStringLiteral("can") : m.captured(1));
     // A sentence that already denies something is turned by taking the denial back ("had never
-    // taken" → "had always taken", "had no pedals at all" → "had some pedals"), never by one
-    // more "not"; one whose denial cannot be taken back stays as it is.
+    // taken" → "had always taken", "had no pedals at all" → "had some pedals", "rarely appears" →
+    // "often appears"), never by one more "not"; one whose denial cannot be taken back stays as it is.
     static const QHash<QString, QString> taken_back = {{"never", "always"}, {"nothing", "something"}, {"nobody", "somebody"},
-                                                       {"nowhere", "somewhere"}, {"no", "some"}};
-    static const QSet<QString> other_negatives = {"none", "neither", "nor", "n't", "without"};
+                                                       {"nowhere", "somewhere"}, {"no", "some"}, {"rarely", "often"},
+                                                       {"seldom", "often"}};
     for (int i = 0; i < s.tokens.size(); ++i) {
         const Token& t = s.tokens[i];
-        if (other_negatives.contains(t.lower)) return s.text;
-        if (!taken_back.contains(t.lower)) continue;
+        if (!denies(s, i)) continue;
+        if (!taken_back.contains(t.lower)) return s.text;
         std::map<int, QString> rep;
         if (t.lower == QLatin1String("no") && i + 1 < s.tokens.size() && s.tokens[i + 1].lower == QLatin1String("one"))
             rep = {{i, QStringLiteral("someone")}, {i + 1, QString()}};
@@ -346,43 +426,36 @@ QString negated_sentence(const Sentence& s) {
         // "at all" belongs to the denial.
         for (int k = i + 1; k + 1 < s.tokens.size(); ++k)
             if (s.tokens[k].lower == QLatin1String("at") && s.tokens[k + 1].lower == QLatin1String("all")) rep[k] = rep[k + 1] = QString();
+        // A second denial elsewhere in the sentence stays: taking one back must not leave the other doubled.
+        for (int k = i + 1; k < s.tokens.size(); ++k)
+            if (denies(s, k)) return s.text;
         static const QRegularExpression gap(QStringLiteral(" +(?=[ .,;!?])"));
         return with_replacements(s, rep).remove(gap);
     }
-    // The main clause's verb: after a clause that opens the sentence ("When a volcano erupts, …").
-    static const QSet<QString> openers = {"when", "if", "although", "though", "because", "while", "as", "since",
-                                          "once", "after", "before", "unless", "whenever"};
-    int from = 0;
-    if (!s.tokens.isEmpty() && openers.contains(s.tokens[0].lower))
-        for (int i = 0; i < s.tokens.size(); ++i)
-            if (s.tokens[i].text == QLatin1String(",")) {
-                from = i + 1;
-                break;
-            }
+    const int i = main_verb(s);
+    if (i < 0) return s.text;
+    const Token& t = s.tokens[i];
+    if (t.lower == QLatin1String("can")) return with_replacements(s, {{i, t.text + QStringLiteral("not")}});
     static const QSet<QString> aux = {"is", "are", "was", "were", "am", "will", "would", "should", "could", "may",
                                       "might", "must", "has", "have", "had"};
-    for (int i = from; i < s.tokens.size(); ++i) {
-        const Token& t = s.tokens[i];
-        if (t.lower == QLatin1String("can")) return with_replacements(s, {{i, t.text + QStringLiteral("not")}});
-        // "have (even) found": an adverb may stand between the perfect's "have" and its participle.
-        int after = i + 1;
-        while (after < s.tokens.size() && s.tokens[after].tag.startsWith(QLatin1String("RB"))) ++after;
-        const bool perfect = (t.lower == QLatin1String("has") || t.lower == QLatin1String("have") || t.lower == QLatin1String("had")) &&
-                             after < s.tokens.size() && s.tokens[after].tag == QLatin1String("VBN");
-        if (aux.contains(t.lower) && (t.tag == QLatin1String("MD") || t.lemma == QLatin1String("be") || perfect)) {
-            // "have also found" is denied as "have not found": "not also" is no English.
-            std::map<int, QString> rep{{i, t.text + QStringLiteral(" not")}};
-            for (int k = i + 1; k < after; ++k)
-                if (s.tokens[k].lower == QLatin1String("also")) rep[k] = QString();
-            static const QRegularExpression gap(QStringLiteral(" +(?=[ .,;!?])"));
-            return with_replacements(s, rep).remove(gap);
-        }
-        const QString lemma = t.lemma.toLower();
-        if (t.tag == QLatin1String("VBZ")) return with_replacements(s, {{i, QStringLiteral("does not ") + lemma}});
-        if (t.tag == QLatin1String("VBP")) return with_replacements(s, {{i, QStringLiteral("do not ") + lemma}});
-        if (t.tag == QLatin1String("VBD")) return with_replacements(s, {{i, QStringLiteral("did not ") + lemma}});
+    // "have (even) found": an adverb may stand between the perfect's "have" and its participle.
+    int after = i + 1;
+    while (after < s.tokens.size() && s.tokens[after].tag.startsWith(QLatin1String("RB"))) ++after;
+    const bool perfect = (t.lower == QLatin1String("has") || t.lower == QLatin1String("have") || t.lower == QLatin1String("had")) &&
+                         after < s.tokens.size() && s.tokens[after].tag == QLatin1String("VBN");
+    if (aux.contains(t.lower) && (t.tag == QLatin1String("MD") || t.lemma == QLatin1String("be") || perfect)) {
+        // "have also found" is denied as "have not found": "not also" is no English.
+        std::map<int, QString> rep{{i, t.text + QStringLiteral(" not")}};
+        for (int k = i + 1; k < after; ++k)
+            if (s.tokens[k].lower == QLatin1String("also")) rep[k] = QString();
+        static const QRegularExpression gap(QStringLiteral(" +(?=[ .,;!?])"));
+        return with_replacements(s, rep).remove(gap);
     }
-    return s.text;
+    if (t.tag == QLatin1String("MD") || aux.contains(t.lower)) return s.text;
+    const QString lemma = t.lemma.toLower();
+    if (t.tag == QLatin1String("VBZ")) return with_replacements(s, {{i, QStringLiteral("does not ") + lemma}});
+    if (t.tag == QLatin1String("VBP")) return with_replacements(s, {{i, QStringLiteral("do not ") + lemma}});
+    return with_replacements(s, {{i, QStringLiteral("did not ") + lemma}});
 }
 
 // ---- pieces of answers ----

@@ -15,11 +15,12 @@ namespace {
 
 const QRegularExpression& leading_connective() {
     static const QRegularExpression re = [] {
-        QStringList alternatives{QStringLiteral("So"), QStringLiteral("But"), QStringLiteral("And"), QStringLiteral("Yet"),
-                                 QStringLiteral("Also")};
-        for (const ConnectiveGroup& g : connective_groups()) alternatives << g.members;
+        // A member that opens a sentence as another word too is one only with its comma ("Still water").
+        QStringList bare{QStringLiteral("But"), QStringLiteral("And"), QStringLiteral("Also")}, with_comma{QStringLiteral("So")};
+        for (const ConnectiveGroup& g : connective_groups())
+            for (const QString& m : g.members) (needs_comma(m) ? with_comma : bare) << QRegularExpression::escape(m);
         // "Instead of leaving, …" opens with no connective.
-        return QRegularExpression(QStringLiteral("^(%1)(?!\\s+of\\b)\\s*,?\\s+").arg(alternatives.join(QLatin1Char('|'))),
+        return QRegularExpression(QStringLiteral("^(?:(?:%1)(?!\\s+of\\b)\\s*,?|(?:%2)\\s*,)\\s+").arg(bare.join(QLatin1Char('|')), with_comma.join(QLatin1Char('|'))),
                                   QRegularExpression::CaseInsensitiveOption);
     }();
     return re;
@@ -31,12 +32,55 @@ bool has_modal(const QString& clause) {
     return re.match(clause).hasMatch();
 }
 
+// Whether the words hold a finite verb or a modal as the tagger reads them.
+bool has_finite_verb(const QString& words) {
+    const Text own(words + QLatin1Char('.'));
+    if (own.sentence_count() != 1) return true;
+    const auto& tokens = own.sentences()[0].tokens;
+    return std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+        return t.tag == QLatin1String("MD") || t.tag == QLatin1String("VBD") || t.tag == QLatin1String("VBP") ||
+               t.tag == QLatin1String("VBZ");
+    });
+}
+
+// A clause's first words without a that-clause whose verb the words after them hold ("… warned
+// their children that going out with wet hair" of "… that going out with wet hair on a winter day
+// will give them a cold"): that verb is an auxiliary or a modal among the words cut, before another
+// clause opens.
+QStringList with_its_verb(const QStringList& head, const QStringList& rest) {
+    static const QSet<QString> auxiliaries = {"will", "would", "can", "could", "may", "might", "must", "should",
+                                              "shall", "is", "are", "was", "were", "has", "have", "had",
+                                              "does", "do", "did"};
+    static const QSet<QString> clause_openers = {"who", "which", "that", "than", "when", "where", "because", "if", "while"};
+    const int that_at = static_cast<int>(head.lastIndexOf(QStringLiteral("that")));
+    if (that_at < 4) return head;
+    for (const QString& word : rest) {
+        const QString w = word.toLower();
+        if (clause_openers.contains(w)) break;
+        if (!auxiliaries.contains(w)) {
+            if (w.endsWith(QLatin1Char(','))) break;
+            continue;
+        }
+        // … and none in the words kept ("… found that sleep helps memory, and it is …").
+        return has_finite_verb(head.mid(that_at + 1).join(QLatin1Char(' '))) ? head : head.mid(0, that_at);
+    }
+    return head;
+}
+
 // A long clause cut where a topic or title would end: before "rather than", "because", … .
 QString shortened(const QString& clause, int max_words) {
     QStringList words = clause.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     // A clause a few words over the limit is kept whole: a cut there often leaves a clause
     // without its verb ("… found that patients").
     if (words.size() <= max_words + 3) return clause;
+    // A comparison the limit would split ("may say less about boredom" of "… less about boredom
+    // than about how closely we are tied to one another") says the opposite of the clause: a
+    // clause a little longer is kept whole.
+    static const QSet<QString> compared = {"less", "more", "fewer"};
+    const int than_at = static_cast<int>(words.indexOf(QStringLiteral("than")));
+    if (than_at > 0 && than_at < max_words && words.size() <= max_words + 6 &&
+        std::any_of(words.begin(), words.begin() + than_at, [](const QString& w) { return compared.contains(w.toLower()); }))
+        return clause;
     auto cut_words = [&words, max_words] {
         // The first words, ending on a word that carries meaning.
         QStringList head = words.mid(0, max_words);
@@ -57,6 +101,7 @@ QString shortened(const QString& clause, int max_words) {
                 head = head.mid(0, j);
                 break;
             }
+        head = with_its_verb(head, words.mid(head.size()));
         while (head.size() > 3 && weak(head.back())) head.removeLast();
         return head.join(QLatin1Char(' '));
     };
@@ -67,8 +112,14 @@ QString shortened(const QString& clause, int max_words) {
     QString over;
     for (auto it = cut.globalMatch(clause); it.hasNext();) {
         const auto m = it.next();
-        const QString head = clause.left(m.capturedStart(0)).trimmed();
-        const int n = static_cast<int>(head.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
+        const QStringList head_words = clause.left(m.capturedStart(0)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList kept = with_its_verb(head_words, clause.mid(m.capturedEnd(0)).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        const QString head = kept.join(QLatin1Char(' ')).trimmed();
+        const int n = static_cast<int>(kept.size());
+        // Not the end of a clause set between commas after a subject with no verb yet ("newly
+        // hatched sea turtles, which crawl toward the brightest horizon" of "…, often head for …").
+        static const QRegularExpression aside(QStringLiteral(", (?:which|who|whose|where) "));
+        if (const auto a = aside.match(head); a.hasMatch() && !has_finite_verb(head.left(a.capturedStart(0)))) continue;
         if (n >= 5 && n <= max_words) return head;
         if (over.isEmpty() && n > max_words && n <= max_words + 3) over = head;
     }
@@ -89,7 +140,14 @@ std::vector<int> details(const Text& text, int topic) {
 
 // The main clause of a clause that opens with a phrase or clause of time, place or way ("for
 // forty years, …", "each time we recall an experience, …"): what a topic or title states.
-QString main_clause(const QString& clause) {
+QString main_clause(const QString& whole) {
+    // "(Since then) I have learned that …": what the writer came to know is the claim.
+    static const QRegularExpression learned(
+        QStringLiteral("^(?:since then,? |now,? |over the years,? )?(?:i|we) (?:have |had )?(?:learned|learnt|realized|realised|"
+                       "discovered|found out|come to see|understood) that (.+)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto known = learned.match(whole);
+    const QString clause = known.hasMatch() ? known.captured(1) : whole;
     static const QRegularExpression opener(
         QStringLiteral("^(?:(?:when|if|as|because|although|though|while|once|after|before|since|unless|each time|every time|"
                        "for|in|on|at|over|during|by|with|within|throughout|across|under|among|despite|until|from|after|today|now|then)"
@@ -97,6 +155,16 @@ QString main_clause(const QString& clause) {
         QRegularExpression::CaseInsensitiveOption);
     const auto m = opener.match(clause);
     if (!m.hasMatch() || m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() < 4) return clause;
+    // "Since then I have learned that the things …, like …": the opening holds the main clause.
+    static const QRegularExpression that_clause(QStringLiteral("\\bthat\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (clause.left(m.capturedStart(1)).contains(that_clause)) return clause;
+    // "In the morning it had grown slowly into a soft, …": a phrase of time or place with a subject
+    // and its verb after it is the main clause.
+    static const QRegularExpression phrase_then_clause(
+        QStringLiteral("^(?:for|in|on|at|over|during|by|with|within|throughout|across|under|among|despite|from|today|now|then)\\b"
+                       "[^,]*\\b(?:it|they|we|i|he|she|you|there) [a-z]+"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (phrase_then_clause.match(clause.left(m.capturedStart(1))).hasMatch()) return clause;
     return m.captured(1);
 }
 
@@ -140,9 +208,19 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
     };
     add(claim_of(restated_sentence(c.text, t)), QStringLiteral("정답. 글의 핵심 문장 ‘%1’의 내용을 담았다.").arg(topic_quote));
     // A turned clause is a wrong choice only where the turned word is still in the choice.
-    auto turned_shows = [&form, &c](const QString& turned, int sentence) {
-        return turned != claim_clause(c.text, sentence) && form(turned) != form(claim_clause(c.text, sentence)) &&
-               form(turned) != form(claim_of(restated_sentence(c.text, sentence)));
+    // A choice cut short before its turned word ("… Gives the Mind the Quiet Space" of "… the Quiet
+    // Space It Needs to Create") says only words the right one says: no wrong choice.
+    auto words_of = [](const QString& choice) {
+        static const QRegularExpression apart(QStringLiteral("[^\\p{L}']+"));
+        const QStringList words = choice.toLower().split(apart, Qt::SkipEmptyParts);
+        return QSet<QString>(words.begin(), words.end());
+    };
+    auto turned_shows = [&form, &c, &words_of](const QString& turned, int sentence) {
+        const QString own = form(claim_clause(c.text, sentence));
+        const QString restated = form(claim_of(restated_sentence(c.text, sentence)));
+        const QString shown = form(turned);
+        return turned != claim_clause(c.text, sentence) && shown != own && shown != restated &&
+               !words_of(own).unite(words_of(restated)).contains(words_of(shown));
     };
     const QString turned = claim_of(contradicted_sentence(c.text, t, c.rng));
     if (turned_shows(turned, t)) add(turned, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(topic_quote));
@@ -187,9 +265,21 @@ QString answer_family_text(const ChoiceItem& item) {
 
 }  // namespace
 
+// A linking adverbial set off by commas inside a clause (", in other words,"): the claim reads on without it.
+static const QRegularExpression& inner_connective() {
+    static const QRegularExpression re = [] {
+        QStringList members;
+        for (const ConnectiveGroup& g : connective_groups())
+            for (const QString& m : g.members) members << QRegularExpression::escape(m);
+        return QRegularExpression(QStringLiteral(",\\s+(?:%1)\\s*,").arg(members.join(QLatin1Char('|'))), QRegularExpression::CaseInsensitiveOption);
+    }();
+    return re;
+}
+
 QString claim_of(const QString& sentence) {
     QString s = without_end_mark(sentence);
     s.remove(leading_connective());
+    s.replace(inner_connective(), QString());
     return decapitalized(s.trimmed());
 }
 
@@ -203,6 +293,8 @@ QString title_case(const QString& phrase) {
         if (i == 0 || !small.contains(words[i].toLower())) words[i] = capitalized(words[i]);
     return words.join(QLatin1Char(' '));
 }
+
+QString stated_claim(const QString& clause, int max_words) { return shortened(main_clause(clause), max_words); }
 
 QString topic_phrase(const ItemContext& c) {
     const QString clause = main_clause(claim_clause(c.text, c.text.topic_sentence()));
@@ -296,6 +388,48 @@ QString as_statement(const QString& sentence) {
     const QString end = sentence.trimmed().endsWith(QLatin1Char('?')) ? QStringLiteral("?") : QStringLiteral(".");
     return capitalized(claim_of(sentence)) + end;
 }
+
+}  // namespace
+
+// A sentence with less of its detail, which it still implies: without an adverb of time or manner
+// ("could now share", "fell sharply") and a closing phrase of time or place ("… in a single day").
+QString with_less_detail(const Sentence& s) {
+    static const QSet<QString> detail = {"now", "also", "even", "simply", "really", "actually", "quickly", "sharply", "suddenly",
+                                         "proudly", "slowly", "easily", "certainly", "surely", "indeed"};
+    std::map<int, QString> cut;
+    for (int i = 1; i < s.tokens.size(); ++i)
+        if (s.tokens[i].tag.startsWith(QLatin1String("RB")) && detail.contains(s.tokens[i].lower)) cut[i] = QString();
+    static const QSet<QString> places = {"in", "on", "at", "during", "within", "across", "over", "throughout"};
+    int end = static_cast<int>(s.tokens.size()) - 1;
+    while (end > 0 && s.tokens[end].pos == QLatin1String("PUNCT")) --end;
+    for (int k = end; k > 4 && k >= end - 5; --k) {
+        const Token& t = s.tokens[k];
+        if (t.pos == QLatin1String("PUNCT") || t.tag.startsWith(QLatin1String("VB")) || t.tag == QLatin1String("WDT")) break;
+        if (t.tag == QLatin1String("IN") && places.contains(t.lower) && !s.tokens[k - 1].tag.startsWith(QLatin1String("VB"))) {
+            // … but not one that says when as the sentence means it ("at the same time", "at once"):
+            // "cannot focus on two tasks" says what "… at the same time" does not.
+            static const QSet<QString> binding = {"once", "same", "together", "time", "simultaneously"};
+            bool binds = false;
+            for (int x = k + 1; x <= end; ++x) binds = binds || binding.contains(s.tokens[x].lower);
+            if (binds) break;
+            for (int x = k; x <= end; ++x) cut[x] = QString();
+            break;
+        }
+    }
+    static const QRegularExpression gap(QStringLiteral(" +(?=[ .,;!?])"));
+    return with_replacements(s, cut).remove(gap);
+}
+
+namespace {
+
+// A true statement of a sentence: in other words where its words allow, else with less of its
+// detail, so that a choice does not print the passage's sentence again where it can be helped.
+QString true_statement(const Text& text, int i) {
+    const Sentence& s = text.sentences()[i];
+    const QString said = as_statement(without_intro(s, restated_sentence(text, i)));
+    if (said.simplified().toLower() != as_statement(s.text).simplified().toLower()) return said;
+    return as_statement(without_intro(s, with_less_detail(s)));
+}
 }  // namespace
 
 std::vector<Statement> statements(const ItemContext& c, int true_count, int false_count, const QStringList& avoid) {
@@ -317,24 +451,36 @@ std::vector<Statement> statements(const ItemContext& c, int true_count, int fals
     // choice does not print the passage's sentence again.
     auto add_true = [&](int i, bool only_changed) {
         const Sentence& s = c.text.sentences()[i];
-        const QString statement = as_statement(without_intro(s, restated_sentence(c.text, i)));
+        const QString statement = true_statement(c.text, i);
         if (avoid.contains(statement) || (only_changed && statement.simplified().toLower() == s.text.simplified().toLower())) return;
         out.push_back({i, statement, true});
         ++trues;
     };
     for (const int i : order)
         if (trues < true_count && static_cast<int>(order.size()) - trues > false_count) add_true(i, true);
-    // Turned facts: a word turned into its opposite, else the main verb negated.
-    for (const int i : order) {
-        if (falses >= false_count) break;
-        if (taken(i)) continue;
-        const QString turned = contradicted_sentence(c.text, i, c.rng);
-        if (turned == c.text.sentences()[i].text || avoid.contains(as_statement(turned))) continue;
-        out.push_back({i, as_statement(turned), false});
-        ++falses;
+    auto said = [&out](const QString& text) { return std::any_of(out.begin(), out.end(), [&text](const Statement& s) { return s.text == text; }); };
+    // Turned facts: a word turned into its opposite, else the main verb negated. A passage of fewer
+    // sentences than statements gives a second statement of a sentence, never the same one twice.
+    for (const bool again : {false, true}) {
+        for (const int i : order) {
+            if (falses >= false_count) break;
+            if (taken(i) && !again) continue;
+            // Once more: another of its words turned, or its verb denied.
+            QStringList ways{contradicted_sentence(c.text, i, c.rng)};
+            if (again) ways << contradicted_sentence(c.text, i, c.rng) << contradicted_sentence(c.text, i, c.rng) << negated_sentence(c.text.sentences()[i]);
+            for (const QString& turned : ways) {
+                if (turned == c.text.sentences()[i].text || avoid.contains(as_statement(turned)) || said(as_statement(turned))) continue;
+                out.push_back({i, as_statement(turned), false});
+                ++falses;
+                break;
+            }
+        }
+        for (const int i : order)
+            if (trues < true_count && (!taken(i) || again)) {
+                if (!again || !said(true_statement(c.text, i))) add_true(i, false);
+            }
+        if (trues >= true_count && falses >= false_count) break;
     }
-    for (const int i : order)
-        if (trues < true_count && !taken(i)) add_true(i, false);
     if (trues < true_count || falses < false_count) return {};
     return out;
 }
@@ -428,22 +574,11 @@ std::vector<WordSlot> blankable(const ItemContext& c, int t) {
     return out;
 }
 
+// The point's sentence, -1 when it has too few words to blank: a summary of another sentence
+// would sum up something else than the passage's point.
 int summary_sentence_of(const ItemContext& c) {
     const int topic = c.text.topic_sentence();
-    if (blankable(c, topic).size() >= 2) return topic;
-    const QStringList keys = c.text.key_lemmas(8);
-    int best = -1, best_keys = -1;
-    for (int i = 0; i < c.text.sentence_count(); ++i) {
-        const Sentence& s = c.text.sentences()[i];
-        if (i == topic || s.text.endsWith(QLatin1Char('?')) || s.text.contains(QLatin1Char('"')) || blankable(c, i).size() < 2) continue;
-        int n = 0;
-        for (const Token& t : s.tokens) n += keys.contains(t.lemma.toLower()) ? 1 : 0;
-        if (n > best_keys) {
-            best = i;
-            best_keys = n;
-        }
-    }
-    return best;
+    return blankable(c, topic).size() >= 2 ? topic : -1;
 }
 
 }  // namespace
@@ -468,8 +603,7 @@ QString build_요약(const ItemContext& c) {
         static const QRegularExpression rest(QStringLiteral("\\[\\[(.*?)\\]\\]"));
         summary.replace(rest, QStringLiteral("\\1"));
     } else {
-        // The point's sentence; where it has too few words to blank, the sentence nearest it in
-        // what it speaks of.
+        // The point's sentence.
         const int t = summary_sentence_of(c);
         if (t < 0) return kErrorText;
         summary_sentence = t;

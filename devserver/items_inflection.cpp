@@ -6,6 +6,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+
 namespace sorvik::dev::items {
 
 namespace {
@@ -384,7 +387,12 @@ bool mostly_a_verb(const QString& word) {
 
 std::optional<QString> in_form_of(const QString& replacement, const QString& original, const QString& tag, WordClass wc) {
     const Form form = form_of_tag(tag);
-    std::optional<QString> out = inflected(replacement, form, wc);
+    // A word that is a plural already ("people", "children") stands for a plural as it is.
+    const bool plural_already =
+        form == Form::Plural && std::any_of(std::begin(kIrregularPlural), std::end(kIrregularPlural), [&](const auto& p) {
+            return replacement.compare(QLatin1String(p[1]), Qt::CaseInsensitive) == 0 && QLatin1String(p[0]) != QLatin1String(p[1]);
+        });
+    std::optional<QString> out = plural_already ? std::optional<QString>(replacement) : inflected(replacement, form, wc);
     if (!out) return std::nullopt;
     // "wiser" is one word: a replacement that only has "more …" would give itself away.
     if ((form == Form::Comparative || form == Form::Superlative) && !original.contains(QLatin1Char(' ')) &&

@@ -87,47 +87,74 @@ WordClass word_class_of(const QString& pos) {
 }
 
 const std::vector<ConnectiveGroup>& connective_groups() {
-    // Linking adverbials of school reading, by function; a family holds functions one of whose
-    // members could stand in another's place, so that a wrong choice is taken from another family.
+    // The linking adverbials of school English as a grammar of it lists them, group by group:
+    // addition, contrast and concession, cause and result, example, restatement, summary and
+    // conclusion, comparison, and the sequence words that link clauses (a list's first, next and
+    // last). A family holds the groups one of whose members could stand in another's place, so
+    // that a wrong choice is taken from another family; the first member of a group is its
+    // plainest. Words of time that are no linking adverbials ("then", "later", "at first") are left out.
     static const std::vector<ConnectiveGroup> groups = {
-        {QStringLiteral("역접"), QStringLiteral("contrast"),
-         {QStringLiteral("However"), QStringLiteral("Nevertheless"), QStringLiteral("Nonetheless"), QStringLiteral("Still"),
-          QStringLiteral("Even so"), QStringLiteral("All the same"), QStringLiteral("Despite this"), QStringLiteral("In spite of this")}},
-        {QStringLiteral("대조"), QStringLiteral("contrast"),
-         {QStringLiteral("In contrast"), QStringLiteral("On the other hand"), QStringLiteral("By contrast"),
-          QStringLiteral("Conversely"), QStringLiteral("On the contrary")}},
-        {QStringLiteral("양보"), QStringLiteral("contrast"), {QStringLiteral("Of course"), QStringLiteral("Admittedly"), QStringLiteral("Granted")}},
-        {QStringLiteral("결과"), QStringLiteral("consequence"),
-         {QStringLiteral("Therefore"), QStringLiteral("Thus"), QStringLiteral("As a result"), QStringLiteral("Consequently"),
-          QStringLiteral("Hence"), QStringLiteral("Accordingly"), QStringLiteral("As a consequence"), QStringLiteral("For this reason"),
-          QStringLiteral("Because of this")}},
-        {QStringLiteral("요약"), QStringLiteral("consequence"),
-         {QStringLiteral("In short"), QStringLiteral("In sum"), QStringLiteral("To sum up"), QStringLiteral("In summary"),
-          QStringLiteral("In conclusion"), QStringLiteral("In brief"), QStringLiteral("To conclude"), QStringLiteral("All in all"),
-          QStringLiteral("Overall")}},
-        {QStringLiteral("결론"), QStringLiteral("consequence"), {QStringLiteral("After all"), QStringLiteral("Ultimately"), QStringLiteral("In the end")}},
-        {QStringLiteral("환언"), QStringLiteral("restatement"),
-         {QStringLiteral("In other words"), QStringLiteral("That is"), QStringLiteral("That is to say"), QStringLiteral("Namely"),
-          QStringLiteral("To put it another way"), QStringLiteral("Put differently")}},
         {QStringLiteral("첨가"), QStringLiteral("addition"),
          {QStringLiteral("In addition"), QStringLiteral("Moreover"), QStringLiteral("Furthermore"), QStringLiteral("Besides"),
           QStringLiteral("Additionally"), QStringLiteral("What is more"), QStringLiteral("What's more"), QStringLiteral("On top of that"),
-          QStringLiteral("Also")}},
+          QStringLiteral("Further"), QStringLiteral("Also"), QStringLiteral("As well as this")}},
         {QStringLiteral("강조"), QStringLiteral("addition"),
          {QStringLiteral("In fact"), QStringLiteral("Indeed"), QStringLiteral("Actually"), QStringLiteral("In reality"),
           QStringLiteral("As a matter of fact"), QStringLiteral("Above all"), QStringLiteral("Most importantly")}},
-        {QStringLiteral("열거"), QStringLiteral("addition"),
-         {QStringLiteral("First of all"), QStringLiteral("To begin with"), QStringLiteral("In the first place"), QStringLiteral("Lastly")}},
+        {QStringLiteral("역접"), QStringLiteral("contrast"),
+         {QStringLiteral("However"), QStringLiteral("Nevertheless"), QStringLiteral("Nonetheless"), QStringLiteral("Yet"),
+          QStringLiteral("Still"), QStringLiteral("Even so"), QStringLiteral("All the same"), QStringLiteral("That said"),
+          QStringLiteral("Having said that"), QStringLiteral("Despite this"), QStringLiteral("In spite of this"), QStringLiteral("Though")}},
+        {QStringLiteral("대조"), QStringLiteral("contrast"),
+         {QStringLiteral("In contrast"), QStringLiteral("On the other hand"), QStringLiteral("By contrast"),
+          QStringLiteral("Conversely"), QStringLiteral("On the contrary"), QStringLiteral("In comparison")}},
+        {QStringLiteral("양보"), QStringLiteral("contrast"),
+         {QStringLiteral("Of course"), QStringLiteral("Admittedly"), QStringLiteral("Granted"), QStringLiteral("To be sure")}},
+        {QStringLiteral("결과"), QStringLiteral("consequence"),
+         {QStringLiteral("Therefore"), QStringLiteral("Thus"), QStringLiteral("As a result"), QStringLiteral("Consequently"),
+          QStringLiteral("Hence"), QStringLiteral("Accordingly"), QStringLiteral("As a consequence"), QStringLiteral("For this reason"),
+          QStringLiteral("For that reason"), QStringLiteral("Because of this"), QStringLiteral("So")}},
+        {QStringLiteral("요약"), QStringLiteral("consequence"),
+         {QStringLiteral("In short"), QStringLiteral("In sum"), QStringLiteral("To sum up"), QStringLiteral("In summary"),
+          QStringLiteral("In brief"), QStringLiteral("To summarize"), QStringLiteral("To summarise"), QStringLiteral("All in all"),
+          QStringLiteral("Overall"), QStringLiteral("Briefly")}},
+        {QStringLiteral("결론"), QStringLiteral("consequence"),
+         {QStringLiteral("In conclusion"), QStringLiteral("To conclude"), QStringLiteral("After all"), QStringLiteral("Ultimately"),
+          QStringLiteral("In the end")}},
+        {QStringLiteral("환언"), QStringLiteral("restatement"),
+         {QStringLiteral("In other words"), QStringLiteral("That is"), QStringLiteral("That is to say"), QStringLiteral("Namely"),
+          QStringLiteral("To put it another way"), QStringLiteral("Put differently"), QStringLiteral("To put it simply"),
+          QStringLiteral("Simply put")}},
         {QStringLiteral("유사"), QStringLiteral("similarity"),
          {QStringLiteral("Similarly"), QStringLiteral("Likewise"), QStringLiteral("In the same way"), QStringLiteral("In a similar way"),
-          QStringLiteral("By the same token"), QStringLiteral("Equally")}},
+          QStringLiteral("By the same token"), QStringLiteral("Equally"), QStringLiteral("Correspondingly")}},
         {QStringLiteral("예시"), QStringLiteral("example"),
-         {QStringLiteral("For example"), QStringLiteral("For instance"), QStringLiteral("To illustrate"), QStringLiteral("As an illustration")}},
+         {QStringLiteral("For example"), QStringLiteral("For instance"), QStringLiteral("To illustrate"), QStringLiteral("As an illustration"),
+          QStringLiteral("In particular")}},
+        {QStringLiteral("열거"), QStringLiteral("sequence"),
+         {QStringLiteral("First"), QStringLiteral("Firstly"), QStringLiteral("First of all"), QStringLiteral("To begin with"),
+          QStringLiteral("To start with"), QStringLiteral("In the first place")}},
+        {QStringLiteral("순서"), QStringLiteral("sequence"),
+         {QStringLiteral("Next"), QStringLiteral("Second"), QStringLiteral("Secondly"), QStringLiteral("Third"), QStringLiteral("Thirdly"),
+          QStringLiteral("After that"), QStringLiteral("Afterwards")}},
+        {QStringLiteral("마무리"), QStringLiteral("sequence"), {QStringLiteral("Finally"), QStringLiteral("Lastly")}},
         {QStringLiteral("대안"), QStringLiteral("alternative"), {QStringLiteral("Instead"), QStringLiteral("Rather"), QStringLiteral("Alternatively")}},
         {QStringLiteral("조건"), QStringLiteral("condition"), {QStringLiteral("Otherwise"), QStringLiteral("If not"), QStringLiteral("In that case"), QStringLiteral("If so")}},
         {QStringLiteral("전환"), QStringLiteral("shift"), {QStringLiteral("By the way"), QStringLiteral("Incidentally")}},
     };
     return groups;
+}
+
+bool needs_comma(const QString& member) {
+    // Each of these opens a sentence as another word too ("Still water", "So many", "Next year",
+    // "First prize", "Though it rained", "Further research", "Besides the cost", "That is why");
+    // a one-word "Yet" at a start is always a contrast.
+    static const QSet<QString> words = {"still", "rather", "also", "besides", "granted", "overall", "equally", "namely", "that is",
+                                        "after all", "above all", "if so", "if not", "actually", "indeed", "ultimately",
+                                        "alternatively", "incidentally", "so", "further", "though", "briefly", "first", "firstly",
+                                        "second", "secondly", "third", "thirdly", "next", "after that", "afterwards", "finally",
+                                        "lastly", "in particular", "in comparison", "that said"};
+    return words.contains(member.toLower());
 }
 
 const ConnectiveGroup* group_of(const QString& connective) {

@@ -43,7 +43,13 @@ struct LexEntry {
     QString word;  // base form
     WordClass word_class = WordClass::Other;
     QString korean;        // the list's meaning, empty when the list does not hold the word
-    QStringList synonyms;  // base forms of words of the same sense, the closest first
+    // Base forms of words that can stand for the word in its sentence, the closest first: of the
+    // sense (its synset and the neighbours that say what it says), with a Korean meaning in common
+    // with the word's in the list.
+    QStringList synonyms;
+    // The words of the sense's own synset whatever their Korean meanings (a drill of synonyms on a
+    // passage none of whose words has one of the list's).
+    QStringList sense_synonyms;
     QStringList antonyms;  // base forms of words of the opposite sense, the direct one first
     // For a word table, which replaces nothing: the words above and those of the synsets WordNet
     // links to the sense (similar, see also) that a reader takes in a less common sense of theirs.
@@ -87,6 +93,8 @@ struct ConnectiveGroup {
     QStringList members;
 };
 const std::vector<ConnectiveGroup>& connective_groups();
+// Whether a member opens a sentence as a connective only with a comma after it ("Still, …").
+bool needs_comma(const QString& member);
 // The group of a connective (case-insensitive), nullptr when it is none.
 const ConnectiveGroup* group_of(const QString& connective);
 

@@ -287,95 +287,6 @@ QString build_무관한문장(const ItemContext& c) {
 
 namespace {
 
-struct Found {
-    int sentence = 0;
-    int start = 0, length = 0;  // in the sentence's text
-    QString text;
-    const ConnectiveGroup* group = nullptr;
-};
-
-// The members of every group, the longest first (so that "That is to say" is found before "That is").
-const std::vector<std::pair<QString, const ConnectiveGroup*>>& members_by_length() {
-    static const std::vector<std::pair<QString, const ConnectiveGroup*>> all = [] {
-        std::vector<std::pair<QString, const ConnectiveGroup*>> out;
-        for (const ConnectiveGroup& g : connective_groups())
-            for (const QString& m : g.members) out.emplace_back(m, &g);
-        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
-        return out;
-    }();
-    return all;
-}
-
-// A connective that opens a sentence without a comma after it: only one that cannot be read as
-// another word there ("Still water", "Besides the cost", "That is why", "In addition to").
-bool opens_without_comma(const QString& member, const Sentence& s, int next_token) {
-    static const QSet<QString> needs_comma = {"still", "yet", "rather", "also", "besides", "granted", "overall", "equally",
-                                              "namely", "that is", "after all", "above all", "lastly", "if so", "if not",
-                                              "actually", "indeed", "ultimately", "alternatively", "incidentally"};
-    if (needs_comma.contains(member.toLower()) || next_token >= s.tokens.size()) return false;
-    const Token& next = s.tokens[next_token];
-    static const QSet<QString> joins = {"to", "of", "with", "from", "that"};
-    if (joins.contains(next.lower)) return false;
-    // "However hard they try": an adjective or adverb after "however" makes it no connective.
-    if (member.compare(QStringLiteral("however"), Qt::CaseInsensitive) == 0 &&
-        (next.tag.startsWith(QLatin1String("JJ")) || next.tag.startsWith(QLatin1String("RB")) || next.lower == QLatin1String("much")))
-        return false;
-    return next.is_word();
-}
-
-// The first token of a sentence that starts at a character position, the token count when none does.
-int token_at(const Sentence& s, int position) {
-    for (int t = 0; t < s.tokens.size(); ++t)
-        if (s.tokens[t].start >= position) return t;
-    return static_cast<int>(s.tokens.size());
-}
-
-// The linking adverbials of a sentence: the one that opens it, with or without a comma, and
-// those inside it between commas (", as a result,") or standing alone ("is therefore").
-std::vector<Found> sentence_connectives(const Sentence& s, int i) {
-    std::vector<Found> out;
-    auto taken = [&out](int start, int length) {
-        return std::any_of(out.begin(), out.end(), [&](const Found& f) { return start < f.start + f.length && f.start < start + length; });
-    };
-    for (const auto& [m, g] : members_by_length()) {
-        if (!s.text.startsWith(m, Qt::CaseInsensitive) || s.text.size() <= m.size()) continue;
-        const QChar after = s.text[m.size()];
-        if (after.isLetterOrNumber() || after == QLatin1Char('\'')) continue;
-        if (after != QLatin1Char(',') && !(after == QLatin1Char(' ') && opens_without_comma(m, s, token_at(s, static_cast<int>(m.size()))))) continue;
-        out.push_back({i, 0, static_cast<int>(m.size()), s.text.left(m.size()), g});
-        break;
-    }
-    for (const auto& [m, g] : members_by_length()) {
-        const QRegularExpression between(QStringLiteral("[,;]\\s+(%1)\\s*,").arg(QRegularExpression::escape(m)),
-                                         QRegularExpression::CaseInsensitiveOption);
-        for (auto it = between.globalMatch(s.text); it.hasNext();) {
-            const auto match = it.next();
-            const int start = static_cast<int>(match.capturedStart(1)), length = static_cast<int>(match.capturedLength(1));
-            if (!taken(start, length)) out.push_back({i, start, length, match.captured(1), g});
-        }
-    }
-    static const QSet<QString> alone = {"however", "therefore", "thus", "hence", "consequently", "moreover",
-                                        "furthermore", "nevertheless", "nonetheless", "instead", "indeed"};
-    for (int t = 1; t < s.tokens.size(); ++t) {
-        const Token& tok = s.tokens[t];
-        if (!alone.contains(tok.lower) || taken(tok.start, tok.length)) continue;
-        // "instead of" is a preposition, "however hard" an adverb of degree.
-        if (t + 1 < s.tokens.size() && (s.tokens[t + 1].lower == QLatin1String("of") ||
-                                        (tok.lower == QLatin1String("however") && s.tokens[t + 1].tag.startsWith(QLatin1String("JJ")))))
-            continue;
-        out.push_back({i, tok.start, tok.length, tok.text, group_of(tok.text)});
-    }
-    std::sort(out.begin(), out.end(), [](const Found& a, const Found& b) { return a.start < b.start; });
-    return out;
-}
-
-std::vector<Found> connectives(const Text& text) {
-    std::vector<Found> out;
-    for (int i = 0; i < text.sentence_count(); ++i)
-        for (const Found& f : sentence_connectives(text.sentences()[i], i)) out.push_back(f);
-    return out;
-}
-
 QString in_case_of(const QString& word, const QString& original) {
     return original.front().isUpper() ? capitalized(word) : word.toLower();
 }
@@ -395,7 +306,9 @@ QString function_reason(const QString& function) {
         {QStringLiteral("양보"), QStringLiteral("앞의 내용을 일단 인정하고 다른 내용을 이어 말하므로")},
         {QStringLiteral("요약"), QStringLiteral("앞의 내용을 짧게 정리하므로")},
         {QStringLiteral("결론"), QStringLiteral("앞의 내용에서 결론을 끌어내므로")},
-        {QStringLiteral("열거"), QStringLiteral("여러 내용을 차례로 늘어놓으므로")},
+        {QStringLiteral("열거"), QStringLiteral("여러 내용을 차례로 늘어놓기 시작하므로")},
+        {QStringLiteral("순서"), QStringLiteral("앞의 내용에 이어 다음 내용을 차례로 말하므로")},
+        {QStringLiteral("마무리"), QStringLiteral("차례로 늘어놓은 내용을 마무리하므로")},
         {QStringLiteral("전환"), QStringLiteral("앞의 내용에서 화제를 바꾸므로")},
     };
     const auto it = reasons.find(function);
@@ -406,20 +319,19 @@ QString function_reason(const QString& function) {
 
 QStringList passage_connectives(const Text& text) {
     QStringList out;
-    for (const Found& f : connectives(text))
+    for (const FoundConnective& f : connectives(text))
         if (f.group) out << f.text;
     return out;
 }
 
 QString build_연결어(const ItemContext& c) {
-    std::vector<Found> found = connectives(c.text);
-    std::erase_if(found, [](const Found& f) { return f.group == nullptr; });
+    std::vector<FoundConnective> found = connectives(c.text);
+    std::erase_if(found, [](const FoundConnective& f) { return f.group == nullptr; });
     if (found.empty()) return QStringLiteral("연결어 없음");
-    if (found.size() > 3) found.resize(3);
-    std::map<int, std::vector<std::pair<const Found*, int>>> by_sentence;
+    std::map<int, std::vector<std::pair<const FoundConnective*, int>>> by_sentence;
     QStringList questions, answers, explanations;
     for (int k = 0; k < static_cast<int>(found.size()); ++k) {
-        const Found& f = found[k];
+        const FoundConnective& f = found[k];
         by_sentence[f.sentence].emplace_back(&f, k + 1);
         QStringList same = f.group->members;
         same.removeIf([&f](const QString& m) { return m.compare(f.text, Qt::CaseInsensitive) == 0; });

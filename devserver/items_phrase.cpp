@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 
 namespace sorvik::dev::items {
 
@@ -217,6 +218,26 @@ QString build_빈칸추론(const ItemContext& c) {
 
 // ---- implied meaning ----
 
+namespace {
+
+// What a sentence says, as a choice: its claim, a few words said in other words where the word
+// list allows.
+QString sentence_claim(const Text& text, int sentence) { return stated_claim(claim_of(restated_sentence(text, sentence)), 16); }
+
+// The sentences that can give a wrong meaning: statements of the passage other than `own`, no
+// question and no speech, in an order of the item's own.
+std::vector<int> other_sentences(const ItemContext& c, int own) {
+    std::vector<int> out;
+    for (int i = 0; i < c.text.sentence_count(); ++i) {
+        const QString& t = c.text.sentences()[i].text;
+        if (i != own && !t.endsWith(QLatin1Char('?')) && !t.contains(QLatin1Char('"')) && !t.contains(QChar(0x201C))) out.push_back(i);
+    }
+    c.rng.shuffle(out);
+    return out;
+}
+
+}  // namespace
+
 ChoiceItem implied_item(const ItemContext& c) {
     ChoiceItem item;
     std::optional<Phrase> phrase;
@@ -225,28 +246,24 @@ ChoiceItem implied_item(const ItemContext& c) {
         phrase = phrase_of(c.text, *marked);
         st = *marked;
     }
-    QString meaning;
-    // The teacher's part in other words: its verbs too where nothing else can change.
-    if (phrase) meaning = restated(c.text, *phrase);
-    if (phrase && meaning.isEmpty()) meaning = restated(c.text, *phrase, Swap::AnyWord);
-    if (meaning.isEmpty()) {
-        // The best phrase that can be said in other words: its verbs kept where another word
-        // can be changed, else a verb of a sure sense too.
-        phrase.reset();
-        for (const auto& [swap, shortest] : {std::pair(Swap::NoVerbs, 3), std::pair(Swap::NoVerbs, 2), std::pair(Swap::AnyWord, 3)}) {
-            for (const Phrase& p : ranked_phrases(c, shortest, 8, Phrase::Noun)) {
-                const QString m = restated(c.text, p, swap);
-                if (m.isEmpty()) continue;
-                phrase = p;
-                meaning = m;
-                st = stretch_of(c.text, p);
-                break;
-            }
-            if (phrase) break;
-        }
+    // The expression to explain: the teacher's, else one of the point's sentence (the ranking puts
+    // its phrases first), of three to eight words.
+    if (!phrase) {
+        std::vector<Phrase> ranked = ranked_phrases(c, 3, 8, Phrase::Verb);
+        std::vector<Phrase> in_point;
+        std::copy_if(ranked.begin(), ranked.end(), std::back_inserter(in_point),
+                     [&c](const Phrase& p) { return p.sentence == c.text.topic_sentence(); });
+        if (!in_point.empty()) ranked = std::move(in_point);
+        if (ranked.empty()) return item;
+        phrase = ranked[best_place(c, ranked)];
+        st = stretch_of(c.text, *phrase);
     }
-    if (!phrase) return item;
-    QStringList choices{meaning}, reasons{QStringLiteral("정답. ‘%1’를 바꾸어 말한 것이다.").arg(st.text)};
+    // Its meaning in the passage is what its sentence says: the sentence's claim in other words
+    // where they keep its sense, never the expression's own words with one swapped.
+    const int own = phrase->sentence;
+    const QString meaning = sentence_claim(c.text, own);
+    if (meaning.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() <= phrase->words + 1) return item;
+    QStringList choices{meaning}, reasons{QStringLiteral("정답. ‘%1’%2 이 글에서 ‘%3’라는 뜻을 담고 있다.").arg(st.text, particle(st.text, QStringLiteral("은"), QStringLiteral("는")), quoted(c.text.sentences()[own].text, 10))};
     QSet<QString> seen{meaning.toLower(), st.text.toLower()};
     auto add = [&](const QString& text, const QString& reason) {
         if (text.isEmpty() || seen.contains(text.toLower()) || choices.size() >= 5) return;
@@ -254,13 +271,18 @@ ChoiceItem implied_item(const ItemContext& c) {
         choices << text;
         reasons << reason;
     };
-    add(contradicted(c.text, *phrase, c.rng),
-        QStringLiteral("오답. ‘%1’%2 반대되는 의미이다.").arg(st.text, particle(st.text, QStringLiteral("과"), QStringLiteral("와"))));
-    for (const Phrase& p : other_phrases(c, *phrase, 3, 9)) {
-        QString other = restated(c.text, p, Swap::AnyWord);
-        if (other.isEmpty()) other = contradicted(c.text, p, c.rng);
-        add(other.isEmpty() ? p.text : other,
-            QStringLiteral("오답. 글의 다른 부분(‘%1’)에 관한 내용이다.").arg(quoted(c.text.sentences()[p.sentence].text, 6)));
+    const QString turned = stated_claim(claim_of(contradicted_sentence(c.text, own, c.rng)), 16);
+    if (turned != stated_claim(claim_clause(c.text, own), 16))
+        add(turned, QStringLiteral("오답. ‘%1’의 내용과 반대된다.").arg(quoted(c.text.sentences()[own].text, 8)));
+    // Not the point's sentence: what it says is the passage's meaning too. A short passage gives
+    // its other sentences turned as well.
+    const std::vector<int> others = other_sentences(c, own);
+    for (const int k : others)
+        if (k != c.text.topic_sentence()) add(sentence_claim(c.text, k), QStringLiteral("오답. 글의 다른 부분(‘%1’)에 관한 내용이다.").arg(quoted(c.text.sentences()[k].text, 6)));
+    for (const int k : others) {
+        const QString other_turned = stated_claim(claim_of(contradicted_sentence(c.text, k, c.rng)), 16);
+        if (other_turned != stated_claim(claim_clause(c.text, k), 16))
+            add(other_turned, QStringLiteral("오답. 글의 ‘%1’와 맞지 않는 내용이다.").arg(quoted(c.text.sentences()[k].text, 6)));
     }
     if (choices.size() < 5) return item;
     const auto [order, at] = shuffled_with_answer(choices, c.rng);
@@ -299,7 +321,8 @@ std::vector<Part> underlined_parts(const ItemContext& c) {
     std::vector<Part> parts;
     QSet<int> sentences_used;
     QSet<QString> words_used;
-    std::vector<Phrase> pool = phrases(c.text, 2, 5);
+    // Parts of two to five words; on a short passage single words too.
+    std::vector<Phrase> pool = phrases(c.text, c.text.sentence_count() < 6 ? 1 : 2, 5);
     c.rng.shuffle(pool);
     for (int round = 0; round < 2 && parts.size() < 5; ++round)
         for (const Phrase& p : pool) {

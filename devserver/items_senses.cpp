@@ -325,6 +325,36 @@ QStringList antonyms_of(const wordnet::Database& db, const Synset& s, const QStr
     return words + by_count(Offered(out.begin() + static_cast<std::ptrdiff_t>(named), out.end()));
 }
 
+// The Korean meanings the list gives a word of a class, each once.
+QSet<QString> korean_meanings(const QString& word, WordClass wc) {
+    QSet<QString> out;
+    if (const KoreanWord* k = held_word(word, wc))
+        for (const QString& m : k->korean.split(QLatin1Char(','), Qt::SkipEmptyParts)) out.insert(m.trimmed());
+    return out;
+}
+
+// Of the words close to a sense (its synset's, and the neighbours whose gloss says what it says),
+// those that can stand for the word in its sentence and keep what it says: the list gives them a
+// Korean meaning in common with the word's. WordNet links "slow" to "lazy" and "honestly" to
+// "frankly" through another sense; "느린" is no meaning of "lazy", "정직하게" none of "frankly".
+QStringList same_meaning(const QStringList& close, const QString& lemma, WordClass wc) {
+    const QSet<QString> own = korean_meanings(lemma, wc);
+    QStringList out;
+    for (const QString& w : close)
+        if (korean_meanings(w, wc).intersects(own)) out << w;
+    return out;
+}
+
+// Whether a verb in one of its first three senses stands in one of the frames.
+bool allows_use(const wordnet::Database& db, const QString& verb, const QSet<int>& frames) {
+    const QList<Synset> senses = db.senses(verb, Pos::Verb);
+    for (int i = 0; i < senses.size() && i < 3; ++i) {
+        const QList<int> own = senses[i].frames_of(senses[i].word_index(verb));
+        if (std::any_of(own.begin(), own.end(), [&frames](int f) { return frames.contains(f); })) return true;
+    }
+    return false;
+}
+
 // A verb that ends its clause ("the ride they had never taken") often has its object before it:
 // when the verb's most frequent sense takes an object, its use there is not clear.
 bool object_moved(const QString& lemma, const QSet<int>& frames) {
@@ -357,9 +387,16 @@ std::optional<LexEntry> entry_of(const QString& lemma, WordClass wc, const QSet<
     const Synset& s = senses[c.sense];
     e.sure = c.sure;
     e.definition = s.definition();
-    e.synonyms = synonyms_of(*db, s, e.word, wc, frames);
+    const QStringList close = synonyms_of(*db, s, e.word, wc, frames);
+    for (const QString& w : close)
+        if (s.word_index(w) >= 0) e.sense_synonyms << w;
+    e.synonyms = same_meaning(close, e.word, wc);
     e.antonyms = antonyms_of(*db, s, e.word, wc);
-    e.related_synonyms = e.synonyms;
+    // An opposite verb stands in the sentence only where one of its common senses allows the way
+    // the sentence uses the verb ("differ in the way" is never "equal in the way").
+    if (frames && wc == WordClass::Verb)
+        e.antonyms.removeIf([db, frames](const QString& x) { return !allows_use(*db, x, *frames); });
+    e.related_synonyms = close;
     for (const QString& w : synonyms_of(*db, s, e.word, wc, nullptr, true))
         if (!e.related_synonyms.contains(w) && !e.antonyms.contains(w)) e.related_synonyms << w;
     e.related_antonyms = e.antonyms;

@@ -3,6 +3,7 @@
 // own prompt. A table asked for with "[수동]" lists the teacher's words.
 #include "devserver/items_builders.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -38,33 +39,88 @@ TableWord listed_word(const QString& word, const QString& meaning) {
 }
 
 // The table's words: the teacher's when listed, else the passage's important words among those
-// the list holds (`rank` puts the ones the table wants first, -1 leaves a word out; then its key
-// words, then longer words), in passage order.
-std::vector<TableWord> table_words(const ItemContext& c, const std::function<int(const LexEntry&)>& rank, int count) {
+// the list holds, each entry as `prepare` makes it (`rank` puts the ones the table wants first, -1
+// leaves a word out; then its key words, then longer words), in passage order.
+std::vector<TableWord> table_words(const ItemContext& c, const std::function<int(const LexEntry&)>& rank, int count,
+                                   const std::function<LexEntry(const LexEntry&)>& prepare = [](const LexEntry& e) { return e; }) {
     std::vector<TableWord> out;
     if (!c.marks.manual_words.isEmpty()) {
-        for (int i = 0; i < c.marks.manual_words.size(); ++i) out.push_back(listed_word(c.marks.manual_words[i], c.marks.manual_meanings.value(i)));
+        for (int i = 0; i < c.marks.manual_words.size(); ++i) {
+            out.push_back(listed_word(c.marks.manual_words[i], c.marks.manual_meanings.value(i)));
+            if (out.back().entry) out.back().entry = prepare(*out.back().entry);
+        }
         return out;
     }
     // Words of time and the commonest nouns are no important words of a passage.
     static const QSet<QString> common = {"year", "day", "time", "month", "week", "hour", "minute", "morning", "evening",
                                          "night", "people", "person", "thing", "way", "century"};
-    const std::vector<WordSlot> slots = known_words(
-        c.text, [&rank](const LexEntry& e) { return !e.korean.isEmpty() && !common.contains(e.word) && rank(e) >= 0; },
-        WordUse::Describe);
+    std::vector<LexEntry> entries;
+    for (const WordSlot& w : known_words(c.text, [](const LexEntry& e) { return !e.korean.isEmpty() && !common.contains(e.word); },
+                                         WordUse::Describe))
+        if (LexEntry e = prepare(*w.entry); rank(e) >= 0) entries.push_back(std::move(e));
     const QStringList keys = c.text.key_lemmas(8);
     std::vector<std::tuple<int, int, int>> ranked;  // (the table's rank, importance, index)
-    for (int i = 0; i < static_cast<int>(slots.size()); ++i) {
-        const int key = keys.indexOf(slots[i].entry->word);
-        ranked.emplace_back(rank(*slots[i].entry), key >= 0 ? key : 100 - static_cast<int>(slots[i].entry->word.size()), i);
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+        const int key = keys.indexOf(entries[i].word);
+        ranked.emplace_back(rank(entries[i]), key >= 0 ? key : 100 - static_cast<int>(entries[i].word.size()), i);
     }
     std::stable_sort(ranked.begin(), ranked.end());
     if (static_cast<int>(ranked.size()) > count) ranked.resize(count);
     std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return std::get<2>(a) < std::get<2>(b); });
     for (const auto& r : ranked) {
-        const LexEntry& e = *slots[std::get<2>(r)].entry;
+        const LexEntry& e = entries[std::get<2>(r)];
         out.push_back({e.word, e.korean, e});
     }
+    return out;
+}
+
+// The list's words of one piece of a class that it gives a meaning, in the list's order (indexed once).
+const QStringList& words_meaning(const QString& korean, WordClass wc) {
+    static const QHash<QString, QStringList> index = [] {
+        QHash<QString, QStringList> out;
+        for (const KoreanWord& k : korean_words())
+            if (!k.word.contains(QLatin1Char(' ')))
+                for (const QString& m : k.korean.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                    out[QString::number(static_cast<int>(k.word_class)) + QLatin1Char('/') + m.trimmed()] << k.word;
+        return out;
+    }();
+    static const QStringList none;
+    const auto it = index.find(QString::number(static_cast<int>(wc)) + QLatin1Char('/') + korean);
+    return it == index.end() ? none : *it;
+}
+
+// A word's entry for the synonym table, which a thesaurus fills more fully than a replacement
+// may be: to WordNet's words of its sense and their neighbours, the list's words of its class that
+// share a Korean meaning with it; to its opposites, those of the words of its own sense, the
+// synonyms of its opposites, and its own form with a negative prefix where English has one
+// ("possible", "impossible").
+LexEntry thesaurus_entry(const LexEntry& e) {
+    LexEntry out = e;
+    auto add = [&out](QStringList& list, const QString& w) {
+        if (w.isEmpty() || w == out.word || list.contains(w) || out.related_synonyms.contains(w) || out.related_antonyms.contains(w)) return;
+        list << w;
+    };
+    // The list's words of the word's first meaning ("bright" 밝은 gives "light", not "clever" of 영리한).
+    const KoreanWord* held = held_word(e.word, e.word_class);
+    const QString first = held ? held->korean.section(QLatin1Char(','), 0, 0).trimmed() : QString();
+    for (const QString& w : words_meaning(first, e.word_class)) add(out.related_synonyms, w);
+    for (const QString& s : e.sense_synonyms)
+        if (const auto other = word_entry(s, e.word_class))
+            for (const QString& a : other->antonyms) add(out.related_antonyms, a);
+    for (const QString& a : QStringList(out.related_antonyms.mid(0, 3)))
+        if (const auto other = word_entry(a, e.word_class))
+            for (const QString& s : other->related_synonyms.mid(0, 3)) add(out.related_antonyms, s);
+    // An adverb of "-ly" is the opposite of the adverbs of its adjective's opposites ("quickly", "slowly").
+    if (e.word_class == WordClass::Adverb && e.word.endsWith(QLatin1String("ly")) && out.related_antonyms.size() < 3)
+        for (const QString& base : {e.word.chopped(2), e.word.chopped(3) + QLatin1Char('e'), e.word.chopped(3) + QLatin1Char('y')})
+            if (const auto adjective = word_entry(base, WordClass::Adjective))
+                for (const QString& a : adjective->related_antonyms)
+                    for (const QString& adverb : {a + QStringLiteral("ly"), a.endsWith(QLatin1Char('y')) ? a.chopped(1) + QStringLiteral("ily") : QString()})
+                        if (!adverb.isEmpty() && is_english(adverb, WordClass::Adverb)) add(out.related_antonyms, adverb);
+    if (e.word_class == WordClass::Adjective || e.word_class == WordClass::Adverb)
+        // Not "in-", which makes words of their own ("indifferent", "invaluable").
+        for (const char* prefix : {"un", "im", "il", "ir", "dis"})
+            if (const QString negative = QString::fromLatin1(prefix) + e.word; is_english(negative, e.word_class)) add(out.related_antonyms, negative);
     return out;
 }
 
@@ -83,7 +139,7 @@ QString build_동반의어(const ItemContext& c) {
                 static_cast<int>(std::min<qsizetype>(3, e.related_synonyms.size()) + std::min<qsizetype>(3, e.related_antonyms.size()));
             return e.related_synonyms.isEmpty() ? -1 : 6 - have;
         },
-        8);
+        8, thesaurus_entry);
     if (words.empty()) return kErrorText;
     QStringList lines{QStringLiteral("| English Word | Korean Translation | Synonyms | Antonyms |"), QStringLiteral("|---|---|---|---|")};
     for (const TableWord& w : words)

@@ -110,19 +110,23 @@ public:
     // The passage's key words: content nouns (and then verbs and adjectives) by how often
     // their base forms occur, the first occurrence breaking ties; at most `n`.
     QStringList key_lemmas(int n) const;
-    // The sentence that states the point, found as a reader finds it: a conclusion the passage
-    // closes with; after a view people commonly hold, the sentence that turns against it (or,
-    // when that one names nothing, the later sentence that answers the view); a claim of what
-    // should be done; else the first sentence. Examples and questions are never the point.
+    // The sentence that states the point, found as a reader of school passages finds it
+    // (items_point.cpp): the last sentence with a linking adverbial of conclusion, summary or
+    // restatement (a result one only when no general claim follows it); a sentence that names its
+    // role ("the key is", "not … but …"); after a common view, the claim that turns from it, or
+    // a closing claim on the same matter; the closing general claim of an argument, or a story's
+    // moral; the first sentence when it is a general claim. An example, a question, a story's
+    // event, a date or a number is never the point.
     int topic_sentence() const;
     // The sentence holding the plain-text position, -1 when none does.
     int sentence_at(int position) const;
 
 private:
-    int refuting_claim(int opener, int turn) const;
+    int find_topic_sentence() const;
 
     QString plain_;
     QList<Sentence> sentences_;
+    mutable int topic_ = -1;  // found on the first asking: every builder asks for it again
 };
 
 // How many passages this process has analysed (tagged and read for their senses): a passage whose
@@ -135,6 +139,18 @@ struct KeptAnalysesSize {
     std::size_t bytes = 0;
 };
 KeptAnalysesSize kept_analyses();
+
+// A linking adverbial of a sentence as the passage writes it, with its group of the connective
+// table (items_lexicon.h).
+struct FoundConnective {
+    int sentence = 0;
+    int start = 0, length = 0;  // in the sentence's text
+    QString text;
+    const ConnectiveGroup* group = nullptr;
+};
+// Those of the sentence numbered `i`, and those of a whole text, in their order (items_connectives.cpp).
+std::vector<FoundConnective> sentence_connectives(const Sentence& s, int i);
+std::vector<FoundConnective> connectives(const Text& text);
 
 // The sentences of a text, cut after ".", "?" or "!" (with closing quotes) before a
 // capital letter, a digit or an opening quote; abbreviations and decimals do not end one.

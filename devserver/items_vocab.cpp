@@ -91,12 +91,16 @@ QString build_어휘1단계(const ItemContext& c) {
 QString build_어휘2단계(const ItemContext& c) {
     std::vector<WordSlot> slots = spread(turnable(c.text, known_words(c.text, has_both), true), c.hard ? 7 : 4, c.rng);
     // A passage none of whose words has both in WordNet: its words with a synonym, each against a
-    // word of another meaning.
+    // word of another meaning; where none has a synonym of the list's meaning, the words of its
+    // sentence's own sense.
     const bool unrelated = slots.empty();
-    if (unrelated) {
-        slots = known_words(c.text, [](const LexEntry& e) { return !e.synonyms.isEmpty(); });
-        std::erase_if(slots, [&c](const WordSlot& w) { return replacement_for(c.text, w, w.entry->synonyms).isEmpty(); });
+    const QStringList LexEntry::*synonyms = &LexEntry::synonyms;
+    for (const auto pick : {&LexEntry::synonyms, &LexEntry::sense_synonyms}) {
+        if (!slots.empty()) break;
+        slots = known_words(c.text, [pick](const LexEntry& e) { return !(e.*pick).isEmpty(); });
+        std::erase_if(slots, [&c, pick](const WordSlot& w) { return replacement_for(c.text, w, w.entry->*pick).isEmpty(); });
         slots = spread(std::move(slots), c.hard ? 7 : 4, c.rng);
+        synonyms = pick;
     }
     if (slots.empty()) return kErrorText;
     QStringList originals;
@@ -108,7 +112,7 @@ QString build_어휘2단계(const ItemContext& c) {
             for (const QString& w : unrelated_words(c.text, *slot.entry, 6, c.rng))
                 if (const auto shown = in_form_of(w, tok.text, tok.tag, slot.entry->word_class); shown && wrong.isEmpty()) wrong = *shown;
         }
-        return QStringLiteral("(%1)").arg(n) + pair_marker(replacement_for(c.text, slot, slot.entry->synonyms), wrong);
+        return QStringLiteral("(%1)").arg(n) + pair_marker(replacement_for(c.text, slot, slot.entry->*synonyms), wrong);
     });
     if (passage.contains(QStringLiteral("□  ❯"))) return kErrorText;
     return passage + QStringLiteral("\nOriginal Words:\n") + originals.join(QLatin1Char(' '));

@@ -19,6 +19,16 @@
 
 namespace sorvik::test::items {
 
+// Every sheet type of Make Questions and its materials at each level it has.
+inline const char* const kTypes[] = {
+    "어휘1단계_Normal", "어휘1단계_Hard", "어휘2단계_Normal", "어휘2단계_Hard", "어휘3단계_Normal", "어휘3단계_Hard", "밑줄의미_Normal",
+    "함축의미_Normal", "무관한문장_Normal", "무관한문장_Hard", "내용일치_Normal", "내용일치_Hard", "내용일치(한)_Normal",
+    "내용일치(한)_Hard", "빈칸추론_Normal", "빈칸추론_Hard", "추론_Normal", "추론_Hard", "추론불가_Normal", "추론불가_Hard",
+    "순서_Normal", "순서_Hard", "삽입_Normal", "주제_Normal", "제목_Normal", "요지_Normal", "연결어_Normal", "연결어_Hard",
+    "요약_Normal", "어법1단계_Normal", "어법2단계_Normal", "어법2단계_Hard", "빈칸암기_Normal", "빈칸암기_Hard", "어휘종합_Normal",
+    "내용종합_Normal", "영작1_Normal", "영작1_Hard", "영작2_Normal", "영작2_Hard", "동반의어_Normal", "영영정의_Normal",
+    "요약문_Normal"};
+
 inline QString item(const QString& sheet_type, const QString& passage, const nlohmann::ordered_json& option = nlohmann::ordered_json::array(),
                     int variant = 0, const QString& prompt = {}) {
     return dev::items::make_item({sheet_type, passage, prompt, option, variant});

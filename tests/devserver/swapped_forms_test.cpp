@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -25,6 +28,20 @@ struct FormCase {
     WordClass word_class;
     std::optional<const char*> expected;  // nothing: no form English has
 };
+
+// A sentence and what a function of one sentence makes of it.
+struct SentenceCase {
+    const char* sentence;
+    const char* made;
+};
+
+void expect_each(const std::vector<SentenceCase>& cases, QString (*make)(const dev::items::Sentence&)) {
+    for (const SentenceCase& c : cases) {
+        const dev::items::Text text(QString::fromLatin1(c.sentence));
+        ASSERT_EQ(text.sentence_count(), 1);
+        EXPECT_EQ(make(text.sentences()[0]).toStdString(), std::string(c.made));
+    }
+}
 
 }  // namespace
 
@@ -42,6 +59,9 @@ TEST(SwappedForms, AReplacementTakesTheOriginalsFormOnlyWhereEnglishHasIt) {
         {"information", "facts", "NNS", WordClass::Noun, std::nullopt},
         {"creature", "animals", "NNS", WordClass::Noun, "creatures"},
         {"foliage", "leaf", "NN", WordClass::Noun, "foliage"},
+        // A word that is a plural already takes no "-s": "people" for "schools", never "peoples".
+        {"people", "schools", "NNS", WordClass::Noun, "people"},
+        {"children", "students", "NNS", WordClass::Noun, "children"},
     };
     for (const FormCase& c : cases) {
         const auto out = dev::items::in_form_of(QString::fromLatin1(c.replacement), QString::fromLatin1(c.original),
@@ -84,23 +104,27 @@ TEST(SwappedForms, AParticleStaysWithItsVerbWhenTheObjectStandsBetween) {
     }
 }
 
-TEST(SwappedForms, ADeniedSentenceReadsAsEnglish) {
-    struct Case {
-        const char* sentence;
-        const char* denied;
-    };
-    const Case cases[] = {
+TEST(SwappedForms, ADeniedSentenceReadsAsEnglishWithOneDenialOnTheMainVerb) {
+    expect_each({
         // "have not also found" and "is not also" are no English: the "also" goes.
         {"Many desert plants have also found clever ways to survive.", "Many desert plants have not found clever ways to survive."},
         {"The new bridge is also much wider than the old one.", "The new bridge is not much wider than the old one."},
         // Another adverb stays where it stands.
         {"Some studies have even found that music helps memory.", "Some studies have not even found that music helps memory."},
-    };
-    for (const Case& c : cases) {
-        const dev::items::Text text(QString::fromLatin1(c.sentence));
-        ASSERT_EQ(text.sentence_count(), 1);
-        EXPECT_EQ(dev::items::negated_sentence(text.sentences()[0]).toStdString(), std::string(c.denied));
-    }
+        // The main clause's verb, not that of a clause before it or inside its subject.
+        {"What feels like multitasking is actually rapid switching from one task to another.",
+         "What feels like multitasking is not actually rapid switching from one task to another."},
+        {"Schools that moved recess before lunch saw students eat more and waste less.",
+         "Schools that moved recess before lunch did not see students eat more and waste less."},
+        {"Discovering the same problem after ten thousand chairs have left the factory can cost a company millions of dollars.",
+         "Discovering the same problem after ten thousand chairs have left the factory cannot cost a company millions of dollars."},
+        // A word the tagger may read as a verb but the sentence uses as a noun is passed over.
+        {"Some garden plants grow best in partial shade.", "Some garden plants do not grow best in partial shade."},
+        // A clause that denies already is turned by taking its denial back, or stays as it is.
+        {"Contagious yawning rarely appears in children younger than four.", "Contagious yawning often appears in children younger than four."},
+        {"Recent studies have found little evidence that the diet works.", "Recent studies have found little evidence that the diet works."},
+        {"Few visitors ever return to the island.", "Few visitors ever return to the island."},
+    }, dev::items::negated_sentence);
 }
 
 TEST(SwappedForms, AnEnglishWordEndingInCkTakesTheParticleOfAClosedSyllable) {
@@ -217,4 +241,92 @@ TEST(SwappedForms, APhraseIsOfferedOnlyWhereTheWordListHoldsIt) {
         EXPECT_FALSE(e->synonyms.contains(QStringLiteral("ab initio"))) << c.word;
     }
     EXPECT_GT(phrases, 0);
+}
+
+TEST(SwappedForms, AClaimCutShortKeepsItsVerbsAndItsComparison) {
+    struct Case {
+        const char* clause;
+        const char* keeps;  // words a cut must not lose, or nothing
+    };
+    // Each longer than a choice holds, with the limit falling inside a that-clause before its verb
+    // or a clause between commas before the main verb, or inside a comparison; the last two's verbs
+    // and comparisons come before the limit.
+    const Case cases[] = {
+        {"parents have warned their children that going out with wet hair on a winter day will give them a cold", ""},
+        {"many teachers have told their students that reading the same page again and again before an exam will help them "
+         "remember it",
+         ""},
+        {"doctors have long reminded their patients that a short walk after every meal in the evening can lower blood sugar", ""},
+        // A clause set between commas after the subject: the main verb comes after it.
+        {"newly hatched sea turtles, which crawl toward the brightest horizon, often head for the lights of a road instead of "
+         "the sea",
+         "often head"},
+        // "may say less about boredom" alone says what the clause denies.
+        {"a yawn that spreads through a room may say less about boredom than about how closely we are tied to one another",
+         "than about how closely we are tied"},
+        {"many parents now firmly believe that children who sleep well learn faster in school than those who sleep badly "
+         "during the week",
+         "learn faster"},
+        {"many scientists have found that a short sleep after lunch improves memory, and it is also good for the hearts of "
+         "older people",
+         "improves memory"},
+    };
+    for (const Case& c : cases) {
+        const QString claim = dev::items::stated_claim(QString::fromLatin1(c.clause), 16);
+        SCOPED_TRACE(claim.toStdString());
+        EXPECT_TRUE(claim.contains(QString::fromLatin1(c.keeps)));
+        const dev::items::Text own(claim + QLatin1Char('.'));
+        ASSERT_EQ(own.sentence_count(), 1);
+        const auto& tokens = own.sentences()[0].tokens;
+        for (int i = 0; i < tokens.size(); ++i) {
+            if (tokens[i].lower != QLatin1String("that")) continue;
+            // A finite verb or a modal after the "that".
+            const bool verb = std::any_of(tokens.begin() + i + 1, tokens.end(), [](const dev::items::Token& t) {
+                return t.tag == QLatin1String("MD") || t.tag == QLatin1String("VBD") || t.tag == QLatin1String("VBP") ||
+                       t.tag == QLatin1String("VBZ");
+            });
+            EXPECT_TRUE(verb) << "a that-clause with no verb";
+        }
+    }
+}
+
+TEST(SwappedForms, ATurnedSentenceTakesNoWordItAlreadySays) {
+    // Each holds a word and its opposite: turning the one into the other would say a word twice
+    // ("children have warned their children", "the new bridge was replaced by a new one").
+    const char* sentences[] = {
+        "For generations, parents have warned their children that going out with wet hair on a winter day will give them a cold.",
+        "The old bridge was finally replaced by a new one made of steel.",
+        "Every child in the village learned to swim from the adults who fished there.",
+    };
+    for (const char* sentence : sentences) {
+        const dev::items::Text text(QString::fromLatin1(sentence));
+        ASSERT_EQ(text.sentence_count(), 1);
+        QMap<QString, int> before;
+        for (const auto& t : text.sentences()[0].tokens) ++before[t.lower];
+        for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+            dev::items::ItemRng rng(seed);
+            const QString turned = dev::items::contradicted_sentence(text, 0, rng);
+            SCOPED_TRACE(turned.toStdString());
+            const dev::items::Text own(turned);
+            ASSERT_EQ(own.sentence_count(), 1);
+            QMap<QString, int> after;
+            for (const auto& t : own.sentences()[0].tokens)
+                if (t.is_content()) ++after[t.lower];
+            for (auto it = after.begin(); it != after.end(); ++it)
+                EXPECT_FALSE(it.value() > before.value(it.key()) && before.value(it.key()) > 0) << it.key().toStdString() << " said twice";
+        }
+    }
+}
+
+TEST(SwappedForms, ASentenceWithLessDetailStillSaysWhatItSays) {
+    expect_each({
+        // An adverb of manner and a closing phrase of time go: the sentence still implies them.
+        {"The price of fresh fruit fell sharply in a single day.", "The price of fresh fruit fell."},
+        {"Most of the water drains away within a few minutes.", "Most of the water drains away."},
+        // A phrase that says the things happen together is what the sentence says.
+        {"In reality, the brain cannot focus on two demanding tasks at the same time.",
+         "In reality, the brain cannot focus on two demanding tasks at the same time."},
+        {"Many office workers are proud of their ability to do several things at once.",
+         "Many office workers are proud of their ability to do several things at once."},
+    }, dev::items::with_less_detail);
 }

@@ -1,0 +1,423 @@
+// The development server's items on passages written before its rules for a main point, a
+// denial and a swap (unseen_passages.h): on each passage every type at both levels, in a run, its
+// re-issues, the mock test, a new explanation and extra choices of its row, makes an item with
+// no two equal choices; a keyed answer says what the passage says (a word swapped into it shares
+// a Korean meaning with the word it stands for); a denial goes on a verb and never doubles; the
+// main-point items follow the sentence a teacher reads as the point; the word table holds words
+// with three synonyms and three antonyms; the linking adverbials are found.
+#include "items_support.h"
+#include "passage_reading_support.h"
+#include "unseen_passages.h"
+
+#include "devserver/items_text.h"
+#include "generation/result_parsers.h"
+#include "shared/constants.h"
+#include "shared/logging.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace sorvik;
+using namespace sorvik::test::items;
+using test::unseen_passages::Passage;
+
+namespace {
+
+// A teacher's saved sample for the mock test's same-form row.
+QString with_sample(const QString& passage) {
+    return QStringLiteral("[Passage]\nA sample passage about something else entirely, with its own words.\n[Question]\n"
+                          "다음 글의 주제로 가장 적절한 것은?\n① a\n② b\n③ c\n④ d\n⑤ e\n[Answer]\n②\n[Explanation]\n샘플의 해설.\n\n"
+                          "#Your Passage\n") +
+           passage;
+}
+
+// The base forms a word may have, and the Korean meanings the server's list gives them.
+QSet<QString> korean_meanings(const QString& word) {
+    QSet<QString> out;
+    const QString lower = word.toLower();
+    QStringList bases{lower};
+    for (const char* tag : {"NNS", "VBZ", "VBD", "VBN", "VBG", "JJR", "JJS"}) bases << dev::items::lemmatize(lower, QString::fromLatin1(tag));
+    for (const QString& base : bases)
+        for (const dev::items::WordClass wc : {dev::items::WordClass::Noun, dev::items::WordClass::Verb, dev::items::WordClass::Adjective,
+                                               dev::items::WordClass::Adverb})
+            if (const dev::items::KoreanWord* k = dev::items::held_word(base, wc))
+                for (const QString& m : k->korean.split(QLatin1Char(','))) out.insert(m.trimmed());
+    return out;
+}
+
+// The base forms of a text's words, as the server's tagger reads them, in lower case.
+QSet<QString> base_forms(const QString& text) {
+    QSet<QString> out;
+    const dev::items::Text read(text);
+    for (const dev::items::Sentence& s : read.sentences())
+        for (const dev::items::Token& t : s.tokens)
+            if (t.is_word()) {
+                out.insert(t.lower);
+                out.insert(t.lemma.toLower());
+            }
+    return out;
+}
+
+// The content words of a text (three letters or more, no closed-class word), in lower case, a
+// possessive's "'s" left off.
+QStringList content_words(const QString& text) {
+    QStringList out;
+    static const QRegularExpression possessive(QStringLiteral("['’]s$"));
+    for (const QString& w : test::reading::latin_words(text)) {
+        const QString lower = w.toLower().remove(possessive);
+        if (lower.size() >= 3 && !test::reading::closed_class_words().contains(lower) && !dev::items::is_function_word(lower)) out << lower;
+    }
+    return out;
+}
+
+// The passage's sentence that shares most content words (by base form) with a text, and how many;
+// of equals, the one that shares most words of any kind.
+std::pair<int, int> closest_sentence(const dev::items::Text& passage, const QString& text) {
+    const QSet<QString> mine = base_forms(text);
+    int best = -1, best_shared = 0, best_all = 0;
+    for (int s = 0; s < passage.sentence_count(); ++s) {
+        int shared = 0, all = 0;
+        for (const QString& w : content_words(passage.sentences()[s].text))
+            if (mine.contains(w) || mine.contains(dev::items::lemmatize(w, QStringLiteral("NNS")))) ++shared;
+        for (const QString& w : test::reading::latin_words(passage.sentences()[s].text)) all += mine.contains(w.toLower()) ? 1 : 0;
+        if (shared > best_shared || (shared == best_shared && shared > 0 && all > best_all)) best = s, best_shared = shared, best_all = all;
+    }
+    return {best, best_shared};
+}
+
+// The words of a keyed text that the passage does not hold and that share no Korean meaning with a
+// word of what the text restates (`source`, the passage's word of a word choice; else the
+// passage's sentence it restates): a swap must share one.
+QStringList swaps_without_a_shared_meaning(const QString& passage_text, const QString& keyed, const QString& source_text = {}) {
+    const dev::items::Text passage(passage_text);
+    const QSet<QString> own = source_text.isEmpty() ? base_forms(passage_text) : base_forms(source_text);
+    const int source = closest_sentence(passage, keyed).first;
+    QStringList out;
+    if (source < 0 && source_text.isEmpty()) return {keyed};
+    QSet<QString> source_meanings;
+    for (const QString& w : content_words(source_text.isEmpty() ? passage.sentences()[source].text : source_text)) source_meanings += korean_meanings(w);
+    for (const QString& w : content_words(keyed)) {
+        if (own.contains(w) || own.contains(dev::items::lemmatize(w, QStringLiteral("NNS")))) continue;
+        if (!korean_meanings(w).intersects(source_meanings)) out << w;
+    }
+    return out;
+}
+
+// A "not" the server put where English has none: before a word its passage uses only as a noun,
+// into a clause that already denies, or into a what-clause that is the subject.
+QStringList broken_denials(const QString& marked_text, const QString& passage_text) {
+    QStringList out;
+    // The passage as an item prints it, its marks taken out: a pair "❮ left / right ❯" read as its
+    // left word (the passage's, or the keyed one), "ⓐ[…]", "①[…]" and "(1)[…]" as what they mark.
+    QString item_text = marked_text;
+    item_text.replace(QRegularExpression(QStringLiteral("❮ (?:■ )?([^/❯]+?) / [^❯]*❯")), QStringLiteral("\\1"));
+    item_text.remove(QRegularExpression(QStringLiteral("(?:[ⓐ-ⓔ①-⑳]|\\(\\d+\\))\\[|\\]")));
+    const dev::items::Text passage(passage_text);
+    static const QRegularExpression do_not(QStringLiteral("\\b(?:do|does|did) not (\\w+)"));
+    for (auto it = do_not.globalMatch(item_text); it.hasNext();) {
+        const auto m = it.next();
+        if (passage_text.contains(m.captured(0))) continue;
+        const QString word = m.captured(1).toLower();
+        bool verb = false, seen = false;
+        for (const dev::items::Sentence& s : passage.sentences())
+            for (const dev::items::Token& t : s.tokens)
+                if (t.lemma.toLower() == word || t.lower == word) {
+                    seen = true;
+                    verb = verb || t.pos == QLatin1String("VERB") || t.pos == QLatin1String("AUX");
+                }
+        if (seen && !verb) out << m.captured(0);
+    }
+    // Two denials in one clause (no comma, semicolon or end mark between them); "a little" and
+    // "a few" deny nothing.
+    static const QRegularExpression twice(QStringLiteral(
+        "\\b(?:not|cannot|\\w+n't)\\b[^,;:.?!\\n]*?(?<!\\ba )\\b(?:no|never|nothing|none|nobody|hardly|rarely|seldom|little|few)\\b|"
+        "\\b(?:no|never|nothing|none|nobody|hardly|rarely|seldom)\\b[^,;:.?!\\n]*?\\b(?:not|cannot)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    // The passage's own two denials of one sentence (whatever an item marks between them) are no fault.
+    const QStringList passage_sentences = dev::items::split_sentences(passage_text);
+    for (auto it = twice.globalMatch(item_text); it.hasNext();) {
+        const QString found = it.next().captured(0);
+        const QStringList words = found.toLower().split(QRegularExpression(QStringLiteral("\\W+")), Qt::SkipEmptyParts);
+        const QRegularExpression both(QStringLiteral("\\b%1\\b.*\\b%2\\b").arg(words.front(), words.back()), QRegularExpression::CaseInsensitiveOption);
+        if (std::none_of(passage_sentences.begin(), passage_sentences.end(), [&both](const QString& x) { return both.match(x).hasMatch(); }))
+            out << found;
+    }
+    static const QRegularExpression what_not(QStringLiteral("\\bWhat (?:\\w+ )?(?:do|does|did|is|was|are|were|can) not\\b"));
+    for (auto it = what_not.globalMatch(item_text); it.hasNext();) out << it.next().captured(0);
+    return out;
+}
+
+// What every answer of any type and action must be: made, with no choice twice (an item, not an
+// explanation, which names choices without being them), no broken denial.
+void expect_sound(const QString& text, const Passage& p, const QString& type, bool choices = true) {
+    EXPECT_FALSE(text.trimmed().isEmpty());
+    EXPECT_FALSE(text.startsWith(QStringLiteral("Error")));
+    EXPECT_FALSE(text.contains(QStringLiteral("문제 미출제")));
+    for (const QStringList& group : choices ? test::reading::choice_groups(text) : std::vector<QStringList>{}) {
+        QSet<QString> seen;
+        for (const QString& choice : group) {
+            const QString key = choice.simplified().toLower();
+            EXPECT_FALSE(seen.contains(key)) << "twice: " << choice.toStdString();
+            seen.insert(key);
+        }
+    }
+    const QStringList broken = broken_denials(text, p.text);
+    EXPECT_TRUE(broken.isEmpty()) << type.toStdString() << ": " << broken.join(QStringLiteral(" | ")).toStdString();
+}
+
+bool connective_type(const QString& type) { return type.startsWith(QStringLiteral("연결어")); }
+
+class UnseenPassages : public WithEnglishPipeline {
+protected:
+    // The row a run writes for an item, as the editor sends it back.
+    struct Row {
+        QString c, d, e;
+    };
+    Row row_of(const QString& type, const QString& passage, const QString& text) {
+        const generation::ParsedCells cells = generation::process_result_based_on_sheet_type(
+            generation::collapse_double_line_breaks(text), type, passage, QStringLiteral("3"), false, *nlp, rng_, log_);
+        return {cells.c.value_or(QString()), cells.d.value_or(QString()), cells.e.value_or(QString())};
+    }
+    std::mt19937 rng_{11};
+    Logger log_{QStringLiteral("unseen-test"), LogLevel::Info, nullptr};
+};
+
+}  // namespace
+
+TEST_F(UnseenPassages, EveryTypeLevelAndActionMakesASoundItem) {
+    for (const Passage* p : test::unseen_passages::kAll) {
+        ASSERT_GE(dev::items::Text(p->text).sentence_count(), 8) << p->name;
+        for (const char* name : kTypes) {
+            const QString type = QString::fromUtf8(name);
+            for (int variant = 0; variant < 3; ++variant) {
+                const QString text = item(type, p->text, nlohmann::ordered_json::array(), variant);
+                SCOPED_TRACE(std::string(p->name) + " / " + name + " / " + std::to_string(variant) + "\n" + text.toStdString());
+                if (connective_type(type) && p->connectives.isEmpty()) {
+                    EXPECT_EQ(text, QStringLiteral("연결어 없음"));
+                    continue;
+                }
+                expect_sound(text, *p, type);
+                if (variant > 0) continue;
+                // The editor's two review answers on the row of this item.
+                const Row row = row_of(type, p->text, text);
+                const dev::items::ReviewRequest review{type, p->text, row.c, row.d, row.e, nlohmann::ordered_json::array(), 0};
+                const QString again = dev::items::make_reexplanation(review);
+                SCOPED_TRACE("재해설:\n" + again.toStdString());
+                expect_sound(again, *p, type + QStringLiteral(" 재해설"), false);
+                const QString extra = dev::items::make_extra_choices(review);
+                SCOPED_TRACE("추가선지:\n" + extra.toStdString());
+                expect_sound(extra, *p, type + QStringLiteral(" 추가선지"));
+            }
+        }
+        // The mock test's rows, at Normal and at the Hard level where a row has one.
+        for (const QString& row : 실모rows) {
+            QStringList levels{QStringLiteral("_Normal")};
+            if (실모rows_with_hard_level.contains(row)) levels << QStringLiteral("_Hard");
+            for (const QString& level : levels) {
+                const QString type = row == QStringLiteral("동형문제") ? QStringLiteral("동형문제_실모") : row + level + QStringLiteral("_실모");
+                const QString passage = row == QStringLiteral("동형문제") ? with_sample(p->text) : p->text;
+                const QString text = item(type, passage);
+                SCOPED_TRACE(std::string(p->name) + " / " + type.toStdString() + "\n" + text.toStdString());
+                expect_sound(text, *p, type);
+            }
+        }
+    }
+}
+
+TEST(UnseenPassagesPoint, TheMainPointIsTheSentenceATeacherReadsAndItsItemsKeyIt) {
+    for (const Passage* p : test::unseen_passages::kAll) {
+        SCOPED_TRACE(std::string(p->name) + " (" + p->shape + ")");
+        const dev::items::Text text(p->text);
+        EXPECT_EQ(text.topic_sentence(), p->point) << text.sentences()[text.topic_sentence()].text.toStdString();
+        // Each main-point key restates the point's sentence: it shares more of its words with it
+        // than with any other sentence.
+        struct Keyed {
+            const char* type;
+            int mode;
+        } keyed[] = {{"요지_Normal", 1}, {"요지_Normal", 2}, {"주제_Normal", 1}, {"제목_Normal", 1}};
+        for (const Keyed& k : keyed)
+            for (int variant = 0; variant < 2; ++variant) {
+                const QString made = item(QString::fromUtf8(k.type), p->text, {{"mode", k.mode}}, variant);
+                SCOPED_TRACE(std::string(k.type) + "\n" + made.toStdString());
+                const QList<int> answer = answer_numbers(made);
+                ASSERT_EQ(answer.size(), 1);
+                const QString key = choice_lines(made).value(answer[0] - 1);
+                EXPECT_EQ(closest_sentence(text, key).first, p->point) << key.toStdString();
+            }
+        const QString summary = item(QStringLiteral("요약_Normal"), p->text);
+        SCOPED_TRACE(summary.toStdString());
+        EXPECT_EQ(closest_sentence(text, summary.section(QLatin1Char('\n'), 1, 1)).first, p->point);
+    }
+}
+
+TEST(UnseenPassagesPoint, AWordSwappedIntoAKeyedAnswerSharesAKoreanMeaningWithThePassagesWord) {
+    // The keyed texts of each type: a choice keyed right, a statement keyed true, a line called correct.
+    auto keyed_texts = [](const QString& type, const QString& made) {
+        QStringList out;
+        const QList<int> answer = answer_numbers(made);
+        const QStringList choices = choice_lines(made);
+        if (type.startsWith(QStringLiteral("추론불가"))) {
+            for (int i = 0; i < choices.size(); ++i)
+                if (!answer.contains(i + 1)) out << choices[i];
+        } else if (type.startsWith(QStringLiteral("내용일치"))) {
+            const QString questions = made.section(QStringLiteral("Answers:"), 0, 0);
+            const QString answers = made.section(QStringLiteral("Answers:"), 1);
+            for (int n = 1; n <= 5; ++n)
+                if (!capture(answers, QStringLiteral("\\(%1\\) [^\\n]*True\\.").arg(n), 0).isEmpty())
+                    out << capture(questions, QStringLiteral("\\(%1\\) ([^\\n]+) ❮").arg(n));
+        } else if (type.startsWith(QStringLiteral("어휘2단계"))) {
+            // The right word of each pair, with the passage's word after a tab.
+            static const QRegularExpression right(QStringLiteral("\\((\\d+)\\)❮ ■ (.+?) / "));
+            const QString originals = made.section(QStringLiteral("Original Words:"), 1);
+            for (auto it = right.globalMatch(made); it.hasNext();) {
+                const auto m = it.next();
+                out << m.captured(2) + QLatin1Char('\t') + capture(originals, QStringLiteral("\\(%1\\) (\\S+)").arg(m.captured(1)));
+            }
+        } else if (type.startsWith(QStringLiteral("밑줄의미"))) {
+            // A line called correct, with its underlined part after a tab.
+            static const QRegularExpression said(QStringLiteral("^[①-⑤] ([ⓐ-ⓔ]): ‘(.+)’으?로 바꾸어 쓸 수 있다\\.$"),
+                                                 QRegularExpression::MultilineOption);
+            for (auto it = said.globalMatch(made); it.hasNext();) {
+                const auto m = it.next();
+                if (!answer.contains(dev::items::circled_number(m.captured(0).front())))
+                    out << m.captured(2) + QLatin1Char('\t') + capture(made, m.captured(1) + QStringLiteral("\\[([^\\]]+)\\]"));
+            }
+        } else if (type.startsWith(QStringLiteral("요약"))) {
+            out << made.section(QLatin1Char('\n'), 1, 1).remove(QStringLiteral("(A)__________")).remove(QStringLiteral("(B)__________"));
+        } else if (type.startsWith(QStringLiteral("빈칸추론"))) {
+            // The blank's key with the passage's own words after a tab.
+            for (const int a : answer)
+                out << choices.value(a - 1) + QLatin1Char('\t') + capture(made, QStringLiteral("Original expression: <(.+)>"));
+        } else {
+            for (const int a : answer) out << choices.value(a - 1);
+        }
+        // The frames of the topic and main-point choices are the item's, not the passage's.
+        for (QString& t : out)
+            t.remove(QRegularExpression(QStringLiteral("^(The writer argues that|the fact that|how|why)\\b|라는 것이 필자의 주장이다\\.?"),
+                                        QRegularExpression::CaseInsensitiveOption));
+        return out;
+    };
+    const char* const types[] = {"어휘2단계_Normal", "어휘2단계_Hard", "빈칸추론_Normal", "빈칸추론_Hard", "함축의미_Normal", "밑줄의미_Normal",
+                                 "주제_Normal",      "제목_Normal",    "요지_Normal",     "추론_Normal",   "추론_Hard",       "추론불가_Normal",
+                                 "내용일치_Normal",  "내용일치_Hard",  "요약_Normal"};
+    for (const Passage* p : test::unseen_passages::kAll)
+        for (const char* name : types)
+            for (int variant = 0; variant < 3; ++variant) {
+                const QString type = QString::fromUtf8(name);
+                const QString made = item(type, p->text, nlohmann::ordered_json::array(), variant);
+                SCOPED_TRACE(std::string(p->name) + " / " + name + " / " + std::to_string(variant) + "\n" + made.toStdString());
+                for (const QString& pair : keyed_texts(type, made)) {
+                    const QString keyed = pair.section(QLatin1Char('\t'), 0, 0), source = pair.section(QLatin1Char('\t'), 1);
+                    const QStringList foreign = swaps_without_a_shared_meaning(p->text, keyed, source);
+                    EXPECT_TRUE(foreign.isEmpty()) << keyed.toStdString() << "\nswapped: " << foreign.join(QStringLiteral(", ")).toStdString();
+                }
+            }
+}
+
+TEST(UnseenPassagesPoint, TheImpliedMeaningsKeyIsNoCopyOfTheBracketedWords) {
+    static const QRegularExpression bracketed(QStringLiteral("\\[\\[(.+?)\\]\\]"));
+    for (const Passage* p : test::unseen_passages::kAll)
+        for (int variant = 0; variant < 3; ++variant) {
+            const QString made = item(QStringLiteral("함축의미_Normal"), p->text, nlohmann::ordered_json::array(), variant);
+            SCOPED_TRACE(std::string(p->name) + "\n" + made.toStdString());
+            const QString underlined = bracketed.match(made).captured(1);
+            ASSERT_FALSE(underlined.isEmpty());
+            const QList<int> answer = answer_numbers(made);
+            ASSERT_EQ(answer.size(), 1);
+            const QStringList key = choice_lines(made).value(answer[0] - 1).toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QStringList own = underlined.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            // Its own words with a word or two swapped is no meaning.
+            const qsizetype kept = std::count_if(key.begin(), key.end(), [&own](const QString& w) { return own.contains(w); });
+            EXPECT_FALSE(std::abs(key.size() - own.size()) <= 1 && kept >= own.size() - 2) << "a copy of: " << underlined.toStdString();
+        }
+}
+
+TEST(UnseenPassagesPoint, TheSynonymTableHoldsWordsWithThreeSynonymsAndThreeAntonymsForTheQuizzes) {
+    // WordNet names three opposites of a sense for few words but adjectives and some verbs, and a
+    // word of an unsure sense is left out: the quizzes, which take only words with three of each,
+    // get a question on every passage but at most one, five on none.
+    int without = 0;
+    for (const Passage* p : test::unseen_passages::kAll) {
+        const QString table = item(QStringLiteral("동반의어_Normal"), p->text);
+        SCOPED_TRACE(std::string(p->name) + "\n" + table.toStdString());
+        int full = 0;
+        for (const QString& line : table.split(QLatin1Char('\n')).mid(2)) {
+            const QStringList cells = line.split(QLatin1Char('|'));
+            if (cells.size() < 5) continue;
+            const bool three_each = cells[3].split(QLatin1Char(','), Qt::SkipEmptyParts).size() >= 3 &&
+                                    cells[4].split(QLatin1Char(','), Qt::SkipEmptyParts).size() >= 3;
+            full += three_each ? 1 : 0;
+        }
+        without += full == 0 ? 1 : 0;
+    }
+    EXPECT_LE(without, 1);
+}
+
+TEST(UnseenPassagesPoint, EveryLinkingAdverbialOfThePassageIsAsked) {
+    for (const Passage* p : test::unseen_passages::kAll) {
+        const QString normal = item(QStringLiteral("연결어_Normal"), p->text);
+        SCOPED_TRACE(std::string(p->name) + "\n" + normal.toStdString());
+        if (p->connectives.isEmpty()) {
+            EXPECT_EQ(normal, QStringLiteral("연결어 없음"));
+            continue;
+        }
+        for (int k = 0; k < p->connectives.size(); ++k)
+            EXPECT_TRUE(normal.contains(QStringLiteral("(%1)[%2]").arg(k + 1).arg(p->connectives[k]))) << p->connectives[k].toStdString();
+        EXPECT_FALSE(normal.contains(QStringLiteral("(%1)[").arg(p->connectives.size() + 1)));
+    }
+}
+
+TEST(UnseenPassagesPoint, EveryTypeMakesAnItemOnTheShortestPassageItsFormTakes) {
+    // The opening sentences of each passage: four for every type, five for an order of four
+    // parts, six for an insertion among five gaps. Four sentences may hold too few words of the
+    // word list with one meaning or an opposite, or a question that states nothing: a type may
+    // miss its item on two of the thirteen openings, no more.
+    auto opening = [](const QString& text, int n) { return QStringList(dev::items::split_sentences(text).mid(0, n)).join(QLatin1Char(' ')); };
+    for (const char* name : kTypes) {
+        const QString type = QString::fromUtf8(name);
+        const int floor = type.startsWith(QStringLiteral("삽입")) ? 6 : type == QStringLiteral("순서_Hard") ? 5 : 4;
+        QStringList missed;
+        for (const Passage* p : test::unseen_passages::kAll) {
+            const QString passage = opening(p->text, floor);
+            for (int variant = 0; variant < 3; ++variant) {
+                const QString text = item(type, passage, nlohmann::ordered_json::array(), variant);
+                SCOPED_TRACE(std::string(p->name) + " / " + name + " / " + std::to_string(variant) + "\n" + text.toStdString());
+                if (connective_type(type) && dev::items::connectives(dev::items::Text(passage)).empty()) {
+                    EXPECT_EQ(text, QStringLiteral("연결어 없음"));
+                    continue;
+                }
+                EXPECT_FALSE(text.contains(QStringLiteral("문제 미출제")));
+                if (text.trimmed().isEmpty() || text.startsWith(QStringLiteral("Error"))) {
+                    missed << QString::fromUtf8(p->name);
+                    break;
+                }
+            }
+        }
+        EXPECT_LE(missed.size(), 2) << name << " missed: " << missed.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+TEST(UnseenPassagesPoint, NoWrongChoiceOfAMainPointItemSaysOnlyWordsOfTheRightOne) {
+    // A choice cut short before the word that makes it wrong ("… Gives the Mind the Quiet Space"
+    // beside "… Gives the Mind the Quiet Space It Needs to Create") is a second right answer.
+    static const QRegularExpression korean_frame(QStringLiteral("^‘(.*)’라는 것이 필자의 주장이다\\.$"));
+    static const QRegularExpression apart(QStringLiteral("[^\\p{L}']+"));
+    auto words_of = [](QString choice) {
+        if (const auto m = korean_frame.match(choice); m.hasMatch()) choice = m.captured(1);
+        const QStringList words = choice.toLower().split(apart, Qt::SkipEmptyParts);
+        return QSet<QString>(words.begin(), words.end());
+    };
+    for (const Passage* p : test::unseen_passages::kAll)
+        for (const char* type : {"요지_Normal", "주제_Normal", "제목_Normal"})
+            for (int variant = 0; variant < 3; ++variant) {
+                const QString made = item(QString::fromUtf8(type), p->text, nlohmann::ordered_json::array(), variant);
+                SCOPED_TRACE(std::string(p->name) + " " + type + "\n" + made.toStdString());
+                const QList<int> answer = answer_numbers(made);
+                ASSERT_EQ(answer.size(), 1);
+                const QStringList choices = choice_lines(made);
+                const QSet<QString> right = words_of(choices.value(answer[0] - 1));
+                for (int i = 0; i < choices.size(); ++i)
+                    if (i != answer[0] - 1) EXPECT_FALSE(right.contains(words_of(choices[i]))) << choices[i].toStdString();
+            }
+}
