@@ -19,7 +19,7 @@
 set -euo pipefail
 set -- "${1:-7}"
 source "$(dirname "$0")/bench_common.sh"
-build_bench bench_workbook bench_booklet bench_startup sorvik-devserver
+build_bench bench_workbook bench_booklet bench_startup sorvik-devserver sorvik
 
 make_large_workbook >/dev/null
 "$PY" "$ROOT/bench/make_booklet_workbook.py" "$WORK/booklet.xlsx" 1000
