@@ -24,6 +24,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,11 @@ struct Workbook::Impl {
     // Each sheet read, changed and, when changed, written and deflated on one thread, several
     // sheets at once; see Workbook::rewrite_sheets.
     Status rewrite(const std::vector<int>& indices, const Workbook::RewriteFn& change, int threads, int level);
+    // What a rewrite changes of a sheet: its pending content, else its cells read from its stream
+    // with its drawing and tables (`parsed_shell` its shell when none was kept); nothing for a
+    // sheet that holds no cells.
+    std::optional<Error> content_to_rewrite(const SheetEntry& e, SheetContent& content, std::optional<SheetShell>& parsed_shell,
+                                            std::mutex& spill_mutex, std::shared_mutex& styles_mutex);
 
     // Moves a packed sheet's stream into the spill file; it stays in memory when the file cannot be
     // made or written (a full disk costs memory, not the change).

@@ -181,6 +181,33 @@ Status Workbook::Impl::pack_changed(int level) {
     return {};
 }
 
+std::optional<Error> Workbook::Impl::content_to_rewrite(const SheetEntry& e, SheetContent& content,
+                                                       std::optional<SheetShell>& parsed_shell, std::mutex& spill_mutex,
+                                                       std::shared_mutex& styles_mutex) {
+    if (e.pending) {
+        content = *e.pending;
+        return std::nullopt;
+    }
+    if (!e.packed && (e.is_new || e.kind != SheetKind::Worksheet)) return std::nullopt;
+    zipio::ZipReader::Packed packed;
+    if (e.packed) {
+        // Other threads add their streams to the spill file meanwhile.
+        std::lock_guard lock(spill_mutex);
+        if (Status s = written_stream(e, packed); !s) return s.error();
+    } else {
+        std::lock_guard lock(zip_mutex);
+        if (const zipio::ZipError ze = zip.read_packed(e.part, limits.max_entry_bytes, packed)) return about_sheet(e, from_zip(ze));
+    }
+    SheetShell shell;
+    const bool want_shell = !e.shell && !e.packed;
+    std::shared_lock lock(styles_mutex);  // the cells' formats are looked up
+    if (std::optional<Error> error = parse_packed(e, packed, &content, want_shell ? &shell : nullptr)) return error;
+    if (want_shell) parsed_shell = std::move(shell);
+    read_drawing(e, parsed_shell ? &*parsed_shell : e.packed ? &*e.packed_shell : e.shell ? &*e.shell : nullptr, content);
+    read_tables(e, content);
+    return std::nullopt;
+}
+
 Status Workbook::Impl::rewrite(const std::vector<int>& indices, const Workbook::RewriteFn& change, int threads, int level) {
     if (Status u = usable(); !u) return u;
     if (indices.empty()) return {};
@@ -201,27 +228,7 @@ Status Workbook::Impl::rewrite(const std::vector<int>& indices, const Workbook::
         SheetEntry& e = sheets[static_cast<std::size_t>(indices[j])];
         SheetContent content;
         std::optional<SheetShell> parsed_shell;
-        if (e.pending) {
-            content = *e.pending;
-        } else if (e.packed || (!e.is_new && e.kind == SheetKind::Worksheet)) {
-            zipio::ZipReader::Packed packed;
-            if (e.packed) {
-                // Other threads add their streams to the spill file meanwhile.
-                std::lock_guard lock(spill_mutex);
-                if (Status s = written_stream(e, packed); !s) return s.error();
-            } else {
-                std::lock_guard lock(zip_mutex);
-                if (const zipio::ZipError ze = zip.read_packed(e.part, limits.max_entry_bytes, packed))
-                    return about_sheet(e, from_zip(ze));
-            }
-            SheetShell shell;
-            const bool want_shell = !e.shell && !e.packed;
-            std::shared_lock lock(styles_mutex);  // the cells' formats are looked up
-            if (std::optional<Error> error = parse_packed(e, packed, &content, want_shell ? &shell : nullptr)) return error;
-            if (want_shell) parsed_shell = std::move(shell);
-            read_drawing(e, parsed_shell ? &*parsed_shell : e.packed ? &*e.packed_shell : e.shell ? &*e.shell : nullptr, content);
-            read_tables(e, content);
-        }
+        if (std::optional<Error> error = content_to_rewrite(e, content, parsed_shell, spill_mutex, styles_mutex)) return error;
         if (!change(j, content)) {
             if (parsed_shell) e.shell = std::move(parsed_shell);
             return std::nullopt;
