@@ -332,9 +332,6 @@ QString contradicted_sentence(const Text& text, int sentence, ItemRng& rng) {
     return negated_sentence(s);
 }
 
-namespace {
-
-// Words that deny: a clause holding one is never denied again.
 bool denies(const Sentence& s, int i) {
     static const QSet<QString> words = {"not", "n't", "never", "no", "nothing", "none", "nobody", "nowhere", "neither", "nor",
                                         "hardly", "rarely", "seldom", "barely", "scarcely", "without", "cannot"};
@@ -401,8 +398,6 @@ int main_verb(const Sentence& s) {
     return fallback >= 0 && read(fallback) == Read::Main ? fallback : -1;
 }
 
-}  // namespace
-
 QString negated_sentence(const Sentence& s) {
     static const QRegularExpression negated(QStringLiteral("\\b(is|are|was|were|do|does|did|will|would|should|could) not\\b|\\bcannot\\b"));
     if (const auto m = negated.match(s.text); m.hasMatch())
@@ -418,6 +413,9 @@ QString negated_sentence(const Sentence& s) {
         const Token& t = s.tokens[i];
         if (!denies(s, i)) continue;
         if (!taken_back.contains(t.lower)) return s.text;
+        // "almost nothing" has no opposite of that form ("almost something"); "almost never" has one.
+        static const QSet<QString> graders = {"almost", "nearly", "virtually", "practically"};
+        if (i > 0 && graders.contains(s.tokens[i - 1].lower) && t.lower != QLatin1String("never")) return s.text;
         std::map<int, QString> rep;
         if (t.lower == QLatin1String("no") && i + 1 < s.tokens.size() && s.tokens[i + 1].lower == QLatin1String("one"))
             rep = {{i, QStringLiteral("someone")}, {i + 1, QString()}};

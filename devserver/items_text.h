@@ -68,6 +68,13 @@ struct Sentence {
     int word_count() const;
 };
 
+// Whether the token at `i` denies ("not", "never", "few" without "a", …): a clause holding one is
+// never denied again (items_common.cpp).
+bool denies(const Sentence& s, int i);
+// The finite verb or modal of the sentence's main clause, after its subject, as the tagger and
+// WordNet both read it; -1 when none is sure (items_common.cpp).
+int main_verb(const Sentence& s);
+
 // Gives each content word of a sentence its entry in the sense the sentence uses, and marks
 // the words of fixed phrases (items_senses.cpp).
 void read_senses(Sentence& sentence);
