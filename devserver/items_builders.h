@@ -200,6 +200,23 @@ QStringList passage_connectives(const Text& text);
 QString claim_clause(const Text& text, int sentence);
 // The clause of a sentence's text as above (for a sentence already rewritten).
 QString claim_of(const QString& sentence);
+// What a sentence claims, as claim_clause says it, where it turns: the clause after ", but" or ",
+// yet", the main clause beside an "although" clause, its subject named where the turned clause
+// says "it" or "they" for it; the whole clause where the turned one cannot stand alone.
+QString point_claim(const Text& text, int sentence);
+// The claim of a sentence as tokens: those it keeps ([first, last]) and what becomes of the others
+// (the conceded clause taken out, the turned clause's pronoun named), for an item that rewrites
+// the claim word by word; all tokens and no change where the sentence does not turn.
+struct ClaimCut {
+    int first = 0, last = -1;
+    std::map<int, QString> replacements;
+};
+ClaimCut claim_cut(const Sentence& s);
+// The point's claim quoted as an explanation quotes it: its first `words` words, "…" when cut.
+QString point_quote(const Text& text, int words = 8);
+// As point_claim, for a rewriting of the sentence `original` (its words said otherwise, a fact
+// turned), whose commas stand where the original's do.
+QString turned_claim_of(const Sentence& original, const QString& rewritten);
 // A claim as a choice states it: its main clause (without an opening phrase of time or place),
 // cut near `max_words` where a phrase or clause ends.
 QString stated_claim(const QString& clause, int max_words);

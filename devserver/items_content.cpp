@@ -195,7 +195,11 @@ struct TopicChoices {
 // words; `form` writes each clause as the choice ("how …", a title, a Korean sentence).
 TopicChoices topic_choices(const ItemContext& c, const std::function<QString(const QString&)>& form) {
     const int t = c.text.topic_sentence();
-    const QString topic_quote = quoted(c.text.sentences()[t].text);
+    const QString topic_quote = point_quote(c.text);
+    // The point says its claim: where its sentence turns, the clause it turns to.
+    auto claim_in = [&c, t](int sentence, const QString& version) {
+        return sentence == t ? turned_claim_of(c.text.sentences()[t], version) : claim_of(version);
+    };
     TopicChoices out;
     QSet<QString> seen;
     auto add = [&](const QString& clause, const QString& reason) {
@@ -206,7 +210,7 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
         out.choices << choice;
         out.reasons << reason;
     };
-    add(claim_of(restated_sentence(c.text, t)), QStringLiteral("정답. 글의 핵심 문장 ‘%1’의 내용을 담았다.").arg(topic_quote));
+    add(claim_in(t, restated_sentence(c.text, t)), QStringLiteral("정답. 글의 핵심 문장 ‘%1’의 내용을 담았다.").arg(topic_quote));
     // A turned clause is a wrong choice only where the turned word is still in the choice.
     // A choice cut short before its turned word ("… Gives the Mind the Quiet Space" of "… the Quiet
     // Space It Needs to Create") says only words the right one says: no wrong choice.
@@ -215,15 +219,22 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
         const QStringList words = choice.toLower().split(apart, Qt::SkipEmptyParts);
         return QSet<QString>(words.begin(), words.end());
     };
-    auto turned_shows = [&form, &c, &words_of](const QString& turned, int sentence) {
-        const QString own = form(claim_clause(c.text, sentence));
-        const QString restated = form(claim_of(restated_sentence(c.text, sentence)));
+    auto turned_shows = [&form, &c, &words_of, &claim_in](const QString& turned, int sentence) {
+        const QString plain = claim_in(sentence, c.text.sentences()[sentence].text);
+        const QString own = form(plain);
+        const QString restated = form(claim_in(sentence, restated_sentence(c.text, sentence)));
         const QString shown = form(turned);
-        return turned != claim_clause(c.text, sentence) && shown != own && shown != restated &&
+        return turned != plain && shown != own && shown != restated &&
                !words_of(own).unite(words_of(restated)).contains(words_of(shown));
     };
-    const QString turned = claim_of(contradicted_sentence(c.text, t, c.rng));
-    if (turned_shows(turned, t)) add(turned, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(topic_quote));
+    // A fact of the claim turned: a turn in the conceded clause leaves the claim as it was, so
+    // another try may find one in the claim.
+    for (int tries = 0; tries < 3; ++tries) {
+        const QString turned = claim_in(t, contradicted_sentence(c.text, t, c.rng));
+        if (!turned_shows(turned, t)) continue;
+        add(turned, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(topic_quote));
+        break;
+    }
     // The details in an order of the item's own: a re-issue or extra choices take others.
     std::vector<int> others = details(c.text, t);
     c.rng.shuffle(others);
@@ -296,8 +307,15 @@ QString title_case(const QString& phrase) {
 
 QString stated_claim(const QString& clause, int max_words) { return shortened(main_clause(clause), max_words); }
 
+QString point_quote(const Text& text, int words) {
+    const Sentence& point = text.sentences()[text.topic_sentence()];
+    // A sentence that does not turn is quoted as it stands, its linking adverbial with it.
+    if (claim_cut(point).replacements.empty()) return quoted(point.text, words);
+    return quoted(capitalized(point_claim(text, text.topic_sentence())), words);
+}
+
 QString topic_phrase(const ItemContext& c) {
-    const QString clause = main_clause(claim_clause(c.text, c.text.topic_sentence()));
+    const QString clause = main_clause(point_claim(c.text, c.text.topic_sentence()));
     return lead_word(clause) + shortened(clause, 16);
 }
 
@@ -327,7 +345,7 @@ ChoiceItem gist_item(const ItemContext& c, bool korean) {
     const int topic = c.text.topic_sentence();
     item.explanation = QStringLiteral("필자는 ‘%1’라고 말하며, 이것이 글 전체를 이끄는 요지이다. 나머지 선택지는 글의 일부 내용만 다루거나 "
                                       "글의 내용과 반대된다.")
-                           .arg(quoted(c.text.sentences()[topic].text, 12));
+                           .arg(point_quote(c.text, 12));
     const QString vocab = vocabulary_line(known_lemmas(c.text, topic));
     if (!vocab.isEmpty()) item.explanation += QLatin1Char('\n') + vocab;
     return item;
@@ -557,7 +575,9 @@ QString other_word(const Text& text, const SummaryBlank& blank, const QSet<QStri
 std::vector<WordSlot> blankable(const ItemContext& c, int t) {
     const Sentence& s = c.text.sentences()[t];
     std::vector<WordSlot> out;
-    for (int i = 0; i < s.tokens.size(); ++i) {
+    // The words of the claim: a concession left out of the summary has no blank.
+    const ClaimCut claim = claim_cut(s);
+    for (int i = claim.first; i <= claim.last; ++i) {
         const Token& tok = s.tokens[i];
         // Not a verb a bare verb follows ("helped prepare"): another verb in its blank would not take it.
         if (!tok.is_content() || tok.fixed || tok.pos == QLatin1String("PROPN") || tok.pos == QLatin1String("ADV") ||
@@ -627,7 +647,9 @@ QString build_요약(const ItemContext& c) {
         }
         rep[a.token] = QStringLiteral("(A)__________");
         rep[b.token] = QStringLiteral("(B)__________");
-        summary = capitalized(claim_of(with_replacements(s, rep))) + QLatin1Char('.');
+        for (const auto& [token, text] : claim_cut(s).replacements) rep.emplace(token, text);
+        static const QRegularExpression gap(QStringLiteral(" +(?=[ .,;!?])"));
+        summary = capitalized(claim_of(with_replacements(s, rep).simplified().remove(gap))) + QLatin1Char('.');
         for (const WordSlot& k : {a, b}) {
             const Token& tok = token_of(c.text, k);
             const QString opposite = k.entry ? replacement_for(c.text, k, k.entry->antonyms) : QString();

@@ -501,17 +501,25 @@ bool measured(const Sentence& s, int t) {
     return count.tag == QLatin1String("CD") || count.lower == QLatin1String("a") || count.lower == QLatin1String("an");
 }
 
-// An adjective where the tagger's reading is in doubt: after a verb that takes no adjective and with
-// no noun after it ("gathers sound toward its ears"), it names a thing.
+// An adjective where the tagger's reading is in doubt ("gathers/NNS sound/JJ toward its ears"): one
+// that stands before no noun and after no verb that takes an adjective ("is", "seems", "grew")
+// names a thing, or completes an object ("make its flight almost silent"), where its opposite seldom reads.
 bool doubtful_adjective(const Sentence& s, int t) {
     static const QSet<QString> linking = {"be", "seem", "become", "look", "feel", "remain", "stay", "get", "grow", "turn", "appear",
-                                          "sound", "keep", "make", "prove", "taste", "smell", "go", "come", "find", "leave"};
-    if (!s.tokens[t].tag.startsWith(QLatin1String("JJ")) || t == 0) return false;
-    const Token& before = s.tokens[t - 1];
-    if (!before.tag.startsWith(QLatin1String("VB")) || linking.contains(before.lemma.toLower())) return false;
-    const bool noun_after = t + 1 < s.tokens.size() &&
-                            (s.tokens[t + 1].tag.startsWith(QLatin1String("NN")) || s.tokens[t + 1].tag.startsWith(QLatin1String("JJ")));
-    return !noun_after;
+                                          "sound", "keep", "prove", "taste", "smell", "go", "come"};
+    if (s.tokens[t].tag != QLatin1String("JJ")) return false;
+    for (int i = t + 1; i < s.tokens.size() && i <= t + 3; ++i) {
+        const QString& tag = s.tokens[i].tag;
+        if (tag.startsWith(QLatin1String("NN"))) return false;
+        if (!tag.startsWith(QLatin1String("JJ")) && tag != QLatin1String("CC") && tag != QLatin1String(",")) break;
+    }
+    int back = t - 1;
+    while (back >= 0 && (s.tokens[back].tag.startsWith(QLatin1String("RB")) || s.tokens[back].tag == QLatin1String("CC") ||
+                         s.tokens[back].tag.startsWith(QLatin1String("JJ")) || s.tokens[back].text == QLatin1String(",")))
+        --back;
+    if (back < 0) return false;
+    const Token& before = s.tokens[back];
+    return (before.tag.startsWith(QLatin1String("NN")) || before.tag.startsWith(QLatin1String("VB"))) && !linking.contains(before.lemma.toLower());
 }
 
 // Whether the clause of the token at `t` denies already: an opposite that denies ("rarely", "never")
@@ -533,10 +541,9 @@ bool denying_word(const QString& w) {
     return words.contains(w);
 }
 
-// The lexicographer files of the verbs a person does (of thinking, speaking, feeling, dealing with
-// others): with a thing for its subject such a verb is used as "make possible" is ("this allows it
+// The lexicographer files of the verbs a person does (of thinking, speaking and feeling): with a thing for its subject such a verb is used as "make possible" is ("this allows it
 // to find"), and the opposite of its own sense ("forbid") is a person's doing again.
-const QSet<int> kPersonsDoing = {31, 32, 37, 41};
+const QSet<int> kPersonsDoing = {31, 32, 37};
 
 // Whether the subject of the verb at `t` is a thing: a pronoun that stands for one ("this", "it")
 // or a noun whose commonest sense is no person; false where it may be a person.
