@@ -212,6 +212,17 @@ struct ClaimCut {
     std::map<int, QString> replacements;
 };
 ClaimCut claim_cut(const Sentence& s);
+// Whether the words k[from..to] name a person (1), a thing (0) or may name either (-1): a pronoun
+// of a person, or a noun whose commonest sense is one of the lexicographer file noun.person
+// (items_senses.cpp).
+int person_object(const QList<Token>& k, int from, int to);
+// A rewriting of the sentence numbered `sentence` (its own words, or its words said otherwise, a
+// fact turned) that stands alone: where its subject says "it", "they", "its", "their", "he" or
+// "she" for what a sentence before it named, that name in its place ("Owls have …" for "They have
+// …"); nullopt where it stands for something no sentence names as a subject, or where the subject
+// says "this", "these" or "such" for what came before. A rewriting that keeps the sentence's
+// opening clause (`own_opening`) keeps a pronoun that clause names ("When a volcano erupts, it …").
+std::optional<QString> standing_alone(const Text& text, int sentence, const QString& version, bool own_opening);
 // The point's claim quoted as an explanation quotes it: its first `words` words, "…" when cut.
 QString point_quote(const Text& text, int words = 8);
 // As point_claim, for a rewriting of the sentence `original` (its words said otherwise, a fact

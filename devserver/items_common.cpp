@@ -376,7 +376,13 @@ int main_verb(const Sentence& s) {
         const Token& t = s.tokens[i];
         // A comma closes an opening clause without a finite verb of its own ("While writing reports, …").
         if (t.text == QLatin1String(",")) pending = 0;
-        if (t.tag != QLatin1String("DT") && (opens_clause.contains(t.lower) || may_be_preposition.contains(t.lower))) {
+        // "Each time paper goes through this process, …" opens a clause as "when" does.
+        const bool each_time = t.lower == QLatin1String("time") && i > 0 &&
+                               (s.tokens[i - 1].lower == QLatin1String("each") || s.tokens[i - 1].lower == QLatin1String("every"));
+        // ", though," set off by commas is an adverb: it opens nothing.
+        const bool aside = t.lower == QLatin1String("though") && i > 0 && i + 1 < s.tokens.size() &&
+                           s.tokens[i - 1].text == QLatin1String(",") && s.tokens[i + 1].text == QLatin1String(",");
+        if (each_time || (!aside && t.tag != QLatin1String("DT") && (opens_clause.contains(t.lower) || may_be_preposition.contains(t.lower)))) {
             pending = opens_clause.contains(t.lower) ? 1 : 2;
             continue;
         }

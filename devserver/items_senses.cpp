@@ -40,8 +40,8 @@ const QSet<int> kAdjective = {5, 6, 7};
 const QSet<int> kToInfinitive = {28, 32, 35};
 const QSet<int> kClause = {26, 34};
 
-// Whether the object k[from..to] is a person (1), a thing (0) or may be either (-1): a pronoun
-// of a person, or a noun whose commonest sense is one of the lexicographer file noun.person.
+}  // namespace
+
 int person_object(const QList<Token>& k, int from, int to) {
     int head = -1;
     for (int x = from; x <= to; ++x)
@@ -55,6 +55,8 @@ int person_object(const QList<Token>& k, int from, int to) {
     constexpr int kPeople = 18;
     return senses.front().lex_file == kPeople ? 1 : 0;
 }
+
+namespace {
 
 // A noun an infinitive completes ("a way to", "the chance to").
 bool infinitive_noun(const Token& t) {

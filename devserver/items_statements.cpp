@@ -1,6 +1,6 @@
 // True and false statements of a passage's sentences, which 내용일치, 추론 and 추론불가 share: a
 // true one is the sentence in other words or with less of its detail, a false one a fact of it
-// turned.
+// turned; each stands alone, its "it" or "they" named where the passage names it.
 #include "devserver/items_builders.h"
 
 #include <QRegularExpression>
@@ -89,18 +89,25 @@ namespace {
 
 // A true statement of a sentence: in other words where its words allow, else with less of its
 // detail, so that a choice does not print the passage's sentence again where it can be helped.
+// Its "it" or "they" named where the passage names it (the sentence is one that stands alone).
 QString true_statement(const Text& text, int i) {
     const Sentence& s = text.sentences()[i];
-    const QString said = as_statement(without_intro(s, restated_sentence(text, i)));
-    if (said.simplified().toLower() != as_statement(s.text).simplified().toLower()) return said;
-    return as_statement(without_intro(s, with_less_detail(s)));
+    auto alone = [&text, i](const QString& version) { return standing_alone(text, i, version, true).value_or(version); };
+    const QString said = as_statement(without_intro(s, alone(restated_sentence(text, i))));
+    if (said.simplified().toLower() != as_statement(alone(s.text)).simplified().toLower()) return said;
+    return as_statement(without_intro(s, alone(with_less_detail(s))));
 }
 }  // namespace
 
-std::vector<Statement> statements(const ItemContext& c, int true_count, int false_count, const QStringList& avoid) {
+namespace {
+
+// The statements of the sentences `alone_only` allows: with it, only sentences that stand alone.
+std::vector<Statement> statements_of(const ItemContext& c, int true_count, int false_count, const QStringList& avoid, bool alone_only) {
     std::vector<int> order;
     for (int i = 0; i < c.text.sentence_count(); ++i)
-        if (!c.text.sentences()[i].text.endsWith(QLatin1Char('?')) && c.text.sentences()[i].word_count() >= 4) order.push_back(i);
+        if (!c.text.sentences()[i].text.endsWith(QLatin1Char('?')) && c.text.sentences()[i].word_count() >= 4 &&
+            (!alone_only || standing_alone(c.text, i, c.text.sentences()[i].text, true)))
+            order.push_back(i);
     c.rng.shuffle(order);
     // The sentences nearest the option's length of a choice first (longer ones at Hard).
     auto distance = [&c](int i) {
@@ -125,7 +132,7 @@ std::vector<Statement> statements(const ItemContext& c, int true_count, int fals
         if (trues < true_count && static_cast<int>(order.size()) - trues > false_count) add_true(i, true);
     auto said = [&out](const QString& text) { return std::any_of(out.begin(), out.end(), [&text](const Statement& s) { return s.text == text; }); };
     // Turned facts: a word turned into its opposite, else the main verb negated. A passage of fewer
-    // sentences than statements gives a second statement of a sentence, never the same one twice.
+    // sentences than statements gives further statements of a sentence, never the same one twice.
     for (const bool again : {false, true}) {
         for (const int i : order) {
             if (falses >= false_count) break;
@@ -133,21 +140,47 @@ std::vector<Statement> statements(const ItemContext& c, int true_count, int fals
             // Once more: another of its words turned, or its verb denied.
             QStringList ways{contradicted_sentence(c.text, i, c.rng)};
             if (again) ways << contradicted_sentence(c.text, i, c.rng) << contradicted_sentence(c.text, i, c.rng) << negated_sentence(c.text.sentences()[i]);
+            const QString own = c.text.sentences()[i].text;
+            for (QString& way : ways) way = way == own ? QString() : standing_alone(c.text, i, way, true).value_or(way);
             for (const QString& turned : ways) {
-                if (turned == c.text.sentences()[i].text || avoid.contains(as_statement(turned)) || said(as_statement(turned))) continue;
+                if (turned.isEmpty() || avoid.contains(as_statement(turned)) || said(as_statement(turned))) continue;
                 out.push_back({i, as_statement(turned), false});
                 ++falses;
-                break;
+                // A second time round, every other way of turning it where the passage is short.
+                if (!again || falses >= false_count) break;
             }
         }
         for (const int i : order)
             if (trues < true_count && (!taken(i) || again)) {
-                if (!again || !said(true_statement(c.text, i))) add_true(i, false);
+                if (!again || !said(true_statement(c.text, i))) {
+                    add_true(i, false);
+                    continue;
+                }
+                // A passage of fewer sentences than statements: the sentence said another true way
+                // (with less of its detail, or as it stands) where the first way is taken.
+                const Sentence& s = c.text.sentences()[i];
+                for (const QString& way : {with_less_detail(s), s.text}) {
+                    const QString statement = as_statement(without_intro(s, standing_alone(c.text, i, way, true).value_or(way)));
+                    if (said(statement) || avoid.contains(statement)) continue;
+                    out.push_back({i, statement, true});
+                    ++trues;
+                    break;
+                }
             }
         if (trues >= true_count && falses >= false_count) break;
     }
     if (trues < true_count || falses < false_count) return {};
     return out;
+}
+
+}  // namespace
+
+std::vector<Statement> statements(const ItemContext& c, int true_count, int false_count, const QStringList& avoid) {
+    // A statement stands alone: not a sentence whose subject says "this" or "it" for what no
+    // sentence names. A passage too short for the item without such sentences takes them too: an
+    // item whose statement reads back to the passage, rather than no item.
+    std::vector<Statement> out = statements_of(c, true_count, false_count, avoid, true);
+    return out.empty() ? statements_of(c, true_count, false_count, avoid, false) : out;
 }
 
 }  // namespace sorvik::dev::items

@@ -136,6 +136,10 @@ private:
     mutable int topic_ = -1;  // found on the first asking: every builder asks for it again
 };
 
+// The words of a choice or a clause as the tagger reads them, with their base forms: no senses
+// read, not counted among the passages analysed nor kept with them.
+QList<Token> tagged_words(const QString& words);
+
 // How many passages this process has analysed (tagged and read for their senses): a passage whose
 // analysis was kept from an earlier request is not counted again.
 std::uint64_t passages_analysed();
