@@ -367,6 +367,19 @@ int main_verb(const Sentence& s) {
             const bool verb_follows = i + 1 < s.tokens.size() && (s.tokens[i + 1].tag == QLatin1String("VBP") ||
                                                                   s.tokens[i + 1].tag == QLatin1String("VBZ") || s.tokens[i + 1].tag == QLatin1String("MD"));
             if (verb_follows || !after_its_subject) return Read::Noun;
+            // "Small sums saved every day grow …": a past form after its noun that a present verb
+            // of the same clause follows is a participle of the subject; not a verb whose object
+            // takes a bare infinitive ("Parents helped children grow").
+            static const QSet<QString> bare_infinitive = {"help", "make", "let", "see", "watch", "hear", "have", "feel", "notice"};
+            if (t.tag == QLatin1String("VBD") && s.tokens[i - 1].tag.startsWith(QLatin1String("NN")))
+                for (int k = i + 1; k < s.tokens.size(); ++k) {
+                    const Token& next = s.tokens[k];
+                    if (next.text == QLatin1String(",") || next.tag == QLatin1String("CC") || next.tag == QLatin1String("PRP") ||
+                        next.tag == QLatin1String("TO") || opens_clause.contains(next.lower) || next.tag == QLatin1String("VBD"))
+                        break;
+                    const bool bare = next.tag == QLatin1String("VB") && !bare_infinitive.contains(t.lemma.toLower());
+                    if (next.tag == QLatin1String("VBP") || next.tag == QLatin1String("VBZ") || bare) return Read::Noun;
+                }
         }
         return after_its_subject ? Read::Main : Read::Unsure;
     };
@@ -386,8 +399,10 @@ int main_verb(const Sentence& s) {
             pending = opens_clause.contains(t.lower) ? 1 : 2;
             continue;
         }
+        // A base form after the participle's phrase is the verb the tagger did not read as present ("… every day grow").
+        const bool after_participle = subject_end >= 0 && t.tag == QLatin1String("VB") && s.tokens[i - 1].tag.startsWith(QLatin1String("NN"));
         const bool finite = t.tag == QLatin1String("VBZ") || t.tag == QLatin1String("VBP") || t.tag == QLatin1String("VBD") ||
-                            t.tag == QLatin1String("MD");
+                            t.tag == QLatin1String("MD") || after_participle;
         if (!finite) continue;
         if (pending) {
             if (pending == 2 && fallback < 0) fallback = i;
@@ -458,7 +473,8 @@ QString negated_sentence(const Sentence& s) {
     if (t.tag == QLatin1String("MD") || aux.contains(t.lower)) return s.text;
     const QString lemma = t.lemma.toLower();
     if (t.tag == QLatin1String("VBZ")) return with_replacements(s, {{i, QStringLiteral("does not ") + lemma}});
-    if (t.tag == QLatin1String("VBP")) return with_replacements(s, {{i, QStringLiteral("do not ") + lemma}});
+    // A base form as the main verb is a present one of a plural subject ("sums saved every day grow").
+    if (t.tag == QLatin1String("VBP") || t.tag == QLatin1String("VB")) return with_replacements(s, {{i, QStringLiteral("do not ") + lemma}});
     return with_replacements(s, {{i, QStringLiteral("did not ") + lemma}});
 }
 
