@@ -310,12 +310,14 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
         add(turned, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(topic_quote));
         break;
     }
-    // The details in an order of the item's own: a re-issue or extra choices take others.
+    // The details in an order of the item's own: a re-issue or extra choices take others. A
+    // sentence that says the point again or backs it is a second right answer, never a wrong one.
     std::vector<int> others = details(c.text, t);
     c.rng.shuffle(others);
     QSet<int> used_details;
     for (const int d : others) {
         if (out.choices.size() >= 4) break;
+        if (backs_the_point(c.text, d)) continue;
         used_details.insert(d);
         add(claim_in(d, restated_sentence(c.text, d)),
             QStringLiteral("오답. ‘%1’는 글의 일부 내용일 뿐이다.").arg(quoted(c.text.sentences()[d].text)));

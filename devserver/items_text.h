@@ -136,6 +136,14 @@ private:
     mutable int topic_ = -1;  // found on the first asking: every builder asks for it again
 };
 
+// Whether a sentence says what the passage's point says or backs it, so that a main-point item
+// takes it for no wrong choice: it shares most of the point's words, the passage gives it as the
+// point's reason ("… . So …", "… . This is because …"), it is the writer's claim of what must or
+// should be done, a claim an example illustrates, an answer to an opening question, or the
+// writer's first turn (from a common view or from what people do) that a later point restates;
+// never the common view itself.
+bool backs_the_point(const Text& text, int sentence);
+
 // The words of a choice or a clause as the tagger reads them, with their base forms: no senses
 // read, not counted among the passages analysed nor kept with them.
 QList<Token> tagged_words(const QString& words);
