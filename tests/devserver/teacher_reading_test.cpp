@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 using namespace sorvik;
@@ -337,4 +339,144 @@ TEST(TeacherReading, EveryChoiceIsAWholeSentenceOrTitle) {
             }
     }
     EXPECT_GT(read, 1000);
+}
+
+namespace {
+
+// The words of a main-point choice that carry its matter: without its frame and the words of grammar.
+QSet<QString> content_words(const QString& choice) {
+    static const QSet<QString> grammar = {
+        "a", "an", "the", "of", "in", "on", "at", "to", "for", "and", "but", "or", "with", "by", "as", "than", "from", "into",
+        "is", "are", "was", "were", "be", "been", "being", "it", "its", "they", "their", "them", "this", "that", "these", "those",
+        "how", "why", "what", "which", "who", "whom", "fact", "writer", "argues", "can", "may", "might", "will", "would", "should",
+        "must", "do", "does", "did", "not", "no", "so", "such", "we", "our", "us", "you", "your", "he", "she", "his", "her", "one",
+        "there", "has", "have", "had", "also", "only", "even", "very", "more", "most", "less", "much", "many", "when", "while", "if"};
+    static const QRegularExpression korean_frame(QStringLiteral("^‘(.*)’라는 것이 필자의 주장이다\\.$"));
+    QString text = choice;
+    if (const auto m = korean_frame.match(choice); m.hasMatch()) text = m.captured(1);
+    QSet<QString> out;
+    for (const QString& w : words_of(text))
+        if (!grammar.contains(w) && w.size() > 2) out.insert(w);
+    return out;
+}
+
+// The sentences a teacher reads as the point said again in other words (a second right answer
+// wherever a main-point item offers them as wrong), by passage: read from the passages, not from
+// what the server makes of them.
+const std::map<QString, std::vector<int>>& restating_sentences() {
+    namespace u = test::unseen_passages;
+    static const std::map<QString, std::vector<int>> table = {
+        {u::kMaps.text, {2}},   // "A mapmaker must choose which details matter …" of "a good map is useful … because of what it leaves out"
+        {u::kYawns.text, {3}},  // "A newer idea links the yawn to the way we connect with other people."
+        {u::kBoredom.text, {2}},  // "Boredom, however, may be more useful than it seems."
+        {u::kMultitasking.text, {2}},  // "In reality, the brain cannot focus on two demanding tasks at the same time."
+    };
+    return table;
+}
+
+// Two passages written for this test, each with a sentence a careless item takes for a wrong
+// choice: the reason of its closing point marked by "This is why", and a sentence that says the
+// point in nearly its own words.
+const QStringList kBackingPassages = {
+    QStringLiteral(
+        "Many families keep a jar of coins on a shelf in the kitchen. The coins seem too small to matter, so nobody counts "
+        "them. A child who drops ten coins into the jar every evening will have more than three thousand by the end of the "
+        "year. Some banks even give children a small gift when they bring their first jar to the counter. Grown-ups often "
+        "forget how quickly little things add up. Small sums saved every day grow into large sums over time. This is why "
+        "children should learn to save small amounts of money while they are young."),
+    QStringLiteral(
+        "Reading aloud to young children every evening builds their vocabulary. A picture book holds many words that parents "
+        "rarely use in ordinary talk, such as names of animals, tools and feelings. When a child hears such a word in a story, "
+        "she meets it together with a picture and a plot, which makes it easier to remember. Children also ask questions "
+        "about the story, and each answer brings more new words. Teachers can often tell which pupils were read to at home. "
+        "Parents who read aloud to their young children every evening help to build the vocabulary of those children. Even "
+        "ten minutes a night makes a difference.")};
+
+// Whether the passage gives sentence `d` as the reason of the point sentence `p`: the point opens
+// with "so", "this is why" or "for this reason" right after it, or it opens with "this is because"
+// or "because" right after the point.
+bool given_as_reason(const dev::items::Text& passage, int d, int p) {
+    static const QRegularExpression result(QStringLiteral("^(so\\b|this is why|that is why|for this reason|for that reason)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression cause(QStringLiteral("^(this is because|that is because|because|the reason is)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto& s = passage.sentences();
+    return (d == p - 1 && result.match(s[p].text).hasMatch()) || (d == p + 1 && cause.match(s[d].text).hasMatch());
+}
+
+// The synsets a word may stand in, by its base forms, in any class.
+QSet<qint64> synsets_of(const QString& word) {
+    QSet<qint64> out;
+    const dev::wordnet::Database* db = dev::wordnet::Database::shared();
+    if (!db) return out;
+    for (const auto pos : {dev::wordnet::Pos::Noun, dev::wordnet::Pos::Verb, dev::wordnet::Pos::Adjective, dev::wordnet::Pos::Adverb})
+        for (const QString& base : db->base_forms(word, pos))
+            for (const qint64 offset : db->sense_offsets(base, pos)) out.insert(offset * 4 + static_cast<int>(pos));
+    return out;
+}
+
+// Whether a choice says its source sentence again: no denial the sentence lacks, and every word
+// of its matter the sentence's own or one that shares a synset with a word of the sentence ("a
+// newer thought links …" of "A newer idea links …"). An opposite swapped in shares none.
+bool says_again(const QString& choice, const QString& sentence) {
+    static const QSet<QString> denials = {"not", "never", "no", "nothing", "none", "cannot"};
+    const QStringList said = words_of(sentence), mine = words_of(choice);
+    for (const QString& w : mine)
+        if (denials.contains(w) && !said.contains(w)) return false;
+    const QSet<QString> own = content_words(sentence);
+    for (const QString& w : content_words(choice)) {
+        if (own.contains(w)) continue;
+        const QSet<qint64> senses = synsets_of(w);
+        if (std::none_of(own.begin(), own.end(), [&senses](const QString& x) { return synsets_of(x).intersects(senses); })) return false;
+    }
+    return true;
+}
+
+int index_of(const dev::items::Text& passage, const dev::items::Sentence* s) {
+    for (int i = 0; i < passage.sentence_count(); ++i)
+        if (&passage.sentences()[i] == s) return i;
+    return -1;
+}
+
+}  // namespace
+
+TEST(TeacherReading, NoWrongChoiceOfAMainPointItemStatesThePoint) {
+    // A wrong choice that shares most of the key's words, that the passage gives as the point's
+    // reason, or that says the point again in other words is a second right answer.
+    struct Kind {
+        const char* type;
+        int mode;
+    } kinds[] = {{"제목_Normal", 1}, {"주제_Normal", 1}, {"요지_Normal", 1}, {"요지_Normal", 2}};
+    int read = 0;
+    for (const QString& passage : every_passage() + kBackingPassages) {
+        const dev::items::Text text(passage);
+        const auto restating = restating_sentences().find(passage);
+        for (const Kind& kind : kinds)
+            for (int variant = 0; variant < 3; ++variant) {
+                const QString made = test::items::item(QString::fromUtf8(kind.type), passage, {{"mode", kind.mode}}, variant);
+                SCOPED_TRACE(std::string(kind.type) + " / " + std::to_string(variant) + "\n" + made.toStdString());
+                const QList<int> answer = test::items::answer_numbers(made);
+                ASSERT_EQ(answer.size(), 1);
+                const QStringList choices = test::items::choice_lines(made);
+                const QString key = choices.value(answer[0] - 1);
+                const QSet<QString> key_words = content_words(key);
+                const int point = index_of(text, source_of(text, key));
+                ASSERT_GE(point, 0);
+                for (int i = 0; i < choices.size(); ++i) {
+                    if (i == answer[0] - 1) continue;
+                    const int from = index_of(text, source_of(text, choices[i]));
+                    // The point, or a sentence near it, turned into its opposite is a sound wrong choice.
+                    if (from == point || !says_again(choices[i], text.sentences()[from].text)) continue;
+                    const QSet<QString> shared = content_words(choices[i]) & key_words;
+                    EXPECT_LE(shared.size() * 2, key_words.size())
+                        << choices[i].toStdString() << ": shares " << QStringList(shared.begin(), shared.end()).join(QLatin1Char(' ')).toStdString();
+                    EXPECT_FALSE(given_as_reason(text, from, point)) << choices[i].toStdString() << ": the point's reason";
+                    const bool restates = restating != restating_sentences().end() &&
+                                          std::find(restating->second.begin(), restating->second.end(), from) != restating->second.end();
+                    EXPECT_FALSE(restates) << choices[i].toStdString() << ": says the point again";
+                    ++read;
+                }
+            }
+    }
+    EXPECT_GT(read, 400);
 }
