@@ -43,6 +43,13 @@ QString without_intro(const Sentence& s, const QString& text) {
     const QString& next = s.tokens[comma + 1].tag;
     if (next.startsWith(QLatin1String("VB")) || next == QLatin1String("MD") || next == QLatin1String("WDT") || next == QLatin1String("WP"))
         return text;
+    // "Light at night, in other words, is …", "A little boredom now and then, though, gives …": a
+    // few words set off by a second comma, with no verb, are an aside after the subject.
+    for (int k = comma + 1; k < s.tokens.size() && k <= comma + 4; ++k) {
+        const QString& tag = s.tokens[k].tag;
+        if (tag.startsWith(QLatin1String("VB")) || tag == QLatin1String("MD")) break;
+        if (s.tokens[k].text == QLatin1String(",")) return text;
+    }
     const QString head = s.text.left(s.tokens[comma].end());
     if (!text.startsWith(head)) return text;
     return capitalized(text.mid(head.size()).trimmed());
