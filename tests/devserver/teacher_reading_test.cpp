@@ -108,6 +108,16 @@ QStringList clause_faults(const QString& clause, const dev::items::Text& passage
     if (verb < 0) out << QStringLiteral("no main verb");
     if (k[0].tag == QLatin1String("VB")) out << QStringLiteral("opens with a bare verb");
     if (k[0].tag == QLatin1String("TO")) out << QStringLiteral("opens with \"to\"");
+    // "Is a kind of pollution that …" of "Light at night, in other words, is …": the choice opens
+    // where its sentence has its verb, the subject before it lost.
+    const dev::items::Sentence* from = source_of(passage, clause);
+    static const QSet<QString> finite = {"VBZ", "VBP", "VBD", "MD"};
+    if (from && !from->tokens.isEmpty() && from->tokens[0].lower != k[0].lower)
+        for (const dev::items::Token& t : from->tokens)
+            if (t.lower == k[0].lower) {
+                if (finite.contains(t.tag)) out << QStringLiteral("no subject: opens with its verb \"%1\"").arg(k[0].text);
+                break;
+            }
     // A clause that opens with a word standing for what came before it ("This allows it", "Its face",
     // "Such changes"), or whose subject is a pronoun after an opening phrase ("Within six weeks it can").
     static const QSet<QString> referring = {"this", "these", "those", "it", "its", "they", "their", "such", "he", "she", "his", "her"};
@@ -321,7 +331,7 @@ TEST(TeacherReading, EveryChoiceIsAWholeSentenceOrTitle) {
                 }
             }
         // A true or false statement stands alone: no "this" or "it" before its verb that stands for
-        // what the passage said before it.
+        // what the passage said before it, and a subject before its verb.
         for (const char* type : {"내용일치_Normal", "내용일치_Hard", "추론_Normal", "추론불가_Normal", "추론_Hard"})
             for (int variant = 0; variant < 2; ++variant) {
                 const QString made = test::items::item(QString::fromUtf8(type), passage, nlohmann::ordered_json::array(), variant);
@@ -332,7 +342,7 @@ TEST(TeacherReading, EveryChoiceIsAWholeSentenceOrTitle) {
                 for (const QString& statement : statements) {
                     const QStringList faults = clause_faults(without_end(statement).toLower(), text);
                     for (const QString& f : faults)
-                        EXPECT_FALSE(f.startsWith(QStringLiteral("refers back")))
+                        EXPECT_FALSE(f.startsWith(QStringLiteral("refers back")) || f.startsWith(QStringLiteral("no subject")))
                             << statement.toStdString() << ": " << f.toStdString();
                     ++read;
                 }
