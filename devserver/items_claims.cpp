@@ -370,6 +370,32 @@ std::optional<std::map<int, QString>> named_referents(const Text& text, int i, b
     static const QHash<QString, Stands> subjects = {{"it", Stands::Thing}, {"they", Stands::Things}, {"he", Stands::Person}, {"she", Stands::Person}};
     static const QHash<QString, Stands> owners = {{"its", Stands::Thing}, {"their", Stands::Things}, {"his", Stands::Person}, {"her", Stands::Person}};
     std::map<int, QString> out;
+    // The words of the subject before its verb or the comma after it, where the main verb is not sure.
+    int inner_to = to;
+    if (v < 0)
+        for (inner_to = from; inner_to + 1 < n && inner_to - from < 6; ++inner_to) {
+            const QString& tag = s.tokens[inner_to + 1].tag;
+            if (comma(s.tokens[inner_to + 1]) || tag.startsWith(QLatin1String("VB")) || tag == QLatin1String("MD")) break;
+        }
+    for (int k = from; k <= inner_to && k < n; ++k) {
+        const QString& w = s.tokens[k].lower;
+        // "Large numbers of them die …", "Long stretches of it are …": the pronoun after "of" named,
+        // without the quantity its name came with ("birds" of "many birds").
+        if (k > from && s.tokens[k - 1].lower == QLatin1String("of") && (w == QLatin1String("it") || w == QLatin1String("them"))) {
+            const auto referent = stands_for(text, i, k, w == QLatin1String("it") ? Stands::Thing : Stands::Things);
+            if (!referent) return std::nullopt;
+            static const QRegularExpression quantity(QStringLiteral("^(?:many|most|some|all|both|several|few|the) "), QRegularExpression::CaseInsensitiveOption);
+            out[k] = QString(referent->name).remove(quantity);
+            continue;
+        }
+        // "Fixing such a problem at this stage costs …": what "such" or "this" points back at inside
+        // the subject has no name to give ("such as" points at nothing).
+        const QString next = k + 1 < n ? s.tokens[k + 1].tag : QString();
+        const bool such = w == QLatin1String("such") && k + 1 < n && s.tokens[k + 1].lower != QLatin1String("as");
+        const bool pointing = (w == QLatin1String("this") || w == QLatin1String("these") || w == QLatin1String("those")) &&
+                              (next.startsWith(QLatin1String("NN")) || next.startsWith(QLatin1String("JJ")));
+        if (such || pointing) return std::nullopt;
+    }
     for (int k = from; k <= to && k < n; ++k) {
         const Token& t = s.tokens[k];
         const QString& w = t.lower;
