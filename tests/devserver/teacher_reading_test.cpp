@@ -130,6 +130,23 @@ QStringList clause_faults(const QString& clause, const dev::items::Text& passage
     if (verb > 1 && !aside && subjects.contains(k[verb - 1].lower) && !k[verb - 2].tag.startsWith(QLatin1String("VB")) &&
         k[verb - 2].tag != QLatin1String("IN") && k[verb - 2].tag != QLatin1String("TO"))
         out << QStringLiteral("refers back: \"%1\" for its subject").arg(k[verb - 1].text);
+    // "Long stretches of it are …", "Fixing such a problem at this stage costs …": a word inside the
+    // subject that stands for what came before (not "such as"), after a phrase that opens the
+    // clause ("In this way, …") and before the first word that may be its verb.
+    int subject_from = 1;
+    if (k[0].tag == QLatin1String("IN") || k[0].tag.startsWith(QLatin1String("RB")) || k[0].lower == QLatin1String("every"))
+        for (int i = 1; i < verb; ++i)
+            if (k[i].text == QLatin1String(",")) {
+                subject_from = i + 1;
+                break;
+            }
+    for (int i = subject_from; i < verb && !verb_in_use(k, i, false); ++i) {
+        const bool of_pronoun = k[i - 1].lower == QLatin1String("of") && (k[i].lower == QLatin1String("it") || k[i].lower == QLatin1String("them"));
+        const bool such = k[i].lower == QLatin1String("such") && i + 1 < n && k[i + 1].lower != QLatin1String("as");
+        const bool pointing = (k[i].lower == QLatin1String("this") || k[i].lower == QLatin1String("these")) && i + 1 < n &&
+                              (k[i + 1].tag.startsWith(QLatin1String("NN")) || k[i + 1].tag.startsWith(QLatin1String("JJ")));
+        if (of_pronoun || such || pointing) out << QStringLiteral("refers back: \"%1\" in its subject").arg(k[i].text);
+    }
     // Cut before the rest of its clause: the passage's sentence goes on after the choice's last word.
     const dev::items::Sentence* source = source_of(passage, clause);
     if (!source) return out;
