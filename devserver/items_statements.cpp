@@ -70,7 +70,12 @@ QString with_less_detail(const Sentence& s) {
                                          "proudly", "slowly", "easily", "certainly", "surely", "indeed"};
     std::map<int, QString> cut;
     for (int i = 1; i < s.tokens.size(); ++i)
-        if (s.tokens[i].tag.startsWith(QLatin1String("RB")) && detail.contains(s.tokens[i].lower)) cut[i] = QString();
+        if (s.tokens[i].tag.startsWith(QLatin1String("RB")) && detail.contains(s.tokens[i].lower)) {
+            // … but not half of a phrase: "now and then", "now that", "even though", "even if", "even so".
+            static const QSet<QString> joined = {"and", "that", "though", "if", "so", "then"};
+            if (i + 1 < s.tokens.size() && joined.contains(s.tokens[i + 1].lower)) continue;
+            cut[i] = QString();
+        }
     static const QSet<QString> places = {"in", "on", "at", "during", "within", "across", "over", "throughout"};
     int end = static_cast<int>(s.tokens.size()) - 1;
     while (end > 0 && s.tokens[end].pos == QLatin1String("PUNCT")) --end;

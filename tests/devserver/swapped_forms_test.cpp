@@ -330,5 +330,8 @@ TEST(SwappedForms, ASentenceWithLessDetailStillSaysWhatItSays) {
          "In reality, the brain cannot focus on two demanding tasks at the same time."},
         {"Many office workers are proud of their ability to do several things at once.",
          "Many office workers are proud of their ability to do several things at once."},
+        // An adverb that is half of a phrase ("now and then", "even though") stays with it.
+        {"A little boredom now and then gives the mind the quiet space it needs.", "A little boredom now and then gives the mind the quiet space it needs."},
+        {"She kept walking even though her feet hurt.", "She kept walking even though her feet hurt."},
     }, dev::items::with_less_detail);
 }
