@@ -38,6 +38,11 @@ QString without_intro(const Sentence& s, const QString& text) {
     for (int i = 0; i < comma; ++i)
         if (s.tokens[i].tag.startsWith(QLatin1String("VB")) || s.tokens[i].tag == QLatin1String("MD") || s.tokens[i].tag == QLatin1String("WRB"))
             return text;
+    // A phrase that sets the fact in a time now past ("A century ago,", "In 1450,", "In the 1880s,")
+    // is what makes it true: "Almost anyone could see the Milky Way" is not.
+    static const QRegularExpression year(QStringLiteral("^\\d{4}s?$"));
+    for (int i = 0; i < comma; ++i)
+        if (s.tokens[i].lower == QLatin1String("ago") || year.match(s.tokens[i].text).hasMatch()) return text;
     if (s.tokens[comma + 1].tag.startsWith(QLatin1String("PRP"))) return text;
     // "The first bicycles, built in …, had …": the words before the comma are the subject.
     const QString& next = s.tokens[comma + 1].tag;
