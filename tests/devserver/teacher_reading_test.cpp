@@ -507,3 +507,30 @@ TEST(TeacherReading, NoWrongChoiceOfAMainPointItemStatesThePoint) {
     }
     EXPECT_GT(read, 400);
 }
+
+TEST(TeacherReading, AStatementKeepsTheTimeItsFactHoldsFor) {
+    // "A century ago, almost anyone could … see the Milky Way" is true; without its opening phrase
+    // it says the opposite of the passage's "Today, … cannot see it". A phrase that sets a fact in
+    // a time now past ("… ago", "In 1450", "In the 1880s") stays with every statement of its sentence.
+    static const QRegularExpression past(QStringLiteral("^([^,]*\\b(?:ago|in (?:the )?\\d{4}s?)\\b[^,]*),"), QRegularExpression::CaseInsensitiveOption);
+    int read = 0;
+    for (const QString& passage : every_passage()) {
+        const dev::items::Text text(passage);
+        for (const char* type : {"내용일치_Normal", "내용일치_Hard", "추론_Normal", "추론불가_Normal", "추론_Hard"})
+            for (int variant = 0; variant < 3; ++variant) {
+                const QString made = test::items::item(QString::fromUtf8(type), passage, nlohmann::ordered_json::array(), variant);
+                SCOPED_TRACE(std::string(type) + " / " + std::to_string(variant) + "\n" + made.toStdString());
+                QStringList statements = test::items::choice_lines(made);
+                static const QRegularExpression question(QStringLiteral("^\\(\\d\\) (.+) ❮ T / F ❯$"), QRegularExpression::MultilineOption);
+                for (auto it = question.globalMatch(made); it.hasNext();) statements << it.next().captured(1);
+                for (const QString& statement : statements) {
+                    const dev::items::Sentence* from = source_of(text, statement);
+                    const auto m = from ? past.match(from->text) : QRegularExpressionMatch();
+                    if (!m.hasMatch()) continue;
+                    EXPECT_TRUE(statement.toLower().contains(m.captured(1).toLower())) << statement.toStdString() << " without \"" << m.captured(1).toStdString() << "\"";
+                    ++read;
+                }
+            }
+    }
+    EXPECT_GT(read, 10);
+}
