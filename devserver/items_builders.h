@@ -200,6 +200,34 @@ QStringList passage_connectives(const Text& text);
 QString claim_clause(const Text& text, int sentence);
 // The clause of a sentence's text as above (for a sentence already rewritten).
 QString claim_of(const QString& sentence);
+// What a sentence claims, as claim_clause says it, where it turns: the clause after ", but" or ",
+// yet", the main clause beside an "although" clause, its subject named where the turned clause
+// says "it" or "they" for it; the whole clause where the turned one cannot stand alone.
+QString point_claim(const Text& text, int sentence);
+// The claim of a sentence as tokens: those it keeps ([first, last]) and what becomes of the others
+// (the conceded clause taken out, the turned clause's pronoun named), for an item that rewrites
+// the claim word by word; all tokens and no change where the sentence does not turn.
+struct ClaimCut {
+    int first = 0, last = -1;
+    std::map<int, QString> replacements;
+};
+ClaimCut claim_cut(const Sentence& s);
+// Whether the words k[from..to] name a person (1), a thing (0) or may name either (-1): a pronoun
+// of a person, or a noun whose commonest sense is one of the lexicographer file noun.person
+// (items_senses.cpp).
+int person_object(const QList<Token>& k, int from, int to);
+// A rewriting of the sentence numbered `sentence` (its own words, or its words said otherwise, a
+// fact turned) that stands alone: where its subject says "it", "they", "its", "their", "he" or
+// "she" for what a sentence before it named, that name in its place ("Owls have …" for "They have
+// …"); nullopt where it stands for something no sentence names as a subject, or where the subject
+// says "this", "these" or "such" for what came before. A rewriting that keeps the sentence's
+// opening clause (`own_opening`) keeps a pronoun that clause names ("When a volcano erupts, it …").
+std::optional<QString> standing_alone(const Text& text, int sentence, const QString& version, bool own_opening);
+// The point's claim quoted as an explanation quotes it: its first `words` words, "…" when cut.
+QString point_quote(const Text& text, int words = 8);
+// As point_claim, for a rewriting of the sentence `original` (its words said otherwise, a fact
+// turned), whose commas stand where the original's do.
+QString turned_claim_of(const Sentence& original, const QString& rewritten);
 // A claim as a choice states it: its main clause (without an opening phrase of time or place),
 // cut near `max_words` where a phrase or clause ends.
 QString stated_claim(const QString& clause, int max_words);

@@ -332,9 +332,6 @@ QString contradicted_sentence(const Text& text, int sentence, ItemRng& rng) {
     return negated_sentence(s);
 }
 
-namespace {
-
-// Words that deny: a clause holding one is never denied again.
 bool denies(const Sentence& s, int i) {
     static const QSet<QString> words = {"not", "n't", "never", "no", "nothing", "none", "nobody", "nowhere", "neither", "nor",
                                         "hardly", "rarely", "seldom", "barely", "scarcely", "without", "cannot"};
@@ -370,6 +367,19 @@ int main_verb(const Sentence& s) {
             const bool verb_follows = i + 1 < s.tokens.size() && (s.tokens[i + 1].tag == QLatin1String("VBP") ||
                                                                   s.tokens[i + 1].tag == QLatin1String("VBZ") || s.tokens[i + 1].tag == QLatin1String("MD"));
             if (verb_follows || !after_its_subject) return Read::Noun;
+            // "Small sums saved every day grow …": a past form after its noun that a present verb
+            // of the same clause follows is a participle of the subject; not a verb whose object
+            // takes a bare infinitive ("Parents helped children grow").
+            static const QSet<QString> bare_infinitive = {"help", "make", "let", "see", "watch", "hear", "have", "feel", "notice"};
+            if (t.tag == QLatin1String("VBD") && s.tokens[i - 1].tag.startsWith(QLatin1String("NN")))
+                for (int k = i + 1; k < s.tokens.size(); ++k) {
+                    const Token& next = s.tokens[k];
+                    if (next.text == QLatin1String(",") || next.tag == QLatin1String("CC") || next.tag == QLatin1String("PRP") ||
+                        next.tag == QLatin1String("TO") || opens_clause.contains(next.lower) || next.tag == QLatin1String("VBD"))
+                        break;
+                    const bool bare = next.tag == QLatin1String("VB") && !bare_infinitive.contains(t.lemma.toLower());
+                    if (next.tag == QLatin1String("VBP") || next.tag == QLatin1String("VBZ") || bare) return Read::Noun;
+                }
         }
         return after_its_subject ? Read::Main : Read::Unsure;
     };
@@ -379,12 +389,20 @@ int main_verb(const Sentence& s) {
         const Token& t = s.tokens[i];
         // A comma closes an opening clause without a finite verb of its own ("While writing reports, …").
         if (t.text == QLatin1String(",")) pending = 0;
-        if (t.tag != QLatin1String("DT") && (opens_clause.contains(t.lower) || may_be_preposition.contains(t.lower))) {
+        // "Each time paper goes through this process, …" opens a clause as "when" does.
+        const bool each_time = t.lower == QLatin1String("time") && i > 0 &&
+                               (s.tokens[i - 1].lower == QLatin1String("each") || s.tokens[i - 1].lower == QLatin1String("every"));
+        // ", though," set off by commas is an adverb: it opens nothing.
+        const bool aside = t.lower == QLatin1String("though") && i > 0 && i + 1 < s.tokens.size() &&
+                           s.tokens[i - 1].text == QLatin1String(",") && s.tokens[i + 1].text == QLatin1String(",");
+        if (each_time || (!aside && t.tag != QLatin1String("DT") && (opens_clause.contains(t.lower) || may_be_preposition.contains(t.lower)))) {
             pending = opens_clause.contains(t.lower) ? 1 : 2;
             continue;
         }
+        // A base form after the participle's phrase is the verb the tagger did not read as present ("… every day grow").
+        const bool after_participle = subject_end >= 0 && t.tag == QLatin1String("VB") && s.tokens[i - 1].tag.startsWith(QLatin1String("NN"));
         const bool finite = t.tag == QLatin1String("VBZ") || t.tag == QLatin1String("VBP") || t.tag == QLatin1String("VBD") ||
-                            t.tag == QLatin1String("MD");
+                            t.tag == QLatin1String("MD") || after_participle;
         if (!finite) continue;
         if (pending) {
             if (pending == 2 && fallback < 0) fallback = i;
@@ -401,8 +419,6 @@ int main_verb(const Sentence& s) {
     return fallback >= 0 && read(fallback) == Read::Main ? fallback : -1;
 }
 
-}  // namespace
-
 QString negated_sentence(const Sentence& s) {
     static const QRegularExpression negated(QStringLiteral("\\b(is|are|was|were|do|does|did|will|would|should|could) not\\b|\\bcannot\\b"));
     if (const auto m = negated.match(s.text); m.hasMatch())
@@ -418,6 +434,9 @@ QString negated_sentence(const Sentence& s) {
         const Token& t = s.tokens[i];
         if (!denies(s, i)) continue;
         if (!taken_back.contains(t.lower)) return s.text;
+        // "almost nothing" has no opposite of that form ("almost something"); "almost never" has one.
+        static const QSet<QString> graders = {"almost", "nearly", "virtually", "practically"};
+        if (i > 0 && graders.contains(s.tokens[i - 1].lower) && t.lower != QLatin1String("never")) return s.text;
         std::map<int, QString> rep;
         if (t.lower == QLatin1String("no") && i + 1 < s.tokens.size() && s.tokens[i + 1].lower == QLatin1String("one"))
             rep = {{i, QStringLiteral("someone")}, {i + 1, QString()}};
@@ -454,7 +473,8 @@ QString negated_sentence(const Sentence& s) {
     if (t.tag == QLatin1String("MD") || aux.contains(t.lower)) return s.text;
     const QString lemma = t.lemma.toLower();
     if (t.tag == QLatin1String("VBZ")) return with_replacements(s, {{i, QStringLiteral("does not ") + lemma}});
-    if (t.tag == QLatin1String("VBP")) return with_replacements(s, {{i, QStringLiteral("do not ") + lemma}});
+    // A base form as the main verb is a present one of a plural subject ("sums saved every day grow").
+    if (t.tag == QLatin1String("VBP") || t.tag == QLatin1String("VB")) return with_replacements(s, {{i, QStringLiteral("do not ") + lemma}});
     return with_replacements(s, {{i, QStringLiteral("did not ") + lemma}});
 }
 

@@ -34,9 +34,7 @@ bool has_modal(const QString& clause) {
 
 // Whether the words hold a finite verb or a modal as the tagger reads them.
 bool has_finite_verb(const QString& words) {
-    const Text own(words + QLatin1Char('.'));
-    if (own.sentence_count() != 1) return true;
-    const auto& tokens = own.sentences()[0].tokens;
+    const QList<Token> tokens = tagged_words(words + QLatin1Char('.'));
     return std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
         return t.tag == QLatin1String("MD") || t.tag == QLatin1String("VBD") || t.tag == QLatin1String("VBP") ||
                t.tag == QLatin1String("VBZ");
@@ -67,43 +65,111 @@ QStringList with_its_verb(const QStringList& head, const QStringList& rest) {
     return head;
 }
 
-// A long clause cut where a topic or title would end: before "rather than", "because", … .
-QString shortened(const QString& clause, int max_words) {
-    QStringList words = clause.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+// Whether the first words of a clause, cut before the rest (`tokens` are the whole clause's, the
+// head its first `length` characters), read as a clause of their own: a main verb, not only the
+// verb of a clause after "who", "which", "that" or "after" ("people who were shown a photo"), and
+// a verb for every clause it opens ("believe that children"); no last word that opens what was
+// cut (a preposition, an article, a conjunction: "should look first at"), nor a verb that loses
+// what follows it ("may find", "can cost") unless a comma closed it; no comparison cut before its
+// "than" or its second "as" ("may say less about boredom").
+bool whole_head(const QList<Token>& tokens, int length, bool at_comma) {
+    int n = 0;
+    while (n < tokens.size() && tokens[n].end() <= length) ++n;
+    if (n == 0) return false;
+    auto finite = [&tokens](int i) {
+        const QString& tag = tokens[i].tag;
+        return tag == QLatin1String("VBZ") || tag == QLatin1String("VBP") || tag == QLatin1String("VBD") || tag == QLatin1String("MD");
+    };
+    static const QSet<QString> subordinators = {"when", "if", "because", "while", "although", "though", "once", "unless", "whereas", "whether"};
+    // "after lunch" is a phrase, "after the chairs have left" a clause: a finite verb within a few words.
+    static const QSet<QString> may_be_prepositions = {"after", "before", "since", "until"};
+    auto opens_clause = [&](int i) {
+        const Token& t = tokens[i];
+        const bool infinitive = i + 1 < tokens.size() && tokens[i + 1].tag == QLatin1String("TO");  // "how to", "what to"
+        if (t.tag == QLatin1String("WP") || t.tag == QLatin1String("WDT") || t.tag == QLatin1String("WRB")) return !infinitive;
+        if (subordinators.contains(t.lower) || (t.lower == QLatin1String("that") && t.tag != QLatin1String("DT"))) return true;
+        if (!may_be_prepositions.contains(t.lower)) return false;
+        for (int j = i + 1; j < tokens.size() && j <= i + 5 && tokens[j].text != QLatin1String(","); ++j)
+            if (finite(j)) return true;
+        return false;
+    };
+    bool main = false, opened = false;
+    for (int i = 0; i < n; ++i) {
+        if (opens_clause(i)) {
+            opened = true;
+            continue;
+        }
+        if (!finite(i)) continue;
+        if (opened) {
+            opened = false;
+            continue;
+        }
+        main = true;
+    }
+    // … and every clause opened has its verb ("believe that children", "than about how closely").
+    if (!main || opened) return false;
+    const Token& last = tokens[n - 1];
+    static const QSet<QString> open_ends = {"IN", "TO", "DT", "CC", "PRP$", "MD", "WDT", "WP", "WRB", "RP", "POS", "EX", "PDT"};
+    if (open_ends.contains(last.tag) || (!at_comma && last.tag.startsWith(QLatin1String("VB")))) return false;
+    // The rest of the cut clause: up to its next comma.
+    int rest_end = n;
+    while (rest_end < tokens.size() && tokens[rest_end].text != QLatin1String(",")) ++rest_end;
+    auto rest_has = [&](const QString& word) {
+        for (int i = n; i < rest_end; ++i)
+            if (tokens[i].lower == word) return true;
+        return false;
+    };
+    bool compares = false, than = false;
+    int as_count = 0;
+    for (int i = 0; i < n; ++i) {
+        const Token& t = tokens[i];
+        compares = compares || t.tag == QLatin1String("JJR") || t.tag == QLatin1String("RBR") || t.lower == QLatin1String("more") ||
+                   t.lower == QLatin1String("less") || t.lower == QLatin1String("fewer");
+        than = than || t.lower == QLatin1String("than");
+        if (t.lower == QLatin1String("as")) ++as_count;
+    }
+    if (compares && !than && rest_has(QStringLiteral("than"))) return false;
+    return as_count % 2 == 0 || !rest_has(QStringLiteral("as"));
+}
+
+// A long clause cut where a topic or title would end: before "rather than", "because", … , where
+// the words kept read as a clause of their own; the whole clause where no cut does.
+QString shortened(const QString& whole, int max_words) {
+    const QString clause = whole.simplified();
+    const QStringList words = clause.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     // A clause a few words over the limit is kept whole: a cut there often leaves a clause
     // without its verb ("… found that patients").
     if (words.size() <= max_words + 3) return clause;
-    // A comparison the limit would split ("may say less about boredom" of "… less about boredom
-    // than about how closely we are tied to one another") says the opposite of the clause: a
-    // clause a little longer is kept whole.
-    static const QSet<QString> compared = {"less", "more", "fewer"};
-    const int than_at = static_cast<int>(words.indexOf(QStringLiteral("than")));
-    if (than_at > 0 && than_at < max_words && words.size() <= max_words + 6 &&
-        std::any_of(words.begin(), words.begin() + than_at, [](const QString& w) { return compared.contains(w.toLower()); }))
-        return clause;
-    auto cut_words = [&words, max_words] {
-        // The first words, ending on a word that carries meaning.
-        QStringList head = words.mid(0, max_words);
-        auto weak = [](const QString& w) {
-            QString t = w.toLower();
-            while (!t.isEmpty() && !t.back().isLetter()) t.chop(1);
-            // Nouns the function words hold close a phrase as any noun does ("the easiest way").
-            static const QSet<QString> nouns = {"way", "ways", "thing", "things", "lot", "lots", "kind", "sort", "ones"};
-            return t.isEmpty() || (is_function_word(t) && !nouns.contains(t)) || w.endsWith(QLatin1Char(',')) ||
-                   w.endsWith(QLatin1String("'s")) ||
-                   w.endsWith(QStringLiteral("’s"));
-        };
-        // Cut before the phrase or clause the limit would break ("… of rice on [volcanic land]").
+    const QList<Token> tokens = tagged_words(clause + QLatin1Char('.'));
+    auto sound = [&tokens](const QString& head, bool at_comma) {
+        return !head.isEmpty() && whole_head(tokens, static_cast<int>(head.size()), at_comma);
+    };
+    // Words that end nothing: a cut drops them from its end.
+    auto weak = [](const QString& w) {
+        QString t = w.toLower();
+        while (!t.isEmpty() && !t.back().isLetter()) t.chop(1);
+        // Nouns the function words hold close a phrase as any noun does ("the easiest way").
+        static const QSet<QString> nouns = {"way", "ways", "thing", "things", "lot", "lots", "kind", "sort", "ones"};
+        return t.isEmpty() || (is_function_word(t) && !nouns.contains(t)) || w.endsWith(QLatin1Char(',')) ||
+               w.endsWith(QLatin1String("'s")) || w.endsWith(QStringLiteral("’s"));
+    };
+    // The first words up to the limit, cut before the phrase or clause the limit would break ("… of
+    // rice on [volcanic land]"), the limit itself last; a few words over it where none within does.
+    auto cut_words = [&] {
         static const QSet<QString> openers = {"of", "on", "in", "at", "with", "for", "to", "from", "by", "into",
                                               "that", "which", "who", "where", "when", "than", "as"};
-        for (int j = static_cast<int>(head.size()) - 1; j >= 5; --j)
-            if (openers.contains(head[j].toLower())) {
-                head = head.mid(0, j);
-                break;
-            }
-        head = with_its_verb(head, words.mid(head.size()));
-        while (head.size() > 3 && weak(head.back())) head.removeLast();
-        return head.join(QLatin1Char(' '));
+        std::vector<int> ends;
+        for (int j = max_words - 1; j >= 5; --j)
+            if (openers.contains(words[j].toLower())) ends.push_back(j);
+        ends.push_back(max_words);
+        for (int j = max_words + 1; j <= max_words + 3 && j < words.size(); ++j) ends.push_back(j);
+        for (const int j : ends) {
+            QStringList head = with_its_verb(words.mid(0, j), words.mid(j));
+            while (head.size() > 3 && weak(head.back())) head.removeLast();
+            const QString joined = head.join(QLatin1Char(' '));
+            if (sound(joined, false)) return joined;
+        }
+        return clause;
     };
     static const QRegularExpression cut(
         QStringLiteral(",| rather than | because | while | unless | although | so that | when | if | and "));
@@ -120,6 +186,8 @@ QString shortened(const QString& clause, int max_words) {
         // hatched sea turtles, which crawl toward the brightest horizon" of "…, often head for …").
         static const QRegularExpression aside(QStringLiteral(", (?:which|who|whose|where) "));
         if (const auto a = aside.match(head); a.hasMatch() && !has_finite_verb(head.left(a.capturedStart(0)))) continue;
+        const bool at_comma = kept.size() == head_words.size() && m.captured(0) == QLatin1String(",");
+        if (!sound(head, at_comma)) continue;
         if (n >= 5 && n <= max_words) return head;
         if (over.isEmpty() && n > max_words && n <= max_words + 3) over = head;
     }
@@ -133,13 +201,16 @@ std::vector<int> details(const Text& text, int topic) {
         const QString& sentence = text.sentences()[i].text;
         if (i == topic || sentence.contains(QLatin1Char('"')) || sentence.contains(QChar(0x201C)) || sentence.endsWith(QLatin1Char('?')))
             continue;
+        // Nor one that tells the reader to do something ("Imagine a map of your town …"): no topic says that.
+        if (!text.sentences()[i].tokens.isEmpty() && text.sentences()[i].tokens[0].tag == QLatin1String("VB")) continue;
         out.push_back(i);
     }
     return out;
 }
 
-// The main clause of a clause that opens with a phrase or clause of time, place or way ("for
-// forty years, …", "each time we recall an experience, …"): what a topic or title states.
+// The main clause of a clause that opens with a phrase or clause of time, place, way or purpose
+// ("for forty years, …", "each time we recall an experience, …", "to remove the ink, …"): what a
+// topic or title states.
 QString main_clause(const QString& whole) {
     // "(Since then) I have learned that …": what the writer came to know is the claim.
     static const QRegularExpression learned(
@@ -149,7 +220,7 @@ QString main_clause(const QString& whole) {
     const auto known = learned.match(whole);
     const QString clause = known.hasMatch() ? known.captured(1) : whole;
     static const QRegularExpression opener(
-        QStringLiteral("^(?:(?:when|if|as|because|although|though|while|once|after|before|since|unless|each time|every time|"
+        QStringLiteral("^(?:(?:when|if|as|because|although|though|while|once|after|before|since|unless|each time|every time|to|"
                        "for|in|on|at|over|during|by|with|within|throughout|across|under|among|despite|until|from|after|today|now|then)"
                        "\\b[^,]*),\\s+(.*)$"),
         QRegularExpression::CaseInsensitiveOption);
@@ -193,9 +264,17 @@ struct TopicChoices {
 
 // The topic's choices: the topic sentence restated, its clause turned, two details, framed
 // words; `form` writes each clause as the choice ("how …", a title, a Korean sentence).
-TopicChoices topic_choices(const ItemContext& c, const std::function<QString(const QString&)>& form) {
+TopicChoices topic_choices(const ItemContext& c, const std::function<QString(const QString&)>& form, bool claims = false) {
     const int t = c.text.topic_sentence();
-    const QString topic_quote = quoted(c.text.sentences()[t].text);
+    const QString topic_quote = point_quote(c.text);
+    // The point says its claim: where its sentence turns, the clause it turns to; a sentence's "it"
+    // or "they" named where the passage names it. A detail that says "this" or "it" for what no
+    // sentence names is no choice (an empty one); the point is its key all the same.
+    auto claim_in = [&c, t](int sentence, const QString& version) {
+        const auto alone = standing_alone(c.text, sentence, version, false);
+        if (sentence == t) return turned_claim_of(c.text.sentences()[t], alone.value_or(version));
+        return alone ? claim_of(*alone) : QString();
+    };
     TopicChoices out;
     QSet<QString> seen;
     auto add = [&](const QString& clause, const QString& reason) {
@@ -206,7 +285,7 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
         out.choices << choice;
         out.reasons << reason;
     };
-    add(claim_of(restated_sentence(c.text, t)), QStringLiteral("정답. 글의 핵심 문장 ‘%1’의 내용을 담았다.").arg(topic_quote));
+    add(claim_in(t, restated_sentence(c.text, t)), QStringLiteral("정답. 글의 핵심 문장 ‘%1’의 내용을 담았다.").arg(topic_quote));
     // A turned clause is a wrong choice only where the turned word is still in the choice.
     // A choice cut short before its turned word ("… Gives the Mind the Quiet Space" of "… the Quiet
     // Space It Needs to Create") says only words the right one says: no wrong choice.
@@ -215,34 +294,48 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
         const QStringList words = choice.toLower().split(apart, Qt::SkipEmptyParts);
         return QSet<QString>(words.begin(), words.end());
     };
-    auto turned_shows = [&form, &c, &words_of](const QString& turned, int sentence) {
-        const QString own = form(claim_clause(c.text, sentence));
-        const QString restated = form(claim_of(restated_sentence(c.text, sentence)));
+    auto turned_shows = [&form, &c, &words_of, &claim_in](const QString& turned, int sentence) {
+        const QString plain = claim_in(sentence, c.text.sentences()[sentence].text);
+        const QString own = form(plain);
+        const QString restated = form(claim_in(sentence, restated_sentence(c.text, sentence)));
         const QString shown = form(turned);
-        return turned != claim_clause(c.text, sentence) && shown != own && shown != restated &&
+        return turned != plain && shown != own && shown != restated &&
                !words_of(own).unite(words_of(restated)).contains(words_of(shown));
     };
-    const QString turned = claim_of(contradicted_sentence(c.text, t, c.rng));
-    if (turned_shows(turned, t)) add(turned, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(topic_quote));
-    // The details in an order of the item's own: a re-issue or extra choices take others.
+    // A fact of the claim turned: a turn in the conceded clause leaves the claim as it was, so
+    // another try may find one in the claim.
+    for (int tries = 0; tries < 3; ++tries) {
+        const QString turned = claim_in(t, contradicted_sentence(c.text, t, c.rng));
+        if (!turned_shows(turned, t)) continue;
+        add(turned, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(topic_quote));
+        break;
+    }
+    // The details in an order of the item's own: a re-issue or extra choices take others. A
+    // sentence that says the point again or backs it is a second right answer, never a wrong one.
     std::vector<int> others = details(c.text, t);
     c.rng.shuffle(others);
     QSet<int> used_details;
     for (const int d : others) {
         if (out.choices.size() >= 4) break;
+        if (backs_the_point(c.text, d)) continue;
         used_details.insert(d);
-        add(claim_of(restated_sentence(c.text, d)),
+        add(claim_in(d, restated_sentence(c.text, d)),
             QStringLiteral("오답. ‘%1’는 글의 일부 내용일 뿐이다.").arg(quoted(c.text.sentences()[d].text)));
     }
-    // A detail turned into its opposite only where the detail is not a choice already: the two
-    // side by side would point at each other.
-    for (const int d : others) {
-        if (used_details.contains(d)) continue;
-        const QString wrong = claim_of(contradicted_sentence(c.text, d, c.rng));
-        if (turned_shows(wrong, d))
+    // A sentence turned into its opposite only where it is not a choice already: the two side by
+    // side would point at each other; a passage too short for five choices takes them too. A
+    // sentence that backs the point, turned, says the point's opposite.
+    auto add_turned = [&](int d) {
+        const QString wrong = claim_in(d, contradicted_sentence(c.text, d, c.rng));
+        if (!wrong.isEmpty() && turned_shows(wrong, d))
             add(wrong, QStringLiteral("오답. 글의 ‘%1’와 반대되는 내용이다.").arg(quoted(c.text.sentences()[d].text)));
-    }
-    for (const QString& f : framed_topics(c.text)) add(f, QStringLiteral("오답. 글에서 다루지 않는 내용이다."));
+    };
+    for (const int d : others)
+        if (!used_details.contains(d)) add_turned(d);
+    if (!claims)
+        for (const QString& f : framed_topics(c.text)) add(f, QStringLiteral("오답. 글에서 다루지 않는 내용이다."));
+    for (const int d : others)
+        if (used_details.contains(d)) add_turned(d);
     return out;
 }
 
@@ -296,8 +389,15 @@ QString title_case(const QString& phrase) {
 
 QString stated_claim(const QString& clause, int max_words) { return shortened(main_clause(clause), max_words); }
 
+QString point_quote(const Text& text, int words) {
+    const Sentence& point = text.sentences()[text.topic_sentence()];
+    // A sentence that does not turn is quoted as it stands, its linking adverbial with it.
+    if (claim_cut(point).replacements.empty()) return quoted(point.text, words);
+    return quoted(capitalized(point_claim(text, text.topic_sentence())), words);
+}
+
 QString topic_phrase(const ItemContext& c) {
-    const QString clause = main_clause(claim_clause(c.text, c.text.topic_sentence()));
+    const QString clause = main_clause(point_claim(c.text, c.text.topic_sentence()));
     return lead_word(clause) + shortened(clause, 16);
 }
 
@@ -322,12 +422,12 @@ ChoiceItem gist_item(const ItemContext& c, bool korean) {
         const QString main = main_clause(clause);
         return korean ? QStringLiteral("‘%1’라는 것이 필자의 주장이다.").arg(shortened(main, 16))
                       : QStringLiteral("The writer argues that %1.").arg(shortened(main, 16));
-    });
+    }, true);
     ChoiceItem item = item_of(t, QStringLiteral("윗글의 요지로 가장 적절한 것은?"), c.rng);
     const int topic = c.text.topic_sentence();
     item.explanation = QStringLiteral("필자는 ‘%1’라고 말하며, 이것이 글 전체를 이끄는 요지이다. 나머지 선택지는 글의 일부 내용만 다루거나 "
                                       "글의 내용과 반대된다.")
-                           .arg(quoted(c.text.sentences()[topic].text, 12));
+                           .arg(point_quote(c.text, 12));
     const QString vocab = vocabulary_line(known_lemmas(c.text, topic));
     if (!vocab.isEmpty()) item.explanation += QLatin1Char('\n') + vocab;
     return item;
@@ -343,147 +443,7 @@ QString build_요지(const ItemContext& c) {
            item.answer_numerals() + QStringLiteral("\n\nExplanation: ") + item.explanation;
 }
 
-// ---- statements ----
-
-namespace {
-// A sentence's text without the phrase of time, place or way that opens it ("Every year,", "In
-// this way,"): a few words before the first comma, no verb among them, and after them neither a
-// pronoun that would lose what it stands for nor a verb that would lose its subject.
-QString without_intro(const Sentence& s, const QString& text) {
-    int comma = -1;
-    for (int i = 0; i < s.tokens.size() && i <= 6; ++i)
-        if (s.tokens[i].text == QLatin1String(",")) {
-            comma = i;
-            break;
-        }
-    if (comma <= 0 || comma + 1 >= s.tokens.size()) return text;
-    static const QSet<QString> subordinators = {"if", "because", "although", "though", "while", "since", "as", "once", "unless", "whereas"};
-    if (subordinators.contains(s.tokens[0].lower)) return text;
-    // It opens with a preposition or an adverb ("Over time,", "Today,"), or names a time ("Every
-    // year,", "Last summer,"); words of another kind are the subject ("Memories, in other words, …").
-    static const QSet<QString> times = {"year", "years", "day", "days", "week", "weeks", "month", "months", "time", "times",
-                                        "morning", "evening", "night", "afternoon", "summer", "winter", "spring", "autumn",
-                                        "fall", "century", "centuries", "decade", "decades", "hour", "hours", "moment",
-                                        "today", "yesterday", "tomorrow", "now", "weekend", "season"};
-    const QString& lead = s.tokens[0].tag;
-    bool opens_well = lead == QLatin1String("IN") || lead.startsWith(QLatin1String("RB")) || lead == QLatin1String("TO") ||
-                      lead == QLatin1String("CD");
-    for (int i = 0; i < comma && !opens_well; ++i) opens_well = times.contains(s.tokens[i].lower);
-    if (!opens_well) return text;
-    for (int i = 0; i < comma; ++i)
-        if (s.tokens[i].tag.startsWith(QLatin1String("VB")) || s.tokens[i].tag == QLatin1String("MD") || s.tokens[i].tag == QLatin1String("WRB"))
-            return text;
-    if (s.tokens[comma + 1].tag.startsWith(QLatin1String("PRP"))) return text;
-    // "The first bicycles, built in …, had …": the words before the comma are the subject.
-    const QString& next = s.tokens[comma + 1].tag;
-    if (next.startsWith(QLatin1String("VB")) || next == QLatin1String("MD") || next == QLatin1String("WDT") || next == QLatin1String("WP"))
-        return text;
-    const QString head = s.text.left(s.tokens[comma].end());
-    if (!text.startsWith(head)) return text;
-    return capitalized(text.mid(head.size()).trimmed());
-}
-
-// A sentence as a statement of its own: without the connective that tied it to the one before.
-QString as_statement(const QString& sentence) {
-    const QString end = sentence.trimmed().endsWith(QLatin1Char('?')) ? QStringLiteral("?") : QStringLiteral(".");
-    return capitalized(claim_of(sentence)) + end;
-}
-
-}  // namespace
-
-// A sentence with less of its detail, which it still implies: without an adverb of time or manner
-// ("could now share", "fell sharply") and a closing phrase of time or place ("… in a single day").
-QString with_less_detail(const Sentence& s) {
-    static const QSet<QString> detail = {"now", "also", "even", "simply", "really", "actually", "quickly", "sharply", "suddenly",
-                                         "proudly", "slowly", "easily", "certainly", "surely", "indeed"};
-    std::map<int, QString> cut;
-    for (int i = 1; i < s.tokens.size(); ++i)
-        if (s.tokens[i].tag.startsWith(QLatin1String("RB")) && detail.contains(s.tokens[i].lower)) cut[i] = QString();
-    static const QSet<QString> places = {"in", "on", "at", "during", "within", "across", "over", "throughout"};
-    int end = static_cast<int>(s.tokens.size()) - 1;
-    while (end > 0 && s.tokens[end].pos == QLatin1String("PUNCT")) --end;
-    for (int k = end; k > 4 && k >= end - 5; --k) {
-        const Token& t = s.tokens[k];
-        if (t.pos == QLatin1String("PUNCT") || t.tag.startsWith(QLatin1String("VB")) || t.tag == QLatin1String("WDT")) break;
-        if (t.tag == QLatin1String("IN") && places.contains(t.lower) && !s.tokens[k - 1].tag.startsWith(QLatin1String("VB"))) {
-            // … but not one that says when as the sentence means it ("at the same time", "at once"):
-            // "cannot focus on two tasks" says what "… at the same time" does not.
-            static const QSet<QString> binding = {"once", "same", "together", "time", "simultaneously"};
-            bool binds = false;
-            for (int x = k + 1; x <= end; ++x) binds = binds || binding.contains(s.tokens[x].lower);
-            if (binds) break;
-            for (int x = k; x <= end; ++x) cut[x] = QString();
-            break;
-        }
-    }
-    static const QRegularExpression gap(QStringLiteral(" +(?=[ .,;!?])"));
-    return with_replacements(s, cut).remove(gap);
-}
-
-namespace {
-
-// A true statement of a sentence: in other words where its words allow, else with less of its
-// detail, so that a choice does not print the passage's sentence again where it can be helped.
-QString true_statement(const Text& text, int i) {
-    const Sentence& s = text.sentences()[i];
-    const QString said = as_statement(without_intro(s, restated_sentence(text, i)));
-    if (said.simplified().toLower() != as_statement(s.text).simplified().toLower()) return said;
-    return as_statement(without_intro(s, with_less_detail(s)));
-}
-}  // namespace
-
-std::vector<Statement> statements(const ItemContext& c, int true_count, int false_count, const QStringList& avoid) {
-    std::vector<int> order;
-    for (int i = 0; i < c.text.sentence_count(); ++i)
-        if (!c.text.sentences()[i].text.endsWith(QLatin1Char('?')) && c.text.sentences()[i].word_count() >= 4) order.push_back(i);
-    c.rng.shuffle(order);
-    // The sentences nearest the option's length of a choice first (longer ones at Hard).
-    auto distance = [&c](int i) {
-        const int n = c.text.sentences()[i].word_count();
-        return n < c.min_words() ? c.min_words() - n : n > c.max_words() ? n - c.max_words() : 0;
-    };
-    std::stable_sort(order.begin(), order.end(), [&distance](int a, int b) { return distance(a) < distance(b); });
-    std::vector<Statement> out;
-    int trues = 0, falses = 0;
-    auto taken = [&out](int i) { return std::any_of(out.begin(), out.end(), [i](const Statement& s) { return s.sentence == i; }); };
-    // A true statement is the passage's sentence in other words where its words allow, or without
-    // the phrase that set it in the passage ("In this way, …"); such sentences first, so that a
-    // choice does not print the passage's sentence again.
-    auto add_true = [&](int i, bool only_changed) {
-        const Sentence& s = c.text.sentences()[i];
-        const QString statement = true_statement(c.text, i);
-        if (avoid.contains(statement) || (only_changed && statement.simplified().toLower() == s.text.simplified().toLower())) return;
-        out.push_back({i, statement, true});
-        ++trues;
-    };
-    for (const int i : order)
-        if (trues < true_count && static_cast<int>(order.size()) - trues > false_count) add_true(i, true);
-    auto said = [&out](const QString& text) { return std::any_of(out.begin(), out.end(), [&text](const Statement& s) { return s.text == text; }); };
-    // Turned facts: a word turned into its opposite, else the main verb negated. A passage of fewer
-    // sentences than statements gives a second statement of a sentence, never the same one twice.
-    for (const bool again : {false, true}) {
-        for (const int i : order) {
-            if (falses >= false_count) break;
-            if (taken(i) && !again) continue;
-            // Once more: another of its words turned, or its verb denied.
-            QStringList ways{contradicted_sentence(c.text, i, c.rng)};
-            if (again) ways << contradicted_sentence(c.text, i, c.rng) << contradicted_sentence(c.text, i, c.rng) << negated_sentence(c.text.sentences()[i]);
-            for (const QString& turned : ways) {
-                if (turned == c.text.sentences()[i].text || avoid.contains(as_statement(turned)) || said(as_statement(turned))) continue;
-                out.push_back({i, as_statement(turned), false});
-                ++falses;
-                break;
-            }
-        }
-        for (const int i : order)
-            if (trues < true_count && (!taken(i) || again)) {
-                if (!again || !said(true_statement(c.text, i))) add_true(i, false);
-            }
-        if (trues >= true_count && falses >= false_count) break;
-    }
-    if (trues < true_count || falses < false_count) return {};
-    return out;
-}
+// ---- what can be inferred ----
 
 ChoiceItem inference_item(const ItemContext& c, bool cannot, int right_count) {
     ChoiceItem item;
@@ -557,7 +517,9 @@ QString other_word(const Text& text, const SummaryBlank& blank, const QSet<QStri
 std::vector<WordSlot> blankable(const ItemContext& c, int t) {
     const Sentence& s = c.text.sentences()[t];
     std::vector<WordSlot> out;
-    for (int i = 0; i < s.tokens.size(); ++i) {
+    // The words of the claim: a concession left out of the summary has no blank.
+    const ClaimCut claim = claim_cut(s);
+    for (int i = claim.first; i <= claim.last; ++i) {
         const Token& tok = s.tokens[i];
         // Not a verb a bare verb follows ("helped prepare"): another verb in its blank would not take it.
         if (!tok.is_content() || tok.fixed || tok.pos == QLatin1String("PROPN") || tok.pos == QLatin1String("ADV") ||
@@ -627,7 +589,9 @@ QString build_요약(const ItemContext& c) {
         }
         rep[a.token] = QStringLiteral("(A)__________");
         rep[b.token] = QStringLiteral("(B)__________");
-        summary = capitalized(claim_of(with_replacements(s, rep))) + QLatin1Char('.');
+        for (const auto& [token, text] : claim_cut(s).replacements) rep.emplace(token, text);
+        static const QRegularExpression gap(QStringLiteral(" +(?=[ .,;!?])"));
+        summary = capitalized(claim_of(with_replacements(s, rep).simplified().remove(gap))) + QLatin1Char('.');
         for (const WordSlot& k : {a, b}) {
             const Token& tok = token_of(c.text, k);
             const QString opposite = k.entry ? replacement_for(c.text, k, k.entry->antonyms) : QString();

@@ -55,6 +55,7 @@ struct LexEntry {
     // links to the sense (similar, see also) that a reader takes in a less common sense of theirs.
     QStringList related_synonyms, related_antonyms;
     QString definition;    // the sense's English definition
+    int lex_file = -1;     // WordNet's lexicographer file of the sense (verb.communication is 32), -1 when none
     bool sure = false;     // the sense is the one the sentence uses beyond doubt: only then is the word replaced
 };
 

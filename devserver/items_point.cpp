@@ -211,8 +211,8 @@ int marked_conclusion(const QList<Sentence>& s) {
 
 // 3. After a common view in the opening: the claim that turns from it (or, when the turn only
 // points away, the later sentence that answers the view); a closing general claim that speaks of
-// what the turn or the view speaks of takes its place.
-int turn_from_common_view(const QList<Sentence>& s) {
+// what the turn or the view speaks of takes its place. The turn's claim first, the point second.
+std::pair<int, int> turn_from_common_view(const QList<Sentence>& s) {
     const int n = static_cast<int>(s.size());
     int opener = -1;
     for (int i = 0; i < std::min(2, n); ++i)
@@ -220,20 +220,20 @@ int turn_from_common_view(const QList<Sentence>& s) {
             opener = i;
             break;
         }
-    if (opener < 0) return -1;
+    if (opener < 0) return {-1, -1};
     for (int i = opener + 1; i < n; ++i) {
         if (!turns(s[i].text)) continue;
         int claim = i;
         if (only_points(s[i].text) || names_nothing(s[i])) claim = refuting_claim(s, opener, i);
-        if (claim < 0) return -1;
+        if (claim < 0) return {-1, -1};
         const int last = n - 1;
         if (last > claim && general_claim(s[last]) && !linked_by(s[last], last, kGoingOn) &&
             (content_lemmas(s[last], true).intersects(content_lemmas(s[claim], true)) ||
              content_lemmas(s[last], true).intersects(content_lemmas(s[opener], true))))
-            return last;
-        return claim;
+            return {claim, last};
+        return {claim, claim};
     }
-    return -1;
+    return {-1, -1};
 }
 
 // 4. The closing sentence of an argument (most sentences general claims) when it is a general
@@ -266,7 +266,7 @@ int Text::find_topic_sentence() const {
     if (const int i = marked_conclusion(s); i >= 0) return i;
     for (int i = n - 1; i >= 0; --i)
         if (could_be_point(s[i]) && names_its_role(s[i].text)) return i;
-    if (const int i = turn_from_common_view(s); i >= 0) return i;
+    if (const int i = turn_from_common_view(s).second; i >= 0) return i;
     // A claim of what should be done, in the last sentences of an argument.
     for (int i = n - 1; i >= std::max(0, n - 2); --i)
         if (claims(s[i].text) && general_claim(s[i]) && !turns(s[i].text)) return i;
@@ -275,6 +275,61 @@ int Text::find_topic_sentence() const {
     for (int i = 0; i < n; ++i)
         if (!question(s[i].text) && !example(s[i].text)) return i;
     return 0;
+}
+
+namespace {
+
+// A general claim the example after it illustrates ("A mapmaker must choose …. A subway map, for
+// example, …"): a point of its own that the passage goes on to show.
+bool illustrated(const QList<Sentence>& s, int i) {
+    return i + 1 < s.size() && general_claim(s[i]) && example(s[i + 1].text);
+}
+
+// In a passage that opens with a question, a sentence that offers an answer to it ("A newer idea
+// links the yawn to …", "The real reason is …").
+bool offers_an_answer(const QList<Sentence>& s, int i) {
+    static const QRegularExpression account = pattern(
+        "^(an?|the|one|another|this) (new|newer|better|real|simple|likely|possible|main|true|other|more likely)? ?"
+        "(idea|explanation|answer|theory|reason|account)\\b");
+    return !s.isEmpty() && question(s[0].text) && i > 0 && account.match(s[i].text).hasMatch();
+}
+
+// The passage marks sentence `i` as the reason of the point `p`: the point opens with "so", "this
+// is why" or "for this reason" right after it, or it opens with "because" right after the point.
+bool reason_of(const QList<Sentence>& s, int i, int p) {
+    static const QRegularExpression result = pattern("^(so|this is why|that is why|for this reason|for that reason|that is the reason)\\b");
+    static const QRegularExpression cause = pattern("^(this is because|that is because|because|the reason is)\\b");
+    return (i == p - 1 && result.match(s[p].text).hasMatch()) || (i == p + 1 && cause.match(s[i].text).hasMatch());
+}
+
+}  // namespace
+
+bool backs_the_point(const Text& text, int sentence) {
+    const QList<Sentence>& s = text.sentences();
+    const int p = text.topic_sentence();
+    if (sentence == p || sentence < 0 || sentence >= s.size()) return false;
+    const Sentence& d = s[sentence];
+    // The view the passage turns from is no statement of its point.
+    if (common_view(d.text)) return false;
+    const QSet<QString> point = content_lemmas(s[p]);
+    const auto shared = (content_lemmas(d) & point).size();
+    if (!point.isEmpty() && shared * 2 > point.size()) return true;
+    if (reason_of(s, sentence, p)) return true;
+    // The writer's own claim of what must or should be done, a claim the passage illustrates, an
+    // answer to its opening question: each says what the writer holds.
+    if ((claims(d.text) && general_claim(d) && !turns(d.text)) || illustrated(s, sentence) || offers_an_answer(s, sentence)) return true;
+    // The turn from a common view, where a closing claim states the point: the turn says it first;
+    // so does the writer's first turn in the opening sentences from what people do ("Boredom,
+    // however, may be more useful than it seems"), where the point comes after it.
+    const auto [turn, closing] = turn_from_common_view(s);
+    if (turn == sentence && closing == p) return true;
+    for (int i = 1; i < std::min<qsizetype>(4, s.size()); ++i)
+        if (turns(s[i].text)) {
+            // Said of now, not a story's event; a number in it ("two tasks at once") counts no example.
+            const auto [present, past] = tenses(d);
+            return i == sentence && sentence < p && present > 0 && present >= past && !example(d.text);
+        }
+    return false;
 }
 
 }  // namespace sorvik::dev::items

@@ -192,7 +192,6 @@ QString option_analysis(const ItemContext& c, const ReviewRequest& r) {
 
 QString topic_explanation(const ItemContext& c, const ReviewRequest& r) {
     const QSet<int> right = numbers_in(r.answer);
-    const int topic = c.text.topic_sentence();
     QStringList others;
     QString chosen;
     for (const RowChoice& ch : choices_of(r.question)) {
@@ -201,7 +200,7 @@ QString topic_explanation(const ItemContext& c, const ReviewRequest& r) {
     }
     if (chosen.isEmpty()) chosen = r.answer.trimmed();
     return QStringLiteral("정답 %1: 글의 핵심 문장 ‘%2’의 내용을 담고 있다.\n%3%4 글의 일부 내용만 다루거나 글의 내용과 맞지 않는다.")
-        .arg(chosen, source(c.text, topic), others.join(QStringLiteral(", ")),
+        .arg(chosen, point_quote(c.text, 10), others.join(QStringLiteral(", ")),
              others.isEmpty() ? QString() : particle(others.last(), QStringLiteral("은"), QStringLiteral("는")));
 }
 

@@ -181,7 +181,7 @@ QString build_요약문(const ItemContext& c) {
     const int topic = c.text.topic_sentence();
     const QStringList keys = korean_keys(c.text, 3);
     const QString korean_topic =
-        keys.isEmpty() ? QStringLiteral("글의 핵심 문장 ‘%1’에 담긴 필자의 생각").arg(quoted(c.text.sentences()[topic].text, 10))
+        keys.isEmpty() ? QStringLiteral("글의 핵심 문장 ‘%1’에 담긴 필자의 생각").arg(point_quote(c.text, 10))
                        : QStringLiteral("%1에 관한 필자의 생각").arg(keys.join(QStringLiteral(", ")));
     // The English summary: the opening and the point, each said in other words where it can be.
     QStringList summary;
@@ -193,7 +193,7 @@ QString build_요약문(const ItemContext& c) {
                  // The particle follows the Korean word, not the English in brackets after it.
                  keys.isEmpty() ? QStringLiteral("를")
                                 : particle(keys.last().section(QLatin1Char('('), 0, 0), QStringLiteral("을"), QStringLiteral("를")),
-                 quoted(c.text.sentences()[topic].text, 14));
+                 point_quote(c.text, 14));
     return QStringLiteral("[영어 주제]\n") + topic_phrase(c) + QStringLiteral("\n\n[한글 주제]\n") + korean_topic +
            QStringLiteral("\n\n[영어 요약]\n") + summary.join(QLatin1Char(' ')) + QStringLiteral("\n\n[한글 요약]\n") + korean_summary;
 }
@@ -206,11 +206,11 @@ QString build_커스텀(const ItemContext& c) {
     if (prompt.contains(QStringLiteral("요약"))) {
         question = QStringLiteral("윗글의 내용을 한 문장의 영어로 요약하시오.");
         answer = restated_sentence(c.text, topic);
-        explanation = QStringLiteral("글의 핵심 문장 ‘%1’를 바탕으로 요약한다.").arg(quoted(c.text.sentences()[topic].text, 10));
+        explanation = QStringLiteral("글의 핵심 문장 ‘%1’를 바탕으로 요약한다.").arg(point_quote(c.text, 10));
     } else if (prompt.contains(QStringLiteral("제목"))) {
         question = QStringLiteral("윗글의 제목을 영어로 쓰시오.");
         answer = title_case(topic_phrase(c));
-        explanation = QStringLiteral("글 전체가 ‘%1’라는 내용을 중심으로 전개된다.").arg(quoted(c.text.sentences()[topic].text, 10));
+        explanation = QStringLiteral("글 전체가 ‘%1’라는 내용을 중심으로 전개된다.").arg(point_quote(c.text, 10));
     } else {
         question = QStringLiteral("윗글에서 필자의 생각이 가장 잘 드러난 문장을 찾아 그대로 쓰시오.");
         answer = c.text.sentences()[topic].text;

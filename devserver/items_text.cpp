@@ -383,6 +383,12 @@ QList<Sentence> analysed(const QString& plain) {
 
 }  // namespace
 
+QList<Token> tagged_words(const QString& words) {
+    QList<Token> tokens = tagged_tokens(words);
+    for (Token& t : tokens) t.lemma = t.pos == QLatin1String("PROPN") ? t.text : lemmatize(t.text, t.tag);
+    return tokens;
+}
+
 std::uint64_t passages_analysed() { return analyses.load(std::memory_order_relaxed); }
 
 KeptAnalysesSize kept_analyses() { return kept().size(); }

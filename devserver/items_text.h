@@ -68,6 +68,13 @@ struct Sentence {
     int word_count() const;
 };
 
+// Whether the token at `i` denies ("not", "never", "few" without "a", …): a clause holding one is
+// never denied again (items_common.cpp).
+bool denies(const Sentence& s, int i);
+// The finite verb or modal of the sentence's main clause, after its subject, as the tagger and
+// WordNet both read it; -1 when none is sure (items_common.cpp).
+int main_verb(const Sentence& s);
+
 // Gives each content word of a sentence its entry in the sense the sentence uses, and marks
 // the words of fixed phrases (items_senses.cpp).
 void read_senses(Sentence& sentence);
@@ -128,6 +135,18 @@ private:
     QList<Sentence> sentences_;
     mutable int topic_ = -1;  // found on the first asking: every builder asks for it again
 };
+
+// Whether a sentence says what the passage's point says or backs it, so that a main-point item
+// takes it for no wrong choice: it shares most of the point's words, the passage gives it as the
+// point's reason ("… . So …", "… . This is because …"), it is the writer's claim of what must or
+// should be done, a claim an example illustrates, an answer to an opening question, or the
+// writer's first turn (from a common view or from what people do) that a later point restates;
+// never the common view itself.
+bool backs_the_point(const Text& text, int sentence);
+
+// The words of a choice or a clause as the tagger reads them, with their base forms: no senses
+// read, not counted among the passages analysed nor kept with them.
+QList<Token> tagged_words(const QString& words);
 
 // How many passages this process has analysed (tagged and read for their senses): a passage whose
 // analysis was kept from an earlier request is not counted again.

@@ -131,9 +131,12 @@ TEST(FurtherPassages, TheMainPointIsWhereThePassagePutsItAndTheItemsFollowIt) {
         const QString key = choice_lines(gist).value(answer[0] - 1);
         const qsizetype kept = std::count_if(words.begin(), words.end(), [&key](const QString& w) { return key.contains(w, Qt::CaseInsensitive); });
         EXPECT_GE(kept * 2, words.size()) << key.toStdString() << "\n" << point.text.toStdString();
-        // Its explanation quotes the point's sentence.
-        const QString opening = point.text.section(QLatin1Char(' '), 0, 3);
-        EXPECT_TRUE(gist.section(QStringLiteral("Explanation:"), 1).contains(opening)) << gist.toStdString();
+        // Its explanation quotes the point's sentence (its claim, where it turns): words of that
+        // sentence, four or more.
+        const QString quote = capture(gist, QStringLiteral("Explanation: 필자는 ‘([^’]+)’")).remove(QStringLiteral(" …"));
+        const QSet<QString> said = lower_words(point.text);
+        EXPECT_GE(word_count(quote), 4) << gist.toStdString();
+        for (const QString& w : lower_words(quote)) EXPECT_TRUE(said.contains(w)) << w.toStdString() << " of " << quote.toStdString();
         // 요약's sentence is the point's, two of its words blanked, a few said in other words.
         const QString summary = item(QStringLiteral("요약_Normal"), p->text).section(QLatin1Char('\n'), 1, 1);
         const qsizetype in_summary =
@@ -356,8 +359,12 @@ TEST(FurtherPassages, ATopicCalledTheOppositeOfASentenceSaysSomethingElse) {
                     const QString choice = m.captured(1).toLower();
                     const dev::items::Text passage(p.text);
                     QString source;
+                    // The sentence quoted: the one it opens, or the point whose claim it quotes.
+                    const QSet<QString> quoted_words = lower_words(m.captured(2));
                     for (const dev::items::Sentence& s : passage.sentences())
                         if (s.text.startsWith(m.captured(2).trimmed())) source = s.text.toLower();
+                    if (source.isEmpty() && lower_words(passage.sentences()[passage.topic_sentence()].text).contains(quoted_words))
+                        source = passage.sentences()[passage.topic_sentence()].text.toLower();
                     ASSERT_FALSE(source.isEmpty()) << m.captured(2).toStdString();
                     const QSet<QString> said = lower_words(source);
                     bool differs = choice.count(QStringLiteral(" not ")) != source.count(QStringLiteral(" not "));

@@ -120,6 +120,8 @@ TEST(SwappedForms, ADeniedSentenceReadsAsEnglishWithOneDenialOnTheMainVerb) {
          "Discovering the same problem after ten thousand chairs have left the factory cannot cost a company millions of dollars."},
         // A word the tagger may read as a verb but the sentence uses as a noun is passed over.
         {"Some garden plants grow best in partial shade.", "Some garden plants do not grow best in partial shade."},
+        // A past participle after its noun ("sums saved every day") describes the subject: the verb comes after it.
+        {"Small sums saved every day grow into large sums over time.", "Small sums saved every day do not grow into large sums over time."},
         // A clause that denies already is turned by taking its denial back, or stays as it is.
         {"Contagious yawning rarely appears in children younger than four.", "Contagious yawning often appears in children younger than four."},
         {"Recent studies have found little evidence that the diet works.", "Recent studies have found little evidence that the diet works."},
@@ -328,5 +330,8 @@ TEST(SwappedForms, ASentenceWithLessDetailStillSaysWhatItSays) {
          "In reality, the brain cannot focus on two demanding tasks at the same time."},
         {"Many office workers are proud of their ability to do several things at once.",
          "Many office workers are proud of their ability to do several things at once."},
+        // An adverb that is half of a phrase ("now and then", "even though") stays with it.
+        {"A little boredom now and then gives the mind the quiet space it needs.", "A little boredom now and then gives the mind the quiet space it needs."},
+        {"She kept walking even though her feet hurt.", "She kept walking even though her feet hurt."},
     }, dev::items::with_less_detail);
 }

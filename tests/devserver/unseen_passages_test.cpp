@@ -418,7 +418,9 @@ TEST(UnseenPassagesPoint, NoWrongChoiceOfAMainPointItemSaysOnlyWordsOfTheRightOn
                 const QStringList choices = choice_lines(made);
                 const QSet<QString> right = words_of(choices.value(answer[0] - 1));
                 for (int i = 0; i < choices.size(); ++i) {
-                    if (i != answer[0] - 1) { EXPECT_FALSE(right.contains(words_of(choices[i]))) << choices[i].toStdString(); }
+                    if (i != answer[0] - 1) {
+                        EXPECT_FALSE(right.contains(words_of(choices[i]))) << choices[i].toStdString();
+                    }
                 }
             }
 }
