@@ -350,14 +350,42 @@ std::vector<Part> underlined_parts(const ItemContext& c) {
     return parts;
 }
 
-// A meaning of another word of the list, of the same class, for the statement that is wrong.
+// The meanings of a list entry ("창, 창문" → 창, 창문).
+QStringList meanings_of(const QString& korean) {
+    QStringList out;
+    for (const QString& m : korean.split(QLatin1Char(','), Qt::SkipEmptyParts)) out << m.trimmed();
+    return out;
+}
+
+// Whether two entries share a meaning, or one's meaning holds the other's ("비용" in "비용이 들다":
+// the noun and the verb of one idea).
+bool shares_a_meaning(const QString& a, const QString& b) {
+    const QStringList mine = meanings_of(a), theirs = meanings_of(b);
+    return std::any_of(mine.begin(), mine.end(), [&theirs](const QString& m) {
+        return std::any_of(theirs.begin(), theirs.end(), [&m](const QString& t) { return m.contains(t) || t.contains(m); });
+    });
+}
+
+// A meaning a student could take for the word in its sentence, for the statement that is wrong:
+// the list's meaning of the same word in another class ("light" as 가벼운 for the noun), else the
+// meaning of a word of the same kind ("door" 문 for "window"), the closest kind first. Never one
+// the word has in the list, nor that of a word close in meaning; empty when there is none.
 QString other_meaning(const ItemContext& c, const LexEntry& e) {
-    std::vector<const KoreanWord*> pool;
-    for (const KoreanWord& k : korean_words())
-        if (k.word_class == e.word_class && k.word != e.word && !e.synonyms.contains(k.word) && !k.korean.contains(QLatin1Char(',')) &&
-            k.korean != e.korean)
-            pool.push_back(&k);
-    return pool.empty() ? QString() : pool[c.rng.below(static_cast<int>(pool.size()))]->korean;
+    auto far_enough = [&e](const KoreanWord& k) {
+        return !k.korean.isEmpty() && !shares_a_meaning(k.korean, e.korean) && !e.synonyms.contains(k.word);
+    };
+    for (const WordClass wc : {WordClass::Noun, WordClass::Verb, WordClass::Adjective, WordClass::Adverb}) {
+        if (wc == e.word_class) continue;
+        const KoreanWord* k = held_word(e.word, wc);
+        if (k && k->word_class == wc && far_enough(*k)) return meanings_of(k->korean).front();
+    }
+    std::vector<const KoreanWord*> near;
+    for (const QString& w : sister_words(e)) {
+        const KoreanWord* k = held_word(w, e.word_class);
+        if (k && k->word_class == e.word_class && far_enough(*k)) near.push_back(k);
+        if (near.size() >= 3) break;
+    }
+    return near.empty() ? QString() : meanings_of(near[c.rng.below(static_cast<int>(near.size()))]->korean).front();
 }
 
 QString meaning_line(const QString& word, const QString& meaning) {
@@ -366,18 +394,35 @@ QString meaning_line(const QString& word, const QString& meaning) {
 
 }  // namespace
 
-QString build_밑줄의미(const ItemContext& c) {
-    const std::vector<Part> parts = underlined_parts(c);
-    if (parts.size() < 5) return kErrorText;
-    // The wrong statement on a part that can be turned, else on one whose word has a meaning to mistake.
+namespace {
+
+// The part of the five to say wrongly: one that can be turned, else one whose word has a meaning
+// to mistake (`mistaken`); -1 when none of them has either.
+int wrong_part(const ItemContext& c, const std::vector<Part>& parts, QString& mistaken) {
     std::vector<int> order{0, 1, 2, 3, 4};
     c.rng.shuffle(order);
-    int wrong = order.front();
     for (const int i : order)
-        if (!contradicted(c.text, parts[i].phrase, c.rng).isEmpty()) {
-            wrong = i;
-            break;
-        }
+        if (!contradicted(c.text, parts[i].phrase, c.rng).isEmpty()) return i;
+    for (const int i : order) {
+        mistaken = other_meaning(c, *parts[i].word.entry);
+        if (!mistaken.isEmpty()) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+QString build_밑줄의미(const ItemContext& c) {
+    // Five other parts where none of those drawn can be said wrongly.
+    std::vector<Part> parts;
+    QString mistaken;
+    int wrong = -1;
+    for (int tries = 0; tries < 4 && wrong < 0; ++tries) {
+        parts = underlined_parts(c);
+        if (parts.size() < 5) return kErrorText;
+        wrong = wrong_part(c, parts, mistaken);
+    }
+    if (wrong < 0) return kErrorText;
     QStringList choices;
     QString why;
     for (int i = 0; i < 5; ++i) {
@@ -400,7 +445,7 @@ QString build_밑줄의미(const ItemContext& c) {
                       .arg(mark, turned, particle(turned, QStringLiteral("은"), QStringLiteral("는")), part.phrase.text,
                            particle(part.phrase.text, QStringLiteral("과"), QStringLiteral("와")), circled(i + 1));
         } else {
-            const QString other = other_meaning(c, *part.word.entry);
+            const QString other = mistaken.isEmpty() ? other_meaning(c, *part.word.entry) : mistaken;
             if (other.isEmpty()) return kErrorText;
             line = meaning_line(word, other);
             why = QStringLiteral("%1의 ‘%2’%3 %4 뜻이므로 %5의 설명은 적절하지 않다.")
