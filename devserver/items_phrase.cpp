@@ -4,6 +4,7 @@
 // [[ ]] is the one taken.
 #include "devserver/items_builders.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -220,9 +221,34 @@ QString build_빈칸추론(const ItemContext& c) {
 
 namespace {
 
-// What a sentence says, as a choice: its claim, a few words said in other words where the word
-// list allows.
-QString sentence_claim(const Text& text, int sentence) { return stated_claim(claim_of(restated_sentence(text, sentence)), 16); }
+// What a sentence says, as a choice: its claim (the clause it turns to, where it turns), a few
+// words said in other words where the word list allows.
+QString sentence_claim(const Text& text, int sentence) {
+    return stated_claim(turned_claim_of(text.sentences()[sentence], restated_sentence(text, sentence)), 16);
+}
+
+QStringList lower_words(const QString& text) {
+    static const QRegularExpression apart(QStringLiteral("[^\\p{L}\\d']+"));
+    return text.toLower().split(apart, Qt::SkipEmptyParts);
+}
+
+// Whether the words of `part` stand in `text` in their order.
+bool says_in_order(const QString& text, const QString& part) {
+    const QStringList said = lower_words(text), own = lower_words(part);
+    for (qsizetype i = 0; !own.isEmpty() && i + own.size() <= said.size(); ++i)
+        if (said.mid(i, own.size()) == own) return true;
+    return false;
+}
+
+// A sentence's claim as it stands, and with one of its facts turned; the turned one empty where
+// the turn falls outside what the claim keeps (the sentence's own words, cut before the turn).
+// A second turn denies its main verb (or takes its denial away) where the first swapped a word.
+QString own_claim(const Text& text, int sentence) { return stated_claim(point_claim(text, sentence), 16); }
+QString turned_claim(const ItemContext& c, int sentence, bool denied = false) {
+    const Sentence& s = c.text.sentences()[sentence];
+    const QString turned = stated_claim(turned_claim_of(s, denied ? negated_sentence(s) : contradicted_sentence(c.text, sentence, c.rng)), 16);
+    return says_in_order(s.text, turned) ? QString() : turned;
+}
 
 // The sentences that can give a wrong meaning: statements of the passage other than `own`, no
 // question and no speech, in an order of the item's own.
@@ -236,53 +262,38 @@ std::vector<int> other_sentences(const ItemContext& c, int own) {
     return out;
 }
 
-}  // namespace
-
-ChoiceItem implied_item(const ItemContext& c) {
+// The item on one expression, invalid where its meaning cannot be said soundly. The meaning is what
+// its sentence says, in other words that keep the sense (the bracketed words themselves said
+// otherwise): a sentence none of whose words can be said otherwise gives no meaning, since its
+// own words are no restatement. A wrong choice is plainly no meaning of the expression: its
+// sentence's claim turned, or another claim of the passage with a fact turned, which the passage
+// says is not so. A claim of the passage as it stands is never one: it may be the passage's own
+// explanation of the expression, a second right answer.
+ChoiceItem implied_on(const ItemContext& c, const Phrase& phrase, const Stretch& st, bool marked) {
     ChoiceItem item;
-    std::optional<Phrase> phrase;
-    Stretch st;
-    if (const auto marked = marked_stretch(c)) {
-        phrase = phrase_of(c.text, *marked);
-        st = *marked;
-    }
-    // The expression to explain: the teacher's, else one of the point's sentence (the ranking puts
-    // its phrases first), of three to eight words.
-    if (!phrase) {
-        std::vector<Phrase> ranked = ranked_phrases(c, 3, 8, Phrase::Verb);
-        std::vector<Phrase> in_point;
-        std::copy_if(ranked.begin(), ranked.end(), std::back_inserter(in_point),
-                     [&c](const Phrase& p) { return p.sentence == c.text.topic_sentence(); });
-        if (!in_point.empty()) ranked = std::move(in_point);
-        if (ranked.empty()) return item;
-        phrase = ranked[best_place(c, ranked)];
-        st = stretch_of(c.text, *phrase);
-    }
-    // Its meaning in the passage is what its sentence says: the sentence's claim in other words
-    // where they keep its sense, never the expression's own words with one swapped.
-    const int own = phrase->sentence;
+    const int own = phrase.sentence;
     const QString meaning = sentence_claim(c.text, own);
-    if (meaning.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() <= phrase->words + 1) return item;
-    QStringList choices{meaning}, reasons{QStringLiteral("정답. ‘%1’%2 이 글에서 ‘%3’라는 뜻을 담고 있다.").arg(st.text, particle(st.text, QStringLiteral("은"), QStringLiteral("는")), quoted(c.text.sentences()[own].text, 10))};
-    QSet<QString> seen{meaning.toLower(), st.text.toLower()};
+    // The claim keeps the expression (not cut before it), and says it otherwise; the teacher's own
+    // expression, which is asked whatever its words, at least in a claim said otherwise.
+    if (!says_in_order(own_claim(c.text, own), st.text) || meaning == own_claim(c.text, own)) return item;
+    if (!marked && says_in_order(meaning, st.text)) return item;
+    if (meaning.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() <= phrase.words + 1) return item;
+    QStringList choices{meaning},
+        reasons{QStringLiteral("정답. ‘%1’%2 이 글에서 ‘%3’라는 뜻을 담고 있다.")
+                    .arg(st.text, particle(st.text, QStringLiteral("은"), QStringLiteral("는")), quoted(c.text.sentences()[own].text, 10))};
+    QSet<QString> seen{meaning.toLower(), st.text.toLower(), own_claim(c.text, own).toLower()};
     auto add = [&](const QString& text, const QString& reason) {
         if (text.isEmpty() || seen.contains(text.toLower()) || choices.size() >= 5) return;
         seen.insert(text.toLower());
         choices << text;
         reasons << reason;
     };
-    const QString turned = stated_claim(claim_of(contradicted_sentence(c.text, own, c.rng)), 16);
-    if (turned != stated_claim(claim_clause(c.text, own), 16))
-        add(turned, QStringLiteral("오답. ‘%1’의 내용과 반대된다.").arg(quoted(c.text.sentences()[own].text, 8)));
-    // Not the point's sentence: what it says is the passage's meaning too. A short passage gives
-    // its other sentences turned as well.
+    // A short passage gives a second turn of its claims.
     const std::vector<int> others = other_sentences(c, own);
-    for (const int k : others)
-        if (k != c.text.topic_sentence()) add(sentence_claim(c.text, k), QStringLiteral("오답. 글의 다른 부분(‘%1’)에 관한 내용이다.").arg(quoted(c.text.sentences()[k].text, 6)));
-    for (const int k : others) {
-        const QString other_turned = stated_claim(claim_of(contradicted_sentence(c.text, k, c.rng)), 16);
-        if (other_turned != stated_claim(claim_clause(c.text, k), 16))
-            add(other_turned, QStringLiteral("오답. 글의 ‘%1’와 맞지 않는 내용이다.").arg(quoted(c.text.sentences()[k].text, 6)));
+    for (const bool denied : {false, true}) {
+        add(turned_claim(c, own, denied), QStringLiteral("오답. ‘%1’의 내용과 반대된다.").arg(quoted(c.text.sentences()[own].text, 8)));
+        for (const int k : others)
+            add(turned_claim(c, k, denied), QStringLiteral("오답. 글의 ‘%1’와 맞지 않는 내용이다.").arg(quoted(c.text.sentences()[k].text, 6)));
     }
     if (choices.size() < 5) return item;
     const auto [order, at] = shuffled_with_answer(choices, c.rng);
@@ -292,6 +303,31 @@ ChoiceItem implied_item(const ItemContext& c) {
     item.answers = {at};
     for (const QString& ch : order) item.reasons << reasons[choices.indexOf(ch)];
     return item;
+}
+
+}  // namespace
+
+ChoiceItem implied_item(const ItemContext& c) {
+    // The teacher's expression, and only it, where one is marked.
+    if (const auto marked = marked_stretch(c)) {
+        const auto phrase = phrase_of(c.text, *marked);
+        return phrase ? implied_on(c, *phrase, *marked, true) : ChoiceItem{};
+    }
+    // Else one of three to eight words, of the point's sentence first (the ranking puts its
+    // phrases first), the first of the best few that gives a sound item, a re-issue the next.
+    // Where none of them can be said otherwise, one of up to ten words.
+    for (const auto& [low, high] : {std::pair{3, 8}, std::pair{3, 10}}) {
+        std::vector<Phrase> ranked = ranked_phrases(c, low, high, Phrase::Verb);
+        std::stable_partition(ranked.begin(), ranked.end(), [&c](const Phrase& p) { return p.sentence == c.text.topic_sentence(); });
+        const int size = static_cast<int>(ranked.size());
+        const int start = best_place(c, ranked);
+        for (int tries = 0; tries < size; ++tries) {
+            const Phrase& phrase = ranked[(start + tries) % size];
+            const ChoiceItem item = implied_on(c, phrase, stretch_of(c.text, phrase), false);
+            if (item.valid()) return item;
+        }
+    }
+    return {};
 }
 
 QString build_함축의미(const ItemContext& c) {

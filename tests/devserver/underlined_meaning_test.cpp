@@ -1,7 +1,9 @@
-// The types on an underlined part of the passage, on every test passage (those written before the
-// server's rules and the older ones): 밑줄의미's wrong meaning is one a student could take for the
-// word there (the same word in another class, or a word of the same kind), never a word of
-// another field.
+// The two types on an underlined or bracketed part of the passage, on every test passage (those
+// written before the server's rules and the older ones): 함축의미's key says what the bracketed
+// expression means in other words, never the words of its sentence as they stand, and no wrong
+// choice is something the passage itself says; 밑줄의미's wrong meaning is one a student could
+// take for the word there (the same word in another class, or a word of the same kind), never a
+// word of another field.
 #include "items_support.h"
 #include "more_passages.h"
 #include "teacher_passages.h"
@@ -37,6 +39,69 @@ std::vector<Named> all_passages() {
     for (const QString& t : test::teacher_passages::kAll) out.push_back({"teacher passage " + std::to_string(++n), t});
     return out;
 }
+
+// The words of a text, lower case, without its marks.
+QStringList words_of(const QString& text) {
+    static const QRegularExpression apart(QStringLiteral("[^\\p{L}\\d']+"));
+    return text.toLower().split(apart, Qt::SkipEmptyParts);
+}
+
+// Whether `part`'s words stand in `whole` one after another.
+bool runs_in(const QStringList& part, const QStringList& whole) {
+    if (part.isEmpty() || part.size() > whole.size()) return false;
+    for (qsizetype i = 0; i + part.size() <= whole.size(); ++i)
+        if (whole.mid(i, part.size()) == part) return true;
+    return false;
+}
+
+// The words of the passage's sentences, each sentence apart.
+std::vector<QStringList> sentence_words(const QString& passage) {
+    std::vector<QStringList> out;
+    for (const QString& s : dev::items::split_sentences(passage)) out.push_back(words_of(s));
+    return out;
+}
+
+}  // namespace
+
+TEST(ImpliedMeaning, TheKeySaysTheExpressionInOtherWordsAndNoWrongChoiceIsWhatThePassageSays) {
+    static const QRegularExpression bracketed(QStringLiteral("\\[\\[(.+?)\\]\\]"));
+    int made_count = 0, asked = 0;
+    for (const Named& p : all_passages())
+        for (int variant = 0; variant < 3; ++variant) {
+            const QString made = item(QStringLiteral("함축의미_Normal"), p.text, nlohmann::ordered_json::array(), variant);
+            SCOPED_TRACE(p.name + " / " + std::to_string(variant) + "\n" + made.toStdString());
+            ++asked;
+            // Where no sound restatement can be made the server makes no item.
+            if (made == QStringLiteral("Error")) continue;
+            ++made_count;
+            const QString expression = bracketed.match(made).captured(1);
+            ASSERT_FALSE(expression.isEmpty());
+            const QList<int> answer = answer_numbers(made);
+            ASSERT_EQ(answer.size(), 1);
+            const QStringList choices = choice_lines(made);
+            ASSERT_EQ(choices.size(), 5);
+            const QStringList key = words_of(choices.value(answer[0] - 1));
+            const std::vector<QStringList> sentences = sentence_words(p.text);
+            // The key is no run of the passage's words: not the expression's sentence as it stands.
+            EXPECT_FALSE(std::any_of(sentences.begin(), sentences.end(), [&key](const QStringList& s) { return runs_in(key, s); }))
+                << "the key is the passage's own words";
+            // It says the expression otherwise: not all of its words in their order.
+            EXPECT_FALSE(runs_in(words_of(expression), key)) << "the key keeps the bracketed words";
+            // A wrong choice that the passage says word for word is a second meaning of the expression.
+            for (int i = 0; i < choices.size(); ++i) {
+                if (answer.contains(i + 1)) continue;
+                const QStringList wrong = words_of(choices[i]);
+                EXPECT_FALSE(std::any_of(sentences.begin(), sentences.end(), [&wrong](const QStringList& s) { return runs_in(wrong, s); }))
+                    << "a wrong choice the passage says: " << choices[i].toStdString();
+            }
+        }
+    // An item on most passages: one where no expression's words can be said otherwise while
+    // keeping their sense gets none (two of the thirteen written before the rules, nine of all
+    // twenty-four).
+    EXPECT_GE(made_count * 5, asked * 3) << made_count << " of " << asked;
+}
+
+namespace {
 
 // The base forms of a word in a class, by WordNet's rules, the word itself among them.
 QStringList bases(const Database& db, const QString& word, Pos pos) {
