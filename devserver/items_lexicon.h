@@ -56,6 +56,7 @@ struct LexEntry {
     QStringList related_synonyms, related_antonyms;
     QString definition;    // the sense's English definition
     int lex_file = -1;     // WordNet's lexicographer file of the sense (verb.communication is 32), -1 when none
+    qint64 sense_offset = -1;  // the sense's synset in WordNet's data file of its class, -1 when none
     bool sure = false;     // the sense is the one the sentence uses beyond doubt: only then is the word replaced
 };
 
@@ -66,6 +67,11 @@ std::optional<LexEntry> word_entry(const QString& lemma, WordClass wc);
 // the first two shares a synset or a direct broader term ("town" and "city").
 bool near_in_meaning(const QString& a, const QString& b, WordClass wc);
 
+// Words of the kind of the entry's sense: the other narrower terms of its broader terms ("door"
+// beside "window", "summer" beside "winter"), each in its own common sense. A reader can take the
+// word for one of them where the sentence does not make its sense plain. None for a sense without
+// a broader term (WordNet gives adjectives and adverbs none); never the word or its synonyms.
+QStringList sister_words(const LexEntry& e);
 // The word class of a coarse tag ("NOUN" → Noun, "AUX" → Verb, "PROPN" → Other).
 WordClass word_class_of(const QString& pos);
 // The lexicon's part of speech of a word class (a noun for Other).

@@ -4,6 +4,7 @@
 // [[ ]] is the one taken.
 #include "devserver/items_builders.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -220,9 +221,34 @@ QString build_빈칸추론(const ItemContext& c) {
 
 namespace {
 
-// What a sentence says, as a choice: its claim, a few words said in other words where the word
-// list allows.
-QString sentence_claim(const Text& text, int sentence) { return stated_claim(claim_of(restated_sentence(text, sentence)), 16); }
+// What a sentence says, as a choice: its claim (the clause it turns to, where it turns), a few
+// words said in other words where the word list allows.
+QString sentence_claim(const Text& text, int sentence) {
+    return stated_claim(turned_claim_of(text.sentences()[sentence], restated_sentence(text, sentence)), 16);
+}
+
+QStringList lower_words(const QString& text) {
+    static const QRegularExpression apart(QStringLiteral("[^\\p{L}\\d']+"));
+    return text.toLower().split(apart, Qt::SkipEmptyParts);
+}
+
+// Whether the words of `part` stand in `text` in their order.
+bool says_in_order(const QString& text, const QString& part) {
+    const QStringList said = lower_words(text), own = lower_words(part);
+    for (qsizetype i = 0; !own.isEmpty() && i + own.size() <= said.size(); ++i)
+        if (said.mid(i, own.size()) == own) return true;
+    return false;
+}
+
+// A sentence's claim as it stands, and with one of its facts turned; the turned one empty where
+// the turn falls outside what the claim keeps (the sentence's own words, cut before the turn).
+// A second turn denies its main verb (or takes its denial away) where the first swapped a word.
+QString own_claim(const Text& text, int sentence) { return stated_claim(point_claim(text, sentence), 16); }
+QString turned_claim(const ItemContext& c, int sentence, bool denied = false) {
+    const Sentence& s = c.text.sentences()[sentence];
+    const QString turned = stated_claim(turned_claim_of(s, denied ? negated_sentence(s) : contradicted_sentence(c.text, sentence, c.rng)), 16);
+    return says_in_order(s.text, turned) ? QString() : turned;
+}
 
 // The sentences that can give a wrong meaning: statements of the passage other than `own`, no
 // question and no speech, in an order of the item's own.
@@ -236,53 +262,38 @@ std::vector<int> other_sentences(const ItemContext& c, int own) {
     return out;
 }
 
-}  // namespace
-
-ChoiceItem implied_item(const ItemContext& c) {
+// The item on one expression, invalid where its meaning cannot be said soundly. The meaning is what
+// its sentence says, in other words that keep the sense (the bracketed words themselves said
+// otherwise): a sentence none of whose words can be said otherwise gives no meaning, since its
+// own words are no restatement. A wrong choice is plainly no meaning of the expression: its
+// sentence's claim turned, or another claim of the passage with a fact turned, which the passage
+// says is not so. A claim of the passage as it stands is never one: it may be the passage's own
+// explanation of the expression, a second right answer.
+ChoiceItem implied_on(const ItemContext& c, const Phrase& phrase, const Stretch& st, bool marked) {
     ChoiceItem item;
-    std::optional<Phrase> phrase;
-    Stretch st;
-    if (const auto marked = marked_stretch(c)) {
-        phrase = phrase_of(c.text, *marked);
-        st = *marked;
-    }
-    // The expression to explain: the teacher's, else one of the point's sentence (the ranking puts
-    // its phrases first), of three to eight words.
-    if (!phrase) {
-        std::vector<Phrase> ranked = ranked_phrases(c, 3, 8, Phrase::Verb);
-        std::vector<Phrase> in_point;
-        std::copy_if(ranked.begin(), ranked.end(), std::back_inserter(in_point),
-                     [&c](const Phrase& p) { return p.sentence == c.text.topic_sentence(); });
-        if (!in_point.empty()) ranked = std::move(in_point);
-        if (ranked.empty()) return item;
-        phrase = ranked[best_place(c, ranked)];
-        st = stretch_of(c.text, *phrase);
-    }
-    // Its meaning in the passage is what its sentence says: the sentence's claim in other words
-    // where they keep its sense, never the expression's own words with one swapped.
-    const int own = phrase->sentence;
+    const int own = phrase.sentence;
     const QString meaning = sentence_claim(c.text, own);
-    if (meaning.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() <= phrase->words + 1) return item;
-    QStringList choices{meaning}, reasons{QStringLiteral("정답. ‘%1’%2 이 글에서 ‘%3’라는 뜻을 담고 있다.").arg(st.text, particle(st.text, QStringLiteral("은"), QStringLiteral("는")), quoted(c.text.sentences()[own].text, 10))};
-    QSet<QString> seen{meaning.toLower(), st.text.toLower()};
+    // The claim keeps the expression (not cut before it), and says it otherwise; the teacher's own
+    // expression, which is asked whatever its words, at least in a claim said otherwise.
+    if (!says_in_order(own_claim(c.text, own), st.text) || meaning == own_claim(c.text, own)) return item;
+    if (!marked && says_in_order(meaning, st.text)) return item;
+    if (meaning.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() <= phrase.words + 1) return item;
+    QStringList choices{meaning},
+        reasons{QStringLiteral("정답. ‘%1’%2 이 글에서 ‘%3’라는 뜻을 담고 있다.")
+                    .arg(st.text, particle(st.text, QStringLiteral("은"), QStringLiteral("는")), quoted(c.text.sentences()[own].text, 10))};
+    QSet<QString> seen{meaning.toLower(), st.text.toLower(), own_claim(c.text, own).toLower()};
     auto add = [&](const QString& text, const QString& reason) {
         if (text.isEmpty() || seen.contains(text.toLower()) || choices.size() >= 5) return;
         seen.insert(text.toLower());
         choices << text;
         reasons << reason;
     };
-    const QString turned = stated_claim(claim_of(contradicted_sentence(c.text, own, c.rng)), 16);
-    if (turned != stated_claim(claim_clause(c.text, own), 16))
-        add(turned, QStringLiteral("오답. ‘%1’의 내용과 반대된다.").arg(quoted(c.text.sentences()[own].text, 8)));
-    // Not the point's sentence: what it says is the passage's meaning too. A short passage gives
-    // its other sentences turned as well.
+    // A short passage gives a second turn of its claims.
     const std::vector<int> others = other_sentences(c, own);
-    for (const int k : others)
-        if (k != c.text.topic_sentence()) add(sentence_claim(c.text, k), QStringLiteral("오답. 글의 다른 부분(‘%1’)에 관한 내용이다.").arg(quoted(c.text.sentences()[k].text, 6)));
-    for (const int k : others) {
-        const QString other_turned = stated_claim(claim_of(contradicted_sentence(c.text, k, c.rng)), 16);
-        if (other_turned != stated_claim(claim_clause(c.text, k), 16))
-            add(other_turned, QStringLiteral("오답. 글의 ‘%1’와 맞지 않는 내용이다.").arg(quoted(c.text.sentences()[k].text, 6)));
+    for (const bool denied : {false, true}) {
+        add(turned_claim(c, own, denied), QStringLiteral("오답. ‘%1’의 내용과 반대된다.").arg(quoted(c.text.sentences()[own].text, 8)));
+        for (const int k : others)
+            add(turned_claim(c, k, denied), QStringLiteral("오답. 글의 ‘%1’와 맞지 않는 내용이다.").arg(quoted(c.text.sentences()[k].text, 6)));
     }
     if (choices.size() < 5) return item;
     const auto [order, at] = shuffled_with_answer(choices, c.rng);
@@ -292,6 +303,31 @@ ChoiceItem implied_item(const ItemContext& c) {
     item.answers = {at};
     for (const QString& ch : order) item.reasons << reasons[choices.indexOf(ch)];
     return item;
+}
+
+}  // namespace
+
+ChoiceItem implied_item(const ItemContext& c) {
+    // The teacher's expression, and only it, where one is marked.
+    if (const auto marked = marked_stretch(c)) {
+        const auto phrase = phrase_of(c.text, *marked);
+        return phrase ? implied_on(c, *phrase, *marked, true) : ChoiceItem{};
+    }
+    // Else one of three to eight words, of the point's sentence first (the ranking puts its
+    // phrases first), the first of the best few that gives a sound item, a re-issue the next.
+    // Where none of them can be said otherwise, one of up to ten words.
+    for (const auto& [low, high] : {std::pair{3, 8}, std::pair{3, 10}}) {
+        std::vector<Phrase> ranked = ranked_phrases(c, low, high, Phrase::Verb);
+        std::stable_partition(ranked.begin(), ranked.end(), [&c](const Phrase& p) { return p.sentence == c.text.topic_sentence(); });
+        const int size = static_cast<int>(ranked.size());
+        const int start = best_place(c, ranked);
+        for (int tries = 0; tries < size; ++tries) {
+            const Phrase& phrase = ranked[(start + tries) % size];
+            const ChoiceItem item = implied_on(c, phrase, stretch_of(c.text, phrase), false);
+            if (item.valid()) return item;
+        }
+    }
+    return {};
 }
 
 QString build_함축의미(const ItemContext& c) {
@@ -350,14 +386,42 @@ std::vector<Part> underlined_parts(const ItemContext& c) {
     return parts;
 }
 
-// A meaning of another word of the list, of the same class, for the statement that is wrong.
+// The meanings of a list entry ("창, 창문" → 창, 창문).
+QStringList meanings_of(const QString& korean) {
+    QStringList out;
+    for (const QString& m : korean.split(QLatin1Char(','), Qt::SkipEmptyParts)) out << m.trimmed();
+    return out;
+}
+
+// Whether two entries share a meaning, or one's meaning holds the other's ("비용" in "비용이 들다":
+// the noun and the verb of one idea).
+bool shares_a_meaning(const QString& a, const QString& b) {
+    const QStringList mine = meanings_of(a), theirs = meanings_of(b);
+    return std::any_of(mine.begin(), mine.end(), [&theirs](const QString& m) {
+        return std::any_of(theirs.begin(), theirs.end(), [&m](const QString& t) { return m.contains(t) || t.contains(m); });
+    });
+}
+
+// A meaning a student could take for the word in its sentence, for the statement that is wrong:
+// the list's meaning of the same word in another class ("light" as 가벼운 for the noun), else the
+// meaning of a word of the same kind ("door" 문 for "window"), the closest kind first. Never one
+// the word has in the list, nor that of a word close in meaning; empty when there is none.
 QString other_meaning(const ItemContext& c, const LexEntry& e) {
-    std::vector<const KoreanWord*> pool;
-    for (const KoreanWord& k : korean_words())
-        if (k.word_class == e.word_class && k.word != e.word && !e.synonyms.contains(k.word) && !k.korean.contains(QLatin1Char(',')) &&
-            k.korean != e.korean)
-            pool.push_back(&k);
-    return pool.empty() ? QString() : pool[c.rng.below(static_cast<int>(pool.size()))]->korean;
+    auto far_enough = [&e](const KoreanWord& k) {
+        return !k.korean.isEmpty() && !shares_a_meaning(k.korean, e.korean) && !e.synonyms.contains(k.word);
+    };
+    for (const WordClass wc : {WordClass::Noun, WordClass::Verb, WordClass::Adjective, WordClass::Adverb}) {
+        if (wc == e.word_class) continue;
+        const KoreanWord* k = held_word(e.word, wc);
+        if (k && k->word_class == wc && far_enough(*k)) return meanings_of(k->korean).front();
+    }
+    std::vector<const KoreanWord*> near;
+    for (const QString& w : sister_words(e)) {
+        const KoreanWord* k = held_word(w, e.word_class);
+        if (k && k->word_class == e.word_class && far_enough(*k)) near.push_back(k);
+        if (near.size() >= 3) break;
+    }
+    return near.empty() ? QString() : meanings_of(near[c.rng.below(static_cast<int>(near.size()))]->korean).front();
 }
 
 QString meaning_line(const QString& word, const QString& meaning) {
@@ -366,18 +430,35 @@ QString meaning_line(const QString& word, const QString& meaning) {
 
 }  // namespace
 
-QString build_밑줄의미(const ItemContext& c) {
-    const std::vector<Part> parts = underlined_parts(c);
-    if (parts.size() < 5) return kErrorText;
-    // The wrong statement on a part that can be turned, else on one whose word has a meaning to mistake.
+namespace {
+
+// The part of the five to say wrongly: one that can be turned, else one whose word has a meaning
+// to mistake (`mistaken`); -1 when none of them has either.
+int wrong_part(const ItemContext& c, const std::vector<Part>& parts, QString& mistaken) {
     std::vector<int> order{0, 1, 2, 3, 4};
     c.rng.shuffle(order);
-    int wrong = order.front();
     for (const int i : order)
-        if (!contradicted(c.text, parts[i].phrase, c.rng).isEmpty()) {
-            wrong = i;
-            break;
-        }
+        if (!contradicted(c.text, parts[i].phrase, c.rng).isEmpty()) return i;
+    for (const int i : order) {
+        mistaken = other_meaning(c, *parts[i].word.entry);
+        if (!mistaken.isEmpty()) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+QString build_밑줄의미(const ItemContext& c) {
+    // Five other parts where none of those drawn can be said wrongly.
+    std::vector<Part> parts;
+    QString mistaken;
+    int wrong = -1;
+    for (int tries = 0; tries < 4 && wrong < 0; ++tries) {
+        parts = underlined_parts(c);
+        if (parts.size() < 5) return kErrorText;
+        wrong = wrong_part(c, parts, mistaken);
+    }
+    if (wrong < 0) return kErrorText;
     QStringList choices;
     QString why;
     for (int i = 0; i < 5; ++i) {
@@ -400,7 +481,7 @@ QString build_밑줄의미(const ItemContext& c) {
                       .arg(mark, turned, particle(turned, QStringLiteral("은"), QStringLiteral("는")), part.phrase.text,
                            particle(part.phrase.text, QStringLiteral("과"), QStringLiteral("와")), circled(i + 1));
         } else {
-            const QString other = other_meaning(c, *part.word.entry);
+            const QString other = mistaken.isEmpty() ? other_meaning(c, *part.word.entry) : mistaken;
             if (other.isEmpty()) return kErrorText;
             line = meaning_line(word, other);
             why = QStringLiteral("%1의 ‘%2’%3 %4 뜻이므로 %5의 설명은 적절하지 않다.")

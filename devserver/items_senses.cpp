@@ -390,6 +390,7 @@ std::optional<LexEntry> entry_of(const QString& lemma, WordClass wc, const QSet<
     e.sure = c.sure;
     e.definition = s.definition();
     e.lex_file = s.lex_file;
+    e.sense_offset = s.offset;
     const QStringList close = synonyms_of(*db, s, e.word, wc, frames);
     for (const QString& w : close)
         if (s.word_index(w) >= 0) e.sense_synonyms << w;
@@ -604,6 +605,40 @@ bool near_in_meaning(const QString& a, const QString& b, WordClass wc) {
         return out;
     };
     return close(a).intersects(close(b));
+}
+
+QStringList sister_words(const LexEntry& e) {
+    const wordnet::Database* db = wordnet::Database::shared();
+    if (!db || e.sense_offset < 0 || e.word_class == WordClass::Other) return {};
+    const wordnet::Pos pos = wordnet_pos(e.word_class);
+    const auto own = db->synset(pos, e.sense_offset);
+    if (!own) return {};
+    auto up = [db](const Synset& s) { return pointed(*db, s, "@") + pointed(*db, s, "@i"); };
+    auto down = [db](const Synset& s) { return pointed(*db, s, "~") + pointed(*db, s, "~i"); };
+    QStringList out;
+    // A word of the kind in its own common sense: "pilot" names a kind of framework only in a rare
+    // one, and a reader takes it for the flier.
+    auto take = [&](const Synset& s) {
+        for (const wordnet::Word& w : s.words) {
+            if (w.lemma == e.word || e.synonyms.contains(w.lemma) || e.sense_synonyms.contains(w.lemma) ||
+                e.related_synonyms.contains(w.lemma) || out.contains(w.lemma))
+                continue;
+            const QList<qint64> common = db->sense_offsets(w.lemma, pos);
+            if (!common.isEmpty() && common.front() == s.offset) out << w.lemma;
+        }
+    };
+    // A very broad term ("entity", "act") holds hundreds of narrower ones, and one said by a word of
+    // no content ("be", "have") gathers ways of being that have nothing else in common ("cost",
+    // "rest", "depend"): their kinds are no near words.
+    constexpr int kBroadest = 250;
+    const QList<Synset> parents = up(*own);
+    for (const Synset& parent : parents) {
+        const QList<Synset> sisters = down(parent);
+        if (sisters.size() > kBroadest || is_function_word(parent.words.front().lemma)) continue;
+        for (const Synset& sister : sisters)
+            if (sister.offset != own->offset) take(sister);
+    }
+    return out;
 }
 
 void read_senses(Sentence& s) {

@@ -29,6 +29,12 @@ inline const char* const kTypes[] = {
     "내용종합_Normal", "영작1_Normal", "영작1_Hard", "영작2_Normal", "영작2_Hard", "동반의어_Normal", "영영정의_Normal",
     "요약문_Normal"};
 
+// 함축의미 makes no item ("Error") on a passage where no expression can be said in other words
+// that keep its sense (underlined_meaning_test.cpp holds how often).
+inline bool no_implied_item(const QString& sheet_type, const QString& text) {
+    return sheet_type.startsWith(QStringLiteral("함축의미")) && text == QStringLiteral("Error");
+}
+
 inline QString item(const QString& sheet_type, const QString& passage, const nlohmann::ordered_json& option = nlohmann::ordered_json::array(),
                     int variant = 0, const QString& prompt = {}) {
     return dev::items::make_item({sheet_type, passage, prompt, option, variant});
