@@ -59,6 +59,14 @@ bool verb_in_use(const QList<dev::items::Token>& k, int i, bool after_clause) {
     return k[i].tag.startsWith(QLatin1String("NN")) && db && !db->base_forms(k[i].lower, dev::wordnet::Pos::Verb).isEmpty();
 }
 
+// The statements of a true/false item: its choices, or its "(n) … ❮ T / F ❯" lines.
+QStringList statements_of(const QString& made) {
+    QStringList out = test::items::choice_lines(made);
+    static const QRegularExpression question(QStringLiteral("^\\(\\d\\) (.+) ❮ T / F ❯$"), QRegularExpression::MultilineOption);
+    for (auto it = question.globalMatch(made); it.hasNext();) out << it.next().captured(1);
+    return out;
+}
+
 // The passage's sentence a choice states: the one holding most of its words.
 const dev::items::Sentence* source_of(const dev::items::Text& passage, const QString& choice) {
     const QStringList words = words_of(choice);
@@ -353,10 +361,7 @@ TEST(TeacherReading, EveryChoiceIsAWholeSentenceOrTitle) {
             for (int variant = 0; variant < 2; ++variant) {
                 const QString made = test::items::item(QString::fromUtf8(type), passage, nlohmann::ordered_json::array(), variant);
                 SCOPED_TRACE(std::string(type) + " / " + std::to_string(variant) + "\n" + made.toStdString());
-                QStringList statements = test::items::choice_lines(made);
-                static const QRegularExpression question(QStringLiteral("^\\(\\d\\) (.+) ❮ T / F ❯$"), QRegularExpression::MultilineOption);
-                for (auto it = question.globalMatch(made); it.hasNext();) statements << it.next().captured(1);
-                for (const QString& statement : statements) {
+                for (const QString& statement : statements_of(made)) {
                     const QStringList faults = clause_faults(without_end(statement).toLower(), text);
                     for (const QString& f : faults)
                         EXPECT_FALSE(f.startsWith(QStringLiteral("refers back")) || f.startsWith(QStringLiteral("no subject")))
@@ -520,10 +525,7 @@ TEST(TeacherReading, AStatementKeepsTheTimeItsFactHoldsFor) {
             for (int variant = 0; variant < 3; ++variant) {
                 const QString made = test::items::item(QString::fromUtf8(type), passage, nlohmann::ordered_json::array(), variant);
                 SCOPED_TRACE(std::string(type) + " / " + std::to_string(variant) + "\n" + made.toStdString());
-                QStringList statements = test::items::choice_lines(made);
-                static const QRegularExpression question(QStringLiteral("^\\(\\d\\) (.+) ❮ T / F ❯$"), QRegularExpression::MultilineOption);
-                for (auto it = question.globalMatch(made); it.hasNext();) statements << it.next().captured(1);
-                for (const QString& statement : statements) {
+                for (const QString& statement : statements_of(made)) {
                     const dev::items::Sentence* from = source_of(text, statement);
                     const auto m = from ? past.match(from->text) : QRegularExpressionMatch();
                     if (!m.hasMatch()) continue;
