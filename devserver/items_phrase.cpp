@@ -240,14 +240,38 @@ bool says_in_order(const QString& text, const QString& part) {
     return false;
 }
 
-// A sentence's claim as it stands, and with one of its facts turned; the turned one empty where
-// the turn falls outside what the claim keeps (the sentence's own words, cut before the turn).
-// A second turn denies its main verb (or takes its denial away) where the first swapped a word.
+// A clause cut after its joint ("and scientists use them"): a piece of a sentence, no claim.
+bool opens_with_joint(const QString& text) {
+    static const QRegularExpression joint(QStringLiteral("^(?:and|but|or|so|yet|nor) "), QRegularExpression::CaseInsensitiveOption);
+    return joint.match(text).hasMatch();
+}
+
+// A sentence's claim as it stands, and the claim with one of its facts turned, in the order they
+// are tried: a word of the sentence swapped for its opposite, its main verb denied (or its denial
+// taken away), then the same on the claim alone, where the sentence's turn falls outside what the
+// claim keeps. A turn that still says what the passage says is none: the sentence's own words, or
+// its claim as the passage makes it or said otherwise ("Owls and hawks are both birds of prey, but
+// they are built for …" turned in its first clause still claims "owls and hawks are built for …";
+// "An owl's feathers, on the other hand, have …" turned outside its claim still says what they have).
 QString own_claim(const Text& text, int sentence) { return stated_claim(point_claim(text, sentence), 16); }
-QString turned_claim(const ItemContext& c, int sentence, bool denied = false) {
+QStringList turned_claims(const ItemContext& c, int sentence) {
     const Sentence& s = c.text.sentences()[sentence];
-    const QString turned = stated_claim(turned_claim_of(s, denied ? negated_sentence(s) : contradicted_sentence(c.text, sentence, c.rng)), 16);
-    return says_in_order(s.text, turned) ? QString() : turned;
+    const QString own = own_claim(c.text, sentence), restated = sentence_claim(c.text, sentence);
+    QStringList out;
+    auto take = [&](const QString& turned) {
+        const bool says = says_in_order(s.text, turned) || turned.compare(own, Qt::CaseInsensitive) == 0 ||
+                          turned.compare(restated, Qt::CaseInsensitive) == 0;
+        if (!turned.isEmpty() && !says && !opens_with_joint(turned) && !out.contains(turned)) out << turned;
+    };
+    take(stated_claim(turned_claim_of(s, contradicted_sentence(c.text, sentence, c.rng)), 16));
+    take(stated_claim(turned_claim_of(s, negated_sentence(s)), 16));
+    if (own.isEmpty()) return out;
+    const Text claim(capitalized(own) + QLatin1Char('.'));
+    if (claim.sentence_count() != 1) return out;
+    auto claim_turn = [](const QString& turned) { return stated_claim(decapitalized(without_end_mark(turned)), 16); };
+    take(claim_turn(negated_sentence(claim.sentences()[0])));
+    take(claim_turn(contradicted_sentence(claim, 0, c.rng)));
+    return out;
 }
 
 // The sentences that can give a wrong meaning: statements of the passage other than `own`, no
@@ -281,20 +305,24 @@ ChoiceItem implied_on(const ItemContext& c, const Phrase& phrase, const Stretch&
     QStringList choices{meaning},
         reasons{QStringLiteral("정답. ‘%1’%2 이 글에서 ‘%3’라는 뜻을 담고 있다.")
                     .arg(st.text, particle(st.text, QStringLiteral("은"), QStringLiteral("는")), quoted(c.text.sentences()[own].text, 10))};
-    QSet<QString> seen{meaning.toLower(), st.text.toLower(), own_claim(c.text, own).toLower()};
+    // No claim of the passage as it makes it, of any sentence.
+    QSet<QString> seen{meaning.toLower(), st.text.toLower()};
+    for (int k = 0; k < c.text.sentence_count(); ++k) seen.insert(own_claim(c.text, k).toLower());
     auto add = [&](const QString& text, const QString& reason) {
         if (text.isEmpty() || seen.contains(text.toLower()) || choices.size() >= 5) return;
         seen.insert(text.toLower());
         choices << text;
         reasons << reason;
     };
-    // A short passage gives a second turn of its claims.
-    const std::vector<int> others = other_sentences(c, own);
-    for (const bool denied : {false, true}) {
-        add(turned_claim(c, own, denied), QStringLiteral("오답. ‘%1’의 내용과 반대된다.").arg(quoted(c.text.sentences()[own].text, 8)));
-        for (const int k : others)
-            add(turned_claim(c, k, denied), QStringLiteral("오답. 글의 ‘%1’와 맞지 않는 내용이다.").arg(quoted(c.text.sentences()[k].text, 6)));
-    }
+    // One turn of each claim first; a short passage gives further turns of its claims.
+    std::vector<std::pair<int, QStringList>> turns{{own, turned_claims(c, own)}};
+    for (const int k : other_sentences(c, own)) turns.emplace_back(k, turned_claims(c, k));
+    for (int round = 0; round < 4 && choices.size() < 5; ++round)
+        for (const auto& [k, turned] : turns) {
+            if (round >= turned.size()) continue;
+            add(turned[round], k == own ? QStringLiteral("오답. ‘%1’의 내용과 반대된다.").arg(quoted(c.text.sentences()[own].text, 8))
+                                        : QStringLiteral("오답. 글의 ‘%1’와 맞지 않는 내용이다.").arg(quoted(c.text.sentences()[k].text, 6)));
+        }
     if (choices.size() < 5) return item;
     const auto [order, at] = shuffled_with_answer(choices, c.rng);
     item.passage = plain_with(c.text, st, QStringLiteral("[[") + st.text + QStringLiteral("]]"));

@@ -54,6 +54,45 @@ bool runs_in(const QStringList& part, const QStringList& whole) {
     return false;
 }
 
+// A word that denies or limits what its clause says.
+bool denies(const QString& w) {
+    static const QSet<QString> denying = {"not", "no", "never", "nothing", "none", "nor", "hardly", "rarely", "seldom", "only",
+                                          "little", "few", "cannot", "can't", "don't", "doesn't", "didn't", "isn't", "aren't",
+                                          "wasn't", "weren't", "won't"};
+    return denying.contains(w);
+}
+
+// The words of a sentence, lower case, its commas kept as words of their own.
+QStringList words_and_commas(const QString& text) {
+    static const QRegularExpression word(QStringLiteral("[\\p{L}\\d']+|,"));
+    QStringList out;
+    for (auto it = word.globalMatch(text.toLower()); it.hasNext();) out << it.next().captured(0);
+    return out;
+}
+
+// Whether a statement says what the sentence says: its words stand in the sentence in their order,
+// and what it leaves out between them denies nothing, or is a part set off by a comma ("Such
+// changes cost almost nothing, yet they can save both food and money" states "such changes can
+// save both food and money"; "bread and milk were not far behind" does not state "bread and milk
+// were far behind").
+bool states(const QStringList& statement, const QStringList& sentence) {
+    if (statement.isEmpty()) return false;
+    qsizetype at = 0;
+    QList<qsizetype> matched;
+    for (const QString& w : statement) {
+        at = sentence.indexOf(w, at);
+        if (at < 0) return false;
+        matched << at++;
+    }
+    matched.prepend(-1);
+    matched << sentence.size();
+    for (qsizetype m = 0; m + 1 < matched.size(); ++m) {
+        const QStringList left_out = sentence.mid(matched[m] + 1, matched[m + 1] - matched[m] - 1);
+        if (std::any_of(left_out.begin(), left_out.end(), denies) && !left_out.contains(QStringLiteral(","))) return false;
+    }
+    return true;
+}
+
 // The words of the passage's sentences, each sentence apart.
 std::vector<QStringList> sentence_words(const QString& passage) {
     std::vector<QStringList> out;
@@ -82,16 +121,19 @@ TEST(ImpliedMeaning, TheKeySaysTheExpressionInOtherWordsAndNoWrongChoiceIsWhatTh
             ASSERT_EQ(choices.size(), 5);
             const QStringList key = words_of(choices.value(answer[0] - 1));
             const std::vector<QStringList> sentences = sentence_words(p.text);
+            std::vector<QStringList> with_commas;
+            for (const QString& s : dev::items::split_sentences(p.text)) with_commas.push_back(words_and_commas(s));
             // The key is no run of the passage's words: not the expression's sentence as it stands.
             EXPECT_FALSE(std::any_of(sentences.begin(), sentences.end(), [&key](const QStringList& s) { return runs_in(key, s); }))
                 << "the key is the passage's own words";
             // It says the expression otherwise: not all of its words in their order.
             EXPECT_FALSE(runs_in(words_of(expression), key)) << "the key keeps the bracketed words";
-            // A wrong choice that the passage says word for word is a second meaning of the expression.
+            // A wrong choice that the passage says in its own words, whole or with a part between
+            // left out, is a second meaning of the expression.
             for (int i = 0; i < choices.size(); ++i) {
                 if (answer.contains(i + 1)) continue;
                 const QStringList wrong = words_of(choices[i]);
-                EXPECT_FALSE(std::any_of(sentences.begin(), sentences.end(), [&wrong](const QStringList& s) { return runs_in(wrong, s); }))
+                EXPECT_FALSE(std::any_of(with_commas.begin(), with_commas.end(), [&wrong](const QStringList& s) { return states(wrong, s); }))
                     << "a wrong choice the passage says: " << choices[i].toStdString();
             }
         }
