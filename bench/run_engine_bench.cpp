@@ -170,6 +170,6 @@ int main(int argc, char** argv) {
     std::printf("run: %d items in %.3f s; per item %.4f s wall, %.4f s cpu (server included)\n", items,
                 std::chrono::duration<double>(t_end - t_run).count(), per_item, per_item_cpu);
     std::printf("per item / plain save: %.2f wall, %.2f cpu\n", per_item / plain, per_item_cpu / plain_cpu);
-    std::printf("requests sent: %zu\n", server.generation().requests().size());
+    std::printf("requests sent: %zu\n", server.generation().received());
     return 0;
 }

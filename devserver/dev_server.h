@@ -27,6 +27,9 @@ struct DevServerOptions {
     // has one digit, a variant set whose month is no number and one the list names but the
     // server lacks. Without it the bank holds only whole items, as a real one does.
     bool bank_test_rows = false;
+    // The generation endpoints keep the newest requests they answered, for the tests to read;
+    // a server left running for a school year would otherwise keep every passage it was sent.
+    size_t kept_requests = 5000;
 };
 
 class DevServer {

@@ -263,7 +263,12 @@ std::string GenerationEndpoints::review_result_for(const std::string& path, cons
 
 std::vector<RecordedRequest> GenerationEndpoints::requests() const {
     std::lock_guard lock(mutex_);
-    return requests_;
+    return {requests_.begin(), requests_.end()};
+}
+
+size_t GenerationEndpoints::received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
 }
 
 std::vector<RecordedRequest> GenerationEndpoints::requests(const std::string& path) const {
@@ -279,6 +284,7 @@ void GenerationEndpoints::clear() {
     scripts_.clear();
     overrides_.clear();
     requests_.clear();
+    received_ = 0;
     asked_.clear();
 }
 
@@ -322,6 +328,8 @@ void GenerationEndpoints::handle(const std::string& path, const httplib::Request
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(rec);
+        ++received_;
+        while (requests_.size() > std::max<size_t>(1, server_.options().kept_requests)) requests_.pop_front();
         answers = answers_;
         variant = asked_[path + '\x1f' + rec.field("sheet_type") + '\x1f' + rec.field("passage")]++;
         auto& queue = scripts_[path];

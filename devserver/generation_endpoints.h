@@ -108,9 +108,12 @@ public:
     // sheet_type under fixtures/재해설 or fixtures/추가선지 (names as above), else a generic text.
     std::string review_result_for(const std::string& path, const std::string& sheet_type) const;
 
-    // Requests received so far (all paths, or one path), oldest first.
+    // The requests kept (all paths, or one path), oldest first: the newest
+    // DevServerOptions::kept_requests of them.
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& path) const;
+    // Every request received since the last clear(), kept or not.
+    size_t received() const;
 
     // Forgets scripts, overrides, recorded requests and the count of re-issues (the answers'
     // mode stays).
@@ -129,7 +132,8 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::deque<ScriptedAnswer>> scripts_;
     std::map<std::string, std::string> overrides_;
-    std::vector<RecordedRequest> requests_;
+    std::deque<RecordedRequest> requests_;
+    size_t received_ = 0;
     std::map<std::string, int> asked_;  // requests so far per path, sheet_type and passage
     Answers answers_ = Answers::Items;
     bool check_token_ = true;
