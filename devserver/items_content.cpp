@@ -635,7 +635,8 @@ QString build_요약(const ItemContext& c) {
         for (const WordSlot& k : {a, b}) {
             const Token& tok = token_of(c.text, k);
             const QString opposite = k.entry ? replacement_for(c.text, k, k.entry->antonyms) : QString();
-            blanks.push_back({tok.lower, opposite, word_class_of(tok.pos), tok.tag});
+            // In lower case as the right word is, though the word opened the sentence ("Small" → "large").
+            blanks.push_back({tok.lower, opposite.toLower(), word_class_of(tok.pos), tok.tag});
         }
     }
     QSet<QString> avoid{blanks[0].right, blanks[1].right, blanks[0].opposite, blanks[1].opposite};

@@ -95,11 +95,18 @@ TEST(LaterPassagesReading, TheMainPointChoicesStateTheClaimAsAnExamWritesIt) {
             }
             ++read;
         }
-        // The summary's sentence too.
+        // The summary's sentence too; its pairs of words in the case the words take inside a
+        // sentence ("small - health", "large - illness", never "Large").
         for (int variant = 0; variant < 2; ++variant) {
             const QString summary = test::items::item(QStringLiteral("요약_Normal"), p->text, nlohmann::ordered_json::array(), variant);
+            SCOPED_TRACE(summary.toStdString());
             const QString line = summary.section(QLatin1Char('\n'), 1, 1);
             EXPECT_FALSE(line.contains(linking_between_commas())) << line.toStdString();
+            for (const QString& pair : test::items::choice_lines(summary))
+                for (const QString& word : pair.split(QStringLiteral(" - "))) {
+                    const bool named = p->text.contains(QRegularExpression(QStringLiteral("\\w \\b%1\\b").arg(QRegularExpression::escape(word))));
+                    EXPECT_TRUE(word.isEmpty() || word.front().isLower() || named) << pair.toStdString();
+                }
         }
     }
     EXPECT_GT(read, 500);
