@@ -289,6 +289,10 @@ std::optional<Turn> result_at(const Sentence& s, int i, int end) {
         (i + 2 > end || !s.tokens[i + 2].tag.startsWith(QLatin1String("NN"))))
         return std::nullopt;
     if (!clause_opens(s, i + 1) || tells_one_case(s, i + 1, end)) return std::nullopt;
+    // "…, so gardeners keep them near a window": an object that points back at the clause left out.
+    static const QSet<QString> objects = {"it", "them", "him", "her"};
+    for (int k = i + 2; k <= end; ++k)
+        if (objects.contains(s.tokens[k].lower) && s.tokens[k].tag == QLatin1String("PRP")) return std::nullopt;
     return turn_to(i + 1, end, 0);
 }
 

@@ -131,6 +131,9 @@ TEST(LaterPassagesClaims, AResultAfterSoAndBothHalvesOfAComparisonAreTheClaim) {
          "skin loses its moisture faster in winter"},
         {"Octopuses have no bones, so they can squeeze through any gap larger than their beak.",
          "octopuses can squeeze through any gap larger than their beak"},
+        // A result whose object points back at the clause before it stays with that clause.
+        {"Tomato plants need a lot of sunlight, so gardeners keep them near a window.",
+         "tomato plants need a lot of sunlight, so gardeners keep them near a window"},
         // "so that" gives a purpose, no result: the sentence stays whole.
         {"Farmers plant hedges between their fields, so that birds and insects can move from one patch of land to the next.",
          "farmers plant hedges between their fields, so that birds and insects can move from one patch of land to the next"},
