@@ -277,6 +277,18 @@ QStringList framed_topics(const Text& text) {
     return out;
 }
 
+// A clause whose first word is a name keeps its capital ("Mina realized …"): a name is a word the
+// passage writes with a capital inside a sentence.
+QString with_its_name(const Text& text, const QString& clause) {
+    const QString first = clause.section(QLatin1Char(' '), 0, 0);
+    if (first.isEmpty() || !first.front().isLower()) return clause;
+    for (const Sentence& s : text.sentences())
+        for (int i = 1; i < s.tokens.size(); ++i)
+            if (s.tokens[i].lower == first && s.tokens[i].text.front().isUpper() && s.tokens[i].tag.startsWith(QLatin1String("NNP")))
+                return capitalized(clause);
+    return clause;
+}
+
 struct TopicChoices {
     QStringList choices;  // the right one first
     QStringList reasons;
@@ -292,8 +304,8 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
     // sentence names is no choice (an empty one); the point is its key all the same.
     auto claim_in = [&c, t](int sentence, const QString& version) {
         const auto alone = standing_alone(c.text, sentence, version, false);
-        if (sentence == t) return turned_claim_of(c.text.sentences()[t], alone.value_or(version));
-        return alone ? claim_of(*alone) : QString();
+        if (sentence == t) return with_its_name(c.text, turned_claim_of(c.text.sentences()[t], alone.value_or(version)));
+        return alone ? with_its_name(c.text, claim_of(*alone)) : QString();
     };
     TopicChoices out;
     QSet<QString> seen;

@@ -3,8 +3,8 @@
 // point is the one 요지, 주제, 제목 and 요약 key, with what that sentence claims (the result after
 // ", so", both halves of a comparison); the choices read as an exam writes them: no linking
 // adverbial or aside left between commas, no fronted phrase before the claim, no "how" before a
-// clause that opens with its own question word, a title's last word capitalized, every choice a
-// whole sentence or title. And the claim of single sentences written for the rules.
+// clause that opens with its own question word, a name with its capital, a title's last word
+// capitalized, every choice a whole sentence or title. And the claim of single sentences written for the rules.
 #include "choice_reading.h"
 #include "items_support.h"
 #include "later_passages.h"
@@ -78,8 +78,17 @@ TEST(LaterPassagesReading, TheMainPointChoicesStateTheClaimAsAnExamWritesIt) {
     int read = 0;
     for (const Passage* p : test::later_passages::kAll) {
         SCOPED_TRACE(std::string(p->name) + " (" + p->shape + ")");
+        // The names of the passage: words it writes with a capital inside a sentence, never in lower case.
+        QStringList names;
+        static const QRegularExpression inside(QStringLiteral("(?<=[a-z,] )[A-Z][a-z]+"));
+        for (auto it = inside.globalMatch(p->text); it.hasNext();) {
+            const QString name = it.next().captured(0);
+            if (!p->text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(name.toLower())))) names << name;
+        }
         for (const test::reading::MainPointChoice& c : test::reading::main_point_choices(p->text)) {
             SCOPED_TRACE(c.type + "\n" + c.made.toStdString());
+            for (const QString& name : names)
+                EXPECT_FALSE(c.clause.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(name.toLower())))) << c.choice.toStdString();
             EXPECT_FALSE(c.clause.contains(linking_between_commas())) << c.choice.toStdString();
             EXPECT_FALSE(c.clause.contains(fronted)) << c.choice.toStdString();
             EXPECT_FALSE(c.choice.contains(question_after_how)) << c.choice.toStdString();
