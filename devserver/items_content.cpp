@@ -111,6 +111,8 @@ bool whole_head(const QList<Token>& tokens, int length, bool at_comma) {
     const Token& last = tokens[n - 1];
     static const QSet<QString> open_ends = {"IN", "TO", "DT", "CC", "PRP$", "MD", "WDT", "WP", "WRB", "RP", "POS", "EX", "PDT"};
     if (open_ends.contains(last.tag) || (!at_comma && last.tag.startsWith(QLatin1String("VB")))) return false;
+    // An adjective cut from its noun ("than an expensive", "the quiet").
+    if (last.tag.startsWith(QLatin1String("JJ")) && n < tokens.size() && tokens[n].tag.startsWith(QLatin1String("NN"))) return false;
     // A noun of a part or an amount says nothing without its "of" ("let a corner", "leave part").
     static const QSet<QString> part_of = {"part", "corner", "piece", "kind", "sort", "type", "number", "lot", "half", "rest",
                                           "portion", "share", "bit", "amount", "group", "majority", "edge", "side", "top", "bottom"};

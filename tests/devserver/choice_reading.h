@@ -147,6 +147,13 @@ inline QStringList clause_faults(const QString& clause, const dev::items::Text& 
     static const QSet<QString> articles = {"a", "an", "the"};
     if (!comma_after && (open_ends.contains(last.tag) || articles.contains(last.lower))) out << QStringLiteral("cut after \"%1\"").arg(last.text);
     if (!comma_after && last.tag.startsWith(QLatin1String("VB"))) out << QStringLiteral("cut after its verb \"%1\"").arg(last.text);
+    // "… than an expensive" of "than an expensive cleaning once a year": an adjective without its noun.
+    if (!comma_after && last.tag.startsWith(QLatin1String("JJ")))
+        for (int j = 0; j + 1 < source->tokens.size(); ++j)
+            if (source->tokens[j].lower == last.lower && source->tokens[j + 1].tag.startsWith(QLatin1String("NN"))) {
+                out << QStringLiteral("cut between \"%1\" and its noun").arg(last.text);
+                break;
+            }
     // "… Let a Corner" of "let a corner of their lawns grow wild", "… Leave Part" of "leave part of
     // their lawns unmown": a part or an amount cut from the "of" that says of what.
     static const QSet<QString> parts = {"part", "corner", "piece", "half", "rest", "portion", "share", "bit", "number", "lot", "amount"};
