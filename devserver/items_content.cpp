@@ -561,6 +561,19 @@ QString other_word(const Text& text, const SummaryBlank& blank, const QSet<QStri
     return {};
 }
 
+// "let a corner of their lawns grow", "made the children laugh": a verb of letting, making or
+// perceiving whose object a bare verb follows in its clause.
+bool takes_a_bare_verb(const Sentence& s, int i) {
+    static const QSet<QString> verbs = {"let", "make", "help", "have", "see", "watch", "hear", "feel", "notice"};
+    if (!verbs.contains(s.tokens[i].lemma.toLower())) return false;
+    for (int k = i + 2; k < s.tokens.size() && s.tokens[k].text != QLatin1String(","); ++k) {
+        const Token& t = s.tokens[k];
+        if (t.tag == QLatin1String("TO") || t.tag == QLatin1String("WDT") || t.tag == QLatin1String("WP")) return false;
+        if ((t.tag == QLatin1String("VB") || t.tag == QLatin1String("VBP")) && s.tokens[k - 1].tag.startsWith(QLatin1String("NN"))) return true;
+    }
+    return false;
+}
+
 // The words of the point's sentence that can be blanked, those with a fitting opposite and the
 // passage's key words first.
 std::vector<WordSlot> blankable(const ItemContext& c, int t) {
@@ -575,9 +588,10 @@ std::vector<WordSlot> blankable(const ItemContext& c, int t) {
     for (int i = claim.first; i <= claim.last; ++i) {
         const Token& tok = s.tokens[i];
         if (said.count(tok.lemma.toLower()) > 1) continue;
-        // Not a verb a bare verb follows ("helped prepare"): another verb in its blank would not take it.
+        // Not a verb a bare verb follows ("helped prepare", "let a corner of their lawns grow"): another
+        // verb in its blank would not take it.
         if (!tok.is_content() || tok.fixed || tok.pos == QLatin1String("PROPN") || tok.pos == QLatin1String("ADV") ||
-            (tok.pos == QLatin1String("VERB") && keeps_its_word(s, i)))
+            (tok.pos == QLatin1String("VERB") && (keeps_its_word(s, i) || takes_a_bare_verb(s, i))))
             continue;
         out.push_back({t, i, tok.entry && tok.entry->sure ? tok.entry.get() : nullptr});
     }

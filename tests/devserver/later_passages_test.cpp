@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <map>
 #include <string>
@@ -119,6 +120,40 @@ TEST(LaterPassagesReading, TheMainPointChoicesStateTheClaimAsAnExamWritesIt) {
         }
     }
     EXPECT_GT(read, 500);
+}
+
+TEST(LaterPassagesReading, ASummarysBlankBeforeAnObjectAndABareVerbTakesOnlyAVerbThatLetsOrMakes) {
+    // "homeowners should (A) a corner of their lawns grow wild": "let" fits the blank, and so would
+    // "make" or "help"; "prevent" would not take "grow".
+    static const QSet<QString> takers = {"let", "lets", "make", "makes", "made", "help", "helps", "helped", "have", "has", "had",
+                                         "see", "saw", "watch", "hear", "heard", "feel", "felt", "notice", "bid"};
+    for (const Passage* p : test::later_passages::kAll)
+        for (int variant = 0; variant < 3; ++variant) {
+            const QString summary = test::items::item(QStringLiteral("요약_Normal"), p->text, nlohmann::ordered_json::array(), variant);
+            SCOPED_TRACE(std::string(p->name) + "\n" + summary.toStdString());
+            const QString line = summary.section(QLatin1Char('\n'), 1, 1);
+            const QList<int> answer = test::items::answer_numbers(summary);
+            ASSERT_EQ(answer.size(), 1);
+            const QStringList choices = test::items::choice_lines(summary);
+            const QStringList right = choices.value(answer[0] - 1).split(QStringLiteral(" - "));
+            ASSERT_EQ(right.size(), 2);
+            for (int blank = 0; blank < 2; ++blank) {
+                if (!takers.contains(right[blank])) continue;
+                // The words after the blank up to the next comma: a noun, then a bare verb.
+                const QString mark = blank == 0 ? QStringLiteral("(A)__________") : QStringLiteral("(B)__________");
+                const QString after = line.mid(line.indexOf(mark) + mark.size()).section(QLatin1Char(','), 0, 0);
+                const dev::items::Text rest(QStringLiteral("They ") + right[blank] + after + QLatin1Char('.'));
+                const auto& k = rest.sentences()[0].tokens;
+                bool bare = false;
+                for (int i = 3; i < k.size(); ++i)
+                    bare = bare || ((k[i].tag == QLatin1String("VB") || k[i].tag == QLatin1String("VBP")) && k[i - 1].tag.startsWith(QLatin1String("NN")));
+                if (!bare) continue;
+                for (const QString& choice : choices) {
+                    const QString word = choice.split(QStringLiteral(" - ")).value(blank);
+                    EXPECT_TRUE(takers.contains(word)) << choice.toStdString() << " before \"" << after.toStdString() << "\"";
+                }
+            }
+        }
 }
 
 TEST(LaterPassagesReading, EveryMainPointChoiceIsAWholeSentenceOrTitle) {
