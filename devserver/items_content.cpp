@@ -291,6 +291,22 @@ QString with_its_name(const Text& text, const QString& clause) {
     return clause;
 }
 
+// A sentence whose words point back at another one past what a choice names for them: an object
+// "it" or "them", "this" or "these" before a noun, a "there" after a noun.
+bool leans_on_another(const Sentence& s) {
+    for (int i = 1; i < s.tokens.size(); ++i) {
+        const Token& t = s.tokens[i];
+        const Token& before = s.tokens[i - 1];
+        const bool object = (t.lower == QLatin1String("it") || t.lower == QLatin1String("them")) && t.tag == QLatin1String("PRP") &&
+                            (before.tag.startsWith(QLatin1String("VB")) || before.tag == QLatin1String("IN"));
+        const bool pointing = (t.lower == QLatin1String("this") || t.lower == QLatin1String("these")) && i + 1 < s.tokens.size() &&
+                              s.tokens[i + 1].tag.startsWith(QLatin1String("NN"));
+        const bool there = t.lower == QLatin1String("there") && before.tag.startsWith(QLatin1String("NN"));
+        if (object || pointing || there) return true;
+    }
+    return false;
+}
+
 struct TopicChoices {
     QStringList choices;  // the right one first
     QStringList reasons;
@@ -348,6 +364,9 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
     // sentence that says the point again or backs it is a second right answer, never a wrong one.
     std::vector<int> others = details(c.text, t);
     c.rng.shuffle(others);
+    // Details that name all they speak of first: "expected them to change the rivers", "call this
+    // stage a plateau" lean on a sentence the choice does not give.
+    std::stable_partition(others.begin(), others.end(), [&c](int d) { return !leans_on_another(c.text.sentences()[d]); });
     QSet<int> used_details;
     for (const int d : others) {
         if (out.choices.size() >= 4) break;

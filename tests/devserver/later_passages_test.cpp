@@ -156,6 +156,35 @@ TEST(LaterPassagesReading, ASummarysBlankBeforeAnObjectAndABareVerbTakesOnlyAVer
         }
 }
 
+TEST(LaterPassagesReading, NoWrongChoiceLeansOnASentenceItDoesNotGive) {
+    // "the fact that few people expected them to change the rivers", "how teachers call this stage
+    // a plateau", "How the Old Trees There Had Been Eaten": a choice that says "them", "this" or
+    // "these" before a noun, or "there" after one, for what only another sentence names. Each of
+    // these passages has details enough that name all they speak of.
+    static const QRegularExpression leaning(QStringLiteral("\\b(?:this|these) (?!is\\b|are\\b)[a-z]+|[a-z]+ there\\b(?! (?:is|are|was|were)\\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    // "them" with no plural named before it in the choice ("lifts them" of "a few species … lifts them").
+    auto them_unnamed = [](const QString& clause) {
+        const dev::items::Text own(clause.toLower() + QLatin1Char('.'));
+        bool plural = false;
+        for (const dev::items::Token& t : own.sentences().value(0).tokens) {
+            if (t.lower == QLatin1String("them") && !plural) return true;
+            plural = plural || t.tag == QLatin1String("NNS") || t.tag == QLatin1String("NNPS");
+        }
+        return false;
+    };
+    int read = 0;
+    for (const Passage* p : test::later_passages::kAll) {
+        SCOPED_TRACE(std::string(p->name) + " (" + p->shape + ")");
+        for (const test::reading::MainPointChoice& c : test::reading::main_point_choices(p->text)) {
+            SCOPED_TRACE(c.type + "\n" + c.made.toStdString());
+            EXPECT_FALSE(c.clause.contains(leaning) || them_unnamed(c.clause)) << c.choice.toStdString();
+            ++read;
+        }
+    }
+    EXPECT_GT(read, 500);
+}
+
 TEST(LaterPassagesReading, EveryMainPointChoiceIsAWholeSentenceOrTitle) {
     int read = 0;
     for (const Passage* p : test::later_passages::kAll) {
