@@ -295,11 +295,12 @@ bool illustrated(const QList<Sentence>& s, int i) {
 }
 
 // In a passage that opens with a question, a sentence that offers an answer to it ("A newer idea
-// links the yawn to …", "The real reason is …").
+// links the yawn to …", "The real reason is …", "Scientists … believe that the answer lies in …").
 bool offers_an_answer(const QList<Sentence>& s, int i) {
     static const QRegularExpression account = pattern(
         "^(an?|the|one|another|this) (new|newer|better|real|simple|likely|possible|main|true|other|more likely)? ?"
-        "(idea|explanation|answer|theory|reason|account)\\b");
+        "(idea|explanation|answer|theory|reason|account)\\b|\\bthat the (real |simple |likely |true )?(answer|explanation|reason) "
+        "(lies|is|has to do)\\b");
     return !s.isEmpty() && question(s[0].text) && i > 0 && account.match(s[i].text).hasMatch();
 }
 

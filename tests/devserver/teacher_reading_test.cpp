@@ -2,9 +2,11 @@
 // only where English takes it, a main-point key that carries the claim after a turn, choices that
 // are whole sentences or titles, a wrong word meaning a student could take for the word's, no
 // main-point distractor that states the point, and an implied meaning said in other words. The
-// cases are sentences and passages of unseen_passages.h and of the older passages of this folder.
+// cases are sentences and passages of unseen_passages.h and of the older passages of this folder;
+// the main-point distractors are read on later_passages.h too.
 #include "choice_reading.h"
 #include "items_support.h"
+#include "later_passages.h"
 #include "main_point_reading.h"
 #include "more_passages.h"
 #include "teacher_passages.h"
@@ -240,6 +242,8 @@ const std::map<QString, std::vector<int>>& restating_sentences() {
         {u::kMaps.text, {2}},   // "A mapmaker must choose which details matter …" of "a good map is useful … because of what it leaves out"
         {u::kYawns.text, {3}},  // "A newer idea links the yawn to the way we connect with other people."
         {u::kBoredom.text, {2}},  // "Boredom, however, may be more useful than it seems."
+        // "Scientists who study sleep believe that the answer lies in the timing of waking."
+        {test::later_passages::kDreams.text, {1}},
         {u::kMultitasking.text, {2}},  // "In reality, the brain cannot focus on two demanding tasks at the same time."
     };
     return table;
@@ -319,7 +323,9 @@ TEST(TeacherReading, NoWrongChoiceOfAMainPointItemStatesThePoint) {
         int mode;
     } kinds[] = {{"제목_Normal", 1}, {"주제_Normal", 1}, {"요지_Normal", 1}, {"요지_Normal", 2}};
     int read = 0;
-    for (const QString& passage : every_passage() + kBackingPassages) {
+    QStringList later;
+    for (const auto* p : test::later_passages::kAll) later << p->text;
+    for (const QString& passage : every_passage() + kBackingPassages + later) {
         const dev::items::Text text(passage);
         const auto restating = restating_sentences().find(passage);
         for (const Kind& kind : kinds)
