@@ -43,126 +43,6 @@ bool clause_opens(const Sentence& s, int from) {
     return false;
 }
 
-// The clause a sentence turns to: its first and last token, and where the clause it turns from
-// begins (its subject names what the turned clause's pronoun stands for).
-struct Turn {
-    int first = 0, last = 0;
-    int conceded = 0;  // the first token of the conceded clause
-};
-
-std::optional<Turn> turn_of(const Sentence& s) {
-    const int n = static_cast<int>(s.tokens.size());
-    int end = n - 1;
-    while (end > 0 && s.tokens[end].pos == QLatin1String("PUNCT")) --end;
-    // "…, but they …", "…, yet for many families …".
-    for (int i = 2; i < end; ++i)
-        if ((s.tokens[i].lower == QLatin1String("but") || s.tokens[i].lower == QLatin1String("yet")) && comma(s.tokens[i - 1]) &&
-            clause_opens(s, i + 1))
-            return Turn{i + 1, end, 0};
-    // "Although the old bridge still stands, engineers say …": the main clause after the concession's comma.
-    static const QSet<QString> conceding = {"although", "though", "whereas", "while"};
-    const bool even_though = n > 1 && s.tokens[0].lower == QLatin1String("even") && s.tokens[1].lower == QLatin1String("though");
-    if (conceding.contains(s.tokens[0].lower) || even_though) {
-        bool verb = false;
-        for (int i = 1; i < end; ++i) {
-            verb = verb || finite_at(s, i);
-            if (comma(s.tokens[i])) return verb && clause_opens(s, i + 1) ? std::optional<Turn>(Turn{i + 1, end, even_though ? 2 : 1}) : std::nullopt;
-        }
-        return std::nullopt;
-    }
-    // "…, although it is cheap": the main clause before the concession.
-    static const QSet<QString> conceding_after = {"although", "though", "whereas"};
-    for (int i = 3; i < end; ++i)
-        if (conceding_after.contains(s.tokens[i].lower) && comma(s.tokens[i - 1]) && clause_opens(s, i + 1)) return Turn{0, i - 2, -1};
-    return std::nullopt;
-}
-
-// The subject of the clause that opens at `from`: its words before its first finite verb, when they
-// name something ("Owls and hawks", "Doing one thing at a time"), with whether they name several.
-struct Subject {
-    QString text;
-    bool plural = false;
-};
-std::optional<Subject> subject_at(const Sentence& s, int from) {
-    int verb = -1;
-    for (int i = from; i < s.tokens.size() && !comma(s.tokens[i]); ++i)
-        if (finite_at(s, i)) {
-            verb = i;
-            break;
-        }
-    if (verb <= from || s.tokens[from].tag.startsWith(QLatin1String("PRP")) || s.tokens[from].tag == QLatin1String("EX")) return std::nullopt;
-    bool names = false, plural = false;
-    for (int i = from; i < verb; ++i) {
-        const Token& t = s.tokens[i];
-        names = names || t.tag.startsWith(QLatin1String("NN")) || t.tag == QLatin1String("VBG");
-        if (t.lower == QLatin1String("and")) plural = true;
-        if (t.tag.startsWith(QLatin1String("NN"))) plural = plural || t.tag.endsWith(QLatin1Char('S'));
-    }
-    // "Doing one thing at a time": a gerund names one doing, whatever its object.
-    if (s.tokens[from].tag == QLatin1String("VBG")) plural = false;
-    if (!names) return std::nullopt;
-    return Subject{s.span_text(from, verb - 1), plural};
-}
-
-// The place of a turn in the words of a sentence as a rewriting of it writes them: its commas stay
-// where they were, so the turn is told by the comma before it (or after the claim) counted from the
-// start; the subject a pronoun stands for is the passage's own words.
-struct TurnInText {
-    int comma = 0;         // which comma of the sentence (from 1)
-    bool claim_after = true;
-    bool skip_word = false;  // "but" or "yet" after the comma
-    QString subject;       // what the turned clause's pronoun stands for, empty when it says no pronoun
-};
-
-std::optional<TurnInText> turn_in_text(const Sentence& s) {
-    const auto turn = turn_of(s);
-    if (!turn) return std::nullopt;
-    TurnInText out;
-    // The comma just before the turned clause ("…, but they"), or just after the claim ("…, although").
-    int comma_at = turn->first > 0 ? turn->first - 1 : turn->last + 1;
-    if (turn->first > 0 && !comma(s.tokens[comma_at])) {
-        out.skip_word = true;
-        --comma_at;
-    }
-    for (int i = 0; i <= comma_at; ++i) out.comma += comma(s.tokens[i]) ? 1 : 0;
-    out.claim_after = turn->first > 0;
-    const Token& head = s.tokens[turn->first];
-    static const QSet<QString> singular = {"it", "he", "she"};
-    const bool pronoun = singular.contains(head.lower) || head.lower == QLatin1String("they");
-    if (out.claim_after && pronoun) {
-        if (turn->conceded < 0) return std::nullopt;
-        const auto subject = subject_at(s, turn->conceded);
-        // A pronoun that stands for nothing the conceded clause names leaves the sentence whole.
-        if (!subject || subject->plural != (head.lower == QLatin1String("they"))) return std::nullopt;
-        out.subject = subject->text;
-    }
-    return out;
-}
-
-// The claim of a rewritten sentence by the turn of its original.
-QString claim_by_turn(const TurnInText& turn, const QString& sentence) {
-    const QString body = without_end_mark(sentence);
-    int seen = 0;
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < body.size(); ++i)
-        if (body[i] == QLatin1Char(',') && ++seen == turn.comma) {
-            at = i;
-            break;
-        }
-    if (at < 0) return claim_of(sentence);
-    if (!turn.claim_after) return claim_of(body.left(at));
-    QStringList words = body.mid(at + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (turn.skip_word && !words.isEmpty()) words.removeFirst();
-    if (!turn.subject.isEmpty() && !words.isEmpty()) {
-        words.removeFirst();
-        // "they also create": "also" leans on the clause left out.
-        if (!words.isEmpty() && (words.front().toLower() == QLatin1String("also") || words.front().toLower() == QLatin1String("too")))
-            words.removeFirst();
-        words.prepend(turn.subject);
-    }
-    return words.isEmpty() ? claim_of(sentence) : claim_of(words.join(QLatin1Char(' ')));
-}
-
 // ---- what a pronoun stands for ----
 
 // A noun phrase a pronoun can stand for: tokens [first, last], and what it names.
@@ -227,6 +107,20 @@ int subject_start(const Sentence& s, int v) {
     return adverbial ? comma_before(before - 1) + 1 : last + 1;
 }
 
+// The subject of the verb at `v`, as a noun phrase.
+std::optional<Named> subject_of(const Sentence& s, int v) {
+    if (v <= 0) return std::nullopt;
+    const int from = subject_start(s, v);
+    // "Supermarkets, by contrast, offer": the subject before the adverbial.
+    int to = v - 1;
+    for (int i = from; i < v; ++i)
+        if (comma(s.tokens[i])) {
+            to = i - 1;
+            break;
+        }
+    return noun_phrase(s, from, to);
+}
+
 // The subject of a sentence's main clause, as a noun phrase.
 std::optional<Named> main_subject(const Sentence& s) {
     int v = main_verb(s);
@@ -246,16 +140,7 @@ std::optional<Named> main_subject(const Sentence& s) {
             break;
         }
     }
-    if (v <= 0) return std::nullopt;
-    const int from = subject_start(s, v);
-    // "Supermarkets, by contrast, offer": the subject before the adverbial.
-    int to = v - 1;
-    for (int i = from; i < v; ++i)
-        if (comma(s.tokens[i])) {
-            to = i - 1;
-            break;
-        }
-    return noun_phrase(s, from, to);
+    return subject_of(s, v);
 }
 
 // What a pronoun asks of the phrase it stands for.
@@ -278,6 +163,244 @@ QString as_name(const Sentence& s, const Named& n) {
     else if (!first.tag.startsWith(QLatin1String("NNP")))
         text = decapitalized(text);
     return text;
+}
+
+// The subject of the clause that opens at `from`: its words before its first finite verb, when they
+// name something ("Owls and hawks", "Doing one thing at a time"), with whether they name several.
+struct Subject {
+    QString text;
+    bool plural = false;
+};
+std::optional<Subject> subject_at(const Sentence& s, int from) {
+    int verb = -1;
+    for (int i = from; i < s.tokens.size() && !comma(s.tokens[i]); ++i)
+        if (finite_at(s, i)) {
+            verb = i;
+            break;
+        }
+    if (verb <= from || s.tokens[from].tag.startsWith(QLatin1String("PRP")) || s.tokens[from].tag == QLatin1String("EX")) return std::nullopt;
+    bool names = false, plural = false;
+    for (int i = from; i < verb; ++i) {
+        const Token& t = s.tokens[i];
+        names = names || t.tag.startsWith(QLatin1String("NN")) || t.tag == QLatin1String("VBG");
+        if (t.lower == QLatin1String("and")) plural = true;
+        if (t.tag.startsWith(QLatin1String("NN"))) plural = plural || t.tag.endsWith(QLatin1Char('S'));
+    }
+    // "Doing one thing at a time": a gerund names one doing, whatever its object.
+    if (s.tokens[from].tag == QLatin1String("VBG")) plural = false;
+    if (!names) return std::nullopt;
+    return Subject{s.span_text(from, verb - 1), plural};
+}
+
+// The clause a sentence turns to: its first and last token, and where the clause it turns from
+// begins (its subject names what the turned clause's pronoun stands for). Two halves set side by
+// side are both the claim (`both`), with the word the second says "it" for named.
+struct Turn {
+    int first = 0, last = 0;
+    int conceded = 0;  // the first token of the conceded clause
+    bool both = false;
+    int it_token = -1;  // the "it" of the second half that stands for the first half's object
+    QString it_name;
+};
+Turn turn_to(int first, int last, int conceded) {
+    Turn out;
+    out.first = first;
+    out.last = last;
+    out.conceded = conceded;
+    return out;
+}
+
+// The lemma of a noun phrase's head: the noun before "of" ("the size of a place"), else its last.
+QString head_lemma(const Sentence& s, const Named& n) {
+    for (int i = n.first + 1; i < n.last; ++i)
+        if (s.tokens[i].lower == QLatin1String("of")) return s.tokens[i - 1].lemma.toLower();
+    return s.tokens[n.last].lemma.toLower();
+}
+
+// Words by which a clause grants what the next one answers ("Some say …", "It may seem …", "Of
+// course …"), or tells what someone thinks rather than what is.
+bool grants(const Sentence& s, int from, int to) {
+    static const QSet<QString> lemmas = {"may", "might", "could", "can", "seem", "appear", "say", "think", "believe", "claim",
+                                         "argue", "admit", "grant", "assume", "suppose", "feel"};
+    static const QSet<QString> words = {"true", "course", "certainly", "admittedly", "perhaps", "maybe", "surely", "some",
+                                        "many", "most", "often"};
+    for (int i = from; i <= to; ++i)
+        if (lemmas.contains(s.tokens[i].lemma.toLower()) || words.contains(s.tokens[i].lower)) return true;
+    return false;
+}
+
+// "The silkworm makes silk for one job, but the spider treats it as a tool for many": two subjects
+// set side by side, neither half granted, both in the present: a comparison whose two halves are
+// the claim. The second half's "it" is named where it stands for the first half's object.
+std::optional<Turn> comparison_at(const Sentence& s, int but, int end) {
+    int verb = 0;
+    while (verb < but && !finite_at(s, verb)) ++verb;
+    const auto first = subject_of(s, verb);
+    if (verb >= but || !first || !subject_at(s, but + 1) || grants(s, 0, but - 2)) return std::nullopt;
+    int second_verb = but + 1;
+    while (second_verb <= end && !finite_at(s, second_verb)) ++second_verb;
+    const auto second = noun_phrase(s, but + 1, second_verb - 1);
+    if (!second || head_lemma(s, *first) == head_lemma(s, *second)) return std::nullopt;
+    auto present = [&s](int from, int to) {
+        for (int i = from; i <= to; ++i)
+            if (s.tokens[i].tag == QLatin1String("VBD")) return false;
+        return true;
+    };
+    if (!present(verb, but - 1) || !present(second_verb, end)) return std::nullopt;
+    Turn out = turn_to(0, end, 0);
+    out.both = true;
+    // The first half's object: the noun phrase right after its verb.
+    static const QSet<QString> in_phrase = {"DT", "JJ", "JJR", "JJS", "NN", "NNS", "PRP$", "CD"};
+    int object_end = verb + 1;
+    while (object_end < but && in_phrase.contains(s.tokens[object_end].tag)) ++object_end;
+    const auto object = object_end > verb + 1 ? noun_phrase(s, verb + 1, object_end - 1) : std::nullopt;
+    for (int i = second_verb + 1; i <= end && object && fits(*object, Stands::Thing); ++i)
+        if (s.tokens[i].lower == QLatin1String("it") && s.tokens[i].tag == QLatin1String("PRP")) {
+            out.it_token = i;
+            out.it_name = as_name(s, *object);
+            break;
+        }
+    return out;
+}
+
+// A clause that tells one case rather than a claim: a number in it, an example named, or a past
+// event where the sentence speaks of now.
+bool tells_one_case(const Sentence& s, int from, int to) {
+    bool past = false, now = false;
+    for (int i = 0; i < from; ++i) now = now || s.tokens[i].tag == QLatin1String("VBZ") || s.tokens[i].tag == QLatin1String("VBP");
+    for (int i = from; i <= to; ++i) {
+        const Token& t = s.tokens[i];
+        if ((t.tag == QLatin1String("CD") && t.lower != QLatin1String("one")) ||
+            ((t.lower == QLatin1String("example") || t.lower == QLatin1String("instance")) && s.tokens[i - 1].lower == QLatin1String("for")))
+            return true;
+        past = past || t.tag == QLatin1String("VBD");
+    }
+    return past && now;
+}
+
+// "…, so every jar …", "…, and so they …": the result the sentence draws, where it is a claim of
+// its own (no "so that" of purpose, no "so many" of degree, no single case).
+std::optional<Turn> result_at(const Sentence& s, int i, int end) {
+    if (s.tokens[i].lower != QLatin1String("so") || i + 1 > end) return std::nullopt;
+    const Token& next = s.tokens[i + 1];
+    static const QSet<QString> degree = {"many", "much", "few", "little", "far", "long", "often"};
+    if (next.lower == QLatin1String("that") || degree.contains(next.lower)) return std::nullopt;
+    if ((next.tag.startsWith(QLatin1String("JJ")) || next.tag.startsWith(QLatin1String("RB"))) &&
+        (i + 2 > end || !s.tokens[i + 2].tag.startsWith(QLatin1String("NN"))))
+        return std::nullopt;
+    if (!clause_opens(s, i + 1) || tells_one_case(s, i + 1, end)) return std::nullopt;
+    // "…, so gardeners keep them near a window": an object that points back at the clause left out.
+    static const QSet<QString> objects = {"it", "them", "him", "her"};
+    for (int k = i + 2; k <= end; ++k)
+        if (objects.contains(s.tokens[k].lower) && s.tokens[k].tag == QLatin1String("PRP")) return std::nullopt;
+    return turn_to(i + 1, end, 0);
+}
+
+std::optional<Turn> turn_of(const Sentence& s) {
+    const int n = static_cast<int>(s.tokens.size());
+    int end = n - 1;
+    while (end > 0 && s.tokens[end].pos == QLatin1String("PUNCT")) --end;
+    // "…, but they …", "…, yet for many families …"; "…, so every jar …", "…, and so they …".
+    for (int i = 2; i < end; ++i) {
+        if (!comma(s.tokens[i - 1])) continue;
+        const QString& w = s.tokens[i].lower;
+        if ((w == QLatin1String("but") || w == QLatin1String("yet")) && clause_opens(s, i + 1)) {
+            if (w == QLatin1String("but"))
+                if (const auto side_by_side = comparison_at(s, i, end)) return side_by_side;
+            return turn_to(i + 1, end, 0);
+        }
+        if (const auto result = result_at(s, w == QLatin1String("and") ? i + 1 : i, end)) return result;
+    }
+    // "Although the old bridge still stands, engineers say …": the main clause after the concession's comma.
+    static const QSet<QString> conceding = {"although", "though", "whereas", "while"};
+    const bool even_though = n > 1 && s.tokens[0].lower == QLatin1String("even") && s.tokens[1].lower == QLatin1String("though");
+    if (conceding.contains(s.tokens[0].lower) || even_though) {
+        bool verb = false;
+        for (int i = 1; i < end; ++i) {
+            verb = verb || finite_at(s, i);
+            if (comma(s.tokens[i])) return verb && clause_opens(s, i + 1) ? std::optional<Turn>(turn_to(i + 1, end, even_though ? 2 : 1)) : std::nullopt;
+        }
+        return std::nullopt;
+    }
+    // "…, although it is cheap": the main clause before the concession.
+    static const QSet<QString> conceding_after = {"although", "though", "whereas"};
+    for (int i = 3; i < end; ++i)
+        if (conceding_after.contains(s.tokens[i].lower) && comma(s.tokens[i - 1]) && clause_opens(s, i + 1)) return turn_to(0, i - 2, -1);
+    return std::nullopt;
+}
+
+// The place of a turn in the words of a sentence as a rewriting of it writes them: its commas stay
+// where they were, so the turn is told by the comma before it (or after the claim) counted from the
+// start; the subject a pronoun stands for is the passage's own words.
+struct TurnInText {
+    int comma = 0;         // which comma of the sentence (from 1)
+    bool claim_after = true;
+    int skip_words = 0;    // "but", "yet", "so" or "and so" after the comma
+    QString subject;       // what the turned clause's pronoun stands for, empty when it says no pronoun
+    bool both = false;     // both halves kept, the second's "it" said as `it_name`
+    QString it_name;
+};
+
+std::optional<TurnInText> turn_in_text(const Sentence& s) {
+    const auto turn = turn_of(s);
+    if (!turn) return std::nullopt;
+    TurnInText out;
+    if (turn->both) {
+        if (turn->it_token < 0) return std::nullopt;
+        out.both = true;
+        out.it_name = turn->it_name;
+        for (int i = 0; i < turn->it_token; ++i) out.comma += comma(s.tokens[i]) ? 1 : 0;
+        return out;
+    }
+    // The comma just before the turned clause ("…, but they"), or just after the claim ("…, although").
+    int comma_at = turn->first > 0 ? turn->first - 1 : turn->last + 1;
+    while (turn->first > 0 && comma_at > 0 && !comma(s.tokens[comma_at])) {
+        ++out.skip_words;
+        --comma_at;
+    }
+    for (int i = 0; i <= comma_at; ++i) out.comma += comma(s.tokens[i]) ? 1 : 0;
+    out.claim_after = turn->first > 0;
+    const Token& head = s.tokens[turn->first];
+    static const QSet<QString> singular = {"it", "he", "she"};
+    const bool pronoun = singular.contains(head.lower) || head.lower == QLatin1String("they");
+    if (out.claim_after && pronoun) {
+        if (turn->conceded < 0) return std::nullopt;
+        const auto subject = subject_at(s, turn->conceded);
+        // A pronoun that stands for nothing the conceded clause names leaves the sentence whole.
+        if (!subject || subject->plural != (head.lower == QLatin1String("they"))) return std::nullopt;
+        out.subject = subject->text;
+    }
+    return out;
+}
+
+// The claim of a rewritten sentence by the turn of its original.
+QString claim_by_turn(const TurnInText& turn, const QString& sentence) {
+    const QString body = without_end_mark(sentence);
+    int seen = 0;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < body.size(); ++i)
+        if (body[i] == QLatin1Char(',') && ++seen == turn.comma) {
+            at = i;
+            break;
+        }
+    if (at < 0) return claim_of(sentence);
+    if (turn.both) {
+        // The first "it" after the comma before it: a rewriting swaps words, never a pronoun.
+        static const QRegularExpression it(QStringLiteral("\\bit\\b"));
+        const auto m = it.match(body, at);
+        return m.hasMatch() ? claim_of(QString(body).replace(m.capturedStart(), m.capturedLength(), turn.it_name)) : claim_of(sentence);
+    }
+    if (!turn.claim_after) return claim_of(body.left(at));
+    QStringList words = body.mid(at + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int k = 0; k < turn.skip_words && !words.isEmpty(); ++k) words.removeFirst();
+    if (!turn.subject.isEmpty() && !words.isEmpty()) {
+        words.removeFirst();
+        // "they also create": "also" leans on the clause left out.
+        if (!words.isEmpty() && (words.front().toLower() == QLatin1String("also") || words.front().toLower() == QLatin1String("too")))
+            words.removeFirst();
+        words.prepend(turn.subject);
+    }
+    return words.isEmpty() ? claim_of(sentence) : claim_of(words.join(QLatin1Char(' ')));
 }
 
 // What the pronoun at token `p` of sentence `i` stands for: the subject of a clause before it in
@@ -323,7 +446,8 @@ bool opens_subject(const Sentence& s, int from, int k) {
                                                 "unless", "as", "once", "whereas", "whether"};
     const Token& first = s.tokens[from];
     // "Every evening she …", "One day they …": a time named before the subject.
-    static const QSet<QString> times = {"day", "days", "evening", "morning", "night", "week", "year", "summer", "winter", "time"};
+    static const QSet<QString> times = {"day",  "days",   "evening", "morning", "afternoon", "night", "week",  "weeks",  "month",
+                                        "months", "year", "years", "summer", "winter", "spring", "autumn", "time", "moment"};
     bool time = false;
     for (int x = from; x < k; ++x) time = time || times.contains(s.tokens[x].lower);
     const bool names_time = time && (first.tag == QLatin1String("DT") || first.tag == QLatin1String("JJ") || first.tag == QLatin1String("CD"));
@@ -447,6 +571,10 @@ ClaimCut claim_cut(const Sentence& s) {
     if (!in_text) return out;
     out.first = turn->first;
     out.last = turn->last;
+    if (in_text->both) {
+        out.replacements[turn->it_token] = in_text->it_name;
+        return out;
+    }
     // The clause left out goes with its commas; the end mark stays.
     for (int i = 0; i < s.tokens.size(); ++i) {
         const QString& x = s.tokens[i].text;

@@ -111,6 +111,12 @@ bool whole_head(const QList<Token>& tokens, int length, bool at_comma) {
     const Token& last = tokens[n - 1];
     static const QSet<QString> open_ends = {"IN", "TO", "DT", "CC", "PRP$", "MD", "WDT", "WP", "WRB", "RP", "POS", "EX", "PDT"};
     if (open_ends.contains(last.tag) || (!at_comma && last.tag.startsWith(QLatin1String("VB")))) return false;
+    // An adjective cut from its noun ("than an expensive", "the quiet").
+    if (last.tag.startsWith(QLatin1String("JJ")) && n < tokens.size() && tokens[n].tag.startsWith(QLatin1String("NN"))) return false;
+    // A noun of a part or an amount says nothing without its "of" ("let a corner", "leave part").
+    static const QSet<QString> part_of = {"part", "corner", "piece", "kind", "sort", "type", "number", "lot", "half", "rest",
+                                          "portion", "share", "bit", "amount", "group", "majority", "edge", "side", "top", "bottom"};
+    if (n < tokens.size() && tokens[n].lower == QLatin1String("of") && part_of.contains(last.lower)) return false;
     // The rest of the cut clause: up to its next comma.
     int rest_end = n;
     while (rest_end < tokens.size() && tokens[rest_end].text != QLatin1String(",")) ++rest_end;
@@ -209,8 +215,8 @@ std::vector<int> details(const Text& text, int topic) {
 }
 
 // The main clause of a clause that opens with a phrase or clause of time, place, way or purpose
-// ("for forty years, …", "each time we recall an experience, …", "to remove the ink, …"): what a
-// topic or title states.
+// ("for forty years, …", "each time we recall an experience, …", "to remove the ink, …") or with a
+// fronted phrase of contrast ("instead of fighting every weed, …"): what a topic or title states.
 QString main_clause(const QString& whole) {
     // "(Since then) I have learned that …": what the writer came to know is the claim.
     static const QRegularExpression learned(
@@ -221,7 +227,8 @@ QString main_clause(const QString& whole) {
     const QString clause = known.hasMatch() ? known.captured(1) : whole;
     static const QRegularExpression opener(
         QStringLiteral("^(?:(?:when|if|as|because|although|though|while|once|after|before|since|unless|each time|every time|to|"
-                       "for|in|on|at|over|during|by|with|within|throughout|across|under|among|despite|until|from|after|today|now|then)"
+                       "for|in|on|at|over|during|by|with|within|throughout|across|under|among|despite|until|from|after|today|now|then|"
+                       "instead of|rather than|unlike|like|thanks to|because of|according to|apart from)"
                        "\\b[^,]*),\\s+(.*)$"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = opener.match(clause);
@@ -239,13 +246,28 @@ QString main_clause(const QString& whole) {
     return m.captured(1);
 }
 
+// A clause whose subject is a clause of its own ("what matters to people …", "whether we …"):
+// "how" before it would read as a question about a question.
+bool opens_with_clause(const QString& clause) {
+    static const QRegularExpression wh(QStringLiteral("^(what|whatever|whether|how|why|who|whoever)\\b"), QRegularExpression::CaseInsensitiveOption);
+    return wh.match(clause).hasMatch();
+}
+
 // "how" before the clause, "why" before a claim of what should be done; "the fact that" where
-// "how" would ask an amount ("how many cities …").
+// "how" would ask an amount ("how many cities …") or the clause opens with one of its own.
 QString lead_word(const QString& clause) {
+    if (opens_with_clause(clause)) return QStringLiteral("the fact that ");
     if (has_modal(clause)) return QStringLiteral("why ");
     static const QRegularExpression amount(QStringLiteral("^(many|much|few|little|long|often|far|more|less)\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
     return amount.match(clause).hasMatch() ? QStringLiteral("the fact that ") : QStringLiteral("how ");
+}
+
+// A title: the clause under its lead word, or, where the clause opens with one of its own ("What
+// Matters … Is Not …"), the clause alone.
+QString title_of(const QString& clause) {
+    const QString main = main_clause(clause);
+    return title_case((opens_with_clause(main) ? QString() : lead_word(main)) + shortened(main, 14));
 }
 
 // Wrong topics that name a word of the passage but nothing it says.
@@ -255,6 +277,34 @@ QStringList framed_topics(const Text& text) {
     const char* frames[] = {"the history of %1", "the cost of %1", "ways to avoid %1", "the dangers of ignoring %1"};
     for (int i = 0; i < static_cast<int>(keys.size()) && i < 4; ++i) out << QString::fromLatin1(frames[i]).arg(keys[i]);
     return out;
+}
+
+// A clause whose first word is a name keeps its capital ("Mina realized …"): a name is a word the
+// passage writes with a capital inside a sentence.
+QString with_its_name(const Text& text, const QString& clause) {
+    const QString first = clause.section(QLatin1Char(' '), 0, 0);
+    if (first.isEmpty() || !first.front().isLower()) return clause;
+    for (const Sentence& s : text.sentences())
+        for (int i = 1; i < s.tokens.size(); ++i)
+            if (s.tokens[i].lower == first && s.tokens[i].text.front().isUpper() && s.tokens[i].tag.startsWith(QLatin1String("NNP")))
+                return capitalized(clause);
+    return clause;
+}
+
+// A sentence whose words point back at another one past what a choice names for them: an object
+// "it" or "them", "this" or "these" before a noun, a "there" after a noun.
+bool leans_on_another(const Sentence& s) {
+    for (int i = 1; i < s.tokens.size(); ++i) {
+        const Token& t = s.tokens[i];
+        const Token& before = s.tokens[i - 1];
+        const bool object = (t.lower == QLatin1String("it") || t.lower == QLatin1String("them")) && t.tag == QLatin1String("PRP") &&
+                            (before.tag.startsWith(QLatin1String("VB")) || before.tag == QLatin1String("IN"));
+        const bool pointing = (t.lower == QLatin1String("this") || t.lower == QLatin1String("these")) && i + 1 < s.tokens.size() &&
+                              s.tokens[i + 1].tag.startsWith(QLatin1String("NN"));
+        const bool there = t.lower == QLatin1String("there") && before.tag.startsWith(QLatin1String("NN"));
+        if (object || pointing || there) return true;
+    }
+    return false;
 }
 
 struct TopicChoices {
@@ -272,8 +322,8 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
     // sentence names is no choice (an empty one); the point is its key all the same.
     auto claim_in = [&c, t](int sentence, const QString& version) {
         const auto alone = standing_alone(c.text, sentence, version, false);
-        if (sentence == t) return turned_claim_of(c.text.sentences()[t], alone.value_or(version));
-        return alone ? claim_of(*alone) : QString();
+        if (sentence == t) return with_its_name(c.text, turned_claim_of(c.text.sentences()[t], alone.value_or(version)));
+        return alone ? with_its_name(c.text, claim_of(*alone)) : QString();
     };
     TopicChoices out;
     QSet<QString> seen;
@@ -314,6 +364,9 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
     // sentence that says the point again or backs it is a second right answer, never a wrong one.
     std::vector<int> others = details(c.text, t);
     c.rng.shuffle(others);
+    // Details that name all they speak of first: "expected them to change the rivers", "call this
+    // stage a plateau" lean on a sentence the choice does not give.
+    std::stable_partition(others.begin(), others.end(), [&c](int d) { return !leans_on_another(c.text.sentences()[d]); });
     QSet<int> used_details;
     for (const int d : others) {
         if (out.choices.size() >= 4) break;
@@ -369,10 +422,22 @@ static const QRegularExpression& inner_connective() {
     return re;
 }
 
+// Words set off by commas that link the claim to what came before or say who holds it (", then,",
+// ", it seems,", ", they say,"): the claim reads the same without them, and so it does where a
+// rewriting denied the aside instead of the claim.
+static const QRegularExpression& inner_aside() {
+    static const QRegularExpression re(
+        QStringLiteral(",\\s+(?:then|it (?:does not |doesn't )?(?:seems?|appears?)|it turns out|they (?:do not |don't )?say|we are told|"
+                       "it is said|you see|I think|we know)\\s*,"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
 QString claim_of(const QString& sentence) {
     QString s = without_end_mark(sentence);
     s.remove(leading_connective());
     s.replace(inner_connective(), QString());
+    s.replace(inner_aside(), QString());
     return decapitalized(s.trimmed());
 }
 
@@ -382,8 +447,9 @@ QString title_case(const QString& phrase) {
     static const QSet<QString> small = {"a", "an", "the", "of", "in", "on", "at", "to", "for", "and", "but", "or",
                                         "with", "by", "as", "than", "from", "into", "nor"};
     QStringList words = phrase.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // The first word and the last (a particle there, "Going On", ends the title) take a capital.
     for (int i = 0; i < words.size(); ++i)
-        if (i == 0 || !small.contains(words[i].toLower())) words[i] = capitalized(words[i]);
+        if (i == 0 || i + 1 == words.size() || !small.contains(words[i].toLower())) words[i] = capitalized(words[i]);
     return words.join(QLatin1Char(' '));
 }
 
@@ -410,10 +476,7 @@ ChoiceItem topic_item(const ItemContext& c) {
 }
 
 ChoiceItem title_item(const ItemContext& c) {
-    const TopicChoices t = topic_choices(c, [](const QString& clause) {
-        const QString main = main_clause(clause);
-        return title_case(lead_word(main) + shortened(main, 14));
-    });
+    const TopicChoices t = topic_choices(c, [](const QString& clause) { return title_of(clause); });
     return item_of(t, QStringLiteral("What is the most appropriate title of the passage?"), c.rng);
 }
 
@@ -493,10 +556,15 @@ struct SummaryBlank {
 // word of the passage first (a reader who skims may take it), else a word of the list.
 QString other_word(const Text& text, const SummaryBlank& blank, const QSet<QString>& avoid, ItemRng& rng) {
     QStringList passage, listed;
-    for (const Sentence& s : text.sentences())
+    for (int i = 0; i < text.sentence_count(); ++i) {
+        const Sentence& s = text.sentences()[i];
+        // Not a word of a linking adverbial ("addition" of "In addition"): it names nothing the passage speaks of.
+        const std::vector<FoundConnective> links = sentence_connectives(s, i);
         for (const Token& t : s.tokens)
-            if (t.is_content() && !t.fixed && word_class_of(t.pos) == blank.word_class && held_word(t.lemma, blank.word_class))
+            if (t.is_content() && !t.fixed && word_class_of(t.pos) == blank.word_class && held_word(t.lemma, blank.word_class) &&
+                std::none_of(links.begin(), links.end(), [&t](const FoundConnective& f) { return t.start >= f.start && t.end() <= f.start + f.length; }))
                 passage << t.lemma.toLower();
+    }
     passage.removeDuplicates();
     for (const KoreanWord& e : korean_words())
         if (e.word_class == blank.word_class && !e.word.contains(QLatin1Char(' '))) listed << e.word;
@@ -512,18 +580,37 @@ QString other_word(const Text& text, const SummaryBlank& blank, const QSet<QStri
     return {};
 }
 
+// "let a corner of their lawns grow", "made the children laugh": a verb of letting, making or
+// perceiving whose object a bare verb follows in its clause.
+bool takes_a_bare_verb(const Sentence& s, int i) {
+    static const QSet<QString> verbs = {"let", "make", "help", "have", "see", "watch", "hear", "feel", "notice"};
+    if (!verbs.contains(s.tokens[i].lemma.toLower())) return false;
+    for (int k = i + 2; k < s.tokens.size() && s.tokens[k].text != QLatin1String(","); ++k) {
+        const Token& t = s.tokens[k];
+        if (t.tag == QLatin1String("TO") || t.tag == QLatin1String("WDT") || t.tag == QLatin1String("WP")) return false;
+        if ((t.tag == QLatin1String("VB") || t.tag == QLatin1String("VBP")) && s.tokens[k - 1].tag.startsWith(QLatin1String("NN"))) return true;
+    }
+    return false;
+}
+
 // The words of the point's sentence that can be blanked, those with a fitting opposite and the
 // passage's key words first.
 std::vector<WordSlot> blankable(const ItemContext& c, int t) {
     const Sentence& s = c.text.sentences()[t];
     std::vector<WordSlot> out;
-    // The words of the claim: a concession left out of the summary has no blank.
+    // The words of the claim: a concession left out of the summary has no blank, nor a word the
+    // summary says again elsewhere (the "silk" a pronoun is named as), which would give it away.
     const ClaimCut claim = claim_cut(s);
+    QStringList said;
+    for (int i = claim.first; i <= claim.last; ++i)
+        said << (claim.replacements.count(i) ? claim.replacements.at(i).toLower() : s.tokens[i].lemma.toLower());
     for (int i = claim.first; i <= claim.last; ++i) {
         const Token& tok = s.tokens[i];
-        // Not a verb a bare verb follows ("helped prepare"): another verb in its blank would not take it.
+        if (said.count(tok.lemma.toLower()) > 1) continue;
+        // Not a verb a bare verb follows ("helped prepare", "let a corner of their lawns grow"): another
+        // verb in its blank would not take it.
         if (!tok.is_content() || tok.fixed || tok.pos == QLatin1String("PROPN") || tok.pos == QLatin1String("ADV") ||
-            (tok.pos == QLatin1String("VERB") && keeps_its_word(s, i)))
+            (tok.pos == QLatin1String("VERB") && (keeps_its_word(s, i) || takes_a_bare_verb(s, i))))
             continue;
         out.push_back({t, i, tok.entry && tok.entry->sure ? tok.entry.get() : nullptr});
     }
@@ -595,7 +682,8 @@ QString build_요약(const ItemContext& c) {
         for (const WordSlot& k : {a, b}) {
             const Token& tok = token_of(c.text, k);
             const QString opposite = k.entry ? replacement_for(c.text, k, k.entry->antonyms) : QString();
-            blanks.push_back({tok.lower, opposite, word_class_of(tok.pos), tok.tag});
+            // In lower case as the right word is, though the word opened the sentence ("Small" → "large").
+            blanks.push_back({tok.lower, opposite.toLower(), word_class_of(tok.pos), tok.tag});
         }
     }
     QSet<QString> avoid{blanks[0].right, blanks[1].right, blanks[0].opposite, blanks[1].opposite};

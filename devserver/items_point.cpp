@@ -209,6 +209,17 @@ int marked_conclusion(const QList<Sentence>& s) {
     return -1;
 }
 
+// Whether the closing sentence `last` speaks of what the view, the turn from it, or the sentences
+// that bear the turn out speak of ("the size of a place" of "the size of the city" in the
+// evidence after "studies … tell a more complicated story").
+bool same_matter(const QList<Sentence>& s, int last, int opener, int turn) {
+    const QSet<QString> closing = content_lemmas(s[last], true);
+    if (closing.intersects(content_lemmas(s[opener], true))) return true;
+    for (int k = turn; k < last; ++k)
+        if (closing.intersects(content_lemmas(s[k], true))) return true;
+    return false;
+}
+
 // 3. After a common view in the opening: the claim that turns from it (or, when the turn only
 // points away, the later sentence that answers the view); a closing general claim that speaks of
 // what the turn or the view speaks of takes its place. The turn's claim first, the point second.
@@ -227,9 +238,7 @@ std::pair<int, int> turn_from_common_view(const QList<Sentence>& s) {
         if (only_points(s[i].text) || names_nothing(s[i])) claim = refuting_claim(s, opener, i);
         if (claim < 0) return {-1, -1};
         const int last = n - 1;
-        if (last > claim && general_claim(s[last]) && !linked_by(s[last], last, kGoingOn) &&
-            (content_lemmas(s[last], true).intersects(content_lemmas(s[claim], true)) ||
-             content_lemmas(s[last], true).intersects(content_lemmas(s[opener], true))))
+        if (last > claim && general_claim(s[last]) && !linked_by(s[last], last, kGoingOn) && same_matter(s, last, opener, claim))
             return {claim, last};
         return {claim, claim};
     }
@@ -286,11 +295,12 @@ bool illustrated(const QList<Sentence>& s, int i) {
 }
 
 // In a passage that opens with a question, a sentence that offers an answer to it ("A newer idea
-// links the yawn to …", "The real reason is …").
+// links the yawn to …", "The real reason is …", "Scientists … believe that the answer lies in …").
 bool offers_an_answer(const QList<Sentence>& s, int i) {
     static const QRegularExpression account = pattern(
         "^(an?|the|one|another|this) (new|newer|better|real|simple|likely|possible|main|true|other|more likely)? ?"
-        "(idea|explanation|answer|theory|reason|account)\\b");
+        "(idea|explanation|answer|theory|reason|account)\\b|\\bthat the (real |simple |likely |true )?(answer|explanation|reason) "
+        "(lies|is|has to do)\\b");
     return !s.isEmpty() && question(s[0].text) && i > 0 && account.match(s[i].text).hasMatch();
 }
 

@@ -6,6 +6,7 @@
 // main-point items follow the sentence a teacher reads as the point; the word table holds words
 // with three synonyms and three antonyms; the linking adverbials are found.
 #include "items_support.h"
+#include "main_point_reading.h"
 #include "passage_reading_support.h"
 #include "unseen_passages.h"
 
@@ -21,6 +22,9 @@
 using namespace sorvik;
 using namespace sorvik::test::items;
 using test::unseen_passages::Passage;
+using test::reading::base_forms;
+using test::reading::closest_sentence;
+using test::reading::content_words;
 
 namespace {
 
@@ -44,46 +48,6 @@ QSet<QString> korean_meanings(const QString& word) {
             if (const dev::items::KoreanWord* k = dev::items::held_word(base, wc))
                 for (const QString& m : k->korean.split(QLatin1Char(','))) out.insert(m.trimmed());
     return out;
-}
-
-// The base forms of a text's words, as the server's tagger reads them, in lower case.
-QSet<QString> base_forms(const QString& text) {
-    QSet<QString> out;
-    const dev::items::Text read(text);
-    for (const dev::items::Sentence& s : read.sentences())
-        for (const dev::items::Token& t : s.tokens)
-            if (t.is_word()) {
-                out.insert(t.lower);
-                out.insert(t.lemma.toLower());
-            }
-    return out;
-}
-
-// The content words of a text (three letters or more, no closed-class word), in lower case, a
-// possessive's "'s" left off.
-QStringList content_words(const QString& text) {
-    QStringList out;
-    static const QRegularExpression possessive(QStringLiteral("['’]s$"));
-    for (const QString& w : test::reading::latin_words(text)) {
-        const QString lower = w.toLower().remove(possessive);
-        if (lower.size() >= 3 && !test::reading::closed_class_words().contains(lower) && !dev::items::is_function_word(lower)) out << lower;
-    }
-    return out;
-}
-
-// The passage's sentence that shares most content words (by base form) with a text, and how many;
-// of equals, the one that shares most words of any kind.
-std::pair<int, int> closest_sentence(const dev::items::Text& passage, const QString& text) {
-    const QSet<QString> mine = base_forms(text);
-    int best = -1, best_shared = 0, best_all = 0;
-    for (int s = 0; s < passage.sentence_count(); ++s) {
-        int shared = 0, all = 0;
-        for (const QString& w : content_words(passage.sentences()[s].text))
-            if (mine.contains(w) || mine.contains(dev::items::lemmatize(w, QStringLiteral("NNS")))) ++shared;
-        for (const QString& w : test::reading::latin_words(passage.sentences()[s].text)) all += mine.contains(w.toLower()) ? 1 : 0;
-        if (shared > best_shared || (shared == best_shared && shared > 0 && all > best_all)) best = s, best_shared = shared, best_all = all;
-    }
-    return {best, best_shared};
 }
 
 // The words of a keyed text that the passage does not hold and that share no Korean meaning with a
@@ -230,26 +194,7 @@ TEST_F(UnseenPassages, EveryTypeLevelAndActionMakesASoundItem) {
 TEST(UnseenPassagesPoint, TheMainPointIsTheSentenceATeacherReadsAndItsItemsKeyIt) {
     for (const Passage* p : test::unseen_passages::kAll) {
         SCOPED_TRACE(std::string(p->name) + " (" + p->shape + ")");
-        const dev::items::Text text(p->text);
-        EXPECT_EQ(text.topic_sentence(), p->point) << text.sentences()[text.topic_sentence()].text.toStdString();
-        // Each main-point key restates the point's sentence: it shares more of its words with it
-        // than with any other sentence.
-        struct Keyed {
-            const char* type;
-            int mode;
-        } keyed[] = {{"요지_Normal", 1}, {"요지_Normal", 2}, {"주제_Normal", 1}, {"제목_Normal", 1}};
-        for (const Keyed& k : keyed)
-            for (int variant = 0; variant < 2; ++variant) {
-                const QString made = item(QString::fromUtf8(k.type), p->text, {{"mode", k.mode}}, variant);
-                SCOPED_TRACE(std::string(k.type) + "\n" + made.toStdString());
-                const QList<int> answer = answer_numbers(made);
-                ASSERT_EQ(answer.size(), 1);
-                const QString key = choice_lines(made).value(answer[0] - 1);
-                EXPECT_EQ(closest_sentence(text, key).first, p->point) << key.toStdString();
-            }
-        const QString summary = item(QStringLiteral("요약_Normal"), p->text);
-        SCOPED_TRACE(summary.toStdString());
-        EXPECT_EQ(closest_sentence(text, summary.section(QLatin1Char('\n'), 1, 1)).first, p->point);
+        test::reading::expect_items_key_the_point(p->text, p->point);
     }
 }
 
