@@ -499,8 +499,18 @@ TEST(UnseenPassagesPoint, TheImpliedMeaningBracketsThePointAndKeysItRestated) {
             const auto [kept, all] = carried(key, claiming_part(own));
             EXPECT_GT(kept * 2, all) << key.toStdString() << " carries " << kept << " of " << all;
             for (const QString& s : sentences) EXPECT_FALSE(near_run(key, s)) << "the key is the passage's words: " << s.toStdString();
-            // No wrong choice is a claim the passage makes as it stands.
+            // No wrong choice is a claim the passage makes as it stands, nor a turn that breaks its
+            // clause: a denial on an aside ("the key, they do not say, is …"), "not A but B" left as
+            // "A but B".
+            static const QRegularExpression aside(QStringLiteral(", (?:it|they) (?:does|do) not (?:seem|say),"));
+            static const QRegularExpression not_but(QStringLiteral("\\bnot\\b[^,.;]*\\bbut\\b"));
             for (int i = 0; i < choices.size(); ++i) {
+                EXPECT_FALSE(aside.match(choices[i]).hasMatch()) << choices[i].toStdString();
+                const bool contrast = std::any_of(sentences.begin(), sentences.end(), [&](const QString& s) {
+                    return not_but.match(s).hasMatch() && near_run(QString(choices[i]).remove(QStringLiteral("not ")), QString(s).remove(QStringLiteral("not ")));
+                });
+                EXPECT_FALSE(contrast && !not_but.match(choices[i]).hasMatch() && choices[i].contains(QStringLiteral(" but ")))
+                    << "a contrast without its denial: " << choices[i].toStdString();
                 if (i == read->key || reported_belief(choices[i], p.text)) continue;
                 for (const QString& s : sentences)
                     EXPECT_FALSE((QLatin1Char(' ') + word_run(s).join(QLatin1Char(' ')) + QLatin1Char(' '))
