@@ -519,11 +519,13 @@ ChoiceItem implied_item(const ItemContext& c) {
     // Else a phrase that carries the point's claim, the key that claim said otherwise; where the
     // point cannot be said so, a sentence that restates it, then another claim of the passage. A
     // re-issue takes the next phrase of the same sentence.
-    // The forms that say a claim otherwise first; only where none takes any claim, the subject set
-    // apart ("it is X that …").
+    // The forms that say a claim otherwise first; the subject set apart ("it is X that …") on the
+    // point itself, and on the other claims only where no form takes any of them.
+    const int point = c.text.topic_sentence();
     for (const bool cleft_too : {false, true})
         for (const int sentence : claim_sentences(c.text)) {
-            const auto key = implied_key(c.text, sentence, cleft_too);
+            if (cleft_too && sentence == point) continue;
+            const auto key = implied_key(c.text, sentence, cleft_too || sentence == point);
             if (!key || !key->sound()) continue;
             const std::vector<Phrase> ranked = claim_phrases(c, sentence, key->text);
             const int size = static_cast<int>(ranked.size());

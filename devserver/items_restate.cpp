@@ -591,17 +591,18 @@ std::optional<ImpliedKey> implied_key(const Text& text, int sentence, bool cleft
     if (!alone || !swapped) return std::nullopt;
     QString own = stated_claim(turned_claim_of(s, *alone), 40);
     QString said = stated_claim(turned_claim_of(s, *swapped), 40);
-    Restatement r = restated_claim(said, cleft_too);
+    Restatement r = restated_claim(said);
     // A sentence that turns and whose turned clause no form says otherwise: the whole sentence,
     // its concession said as one ("although A, B").
     if (r.forms.isEmpty() && !claim_cut(s).replacements.empty()) {
-        const Restatement whole = restated_claim(stated_claim(claim_of(*swapped), 40), cleft_too);
+        const Restatement whole = restated_claim(stated_claim(claim_of(*swapped), 40));
         if (!whole.forms.isEmpty()) {
             own = stated_claim(claim_of(*alone), 40);
             said = stated_claim(claim_of(*swapped), 40);
             r = whole;
         }
     }
+    if (r.forms.isEmpty() && cleft_too) r = restated_claim(said, true);
     const QStringList own_words = claim_words(own);
     int swaps = 0;
     for (const QString& w : claim_words(said)) swaps += own_words.contains(w) ? 0 : 1;
