@@ -3,6 +3,8 @@
 // (밑줄의미), and a part to write in English (영작1, 영작2). A part the teacher marked with
 // [[ ]] is the one taken.
 #include "devserver/items_builders.h"
+#include "devserver/items_restate.h"
+#include "devserver/wordnet.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -227,14 +229,9 @@ QString sentence_claim(const Text& text, int sentence) {
     return stated_claim(turned_claim_of(text.sentences()[sentence], restated_sentence(text, sentence)), 16);
 }
 
-QStringList lower_words(const QString& text) {
-    static const QRegularExpression apart(QStringLiteral("[^\\p{L}\\d']+"));
-    return text.toLower().split(apart, Qt::SkipEmptyParts);
-}
-
 // Whether the words of `part` stand in `text` in their order.
 bool says_in_order(const QString& text, const QString& part) {
-    const QStringList said = lower_words(text), own = lower_words(part);
+    const QStringList said = claim_words(text), own = claim_words(part);
     for (qsizetype i = 0; !own.isEmpty() && i + own.size() <= said.size(); ++i)
         if (said.mid(i, own.size()) == own) return true;
     return false;
@@ -258,10 +255,17 @@ QStringList turned_claims(const ItemContext& c, int sentence) {
     const Sentence& s = c.text.sentences()[sentence];
     const QString own = own_claim(c.text, sentence), restated = sentence_claim(c.text, sentence);
     QStringList out;
+    // A turn that breaks the clause rather than turning its fact: a denial put on an aside ("the
+    // key, they do not say, is …"), or taken from "not A but B" ("is A but B").
+    static const QRegularExpression aside(QStringLiteral(", (?:it|they|we) (?:does|do) not (?:seem|say|appear|think),"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression not_but(QStringLiteral("\\bnot\\b[^,.;]*\\bbut\\b"), QRegularExpression::CaseInsensitiveOption);
+    const bool contrast = not_but.match(s.text).hasMatch();
     auto take = [&](const QString& turned) {
         const bool says = says_in_order(s.text, turned) || turned.compare(own, Qt::CaseInsensitive) == 0 ||
                           turned.compare(restated, Qt::CaseInsensitive) == 0;
-        if (!turned.isEmpty() && !says && !opens_with_joint(turned) && !out.contains(turned)) out << turned;
+        const bool broken = aside.match(turned).hasMatch() || (contrast && !not_but.match(turned).hasMatch() && turned.contains(QStringLiteral(" but ")));
+        if (!turned.isEmpty() && !says && !broken && !opens_with_joint(turned) && !out.contains(turned)) out << turned;
     };
     take(stated_claim(turned_claim_of(s, contradicted_sentence(c.text, sentence, c.rng)), 16));
     take(stated_claim(turned_claim_of(s, negated_sentence(s)), 16));
@@ -286,22 +290,184 @@ std::vector<int> other_sentences(const ItemContext& c, int own) {
     return out;
 }
 
-// The item on one expression, invalid where its meaning cannot be said soundly. The meaning is what
-// its sentence says, in other words that keep the sense (the bracketed words themselves said
-// otherwise): a sentence none of whose words can be said otherwise gives no meaning, since its
-// own words are no restatement. A wrong choice is plainly no meaning of the expression: its
-// sentence's claim turned, or another claim of the passage with a fact turned, which the passage
-// says is not so. A claim of the passage as it stands is never one: it may be the passage's own
-// explanation of the expression, a second right answer.
-ChoiceItem implied_on(const ItemContext& c, const Phrase& phrase, const Stretch& st, bool marked) {
+// The sentences whose claim can be asked, in order: the point's, those that restate it (a general
+// claim sharing its words), then the passage's other general claims; never a detail.
+std::vector<int> claim_sentences(const Text& text) {
+    const int point = text.topic_sentence();
+    const int view = reported_view(text).second;
+    std::vector<int> out{point}, restating, other;
+    auto whole = [&text](int i) {
+        Phrase p;
+        p.sentence = i;
+        p.last = static_cast<int>(text.sentences()[i].tokens.size()) - 1;
+        return content_lemmas(text, p);
+    };
+    const QSet<QString> point_words = whole(point);
+    for (int i = 0; i < text.sentence_count(); ++i) {
+        if (i == point || i == view || !states_a_claim(text, i)) continue;
+        (whole(i).intersect(point_words).size() >= 2 ? restating : other).push_back(i);
+    }
+    out.insert(out.end(), restating.begin(), restating.end());
+    // The closing claims first: an argument ends on what it holds.
+    out.insert(out.end(), other.rbegin(), other.rend());
+    // A passage told in the past (a history, a process) states its point in its opening or
+    // closing sentence: those, where they hold no question and no number.
+    for (const int i : {0, text.sentence_count() - 1}) {
+        const Sentence& s = text.sentences()[i];
+        const bool number = std::any_of(s.tokens.begin(), s.tokens.end(), [](const Token& t) {
+            return t.tag == QLatin1String("CD") && t.lower != QLatin1String("one");
+        });
+        if (i != view && !number && !s.text.endsWith(QLatin1Char('?')) && std::find(out.begin(), out.end(), i) == out.end()) out.push_back(i);
+    }
+    return out;
+}
+
+// The main verb of a claim's sentence: "The size of a place, it seems, matters …" — the verb of
+// an aside between commas is not the main one.
+int claim_verb(const Sentence& s) {
+    int verb = main_verb(s);
+    // "Notes written slowly by hand lead to …": a verb the tagger read as a noun after the
+    // participle's phrase of the subject, which WordNet knows as a verb.
+    const wordnet::Database* db = wordnet::Database::shared();
+    if (verb < 0 && db && s.tokens.size() > 4 && s.tokens[1].tag == QLatin1String("VBN"))
+        for (int k = 2; k + 1 < s.tokens.size(); ++k) {
+            const bool between = s.tokens[k - 1].tag.startsWith(QLatin1String("NN")) &&
+                                 (s.tokens[k + 1].tag == QLatin1String("TO") || s.tokens[k + 1].tag == QLatin1String("IN"));
+            if (s.tokens[k].tag == QLatin1String("NN") && between && db->has(s.tokens[k].lower, wordnet::Pos::Verb)) return k;
+        }
+    if (verb >= 2 && verb + 2 < s.tokens.size() && s.tokens[verb - 1].tag == QLatin1String("PRP") && s.tokens[verb - 2].text == QLatin1String(",") &&
+        s.tokens[verb + 1].text == QLatin1String(","))
+        verb += 2;
+    return verb;
+}
+
+// Where the claim's tokens [first, last] hold it: its main verb.
+struct ClaimSpan {
+    int sentence = 0, first = 0, last = 0, verb = -1;
+};
+
+// The passage's phrases within the claim after its main verb, no number, none that ends on a word
+// leaning on what follows ("starting later instead"); those that close the claim, of three to eight
+// words, open where a predicate or complement does, or are said otherwise in the key first.
+std::vector<Phrase> scored_phrases(const ItemContext& c, const ClaimSpan& span, const QString& key) {
+    const Sentence& s = c.text.sentences()[span.sentence];
+    static const QSet<QString> leaning = {"instead", "rather", "also", "too", "then", "even", "only", "just"};
+    static const QSet<QString> open_tags = {"IN", "DT", "CC", "TO", "MD", "PRP$", "WDT", "WP", "RP"};
+    static const QSet<QString> openers = {"not", "but", "than", "to", "that", "whether", "when", "is", "are"};
+    std::vector<std::pair<int, Phrase>> scored;
+    for (const Phrase& p : phrases(c.text, 2, 9)) {
+        if (p.sentence != span.sentence || p.first < span.first || p.last > span.last || p.first < std::max(span.verb, span.first)) continue;
+        if (span.verb < 0 && p.kind == Phrase::Noun && p.first == span.first) continue;
+        bool number = false, content = false;
+        for (int t = p.first; t <= p.last; ++t) {
+            number = number || (s.tokens[t].tag == QLatin1String("CD") && s.tokens[t].lower != QLatin1String("one"));
+            content = content || (s.tokens[t].is_content() && s.tokens[t].pos != QLatin1String("ADV"));
+        }
+        const Token& end = s.tokens[p.last];
+        if (number || !content || leaning.contains(end.lower) || open_tags.contains(end.tag)) continue;
+        const Token& before = s.tokens[std::max(0, p.first - 1)];
+        const bool opens = p.first == span.verb || before.tag.startsWith(QLatin1String("VB")) || before.tag == QLatin1String("MD") ||
+                           openers.contains(before.lower);
+        const int score = (p.last == span.last ? 3 : 0) + (p.words >= 3 && p.words <= 8 ? 2 : 0) + (opens ? 2 : 0) +
+                          (says_in_order(key, p.text) ? 0 : 1);
+        scored.emplace_back(-score, p);
+    }
+    std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Phrase> out;
+    for (const auto& [score, p] : scored) out.push_back(p);
+    return out;
+}
+
+// Where each complement of the claim opens: after the "but" of a contrast, at "only when", at the
+// verb of a second main clause after ", so" or ", and" (after it where it is a modal or "is"),
+// after the main verb where it is a modal or "is", at the main verb.
+std::vector<int> complement_openings(const Sentence& s, const ClaimSpan& span) {
+    std::vector<int> opens;
+    const int from = std::max(span.verb, span.first);
+    for (int t = span.last - 1; t > from; --t)
+        if (s.tokens[t].lower == QLatin1String("but")) opens.push_back(t + 1);
+    for (int t = from; t < span.last; ++t)
+        if (s.tokens[t].lower == QLatin1String("only") && (s.tokens[t + 1].lower == QLatin1String("when") || s.tokens[t + 1].lower == QLatin1String("if")))
+            opens.push_back(t);
+    static const QSet<QString> joints = {"so", "and", "yet"};
+    static const QSet<QString> subordinate = {"when", "while", "that", "what", "whether", "how", "if", "who", "which", "because", "unless", "where"};
+    auto verb_at = [&s, &opens](int k) {
+        const Token& v = s.tokens[k];
+        if (v.tag != QLatin1String("MD") && v.tag != QLatin1String("VBZ") && v.tag != QLatin1String("VBP") && v.tag != QLatin1String("VBD")) return false;
+        if (v.tag == QLatin1String("MD") || v.lemma.toLower() == QLatin1String("be")) opens.push_back(k + 1);
+        opens.push_back(k);
+        return true;
+    };
+    for (int t = from + 1; t + 1 < span.last; ++t) {
+        if (s.tokens[t].text != QLatin1String(",") || !joints.contains(s.tokens[t + 1].lower)) continue;
+        for (int k = t + 2; k <= span.last && !subordinate.contains(s.tokens[k].lower); ++k)
+            if (verb_at(k)) break;
+    }
+    if (span.verb >= 0 && !verb_at(span.verb)) opens.push_back(span.verb);
+    return opens;
+}
+
+// The complement from token `from` to the claim's end (or, with `to_comma`, to a comma inside it:
+// "look first at when and how lunch is served, not only …"), of three to `longest` words and no
+// number; nullopt for a verb of a clause inside a noun phrase ("the quiet space it needs …").
+std::optional<Phrase> complement_from(const Sentence& s, const ClaimSpan& span, int from, bool to_comma, int longest) {
+    if (from < span.first || from > span.last || from < span.verb) return std::nullopt;
+    if (s.tokens[from].lower == QLatin1String("not")) ++from;
+    if (from >= 2 && s.tokens[from - 1].tag == QLatin1String("PRP") && s.tokens[from - 2].tag.startsWith(QLatin1String("NN"))) return std::nullopt;
+    Phrase p;
+    p.sentence = span.sentence;
+    p.first = from;
+    p.kind = Phrase::Tail;
+    p.words = 0;
+    int end = from;
+    for (; end <= span.last; ++end) {
+        // "rare, dramatic efforts": a comma between adjectives ends nothing.
+        const bool between_adjectives = end > from && end < span.last && s.tokens[end - 1].tag.startsWith(QLatin1String("JJ")) &&
+                                        s.tokens[end + 1].tag.startsWith(QLatin1String("JJ"));
+        if (s.tokens[end].text == QLatin1String(",") && !between_adjectives) {
+            if (!to_comma) return std::nullopt;
+            break;
+        }
+        p.words += s.tokens[end].is_word() ? 1 : 0;
+        if (s.tokens[end].tag == QLatin1String("CD") && s.tokens[end].lower != QLatin1String("one")) return std::nullopt;
+    }
+    p.last = end - 1;
+    p.text = s.span_text(from, p.last);
+    if (p.words < 3 || p.words > longest) return std::nullopt;
+    return p;
+}
+
+// The phrases of a sentence that carry its claim, the best first: the complements that close it,
+// then the passage's phrases within it (claim_phrases never gives the subject alone); a claim
+// whose phrases all run longer gives its predicate whole.
+std::vector<Phrase> claim_phrases(const ItemContext& c, int sentence, const QString& key) {
+    const Sentence& s = c.text.sentences()[sentence];
+    const ClaimCut cut = claim_cut(s);
+    ClaimSpan span{sentence, cut.first, cut.last, claim_verb(s)};
+    while (span.last > span.first && s.tokens[span.last].pos == QLatin1String("PUNCT")) --span.last;
+    std::vector<Phrase> out;
+    auto add = [&out](const std::optional<Phrase>& p) {
+        if (p && std::none_of(out.begin(), out.end(), [&p](const Phrase& q) { return q.first == p->first && q.last == p->last; }))
+            out.push_back(*p);
+    };
+    const std::vector<int> opens = complement_openings(s, span);
+    for (const bool to_comma : {false, true})
+        for (const int from : opens) add(complement_from(s, span, from, to_comma, 11));
+    for (const Phrase& p : scored_phrases(c, span, key)) out.push_back(p);
+    if (out.empty() && span.verb >= 0)
+        add(complement_from(s, span, s.tokens[span.verb].tag == QLatin1String("MD") ? span.verb + 1 : span.verb, true, 14));
+    return out;
+}
+
+// The item on one expression and the meaning keyed for it. A wrong choice is plainly no meaning of
+// the expression: its sentence's claim turned, another claim of the passage with a fact turned,
+// which the passage says is not so, or the view the passage turns from. A claim of the passage as
+// it stands is never one: it may be the passage's own explanation of the expression, a second
+// right answer.
+ChoiceItem implied_on(const ItemContext& c, const Phrase& phrase, const Stretch& st, const QString& meaning) {
     ChoiceItem item;
     const int own = phrase.sentence;
-    const QString meaning = sentence_claim(c.text, own);
-    // The claim keeps the expression (not cut before it), and says it otherwise; the teacher's own
-    // expression, which is asked whatever its words, at least in a claim said otherwise.
-    if (!says_in_order(own_claim(c.text, own), st.text) || meaning == own_claim(c.text, own)) return item;
-    if (!marked && says_in_order(meaning, st.text)) return item;
-    if (meaning.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() <= phrase.words + 1) return item;
+    if (meaning.isEmpty()) return item;
     QStringList choices{meaning},
         reasons{QStringLiteral("정답. ‘%1’%2 이 글에서 ‘%3’라는 뜻을 담고 있다.")
                     .arg(st.text, particle(st.text, QStringLiteral("은"), QStringLiteral("는")), quoted(c.text.sentences()[own].text, 10))};
@@ -314,8 +480,14 @@ ChoiceItem implied_on(const ItemContext& c, const Phrase& phrase, const Stretch&
         choices << text;
         reasons << reason;
     };
-    // One turn of each claim first; a short passage gives further turns of its claims.
     std::vector<std::pair<int, QStringList>> turns{{own, turned_claims(c, own)}};
+    if (!turns.front().second.isEmpty()) {
+        add(turns.front().second.front(), QStringLiteral("오답. ‘%1’의 내용과 반대된다.").arg(quoted(c.text.sentences()[own].text, 8)));
+        turns.front().second.removeFirst();
+    }
+    if (const auto [view, at] = reported_view(c.text); at >= 0 && at != own)
+        add(view, QStringLiteral("오답. 글이 받아들이지 않는 통념(‘%1’)이다.").arg(quoted(c.text.sentences()[at].text, 6)));
+    // One turn of each claim first; a short passage gives further turns of its claims.
     for (const int k : other_sentences(c, own)) turns.emplace_back(k, turned_claims(c, k));
     for (int round = 0; round < 4 && choices.size() < 5; ++round)
         for (const auto& [k, turned] : turns) {
@@ -336,25 +508,34 @@ ChoiceItem implied_on(const ItemContext& c, const Phrase& phrase, const Stretch&
 }  // namespace
 
 ChoiceItem implied_item(const ItemContext& c) {
-    // The teacher's expression, and only it, where one is marked.
+    // The teacher's expression, and only it, where one is marked: its sentence said as far
+    // otherwise as it can be.
     if (const auto marked = marked_stretch(c)) {
         const auto phrase = phrase_of(c.text, *marked);
-        return phrase ? implied_on(c, *phrase, *marked, true) : ChoiceItem{};
+        if (!phrase) return {};
+        const auto key = implied_key(c.text, phrase->sentence, true);
+        return implied_on(c, *phrase, *marked, key ? key->text : sentence_claim(c.text, phrase->sentence));
     }
-    // Else one of three to eight words, of the point's sentence first (the ranking puts its
-    // phrases first), the first of the best few that gives a sound item, a re-issue the next.
-    // Where none of them can be said otherwise, one of up to ten words.
-    for (const auto& [low, high] : {std::pair{3, 8}, std::pair{3, 10}}) {
-        std::vector<Phrase> ranked = ranked_phrases(c, low, high, Phrase::Verb);
-        std::stable_partition(ranked.begin(), ranked.end(), [&c](const Phrase& p) { return p.sentence == c.text.topic_sentence(); });
-        const int size = static_cast<int>(ranked.size());
-        const int start = best_place(c, ranked);
-        for (int tries = 0; tries < size; ++tries) {
-            const Phrase& phrase = ranked[(start + tries) % size];
-            const ChoiceItem item = implied_on(c, phrase, stretch_of(c.text, phrase), false);
-            if (item.valid()) return item;
+    // Else a phrase that carries the point's claim, the key that claim said otherwise; where the
+    // point cannot be said so, a sentence that restates it, then another claim of the passage. A
+    // re-issue takes the next phrase of the same sentence.
+    // The forms that say a claim otherwise first; the subject set apart ("it is X that …") on the
+    // point itself, and on the other claims only where no form takes any of them.
+    const int point = c.text.topic_sentence();
+    for (const bool cleft_too : {false, true})
+        for (const int sentence : claim_sentences(c.text)) {
+            if (cleft_too && sentence == point) continue;
+            const auto key = implied_key(c.text, sentence, cleft_too || sentence == point);
+            if (!key || !key->sound()) continue;
+            const std::vector<Phrase> ranked = claim_phrases(c, sentence, key->text);
+            const int size = static_cast<int>(ranked.size());
+            const int start = size == 0 ? 0 : c.variant % std::min(2, size);
+            for (int tries = 0; tries < size; ++tries) {
+                const Phrase& phrase = ranked[(start + tries) % size];
+                const ChoiceItem item = implied_on(c, phrase, stretch_of(c.text, phrase), key->text);
+                if (item.valid()) return item;
+            }
         }
-    }
     return {};
 }
 

@@ -342,4 +342,8 @@ bool backs_the_point(const Text& text, int sentence) {
     return false;
 }
 
+bool states_a_claim(const Text& text, int sentence) {
+    return sentence >= 0 && sentence < text.sentence_count() && general_claim(text.sentences()[sentence]);
+}
+
 }  // namespace sorvik::dev::items

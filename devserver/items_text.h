@@ -143,6 +143,9 @@ private:
 // writer's first turn (from a common view or from what people do) that a later point restates;
 // never the common view itself.
 bool backs_the_point(const Text& text, int sentence);
+// Whether a sentence is a general claim of the passage, as the point is read among them: something
+// it holds true now, no question, example, number or event it tells.
+bool states_a_claim(const Text& text, int sentence);
 
 // The words of a choice or a clause as the tagger reads them, with their base forms: no senses
 // read, not counted among the passages analysed nor kept with them.

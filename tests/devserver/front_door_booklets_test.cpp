@@ -320,9 +320,6 @@ TEST_F(FrontDoorBooklets, EveryQuestionTypeAtNormal) {
     for (const QString& key : generation::문제checkbox_keys())
         if (!key.endsWith(QStringLiteral("_Hard"))) keys << key;
     ASSERT_EQ(keys.size(), 26);
-    // 함축의미 makes no item on two of the three passages, none of whose expressions can be said in
-    // other words that keep their sense (underlined_meaning_test.cpp).
-    keys.removeAll(QStringLiteral("함축의미_Normal"));
     make_questions(keys, {});
     check_type_sheets(QStringLiteral("문제출제_Normal"), keys);
 }
@@ -359,10 +356,8 @@ TEST_F(FrontDoorBooklets, TheGenericAnswerStandsInForATypeWithoutItsOwn) {
 }
 
 TEST_F(FrontDoorBooklets, AMockTestOfEveryMockTestTypeAtNormal) {
-    QStringList types = with_suffix(실모rows, QStringLiteral("_Normal"));
+    const QStringList types = with_suffix(실모rows, QStringLiteral("_Normal"));
     ASSERT_EQ(types.size(), 19);
-    // 함축의미 makes no item on the passage its row takes, as above.
-    types.removeAll(QStringLiteral("함축의미_Normal"));
     check_mock_test(QStringLiteral("실전모의고사_Normal"), types);
 }
 

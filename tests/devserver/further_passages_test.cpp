@@ -61,7 +61,6 @@ void expect_every_type_made_well(const std::vector<Passage>& passages) {
                 EXPECT_EQ(text, QStringLiteral("연결어 없음"));
                 continue;
             }
-            if (no_implied_item(type, text)) continue;
             EXPECT_FALSE(text.startsWith(QStringLiteral("Error")));
             EXPECT_FALSE(text.contains(QStringLiteral("문제 미출제")));
             // No important word without its meaning, no definition left to the teacher.

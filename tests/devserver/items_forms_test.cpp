@@ -69,7 +69,6 @@ TEST_F(ItemForms, EveryTypeOnEveryPassageIsCutIntoFilledCellsOfThatPassage) {
         for (const QString& type : types) {
             SCOPED_TRACE((type + QStringLiteral(" on ") + passage.left(30)).toStdString());
             const QString text = item(type, passage);
-            if (test::items::no_implied_item(type, text)) continue;
             ASSERT_NE(text, QStringLiteral("Error"));
             const generation::ParsedCells cells = cells_of(text, type, sent_passage(type, passage));
             ASSERT_FALSE(cells.cannot_cut()) << cells.reason.toStdString() << "\n" << text.toStdString();
@@ -102,11 +101,9 @@ TEST_F(ItemForms, OnePassageAndTypeGiveOneItemAndAReissueAnother) {
     }
     // The types that choose among the passage's words, phrases or sentences take others the second time.
     for (const char* type : {"빈칸추론_Normal", "빈칸추론_Hard", "주제_Normal", "제목_Normal", "요지_Normal", "추론_Normal",
-                             "추론불가_Hard", "내용일치_Normal", "순서_Normal", "삽입_Normal", "무관한문장_Normal", "어휘3단계_Normal", "어법2단계_Normal", "영작1_Normal", "밑줄의미_Normal",
+                             "추론불가_Hard", "내용일치_Normal", "순서_Normal", "삽입_Normal", "무관한문장_Normal", "어휘3단계_Normal", "어법2단계_Normal", "영작1_Normal", "함축의미_Normal", "밑줄의미_Normal",
                              "요약_Normal", "연결어_Normal", "빈칸암기_Normal"}) {
         SCOPED_TRACE(type);
         EXPECT_NE(item(QString::fromUtf8(type), kPlastic, 0), item(QString::fromUtf8(type), kPlastic, 1));
     }
-    // 함축의미 makes no item on kPlastic, none of whose expressions can be said otherwise: on kPrinting.
-    EXPECT_NE(item(QStringLiteral("함축의미_Normal"), kPrinting, 0), item(QStringLiteral("함축의미_Normal"), kPrinting, 1));
 }

@@ -166,12 +166,10 @@ TEST(PhraseItems, BracketedUnderlinedAndComposedPartsAreThePassages) {
     for (const QString& passage : kAll) {
         const QString implied = item(QStringLiteral("함축의미_Normal"), passage);
         SCOPED_TRACE(implied.toStdString());
-        if (!no_implied_item(QStringLiteral("함축의미_Normal"), implied)) {
-            const QString bracketed = capture(implied, QStringLiteral("\\[\\[(.+?)\\]\\]"));
-            EXPECT_GE(word_count(bracketed), 3);
-            EXPECT_EQ(QString(implied.section(QStringLiteral("\nWhich of the"), 0, 0)).remove(QStringLiteral("[[")).remove(QStringLiteral("]]")), passage);
-            EXPECT_EQ(choice_lines(implied).size(), 5);
-        }
+        const QString bracketed = capture(implied, QStringLiteral("\\[\\[(.+?)\\]\\]"));
+        EXPECT_GE(word_count(bracketed), 3);
+        EXPECT_EQ(QString(implied.section(QStringLiteral("\nWhich of the"), 0, 0)).remove(QStringLiteral("[[")).remove(QStringLiteral("]]")), passage);
+        EXPECT_EQ(choice_lines(implied).size(), 5);
 
         const QString underlined = item(QStringLiteral("밑줄의미_Normal"), passage);
         QString body = underlined.section(QStringLiteral("\nWhich of the"), 0, 0);
@@ -198,12 +196,10 @@ TEST(PhraseItems, BracketedUnderlinedAndComposedPartsAreThePassages) {
             }
         }
     }
-    // The teacher's [[ ]] is the part asked about and the part to write. An expression of a
-    // sentence none of whose words can be said otherwise has no meaning to key: no item.
+    // The teacher's [[ ]] is the part asked about and the part to write, whatever its words.
     const QString marked = QString(kPlastic).replace(QStringLiteral("change their daily habits"), QStringLiteral("[[change their daily habits]]"));
-    for (const char* type : {"영작1_Hard", "영작2_Normal"})
+    for (const char* type : {"함축의미_Normal", "영작1_Hard", "영작2_Normal"})
         EXPECT_TRUE(item(QString::fromUtf8(type), marked).contains(QStringLiteral("[[change their daily habits]]"))) << type;
-    EXPECT_EQ(item(QStringLiteral("함축의미_Normal"), marked), QStringLiteral("Error"));
     const QString said_otherwise =
         QString(kPlastic).replace(QStringLiteral("the results are encouraging"), QStringLiteral("[[the results are encouraging]]"));
     EXPECT_TRUE(item(QStringLiteral("함축의미_Normal"), said_otherwise).contains(QStringLiteral("[[the results are encouraging]]")));

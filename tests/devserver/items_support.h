@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace sorvik::test::items {
 
@@ -29,10 +30,31 @@ inline const char* const kTypes[] = {
     "내용종합_Normal", "영작1_Normal", "영작1_Hard", "영작2_Normal", "영작2_Hard", "동반의어_Normal", "영영정의_Normal",
     "요약문_Normal"};
 
-// 함축의미 makes no item ("Error") on a passage where no expression can be said in other words
-// that keep its sense (underlined_meaning_test.cpp holds how often).
-inline bool no_implied_item(const QString& sheet_type, const QString& text) {
-    return sheet_type.startsWith(QStringLiteral("함축의미")) && text == QStringLiteral("Error");
+// The words of a text in lower case, without its marks.
+inline QStringList word_run(const QString& text) {
+    static const QRegularExpression apart(QStringLiteral("[^\\p{L}\\d']+"));
+    return text.toLower().split(apart, Qt::SkipEmptyParts);
+}
+
+// Whether `text` is a run of the words of `within` with at most one word changed.
+inline bool near_run(const QString& text, const QString& within) {
+    const QStringList said = word_run(within), own = word_run(text);
+    for (qsizetype i = 0; !own.isEmpty() && i + own.size() <= said.size(); ++i) {
+        int differ = 0;
+        for (qsizetype k = 0; k < own.size(); ++k) differ += said[i + k] == own[k] ? 0 : 1;
+        if (differ <= 1) return true;
+    }
+    return false;
+}
+
+// Whether a choice is what the passage reports people to believe or say ("Many people believe
+// that …", "It is often said that …"): the passage does not claim it, it turns from it.
+inline bool reported_belief(const QString& choice, const QString& passage) {
+    static const QRegularExpression view(QStringLiteral("(?:believe|think|say|assume|said|believed|thought|assumed) that ([^.]+)\\."),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (auto it = view.globalMatch(passage); it.hasNext();)
+        if (near_run(choice, it.next().captured(1))) return true;
+    return false;
 }
 
 inline QString item(const QString& sheet_type, const QString& passage, const nlohmann::ordered_json& option = nlohmann::ordered_json::array(),
@@ -75,6 +97,22 @@ inline QStringList choice_lines(const QString& text) {
     for (const QString& line : text.section(QRegularExpression(QStringLiteral("\n+Answer:")), 0, 0).split(QLatin1Char('\n')))
         if (numeral(line.trimmed()) && numeral(line.trimmed()) <= 5) out << line.trimmed().mid(1).trimmed();
     return out;
+}
+
+// A 함축의미 item as the tests read it: its bracketed expression, its choices and the key's index;
+// nullopt unless it has one expression, one key and five choices.
+struct ImpliedRead {
+    QString expression;
+    QStringList choices;
+    int key = -1;
+};
+inline std::optional<ImpliedRead> implied_read(const QString& made) {
+    static const QRegularExpression bracketed(QStringLiteral("\\[\\[(.+?)\\]\\]"));
+    ImpliedRead read{bracketed.match(made).captured(1), choice_lines(made), -1};
+    const QList<int> answer = answer_numbers(made);
+    if (read.expression.isEmpty() || answer.size() != 1 || read.choices.size() != 5) return std::nullopt;
+    read.key = answer[0] - 1;
+    return read;
 }
 
 inline int word_count(const QString& s) { return static_cast<int>(s.split(QLatin1Char(' '), Qt::SkipEmptyParts).size()); }

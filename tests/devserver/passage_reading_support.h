@@ -65,7 +65,7 @@ inline const QSet<QString>& closed_class_words() {
         "upon", "within", "without", "among", "since", "until", "unless", "whether", "himself", "herself", "itself",
         "themselves", "ourselves", "yourself", "myself", "is", "am", "are", "was", "were", "been", "being", "be", "has",
         "have", "had", "having", "do", "does", "did", "done", "can", "could", "will", "would", "shall", "should", "may",
-        "might", "must", "not", "no", "each", "every", "both", "either", "neither", "some", "any", "such", "own",
+        "might", "must", "ought", "not", "no", "each", "every", "both", "either", "neither", "some", "any", "such", "own",
         "another", "other", "whatever", "whoever", "someone", "everyone", "anyone", "nobody", "something",
         "anything", "nothing", "everything", "via", "per", "onto", "amid", "whereas", "cannot", "during",
         "against", "across", "toward", "towards", "between", "behind", "beyond", "under", "over", "after", "before",

@@ -103,44 +103,37 @@ std::vector<QStringList> sentence_words(const QString& passage) {
 }  // namespace
 
 TEST(ImpliedMeaning, TheKeySaysTheExpressionInOtherWordsAndNoWrongChoiceIsWhatThePassageSays) {
-    static const QRegularExpression bracketed(QStringLiteral("\\[\\[(.+?)\\]\\]"));
-    int made_count = 0, asked = 0;
     for (const Named& p : all_passages())
         for (int variant = 0; variant < 3; ++variant) {
             const QString made = item(QStringLiteral("함축의미_Normal"), p.text, nlohmann::ordered_json::array(), variant);
             SCOPED_TRACE(p.name + " / " + std::to_string(variant) + "\n" + made.toStdString());
-            ++asked;
-            // Where no sound restatement can be made the server makes no item.
-            if (made == QStringLiteral("Error")) continue;
-            ++made_count;
-            const QString expression = bracketed.match(made).captured(1);
-            ASSERT_FALSE(expression.isEmpty());
-            const QList<int> answer = answer_numbers(made);
-            ASSERT_EQ(answer.size(), 1);
-            const QStringList choices = choice_lines(made);
-            ASSERT_EQ(choices.size(), 5);
-            const QStringList key = words_of(choices.value(answer[0] - 1));
+            const auto read = implied_read(made);
+            ASSERT_TRUE(read) << "no item of one expression, one key and five choices";
+            const QStringList& choices = read->choices;
+            const QStringList key = words_of(choices.value(read->key));
             const std::vector<QStringList> sentences = sentence_words(p.text);
             std::vector<QStringList> with_commas;
             for (const QString& s : dev::items::split_sentences(p.text)) with_commas.push_back(words_and_commas(s));
             // The key is no run of the passage's words: not the expression's sentence as it stands.
             EXPECT_FALSE(std::any_of(sentences.begin(), sentences.end(), [&key](const QStringList& s) { return runs_in(key, s); }))
                 << "the key is the passage's own words";
-            // It says the expression otherwise: not all of its words in their order.
-            EXPECT_FALSE(runs_in(words_of(expression), key)) << "the key keeps the bracketed words";
+            // It says the expression's sentence otherwise: no run of a sentence with one word swapped.
+            for (const QStringList& s : sentences)
+                for (qsizetype at = 0; at + key.size() <= s.size(); ++at) {
+                    qsizetype differ = 0;
+                    for (qsizetype k = 0; k < key.size(); ++k) differ += s[at + k] == key[k] ? 0 : 1;
+                    EXPECT_GT(differ, 1) << "the key is a sentence with one word swapped";
+                }
             // A wrong choice that the passage says in its own words, whole or with a part between
             // left out, is a second meaning of the expression.
+            // The view the passage reports as what people believe, and turns from, is no claim of its own.
             for (int i = 0; i < choices.size(); ++i) {
-                if (answer.contains(i + 1)) continue;
+                if (i == read->key || reported_belief(choices[i], p.text)) continue;
                 const QStringList wrong = words_of(choices[i]);
                 EXPECT_FALSE(std::any_of(with_commas.begin(), with_commas.end(), [&wrong](const QStringList& s) { return states(wrong, s); }))
                     << "a wrong choice the passage says: " << choices[i].toStdString();
             }
         }
-    // An item on most passages: one where no expression's words can be said otherwise while
-    // keeping their sense gets none (two of the thirteen written before the rules, nine of all
-    // twenty-four).
-    EXPECT_GE(made_count * 5, asked * 3) << made_count << " of " << asked;
 }
 
 namespace {

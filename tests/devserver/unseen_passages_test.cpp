@@ -6,8 +6,10 @@
 // main-point items follow the sentence a teacher reads as the point; the word table holds words
 // with three synonyms and three antonyms; the linking adverbials are found.
 #include "items_support.h"
+#include "later_passages.h"
 #include "main_point_reading.h"
 #include "passage_reading_support.h"
+#include "teacher_passages.h"
 #include "unseen_passages.h"
 
 #include "devserver/items_text.h"
@@ -161,7 +163,6 @@ TEST_F(UnseenPassages, EveryTypeLevelAndActionMakesASoundItem) {
                     EXPECT_EQ(text, QStringLiteral("연결어 없음"));
                     continue;
                 }
-                if (no_implied_item(type, text)) continue;
                 expect_sound(text, *p, type);
                 if (variant > 0) continue;
                 // The editor's two review answers on the row of this item.
@@ -184,7 +185,6 @@ TEST_F(UnseenPassages, EveryTypeLevelAndActionMakesASoundItem) {
                 const QString passage = row == QStringLiteral("동형문제") ? with_sample(p->text) : p->text;
                 const QString text = item(type, passage);
                 SCOPED_TRACE(std::string(p->name) + " / " + type.toStdString() + "\n" + text.toStdString());
-                if (no_implied_item(type, text)) continue;
                 expect_sound(text, *p, type);
             }
         }
@@ -239,6 +239,12 @@ TEST(UnseenPassagesPoint, AWordSwappedIntoAKeyedAnswerSharesAKoreanMeaningWithTh
         } else {
             for (const int a : answer) out << choices.value(a - 1);
         }
+        // The words a restatement of 함축의미's key frames a claim with ("is able to", "ought to",
+        // "rather than", "the reason … is that", "compared with", "what makes", "is impossible to")
+        // are the key's own, as a frame is, not swaps of the passage's words.
+        if (type.startsWith(QStringLiteral("함축의미")))
+            for (QString& t : out)
+                t.remove(QRegularExpression(QStringLiteral("\\b(?:able|unable|ought|rather|reason|compared|makes|gets|impossible)\\b")));
         // The frames of the topic and main-point choices are the item's, not the passage's.
         for (QString& t : out)
             t.remove(QRegularExpression(QStringLiteral("^(The writer argues that|the fact that|how|why)\\b|라는 것이 필자의 주장이다\\.?"),
@@ -268,7 +274,6 @@ TEST(UnseenPassagesPoint, TheImpliedMeaningsKeyIsNoCopyOfTheBracketedWords) {
         for (int variant = 0; variant < 3; ++variant) {
             const QString made = item(QStringLiteral("함축의미_Normal"), p->text, nlohmann::ordered_json::array(), variant);
             SCOPED_TRACE(std::string(p->name) + "\n" + made.toStdString());
-            if (no_implied_item(QStringLiteral("함축의미"), made)) continue;
             const QString underlined = bracketed.match(made).captured(1);
             ASSERT_FALSE(underlined.isEmpty());
             const QList<int> answer = answer_numbers(made);
@@ -320,9 +325,7 @@ TEST(UnseenPassagesPoint, EveryTypeMakesAnItemOnTheShortestPassageItsFormTakes) 
     // The opening sentences of each passage: four for every type, five for an order of four
     // parts, six for an insertion among five gaps. Four sentences may hold too few words of the
     // word list with one meaning or an opposite, or a question that states nothing: a type may
-    // miss its item on two of the thirteen openings, no more. 함축의미 makes none where no
-    // expression of the opening can be said in other words that keep its sense, which four
-    // sentences rarely allow: it is held to an item on a few of them.
+    // miss its item on two of the thirteen openings, no more.
     auto opening = [](const QString& text, int n) { return QStringList(dev::items::split_sentences(text).mid(0, n)).join(QLatin1Char(' ')); };
     for (const char* name : kTypes) {
         const QString type = QString::fromUtf8(name);
@@ -344,8 +347,7 @@ TEST(UnseenPassagesPoint, EveryTypeMakesAnItemOnTheShortestPassageItsFormTakes) 
                 }
             }
         }
-        const qsizetype allowed = type.startsWith(QStringLiteral("함축의미")) ? 10 : 2;
-        EXPECT_LE(missed.size(), allowed) << name << " missed: " << missed.join(QStringLiteral(", ")).toStdString();
+        EXPECT_LE(missed.size(), 2) << name << " missed: " << missed.join(QStringLiteral(", ")).toStdString();
     }
 }
 
@@ -374,4 +376,95 @@ TEST(UnseenPassagesPoint, NoWrongChoiceOfAMainPointItemSaysOnlyWordsOfTheRightOn
                     }
                 }
             }
+}
+
+namespace {
+
+// The part of a sentence that claims: after a turn (", but", ", yet") the clause turned to.
+QString claiming_part(const QString& sentence) {
+    static const QRegularExpression turn(QStringLiteral(", (?:but|yet) "));
+    const auto m = turn.match(sentence);
+    return m.hasMatch() ? sentence.mid(m.capturedEnd(0)) : sentence;
+}
+
+// The content words of `sentence` that `text` carries: the word or its base form, or a word of a
+// Korean meaning in common with it (a swap the list allows).
+std::pair<int, int> carried(const QString& text, const QString& sentence) {
+    const QSet<QString> mine = base_forms(text);
+    QSet<QString> meanings;
+    for (const QString& w : content_words(text)) meanings += korean_meanings(w);
+    int kept = 0, all = 0;
+    for (const QString& w : content_words(sentence)) {
+        ++all;
+        const bool same = mine.contains(w) || mine.contains(dev::items::lemmatize(w, QStringLiteral("NNS"))) ||
+                          std::any_of(base_forms(w).begin(), base_forms(w).end(), [&mine](const QString& b) { return mine.contains(b); });
+        kept += same || korean_meanings(w).intersects(meanings) ? 1 : 0;
+    }
+    return {kept, all};
+}
+
+struct PointPassage {
+    std::string name;
+    QString text;
+    int point;  // -1 where no teacher named it
+};
+
+std::vector<PointPassage> point_passages() {
+    std::vector<PointPassage> out;
+    for (const auto* p : test::later_passages::kAll) out.push_back({p->name, p->text, p->point});
+    for (const auto* p : test::unseen_passages::kAll) out.push_back({p->name, p->text, p->point});
+    // The teacher passages' points as a teacher reads them: kEffort's closing "Therefore …" and
+    // kPlastic's opening claim. kPrinting's point is its opening sentence, which the server does
+    // not read as its point yet (the point's reading is mended apart): its expression is not held to it.
+    out.push_back({"teacher passage kEffort", test::teacher_passages::kEffort, 5});
+    out.push_back({"teacher passage kPlastic", test::teacher_passages::kPlastic, 0});
+    out.push_back({"teacher passage kPrinting", test::teacher_passages::kPrinting, -1});
+    return out;
+}
+
+}  // namespace
+
+TEST(UnseenPassagesPoint, TheImpliedMeaningBracketsThePointAndKeysItRestated) {
+    for (const PointPassage& p : point_passages())
+        for (int variant = 0; variant < 2; ++variant) {
+            const QString made = item(QStringLiteral("함축의미_Normal"), p.text, nlohmann::ordered_json::array(), variant);
+            SCOPED_TRACE(p.name + " / " + std::to_string(variant) + "\n" + made.toStdString());
+            const auto read = implied_read(made);
+            ASSERT_TRUE(read) << "no item of one expression, one key and five choices";
+            const QStringList& choices = read->choices;
+            EXPECT_EQ(QSet<QString>(choices.begin(), choices.end()).size(), 5);
+            const QStringList sentences = dev::items::split_sentences(p.text);
+            // The bracketed sentence of the item, its marks taken out.
+            QString own;
+            for (const QString& s : dev::items::split_sentences(made.section(QStringLiteral("\nWhich of the"), 0, 0))) {
+                if (s.contains(QStringLiteral("[["))) own = QString(s).remove(QStringLiteral("[[")).remove(QStringLiteral("]]"));
+            }
+            ASSERT_TRUE(sentences.contains(own)) << own.toStdString();
+            if (p.point >= 0) {
+                EXPECT_EQ(own.toStdString(), sentences[p.point].toStdString()) << "the expression is no phrase of the point";
+            }
+            const QString key = choices[read->key];
+            // The key says the sentence's claim: most of its content words, in other words.
+            const auto [kept, all] = carried(key, claiming_part(own));
+            EXPECT_GT(kept * 2, all) << key.toStdString() << " carries " << kept << " of " << all;
+            for (const QString& s : sentences) EXPECT_FALSE(near_run(key, s)) << "the key is the passage's words: " << s.toStdString();
+            // No wrong choice is a claim the passage makes as it stands, nor a turn that breaks its
+            // clause: a denial on an aside ("the key, they do not say, is …"), "not A but B" left as
+            // "A but B".
+            static const QRegularExpression aside(QStringLiteral(", (?:it|they) (?:does|do) not (?:seem|say),"));
+            static const QRegularExpression not_but(QStringLiteral("\\bnot\\b[^,.;]*\\bbut\\b"));
+            for (int i = 0; i < choices.size(); ++i) {
+                EXPECT_FALSE(aside.match(choices[i]).hasMatch()) << choices[i].toStdString();
+                const bool contrast = std::any_of(sentences.begin(), sentences.end(), [&](const QString& s) {
+                    return not_but.match(s).hasMatch() && near_run(QString(choices[i]).remove(QStringLiteral("not ")), QString(s).remove(QStringLiteral("not ")));
+                });
+                EXPECT_FALSE(contrast && !not_but.match(choices[i]).hasMatch() && choices[i].contains(QStringLiteral(" but ")))
+                    << "a contrast without its denial: " << choices[i].toStdString();
+                if (i == read->key || reported_belief(choices[i], p.text)) continue;
+                for (const QString& s : sentences)
+                    EXPECT_FALSE((QLatin1Char(' ') + word_run(s).join(QLatin1Char(' ')) + QLatin1Char(' '))
+                                     .contains(QLatin1Char(' ') + word_run(choices[i]).join(QLatin1Char(' ')) + QLatin1Char(' ')))
+                        << "a wrong choice the passage says: " << choices[i].toStdString();
+            }
+        }
 }
