@@ -580,9 +580,28 @@ bool thing_subject(const Sentence& s, int t) {
     return person_object(s.tokens, i, i) == 0;
 }
 
+// An adjective with a gerund after it ("busy building", "worth seeing"): the gerund is its
+// complement, and its opposite seldom takes one ("idle building").
+bool gerund_complement(const Sentence& s, int t) {
+    return s.tokens[t].tag.startsWith(QLatin1String("JJ")) && t + 1 < s.tokens.size() && s.tokens[t + 1].tag == QLatin1String("VBG");
+}
+
+// A verb whose manner is compared after it ("sleep less well", "sleep better", "wake more
+// easily"): the comparison is the fact a reader weighs, and the opposite verb seldom takes the
+// same manner ("wake less well").
+bool manner_compared(const Sentence& s, int t) {
+    if (!s.tokens[t].tag.startsWith(QLatin1String("VB"))) return false;
+    const int n = static_cast<int>(s.tokens.size());
+    int i = t + 1;
+    if (i < n && s.tokens[i].tag == QLatin1String("RBR")) return true;
+    if (i + 1 < n && (s.tokens[i].lower == QLatin1String("less") || s.tokens[i].lower == QLatin1String("more")))
+        return s.tokens[i + 1].tag.startsWith(QLatin1String("RB"));
+    return false;
+}
+
 // The opposites of the word at `t` that its sentence can take in its place.
 QStringList opposites_in_place(const Sentence& s, int t, const LexEntry& e) {
-    if (graded(s, t) || measured(s, t) || doubtful_adjective(s, t)) return {};
+    if (graded(s, t) || measured(s, t) || doubtful_adjective(s, t) || gerund_complement(s, t) || manner_compared(s, t)) return {};
     QStringList out = e.antonyms;
     const Token& tok = s.tokens[t];
     const AdverbKind kind = tok.tag.startsWith(QLatin1String("RB")) ? adverb_kind(tok.lower) : AdverbKind::Other;
