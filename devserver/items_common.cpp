@@ -597,6 +597,81 @@ QString negated_sentence(const Sentence& s) {
     return with_replacements(s, {{i, QStringLiteral("did not ") + lemma}});
 }
 
+namespace {
+
+// A noun that heads its phrase (not "job" of "job seekers"), or a word that names what "it" may
+// stand for ("what matters").
+bool singular_head(const QList<Token>& k, int i) {
+    const QString& tag = k[i].tag;
+    const bool next_noun = i + 1 < k.size() && k[i + 1].tag.startsWith(QLatin1String("NN"));
+    // A subject's "it", "he" or "she", which standing_alone names.
+    const bool named_subject = tag == QLatin1String("PRP") && (k[i].lower == QLatin1String("it") || k[i].lower == QLatin1String("he") ||
+                                                               k[i].lower == QLatin1String("she"));
+    return ((tag == QLatin1String("NN") || tag == QLatin1String("NNP")) && !next_noun) || tag == QLatin1String("WP") ||
+           tag == QLatin1String("VBG") || named_subject;
+}
+bool plural_head(const QList<Token>& k, int i) {
+    const QString& tag = k[i].tag;
+    const bool next_noun = i + 1 < k.size() && k[i + 1].tag.startsWith(QLatin1String("NN"));
+    // "owls and hawks", "the spider and the silkworm": two things joined.
+    const bool joined = k[i].lower == QLatin1String("and") && i > 0 && k[i - 1].tag.startsWith(QLatin1String("NN"));
+    // A subject's "they", which standing_alone names.
+    const bool named_subject = tag == QLatin1String("PRP") && k[i].lower == QLatin1String("they");
+    return ((tag == QLatin1String("NNS") || tag == QLatin1String("NNPS")) && !next_noun) || joined || named_subject;
+}
+
+// Where the subject of the verb at `verb` begins: after the last comma, conjunction, relative
+// word or preposition before it.
+int subject_start(const QList<Token>& k, int verb) {
+    int i = verb - 1;
+    while (i >= 0) {
+        const Token& t = k[i];
+        if (t.text == QLatin1String(",") || t.tag == QLatin1String("CC") || t.tag == QLatin1String("WDT") || t.tag == QLatin1String("WP") ||
+            t.tag == QLatin1String("IN") || t.lower == QLatin1String("that"))
+            break;
+        --i;
+    }
+    return i + 1;
+}
+
+}  // namespace
+
+bool pronoun_names_nothing(const QString& clause) { return pronoun_names_nothing(tagged_words(clause)); }
+
+bool pronoun_names_nothing(const QList<Token>& k) {
+    int opening = 0;
+    while (opening < k.size() && !k[opening].is_word()) ++opening;
+    for (int p = opening + 1; p < k.size(); ++p) {
+        const QString& w = k[p].lower;
+        const bool possessive = w == QLatin1String("its") || w == QLatin1String("their");
+        const bool object = (w == QLatin1String("it") || w == QLatin1String("them")) &&
+                            (k[p - 1].tag.startsWith(QLatin1String("VB")) || k[p - 1].tag == QLatin1String("RP"));
+        // "find it hard to get up", "make it possible for …": an "it" that stands for what follows.
+        static const QSet<QString> what_follows = {"to", "for", "that"};
+        const bool ahead = object && p + 2 < k.size() &&
+                           (k[p + 1].tag.startsWith(QLatin1String("JJ")) || k[p + 1].tag.startsWith(QLatin1String("RB"))) &&
+                           what_follows.contains(k[p + 2].lower);
+        if ((!possessive && !object) || ahead) continue;
+        const bool plural = w == QLatin1String("them") || w == QLatin1String("their");
+        // An object stands for no word of its own verb's subject ("the spider treats it"), nor for one
+        // of a clause set off by a comma before it, which a choice may leave out ("When wolves were
+        // brought back …, few people expected them"); a possessive may ("the brain begins to release
+        // its hormone").
+        int from = 0, before = p;
+        if (object) {
+            int verb = p - 1;
+            while (verb > 0 && !k[verb].tag.startsWith(QLatin1String("VB"))) --verb;
+            before = subject_start(k, verb);
+            from = before;
+            while (from > 0 && k[from - 1].text != QLatin1String(",")) --from;
+        }
+        bool named = false;
+        for (int i = from; i < before && !named; ++i) named = plural ? plural_head(k, i) : singular_head(k, i);
+        if (!named) return true;
+    }
+    return false;
+}
+
 // ---- pieces of answers ----
 
 QString numbered_choices(const QStringList& choices, int from) {

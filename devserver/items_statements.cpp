@@ -118,12 +118,20 @@ QString true_statement(const Text& text, int i) {
 
 namespace {
 
+// Whether the sentence numbered `i` stands alone as a statement: its subject's "it" or "they" named
+// where the passage names it, and no "it", "them", "its" or "their" left that stands for what only
+// another sentence names ("The bees fan it with their wings" of "Next, they fan it …").
+bool stands_alone(const Text& text, int i) {
+    const Sentence& s = text.sentences()[i];
+    return standing_alone(text, i, s.text, true) && !pronoun_names_nothing(s.tokens);
+}
+
 // The statements of the sentences `alone_only` allows: with it, only sentences that stand alone.
 std::vector<Statement> statements_of(const ItemContext& c, int true_count, int false_count, const QStringList& avoid, bool alone_only) {
     std::vector<int> order;
     for (int i = 0; i < c.text.sentence_count(); ++i)
         if (!c.text.sentences()[i].text.endsWith(QLatin1Char('?')) && c.text.sentences()[i].word_count() >= 4 &&
-            (!alone_only || standing_alone(c.text, i, c.text.sentences()[i].text, true)))
+            (!alone_only || stands_alone(c.text, i)))
             order.push_back(i);
     c.rng.shuffle(order);
     // The sentences nearest the option's length of a choice first (longer ones at Hard).
