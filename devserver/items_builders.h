@@ -226,7 +226,7 @@ std::optional<QString> standing_alone(const Text& text, int sentence, const QStr
 // Whether a clause, read on its own, says "it", "its", "them" or "their" for nothing it names: an
 // object pronoun with no noun before its verb's subject that it can stand for ("the spider treats
 // it as a tool", "closing it would save a town"), or only one in a clause set off by a comma before
-// it, which a choice may leave out; a possessive with none before it ("job seekers use its
+// it ("When wolves were brought back, …"), which a choice may leave out; a possessive with none before it ("job seekers use its
 // computers"). Such a clause points back to another sentence; a choice or a statement
 // never is one. A pronoun that opens the clause is standing_alone's to name.
 bool pronoun_names_nothing(const QString& clause);
