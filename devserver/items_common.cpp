@@ -662,9 +662,10 @@ bool pronoun_names_nothing(const QList<Token>& k) {
             int verb = p - 1;
             while (verb > 0 && !k[verb].tag.startsWith(QLatin1String("VB"))) --verb;
             before = subject_start(k, verb);
-            // A clause joined by ", but" or ", and" stays with the one before it.
+            // A clause joined by ", but", ", and" or ", so" stays with the one before it.
+            auto joins = [&k](int i) { return k[i].tag == QLatin1String("CC") || k[i].lower == QLatin1String("so") || k[i].lower == QLatin1String("yet"); };
             from = before;
-            while (from > 0 && (k[from - 1].text != QLatin1String(",") || k[from].tag == QLatin1String("CC"))) --from;
+            while (from > 0 && (k[from - 1].text != QLatin1String(",") || joins(from))) --from;
         }
         bool named = false;
         for (int i = from; i < before && !named; ++i) named = plural ? plural_head(k, i) : singular_head(k, i);
