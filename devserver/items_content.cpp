@@ -279,7 +279,9 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
             const QString turned = turned_claim_of(c.text.sentences()[t], alone.value_or(version));
             return pronoun_names_nothing(turned) ? claim_of(alone.value_or(version)) : turned;
         }
-        return alone && !pronoun_names_nothing(c.text.sentences()[sentence].tokens) ? claim_of(*alone) : QString();
+        // A passage of five sentences or fewer has too few details to leave one out.
+        const bool short_passage = c.text.sentence_count() <= 5;
+        return alone && (short_passage || !pronoun_names_nothing(c.text.sentences()[sentence].tokens)) ? claim_of(*alone) : QString();
     };
     TopicChoices out;
     QSet<QString> seen;
