@@ -223,6 +223,16 @@ int person_object(const QList<Token>& k, int from, int to);
 // says "this", "these" or "such" for what came before. A rewriting that keeps the sentence's
 // opening clause (`own_opening`) keeps a pronoun that clause names ("When a volcano erupts, it …").
 std::optional<QString> standing_alone(const Text& text, int sentence, const QString& version, bool own_opening);
+// Whether a clause, read on its own, says "it", "its", "them" or "their" for nothing it names: an
+// object pronoun with no noun before its verb's subject that it can stand for ("the spider treats
+// it as a tool", "closing it would save a town"), or only one in a clause set off by a comma before
+// it ("When wolves were brought back, …"), which a choice may leave out; a possessive with none before it ("job seekers use its
+// computers"). Such a clause points back to another sentence; a choice or a statement
+// never is one. A pronoun that opens the clause is standing_alone's to name.
+bool pronoun_names_nothing(const QString& clause);
+// The same of a clause's tagged words (a sentence of the passage, whose subject's "it" or "they"
+// counts as named).
+bool pronoun_names_nothing(const QList<Token>& words);
 // The point's claim quoted as an explanation quotes it: its first `words` words, "…" when cut.
 QString point_quote(const Text& text, int words = 8);
 // As point_claim, for a rewriting of the sentence `original` (its words said otherwise, a fact

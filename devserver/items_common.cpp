@@ -419,11 +419,63 @@ int main_verb(const Sentence& s) {
     return fallback >= 0 && read(fallback) == Read::Main ? fallback : -1;
 }
 
-QString negated_sentence(const Sentence& s) {
-    static const QRegularExpression negated(QStringLiteral("\\b(is|are|was|were|do|does|did|will|would|should|could) not\\b|\\bcannot\\b"));
-    if (const auto m = negated.match(s.text); m.hasMatch())
-        return QString(s.text).replace(m.capturedStart(0), m.capturedLength(0),
-                                       m.captured(1).isEmpty() ? QStringLiteral("can") : m.captured(1));
+namespace {
+
+// A comparative: "longer", "faster", "more", "less", "better".
+bool compared_word(const Token& t) {
+    return t.tag == QLatin1String("JJR") || t.tag == QLatin1String("RBR") || t.lower == QLatin1String("more") ||
+           t.lower == QLatin1String("less");
+}
+
+// The clause of the token at `i`: the tokens between the commas, semicolons or colons around it.
+std::pair<int, int> clause_around(const Sentence& s, int i) {
+    auto edge = [&s](int k) {
+        const QString& x = s.tokens[k].text;
+        return x == QLatin1String(",") || x == QLatin1String(";") || x == QLatin1String(":");
+    };
+    int first = i, last = i;
+    while (first > 0 && !edge(first - 1)) --first;
+    while (last + 1 < s.tokens.size() && !edge(last + 1)) ++last;
+    return {first, last};
+}
+
+// The "than" of a comparison in tokens [first, last] ("less useful than", "deeper … than",
+// "rather than"), nothing when the clause compares nothing.
+std::optional<int> comparison_in(const Sentence& s, int first, int last) {
+    for (int k = first; k <= last; ++k)
+        if (s.tokens[k].lower == QLatin1String("than")) return k;
+    return std::nullopt;
+}
+
+// The comparison before tokens' "than" at `than` turned: "more" ⇄ "less", a comparative into its
+// opposite where its sense is sure ("deeper" → "shallower", "easier" → "harder"); the sentence
+// itself where it cannot be turned ("rather than", a comparative with no sure opposite).
+QString turned_comparison(const Sentence& s, int first, int than) {
+    if (than > 0 && s.tokens[than - 1].lower == QLatin1String("rather")) return s.text;
+    // "does more than hide the stars" says "not only": "does less than hide" is no turn of it.
+    if (than + 1 < s.tokens.size() && s.tokens[than + 1].tag == QLatin1String("VB")) return s.text;
+    // "in more ways than one" is a set phrase, and "fewer ways than one" says nothing.
+    if (than + 1 < s.tokens.size() && s.tokens[than + 1].lower == QLatin1String("one")) return s.text;
+    for (int k = than - 1; k >= first; --k) {
+        const Token& t = s.tokens[k];
+        if (!compared_word(t)) continue;
+        auto cased = [&t](const QString& w) { return t.text.front().isUpper() ? capitalized(w) : w; };
+        // "more dreams" → "fewer dreams", "more energy" → "less energy".
+        const bool counted = k + 1 < s.tokens.size() && s.tokens[k + 1].tag == QLatin1String("NNS");
+        if (t.lower == QLatin1String("more")) return with_replacements(s, {{k, cased(counted ? QStringLiteral("fewer") : QStringLiteral("less"))}});
+        if (t.lower == QLatin1String("less")) return with_replacements(s, {{k, cased(QStringLiteral("more"))}});
+        if (!t.entry || !t.entry->sure) return s.text;
+        for (const QString& opposite : t.entry->antonyms)
+            if (const auto shown = in_form_of(opposite, t.text, t.tag, t.entry->word_class); shown && !shown->contains(QLatin1Char(' ')))
+                return with_replacements(s, {{k, *shown}});
+        return s.text;
+    }
+    return s.text;
+}
+
+// A sentence that already denies something, turned by taking the denial back; nothing when it
+// denies nothing.
+std::optional<QString> denial_taken_back(const Sentence& s) {
     // A sentence that already denies something is turned by taking the denial back ("had never
     // taken" → "had always taken", "had no pedals at all" → "had some pedals", "rarely appears" →
     // "often appears"), never by one more "not"; one whose denial cannot be taken back stays as it is.
@@ -433,6 +485,15 @@ QString negated_sentence(const Sentence& s) {
     for (int i = 0; i < s.tokens.size(); ++i) {
         const Token& t = s.tokens[i];
         if (!denies(s, i)) continue;
+        // "no longer" is taken back by "still", "no faster than" by "faster than".
+        if (t.lower == QLatin1String("no") && i + 1 < s.tokens.size() && compared_word(s.tokens[i + 1])) {
+            if (s.tokens[i + 1].lower == QLatin1String("longer"))
+                return with_replacements(s, {{i, t.text.front().isUpper() ? QStringLiteral("Still") : QStringLiteral("still")}, {i + 1, QString()}})
+                    .remove(QRegularExpression(QStringLiteral(" +(?=[ .,;!?])")));
+            std::map<int, QString> rep{{i, QString()}};
+            if (t.text.front().isUpper()) rep[i + 1] = capitalized(s.tokens[i + 1].text);
+            return with_replacements(s, rep).remove(QRegularExpression(QStringLiteral("^ +| +(?= )")));
+        }
         if (!taken_back.contains(t.lower)) return s.text;
         // "almost nothing" has no opposite of that form ("almost something"); "almost never" has one.
         static const QSet<QString> graders = {"almost", "nearly", "virtually", "practically"};
@@ -451,8 +512,58 @@ QString negated_sentence(const Sentence& s) {
         static const QRegularExpression gap(QStringLiteral(" +(?=[ .,;!?])"));
         return with_replacements(s, rep).remove(gap);
     }
+    return std::nullopt;
+}
+
+// Whether the clause from `first` holds "only", "just" or "even" ("does not make only a twelfth",
+// "did not remain even when", "only a small shoot does not appear", "do not remember a dream, then,
+// only when …"): a denial beside one makes no clear claim a reader can weigh ("even though" and
+// "even if" join clauses).
+bool focused_clause(const Sentence& s, int first) {
+    static const QSet<QString> focusing = {"only", "just", "even"};
+    const int n = static_cast<int>(s.tokens.size());
+    for (int k = first; k < n && s.tokens[k].tag != QLatin1String("CC"); ++k) {
+        if (s.tokens[k].text == QLatin1String(",")) {
+            // A one-word aside (", then,") stays inside the clause; any other comma ends it.
+            if (k + 2 < n && s.tokens[k + 2].text == QLatin1String(",") && s.tokens[k + 1].tag.startsWith(QLatin1String("RB"))) {
+                k += 2;
+                continue;
+            }
+            break;
+        }
+        const bool joins = k + 1 < n && s.tokens[k].lower == QLatin1String("even") &&
+                           (s.tokens[k + 1].lower == QLatin1String("though") || s.tokens[k + 1].lower == QLatin1String("if"));
+        if (focusing.contains(s.tokens[k].lower) && !joins) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString negated_sentence(const Sentence& s) {
+    static const QRegularExpression negated(QStringLiteral("\\b(is|are|was|were|do|does|did|will|would|should|could) not\\b|\\bcannot\\b"));
+    if (const auto m = negated.match(s.text); m.hasMatch()) {
+        // "is not a warehouse of books but a bridge": without its "not" the "but" joins nothing.
+        static const QRegularExpression but_after(QStringLiteral("^[^,.;:]*\\bbut\\b"));
+        if (but_after.match(s.text.mid(m.capturedEnd(0))).hasMatch()) return s.text;
+        return QString(s.text).replace(m.capturedStart(0), m.capturedLength(0),
+                                       m.captured(1).isEmpty() ? QStringLiteral("can") : m.captured(1));
+    }
+    if (auto back = denial_taken_back(s)) return *back;
     const int i = main_verb(s);
     if (i < 0) return s.text;
+    const auto [first, last] = clause_around(s, i);
+    if (focused_clause(s, first)) return s.text;
+    // "The size of a place, it seems, matters …": a verb set off by commas with its pronoun is an
+    // aside, and denying it ("it does not seem") denies nothing the sentence claims.
+    // The claim around it may still compare ("matters less than" → "matters more than").
+    if (first > 0 && last + 1 < s.tokens.size() && last - first <= 2) {
+        const auto than = comparison_in(s, 0, static_cast<int>(s.tokens.size()) - 1);
+        return than ? turned_comparison(s, 0, *than) : s.text;
+    }
+    // A comparison is turned by its opposite comparison ("less useful than" → "more useful than"),
+    // never denied ("does not lead to deeper understanding than").
+    if (const auto than = comparison_in(s, first, last)) return turned_comparison(s, first, *than);
     const Token& t = s.tokens[i];
     if (t.lower == QLatin1String("can")) return with_replacements(s, {{i, t.text + QStringLiteral("not")}});
     static const QSet<QString> aux = {"is", "are", "was", "were", "am", "will", "would", "should", "could", "may",
@@ -471,11 +582,96 @@ QString negated_sentence(const Sentence& s) {
         return with_replacements(s, rep).remove(gap);
     }
     if (t.tag == QLatin1String("MD") || aux.contains(t.lower)) return s.text;
+    // "sucks the nectar up … and stores it": a "does not" before the first of two verbs leaves the
+    // second in its own form ("does not suck … and stores"), and before both it denies another thing.
+    for (int k = i + 1; k + 1 <= last; ++k) {
+        if (s.tokens[k].tag != QLatin1String("CC")) continue;
+        int next = k + 1;
+        while (next <= last && s.tokens[next].tag.startsWith(QLatin1String("RB"))) ++next;
+        if (next <= last && s.tokens[next].tag == t.tag) return s.text;
+    }
     const QString lemma = t.lemma.toLower();
     if (t.tag == QLatin1String("VBZ")) return with_replacements(s, {{i, QStringLiteral("does not ") + lemma}});
     // A base form as the main verb is a present one of a plural subject ("sums saved every day grow").
     if (t.tag == QLatin1String("VBP") || t.tag == QLatin1String("VB")) return with_replacements(s, {{i, QStringLiteral("do not ") + lemma}});
     return with_replacements(s, {{i, QStringLiteral("did not ") + lemma}});
+}
+
+namespace {
+
+// A noun that heads its phrase (not "job" of "job seekers"), or a word that names what "it" may
+// stand for ("what matters").
+bool singular_head(const QList<Token>& k, int i) {
+    const QString& tag = k[i].tag;
+    const bool next_noun = i + 1 < k.size() && k[i + 1].tag.startsWith(QLatin1String("NN"));
+    // A subject's "it", "he" or "she", which standing_alone names.
+    const bool named_subject = tag == QLatin1String("PRP") && (k[i].lower == QLatin1String("it") || k[i].lower == QLatin1String("he") ||
+                                                               k[i].lower == QLatin1String("she"));
+    return ((tag == QLatin1String("NN") || tag == QLatin1String("NNP")) && !next_noun) || tag == QLatin1String("WP") ||
+           tag == QLatin1String("VBG") || named_subject;
+}
+bool plural_head(const QList<Token>& k, int i) {
+    const QString& tag = k[i].tag;
+    const bool next_noun = i + 1 < k.size() && k[i + 1].tag.startsWith(QLatin1String("NN"));
+    // "owls and hawks", "the spider and the silkworm": two things joined.
+    const bool joined = k[i].lower == QLatin1String("and") && i > 0 && k[i - 1].tag.startsWith(QLatin1String("NN"));
+    // A subject's "they", which standing_alone names.
+    const bool named_subject = tag == QLatin1String("PRP") && k[i].lower == QLatin1String("they");
+    return ((tag == QLatin1String("NNS") || tag == QLatin1String("NNPS")) && !next_noun) || joined || named_subject;
+}
+
+// Where the subject of the verb at `verb` begins: after the last comma, conjunction, relative
+// word or preposition before it.
+int subject_start(const QList<Token>& k, int verb) {
+    int i = verb - 1;
+    while (i >= 0) {
+        const Token& t = k[i];
+        if (t.text == QLatin1String(",") || t.tag == QLatin1String("CC") || t.tag == QLatin1String("WDT") || t.tag == QLatin1String("WP") ||
+            t.tag == QLatin1String("IN") || t.lower == QLatin1String("that"))
+            break;
+        --i;
+    }
+    return i + 1;
+}
+
+}  // namespace
+
+bool pronoun_names_nothing(const QString& clause) { return pronoun_names_nothing(tagged_words(clause)); }
+
+bool pronoun_names_nothing(const QList<Token>& k) {
+    int opening = 0;
+    while (opening < k.size() && !k[opening].is_word()) ++opening;
+    for (int p = opening + 1; p < k.size(); ++p) {
+        const QString& w = k[p].lower;
+        const bool possessive = w == QLatin1String("its") || w == QLatin1String("their");
+        const bool object = (w == QLatin1String("it") || w == QLatin1String("them")) &&
+                            (k[p - 1].tag.startsWith(QLatin1String("VB")) || k[p - 1].tag == QLatin1String("RP"));
+        // "find it hard to get up", "make it possible for …": an "it" that stands for what follows.
+        static const QSet<QString> what_follows = {"to", "for", "that"};
+        const bool ahead = object && p + 2 < k.size() &&
+                           (k[p + 1].tag.startsWith(QLatin1String("JJ")) || k[p + 1].tag.startsWith(QLatin1String("RB"))) &&
+                           what_follows.contains(k[p + 2].lower);
+        if ((!possessive && !object) || ahead) continue;
+        const bool plural = w == QLatin1String("them") || w == QLatin1String("their");
+        // An object stands for no word of its own verb's subject ("the spider treats it"), nor for one
+        // of a clause set off by a comma before it, which a choice may leave out ("When wolves were
+        // brought back …, few people expected them"); a possessive may ("the brain begins to release
+        // its hormone").
+        int from = 0, before = p;
+        if (object) {
+            int verb = p - 1;
+            while (verb > 0 && !k[verb].tag.startsWith(QLatin1String("VB"))) --verb;
+            before = subject_start(k, verb);
+            // A clause joined by ", but", ", and" or ", so" stays with the one before it.
+            auto joins = [&k](int i) { return k[i].tag == QLatin1String("CC") || k[i].lower == QLatin1String("so") || k[i].lower == QLatin1String("yet"); };
+            from = before;
+            while (from > 0 && (k[from - 1].text != QLatin1String(",") || joins(from))) --from;
+        }
+        bool named = false;
+        for (int i = from; i < before && !named; ++i) named = plural ? plural_head(k, i) : singular_head(k, i);
+        if (!named) return true;
+    }
+    return false;
 }
 
 // ---- pieces of answers ----

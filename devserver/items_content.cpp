@@ -320,10 +320,19 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
     // The point says its claim: where its sentence turns, the clause it turns to; a sentence's "it"
     // or "they" named where the passage names it. A detail that says "this" or "it" for what no
     // sentence names is no choice (an empty one); the point is its key all the same.
+    // A claim whose "it" or "them" stands for what it does not name ("the spider treats it as a
+    // tool", the clause after ", but" of "The silkworm makes silk …, but the spider treats it …")
+    // is no choice either; the point's key is then its whole sentence.
     auto claim_in = [&c, t](int sentence, const QString& version) {
         const auto alone = standing_alone(c.text, sentence, version, false);
-        if (sentence == t) return with_its_name(c.text, turned_claim_of(c.text.sentences()[t], alone.value_or(version)));
-        return alone ? with_its_name(c.text, claim_of(*alone)) : QString();
+        if (sentence == t) {
+            const QString turned = with_its_name(c.text, turned_claim_of(c.text.sentences()[t], alone.value_or(version)));
+            return pronoun_names_nothing(turned) ? with_its_name(c.text, claim_of(alone.value_or(version))) : turned;
+        }
+        // A passage of five sentences or fewer has too few details to leave one out.
+        const bool short_passage = c.text.sentence_count() <= 5;
+        return alone && (short_passage || !pronoun_names_nothing(c.text.sentences()[sentence].tokens)) ? with_its_name(c.text, claim_of(*alone))
+                                                                                                      : QString();
     };
     TopicChoices out;
     QSet<QString> seen;

@@ -191,7 +191,8 @@ QString compared(const QString& w, bool superlative) {
     for (const auto& a : kIrregularAdjectives)
         if (w == QLatin1String(a[0])) return QString::fromLatin1(superlative ? a[2] : a[1]);
     const QString tail = superlative ? QStringLiteral("est") : QStringLiteral("er");
-    if (syllables(w) == 1 || (syllables(w) == 2 && w.endsWith(QLatin1Char('y')))) {
+    // Two syllables ending in "-y" or "-ow" take the ending too ("happier", "narrower", "shallower").
+    if (syllables(w) == 1 || (syllables(w) == 2 && (w.endsWith(QLatin1Char('y')) || w.endsWith(QLatin1String("ow"))))) {
         if (w.endsWith(QLatin1Char('e'))) return w + tail.mid(1);
         if (w.endsWith(QLatin1Char('y')) && w.size() > 1 && !is_vowel(w[w.size() - 2])) return w.chopped(1) + QStringLiteral("i") + tail;
         if (doubles_last(w)) return w + w.back() + tail;

@@ -11,6 +11,7 @@
 #include "devserver/items_lexicon.h"
 #include "devserver/wordnet.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -336,14 +337,32 @@ QSet<QString> korean_meanings(const QString& word, WordClass wc) {
 }
 
 // Of the words close to a sense (its synset's, and the neighbours whose gloss says what it says),
-// those that can stand for the word in its sentence and keep what it says: the list gives them a
-// Korean meaning in common with the word's. WordNet links "slow" to "lazy" and "honestly" to
+// those that can stand for the word in its sentence and keep what it says: the list gives them
+// the Korean meaning the word has in that sense. WordNet links "slow" to "lazy" and "honestly" to
 // "frankly" through another sense; "느린" is no meaning of "lazy", "정직하게" none of "frankly".
-QStringList same_meaning(const QStringList& close, const QString& lemma, WordClass wc) {
+// The sense's meaning is the one the word shares with most of the other words of its synset the
+// list holds ("soil" and "dirt": 흙; "keep" and "maintain": 유지하다); where two meanings tie, or no
+// other word shares one, the list cannot tell which meaning the sentence uses, and a word of
+// several meanings keeps its place unless the other carries them all: "a job" (일, 직업) to be done is no "business" (사업, 일),
+// though WordNet puts both in its sense of an occupation (직업), and "short" (짧은, 부족한) fibres
+// are not "brief" (짧은, 간단한). A neighbouring synset's word always carries them all.
+QStringList same_meaning(const QStringList& close, const Synset& sense, const QString& lemma, WordClass wc) {
     const QSet<QString> own = korean_meanings(lemma, wc);
+    if (own.isEmpty()) return {};
+    QHash<QString, int> votes;
+    for (const wordnet::Word& w : sense.words)
+        if (w.lemma != lemma)
+            for (const QString& m : korean_meanings(w.lemma, wc) & own) ++votes[m];
+    QSet<QString> of_sense = own;
+    int best = 0, tied = 0;
+    for (auto it = votes.begin(); it != votes.end(); ++it) {
+        if (it.value() > best) best = it.value(), tied = 0, of_sense = {it.key()};
+        else if (it.value() == best) ++tied;
+    }
+    if (best == 0 || tied > 0) of_sense = own;
     QStringList out;
     for (const QString& w : close)
-        if (korean_meanings(w, wc).intersects(own)) out << w;
+        if (korean_meanings(w, wc).contains(sense.word_index(w) >= 0 ? of_sense : own)) out << w;
     return out;
 }
 
@@ -394,7 +413,7 @@ std::optional<LexEntry> entry_of(const QString& lemma, WordClass wc, const QSet<
     const QStringList close = synonyms_of(*db, s, e.word, wc, frames);
     for (const QString& w : close)
         if (s.word_index(w) >= 0) e.sense_synonyms << w;
-    e.synonyms = same_meaning(close, e.word, wc);
+    e.synonyms = same_meaning(close, s, e.word, wc);
     e.antonyms = antonyms_of(*db, s, e.word, wc);
     // An opposite verb stands in the sentence only where one of its common senses allows the way
     // the sentence uses the verb ("differ in the way" is never "equal in the way").
@@ -561,9 +580,28 @@ bool thing_subject(const Sentence& s, int t) {
     return person_object(s.tokens, i, i) == 0;
 }
 
+// An adjective with a gerund after it ("busy building", "worth seeing"): the gerund is its
+// complement, and its opposite seldom takes one ("idle building").
+bool gerund_complement(const Sentence& s, int t) {
+    return s.tokens[t].tag.startsWith(QLatin1String("JJ")) && t + 1 < s.tokens.size() && s.tokens[t + 1].tag == QLatin1String("VBG");
+}
+
+// A verb whose manner is compared after it ("sleep less well", "sleep better", "wake more
+// easily"): the comparison is the fact a reader weighs, and the opposite verb seldom takes the
+// same manner ("wake less well").
+bool manner_compared(const Sentence& s, int t) {
+    if (!s.tokens[t].tag.startsWith(QLatin1String("VB"))) return false;
+    const int n = static_cast<int>(s.tokens.size());
+    int i = t + 1;
+    if (i < n && s.tokens[i].tag == QLatin1String("RBR")) return true;
+    if (i + 1 < n && (s.tokens[i].lower == QLatin1String("less") || s.tokens[i].lower == QLatin1String("more")))
+        return s.tokens[i + 1].tag.startsWith(QLatin1String("RB"));
+    return false;
+}
+
 // The opposites of the word at `t` that its sentence can take in its place.
 QStringList opposites_in_place(const Sentence& s, int t, const LexEntry& e) {
-    if (graded(s, t) || measured(s, t) || doubtful_adjective(s, t)) return {};
+    if (graded(s, t) || measured(s, t) || doubtful_adjective(s, t) || gerund_complement(s, t) || manner_compared(s, t)) return {};
     QStringList out = e.antonyms;
     const Token& tok = s.tokens[t];
     const AdverbKind kind = tok.tag.startsWith(QLatin1String("RB")) ? adverb_kind(tok.lower) : AdverbKind::Other;
@@ -586,6 +624,22 @@ QStringList opposites_in_place(const Sentence& s, int t, const LexEntry& e) {
             out.removeIf([](const QString& x) { return x.contains(QLatin1Char(' ')); });
     }
     return out;
+}
+
+// An adjective before its noun in a sense WordNet gives as a satellite, a shade of a central
+// adjective ("entire" of "whole"): the words of such a sense go with different nouns ("an entire
+// landscape", "a total failure", "full attention"), which WordNet does not record, so the
+// passage's word stays. A central sense ("difficult", "hard") and a word after its verb ("the
+// notes are short") may still take a synonym.
+bool satellite_before_noun(const Sentence& s, int t, const LexEntry& e) {
+    if (e.word_class != WordClass::Adjective || e.sense_offset < 0) return false;
+    const int n = static_cast<int>(s.tokens.size());
+    int next = t + 1;
+    while (next < n && s.tokens[next].tag.startsWith(QLatin1String("JJ"))) ++next;
+    if (next >= n || !s.tokens[next].tag.startsWith(QLatin1String("NN"))) return false;
+    const wordnet::Database* db = wordnet::Database::shared();
+    const auto sense = db ? db->synset(Pos::Adjective, e.sense_offset) : std::nullopt;
+    return sense && sense->satellite;
 }
 
 }  // namespace
@@ -655,6 +709,9 @@ void read_senses(Sentence& s) {
         // A hyphened word is used as its parts say ("the so-called safety bicycle" is no questionable one).
         if (verb_use_unclear || tok.text.contains(QLatin1Char('-'))) entry->sure = false;
         entry->antonyms = opposites_in_place(s, t, *entry);
+        // Its opposites come through its central adjective ("entire" → "whole" → "fractional"), and
+        // go with other nouns no more than its synonyms do ("a fractional landscape").
+        if (satellite_before_noun(s, t, *entry)) entry->synonyms.clear(), entry->antonyms.clear();
         tok.entry = std::make_shared<const LexEntry>(std::move(*entry));
     }
 }

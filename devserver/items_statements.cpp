@@ -118,12 +118,24 @@ QString true_statement(const Text& text, int i) {
 
 namespace {
 
-// The statements of the sentences `alone_only` allows: with it, only sentences that stand alone.
-std::vector<Statement> statements_of(const ItemContext& c, int true_count, int false_count, const QStringList& avoid, bool alone_only) {
+// Which sentences give statements: those that stand alone, their subject's "it" or "they" named
+// where the passage names it, and with no "it", "them", "its" or "their" left that stands for what
+// only another sentence names ("The bees fan it with their wings" of "Next, they fan it …"); those
+// whose subject alone is named; any.
+enum class Taken { Alone, SubjectNamed, Any };
+
+bool taken(const Text& text, int i, Taken which) {
+    if (which == Taken::Any) return true;
+    const Sentence& s = text.sentences()[i];
+    return standing_alone(text, i, s.text, true) && (which == Taken::SubjectNamed || !pronoun_names_nothing(s.tokens));
+}
+
+// The statements of the sentences `which` takes.
+std::vector<Statement> statements_of(const ItemContext& c, int true_count, int false_count, const QStringList& avoid, Taken which) {
     std::vector<int> order;
     for (int i = 0; i < c.text.sentence_count(); ++i)
         if (!c.text.sentences()[i].text.endsWith(QLatin1Char('?')) && c.text.sentences()[i].word_count() >= 4 &&
-            (!alone_only || standing_alone(c.text, i, c.text.sentences()[i].text, true)))
+            taken(c.text, i, which))
             order.push_back(i);
     c.rng.shuffle(order);
     // The sentences nearest the option's length of a choice first (longer ones at Hard).
@@ -196,8 +208,9 @@ std::vector<Statement> statements(const ItemContext& c, int true_count, int fals
     // A statement stands alone: not a sentence whose subject says "this" or "it" for what no
     // sentence names. A passage too short for the item without such sentences takes them too: an
     // item whose statement reads back to the passage, rather than no item.
-    std::vector<Statement> out = statements_of(c, true_count, false_count, avoid, true);
-    return out.empty() ? statements_of(c, true_count, false_count, avoid, false) : out;
+    for (const Taken which : {Taken::Alone, Taken::SubjectNamed})
+        if (std::vector<Statement> out = statements_of(c, true_count, false_count, avoid, which); !out.empty()) return out;
+    return statements_of(c, true_count, false_count, avoid, Taken::Any);
 }
 
 }  // namespace sorvik::dev::items

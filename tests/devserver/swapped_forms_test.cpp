@@ -108,9 +108,12 @@ TEST(SwappedForms, ADeniedSentenceReadsAsEnglishWithOneDenialOnTheMainVerb) {
     expect_each({
         // "have not also found" and "is not also" are no English: the "also" goes.
         {"Many desert plants have also found clever ways to survive.", "Many desert plants have not found clever ways to survive."},
-        {"The new bridge is also much wider than the old one.", "The new bridge is not much wider than the old one."},
-        // Another adverb stays where it stands.
-        {"Some studies have even found that music helps memory.", "Some studies have not even found that music helps memory."},
+        // A comparison is turned by its opposite comparison, not denied.
+        {"The new bridge is also much wider than the old one.", "The new bridge is also much narrower than the old one."},
+        // Another adverb stays where it stands; beside "even" a denial makes no clear claim, and the
+        // sentence stays as it is.
+        {"Some studies have often found that music helps memory.", "Some studies have not often found that music helps memory."},
+        {"Some studies have even found that music helps memory.", "Some studies have even found that music helps memory."},
         // The main clause's verb, not that of a clause before it or inside its subject.
         {"What feels like multitasking is actually rapid switching from one task to another.",
          "What feels like multitasking is not actually rapid switching from one task to another."},

@@ -134,14 +134,16 @@ TEST(WordNet, ItemsMadeOnSeveralThreadsAtOnceAreTheItemsMadeOnOne) {
 }
 
 TEST(WordNet, AnAdjectiveTakesTheNearWordsThatSayWhatItSaysNotNarrowerOnes) {
-    // In data.adj "pleasant" (affording pleasure) is near "enjoyable" (affording satisfaction or
-    // pleasure) and "young" (in an early period of life) near "teenage" (being of the age 13
+    // In data.adj "dangerous" (involving or causing danger or risk) is near "risky" (involving risk or
+    // danger) and "young" (in an early period of life) near "teenage" (being of the age 13
     // through 19): the first says what the word says, the second narrows it ("young trees").
+    // ("pleasant", 즐거운 and 쾌적한, is near "enjoyable" too, but the word list gives "enjoyable"
+    // only the first of its meanings, so it stands for "pleasant" in no sentence.)
     REQUIRE_WORDNET(wordnet);
     using dev::items::WordClass;
-    const auto pleasant = dev::items::word_entry(QStringLiteral("pleasant"), WordClass::Adjective);
-    ASSERT_TRUE(pleasant.has_value());
-    EXPECT_TRUE(pleasant->synonyms.contains(QStringLiteral("enjoyable"))) << pleasant->synonyms.join(QLatin1Char(',')).toStdString();
+    const auto dangerous = dev::items::word_entry(QStringLiteral("dangerous"), WordClass::Adjective);
+    ASSERT_TRUE(dangerous.has_value());
+    EXPECT_TRUE(dangerous->synonyms.contains(QStringLiteral("risky"))) << dangerous->synonyms.join(QLatin1Char(',')).toStdString();
     const auto young = dev::items::word_entry(QStringLiteral("young"), WordClass::Adjective);
     ASSERT_TRUE(young.has_value());
     for (const QString& narrower : {QStringLiteral("teenage"), QStringLiteral("adolescent"), QStringLiteral("teen")}) {
