@@ -163,6 +163,17 @@ QString irregular_plural(const QString& w) {
     return {};
 }
 
+}  // namespace
+
+QString irregular_singular(const QString& plural) {
+    const QString w = plural.toLower();
+    for (const auto& p : kIrregularPlural)
+        if (w == QLatin1String(p[1])) return QString::fromLatin1(p[0]);
+    return {};
+}
+
+namespace {
+
 // Nouns of a mass or a collection that English never puts in the plural; WordNet keeps them in
 // one synset with count nouns ("foliage" beside "leaf"), so a plural place would make a form.
 bool uncountable(const QString& w) {

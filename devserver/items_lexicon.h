@@ -67,6 +67,10 @@ std::optional<LexEntry> word_entry(const QString& lemma, WordClass wc);
 // the first two shares a synset or a direct broader term ("town" and "city").
 bool near_in_meaning(const QString& a, const QString& b, WordClass wc);
 
+// Whether one noun names a kind of what the other names, or both one thing, in their common
+// senses ("customers" and "people").
+bool one_a_kind_of_the_other(const QString& a, const QString& b);
+
 // Words of the kind of the entry's sense: the other narrower terms of its broader terms ("door"
 // beside "window", "summer" beside "winter"), each in its own common sense. A reader can take the
 // word for one of them where the sentence does not make its sense plain. None for a sense without
@@ -89,6 +93,8 @@ QString inflect(const QString& word, Form form, WordClass wc);
 // The base form of a word under a fine tag ("leaves"/NNS → "leaf", "found"/VBD → "find",
 // "cooler"/JJR → "cool"); the lower-cased word when nothing applies.
 QString lemmatize(const QString& word, const QString& tag);
+// The singular of an irregular plural ("people" → "person"), empty for any other word.
+QString irregular_singular(const QString& plural);
 // `replacement` in the form and capitalisation of `original` (tagged `tag`); nothing when it
 // has no such form, or only one of another shape ("more unwise" for "wiser").
 std::optional<QString> in_form_of(const QString& replacement, const QString& original, const QString& tag, WordClass wc);

@@ -91,6 +91,20 @@ QSet<QString> content_lemmas(const Text& text, const Phrase& p) {
     return out;
 }
 
+// The head noun (the last noun) of a phrase, empty when it has none.
+QString head_noun(const Text& text, const Phrase& p) {
+    const auto& tokens = text.sentences()[p.sentence].tokens;
+    for (int t = p.last; t >= p.first; --t)
+        if (tokens[t].tag.startsWith(QLatin1String("NN"))) return tokens[t].text;
+    return {};
+}
+
+// Whether the head nouns of two noun phrases name one thing or one a kind of the other.
+bool head_noun_kin(const Text& text, const Phrase& a, const Phrase& b) {
+    const QString ha = head_noun(text, a), hb = head_noun(text, b);
+    return !ha.isEmpty() && !hb.isEmpty() && one_a_kind_of_the_other(ha, hb);
+}
+
 // Phrases of other sentences that share no content word with the answer, the preferred kind first.
 std::vector<Phrase> other_phrases(const ItemContext& c, const Phrase& answer, int min_words, int max_words) {
     std::vector<Phrase> out;
@@ -104,6 +118,9 @@ std::vector<Phrase> other_phrases(const ItemContext& c, const Phrase& answer, in
         // A phrase of the answer's sentence, or one that says much of what the answer says, could fit the blank too.
         const int shared = static_cast<int>(QSet<QString>(mine.second).intersect(own).size());
         if (p.sentence == answer.sentence || shared >= 2 || (shared == 1 && own.size() <= 2)) continue;
+        // A noun that names a kind of the answer's, or the answer's kind, fits its blank as well
+        // ("customers" in the blank of "people").
+        if (answer.kind == Phrase::Noun && p.kind == Phrase::Noun && head_noun_kin(c.text, answer, p)) continue;
         out.push_back(p);
     }
     c.rng.shuffle(out);
@@ -193,8 +210,14 @@ ChoiceItem blank_choices(const ItemContext& c, const Phrase& answer, const Stret
     add(contradicted(c.text, answer, c.rng),
         QStringLiteral("오답. 원문의 ‘%1’%2 반대되는 의미이다.").arg(original, particle(original, QStringLiteral("과"), QStringLiteral("와"))));
     const int low = std::max(1, min_words - 1), high = max_words + 2;
+    const QString answer_head = answer.kind == Phrase::Noun ? head_noun(c.text, answer) : QString();
     for (const Phrase& p : other_phrases(c, answer, low, high)) {
-        const QString shown = restate ? restated(c.text, p, Swap::AnyWord) : QString();
+        QString shown = restate ? restated(c.text, p, Swap::AnyWord) : QString();
+        // A swap may make a noun the answer's kind ("shoppers" said as "customers").
+        static const QRegularExpression last_word(QStringLiteral("(\\p{L}+)\\W*$"));
+        if (!shown.isEmpty() && !answer_head.isEmpty() && p.kind == Phrase::Noun &&
+            one_a_kind_of_the_other(answer_head, last_word.match(shown).captured(1)))
+            shown.clear();
         add(shown.isEmpty() ? p.text : shown,
             QStringLiteral("오답. 글의 다른 부분(‘%1’)의 표현으로 빈칸의 문맥에 맞지 않는다.").arg(quoted(c.text.sentences()[p.sentence].text, 6)));
     }

@@ -661,6 +661,46 @@ bool near_in_meaning(const QString& a, const QString& b, WordClass wc) {
     return close(a).intersects(close(b));
 }
 
+// Whether one noun names a kind of what the other names, in the common senses of their base
+// forms ("customers" of "people", through "person"): a blank of one is filled by the other too.
+bool one_a_kind_of_the_other(const QString& a, const QString& b) {
+    const wordnet::Database* db = wordnet::Database::shared();
+    if (!db) return false;
+    auto senses = [db](const QString& w) {
+        QSet<qint64> out;
+        QStringList forms = db->base_forms(w.toLower(), wordnet::Pos::Noun);
+        forms << w.toLower() << irregular_singular(w);  // "people", which WordNet lists apart, is "person" too
+        for (const QString& f : forms) {
+            const QList<Synset> all = db->senses(f, wordnet::Pos::Noun);
+            for (int i = 0; i < all.size() && i < 2; ++i) out.insert(all[i].offset);
+        }
+        return out;
+    };
+    // The broader terms within a few steps: a kind of a kind is still one ("shopper" → "buyer" →
+    // "customer" → "consumer" → "user" → "person").
+    auto reaches = [db](const QString& w, const QSet<qint64>& target) {
+        QList<Synset> level;
+        QStringList forms = db->base_forms(w.toLower(), wordnet::Pos::Noun);
+        forms << w.toLower() << irregular_singular(w);  // "people", which WordNet lists apart, is "person" too
+        for (const QString& f : forms) {
+            const QList<Synset> all = db->senses(f, wordnet::Pos::Noun);
+            for (int i = 0; i < all.size() && i < 2; ++i) level << all[i];
+        }
+        for (int step = 0; step < 6 && !level.isEmpty(); ++step) {
+            QList<Synset> next;
+            for (const Synset& s : level)
+                for (const Synset& up : pointed(*db, s, "@") + pointed(*db, s, "@i")) {
+                    if (target.contains(up.offset)) return true;
+                    next << up;
+                }
+            level = next;
+        }
+        return false;
+    };
+    const QSet<qint64> of_a = senses(a), of_b = senses(b);
+    return of_a.intersects(of_b) || reaches(a, of_b) || reaches(b, of_a);
+}
+
 QStringList sister_words(const LexEntry& e) {
     const wordnet::Database* db = wordnet::Database::shared();
     if (!db || e.sense_offset < 0 || e.word_class == WordClass::Other) return {};

@@ -230,3 +230,47 @@ TEST(LaterPassagesClaims, AResultAfterSoAndBothHalvesOfAComparisonAreTheClaim) {
         {"The key to a calm morning, they say, is a tidy evening.", "the key to a calm morning is a tidy evening"},
     });
 }
+
+TEST(LaterPassagesReading, ABlanksWrongChoiceNeverNamesAKindOfWhatTheBlankNames) {
+    // "What matters to __________ in a queue …" keyed "people": "customers" or "shoppers" fill it
+    // as well, a second right answer. The words a teacher reads as filling the blank of a passage
+    // noun, for the blanks a teacher marks and the ones the server picks.
+    struct Case {
+        const Passage* passage;
+        const char* marked;        // the passage's words to blank, empty for the server's own pick
+        QStringList also_fit;      // nouns of the passage that fill that blank too
+    };
+    const std::vector<Case> cases = {
+        {&test::later_passages::kQueues, "people", {"customers", "shoppers", "designers"}},
+        {&test::later_passages::kQueues, "", {}},
+        {&test::later_passages::kLibraries, "a person", {"librarians", "children", "arrivals", "visitors", "members"}},
+        {&test::later_passages::kSilk, "the spider", {"a silkworm", "the silkworm", "spiders", "silkworms", "the insect", "insects"}},
+    };
+    static const QRegularExpression people_word(QStringLiteral("\\b(customers?|shoppers?|designers?)\\b"));
+    for (const Case& k : cases) {
+        QString passage = k.passage->text;
+        if (*k.marked) {
+            const QString words = QString::fromUtf8(k.marked);
+            const qsizetype at = passage.indexOf(QLatin1Char(' ') + words + QLatin1Char(' '));
+            ASSERT_GE(at, 0) << k.marked;
+            passage.replace(at + 1, words.size(), QStringLiteral("[[") + words + QStringLiteral("]]"));
+        }
+        for (int variant = 0; variant < 4; ++variant) {
+            const QString made = test::items::item(QStringLiteral("빈칸추론_Normal"), passage, nlohmann::ordered_json::array(), variant);
+            SCOPED_TRACE(std::string(k.passage->name) + " / " + k.marked + " / " + std::to_string(variant) + "\n" + made.toStdString());
+            const QStringList choices = test::items::choice_lines(made);
+            ASSERT_EQ(choices.size(), 5);
+            const QList<int> key = test::items::answer_numbers(made);
+            ASSERT_EQ(key.size(), 1);
+            const QString answer = choices[key[0] - 1];
+            for (int i = 0; i < choices.size(); ++i) {
+                if (i == key[0] - 1) continue;
+                EXPECT_FALSE(k.also_fit.contains(choices[i], Qt::CaseInsensitive)) << "fills the blank too: " << choices[i].toStdString();
+                // The server's own blank "people" of the queue passage: no group of its people.
+                if (answer == QStringLiteral("people")) {
+                    EXPECT_FALSE(people_word.match(choices[i]).hasMatch()) << "fills the blank too: " << choices[i].toStdString();
+                }
+            }
+        }
+    }
+}
