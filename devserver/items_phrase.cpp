@@ -271,17 +271,12 @@ QStringList turned_claims(const ItemContext& c, int sentence) {
     const Sentence& s = c.text.sentences()[sentence];
     const QString own = own_claim(c.text, sentence), restated = sentence_claim(c.text, sentence);
     QStringList out;
-    // A turn that breaks the clause rather than turning its fact: a denial put on an aside ("the
-    // key, they do not say, is …"), or taken from "not A but B" ("is A but B").
-    static const QRegularExpression aside(QStringLiteral(", (?:it|they|we) (?:does|do) not (?:seem|say|appear|think),"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression not_but(QStringLiteral("\\bnot\\b[^,.;]*\\bbut\\b"), QRegularExpression::CaseInsensitiveOption);
-    const bool contrast = not_but.match(s.text).hasMatch();
+    // A turn that would break its clause (a denial put on an aside, "not A but B" taken apart) the
+    // turns themselves never make.
     auto take = [&](const QString& turned) {
         const bool says = says_in_order(s.text, turned) || turned.compare(own, Qt::CaseInsensitive) == 0 ||
                           turned.compare(restated, Qt::CaseInsensitive) == 0;
-        const bool broken = aside.match(turned).hasMatch() || (contrast && !not_but.match(turned).hasMatch() && turned.contains(QStringLiteral(" but ")));
-        if (!turned.isEmpty() && !says && !broken && !opens_with_joint(turned) && !out.contains(turned)) out << turned;
+        if (!turned.isEmpty() && !says && !opens_with_joint(turned) && !out.contains(turned)) out << turned;
     };
     take(stated_claim(turned_claim_of(s, contradicted_sentence(c.text, sentence, c.rng)), 16));
     take(stated_claim(turned_claim_of(s, negated_sentence(s)), 16));

@@ -666,39 +666,43 @@ bool near_in_meaning(const QString& a, const QString& b, WordClass wc) {
 bool one_a_kind_of_the_other(const QString& a, const QString& b) {
     const wordnet::Database* db = wordnet::Database::shared();
     if (!db) return false;
-    auto senses = [db](const QString& w) {
-        QSet<qint64> out;
+    // The first two senses of each base form ("people", which WordNet lists apart, is "person" too).
+    auto common_senses = [db](const QString& w) {
         QStringList forms = db->base_forms(w.toLower(), wordnet::Pos::Noun);
-        forms << w.toLower() << irregular_singular(w);  // "people", which WordNet lists apart, is "person" too
+        forms << w.toLower() << irregular_singular(w);
+        QList<Synset> out;
         for (const QString& f : forms) {
             const QList<Synset> all = db->senses(f, wordnet::Pos::Noun);
-            for (int i = 0; i < all.size() && i < 2; ++i) out.insert(all[i].offset);
+            out << all.mid(0, 2);
         }
+        return out;
+    };
+    auto offsets = [](const QList<Synset>& senses) {
+        QSet<qint64> out;
+        for (const Synset& s : senses) out.insert(s.offset);
         return out;
     };
     // The broader terms within a few steps: a kind of a kind is still one ("shopper" → "buyer" →
     // "customer" → "consumer" → "user" → "person").
-    auto reaches = [db](const QString& w, const QSet<qint64>& target) {
-        QList<Synset> level;
-        QStringList forms = db->base_forms(w.toLower(), wordnet::Pos::Noun);
-        forms << w.toLower() << irregular_singular(w);  // "people", which WordNet lists apart, is "person" too
-        for (const QString& f : forms) {
-            const QList<Synset> all = db->senses(f, wordnet::Pos::Noun);
-            for (int i = 0; i < all.size() && i < 2; ++i) level << all[i];
-        }
+    auto reaches = [db](QList<Synset> level, const QSet<qint64>& target) {
+        QSet<qint64> seen;
         for (int step = 0; step < 6 && !level.isEmpty(); ++step) {
             QList<Synset> next;
             for (const Synset& s : level)
                 for (const Synset& up : pointed(*db, s, "@") + pointed(*db, s, "@i")) {
                     if (target.contains(up.offset)) return true;
-                    next << up;
+                    if (!seen.contains(up.offset)) {
+                        seen.insert(up.offset);
+                        next << up;
+                    }
                 }
             level = next;
         }
         return false;
     };
-    const QSet<qint64> of_a = senses(a), of_b = senses(b);
-    return of_a.intersects(of_b) || reaches(a, of_b) || reaches(b, of_a);
+    const QList<Synset> senses_a = common_senses(a), senses_b = common_senses(b);
+    const QSet<qint64> of_a = offsets(senses_a), of_b = offsets(senses_b);
+    return of_a.intersects(of_b) || reaches(senses_a, of_b) || reaches(senses_b, of_a);
 }
 
 QStringList sister_words(const LexEntry& e) {
