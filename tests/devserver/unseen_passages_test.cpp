@@ -10,6 +10,7 @@
 #include "main_point_reading.h"
 #include "passage_reading_support.h"
 #include "teacher_passages.h"
+#include "third_passages.h"
 #include "unseen_passages.h"
 
 #include "devserver/items_text.h"
@@ -110,13 +111,20 @@ QStringList broken_denials(const QString& marked_text, const QString& passage_te
             out << found;
     }
     static const QRegularExpression what_not(QStringLiteral("\\bWhat (?:\\w+ )?(?:do|does|did|is|was|are|were|can) not\\b"));
-    for (auto it = what_not.globalMatch(item_text); it.hasNext();) out << it.next().captured(0);
+    // A what-clause the passage itself writes before "is not" (a grammar item may mark its verb) is
+    // the passage's.
+    QSet<QString> passage_what_nots;
+    for (auto it = what_not.globalMatch(passage_text); it.hasNext();) passage_what_nots << it.next().captured(0).section(QLatin1Char(' '), -2);
+    for (auto it = what_not.globalMatch(item_text); it.hasNext();) {
+        const QString found = it.next().captured(0);
+        if (!passage_what_nots.contains(found.section(QLatin1Char(' '), -2))) out << found;
+    }
     return out;
 }
 
 // What every answer of any type and action must be: made, with no choice twice (an item, not an
 // explanation, which names choices without being them), no broken denial.
-void expect_sound(const QString& text, const Passage& p, const QString& type, bool choices = true) {
+void expect_sound(const QString& text, const QString& passage, const QString& type, bool choices = true) {
     EXPECT_FALSE(text.trimmed().isEmpty());
     EXPECT_FALSE(text.startsWith(QStringLiteral("Error")));
     EXPECT_FALSE(text.contains(QStringLiteral("문제 미출제")));
@@ -128,7 +136,7 @@ void expect_sound(const QString& text, const Passage& p, const QString& type, bo
             seen.insert(key);
         }
     }
-    const QStringList broken = broken_denials(text, p.text);
+    const QStringList broken = broken_denials(text, passage);
     EXPECT_TRUE(broken.isEmpty()) << type.toStdString() << ": " << broken.join(QStringLiteral(" | ")).toStdString();
 }
 
@@ -136,6 +144,10 @@ bool connective_type(const QString& type) { return type.startsWith(QStringLitera
 
 class UnseenPassages : public WithEnglishPipeline {
 protected:
+    // On each passage: every type at both levels and three variants, the editor's new explanation
+    // and extra choices of the first variant's row, and every row of the mock test.
+    template <class P>
+    void expect_every_type_level_and_action_sound(const std::vector<const P*>& passages);
     // The row a run writes for an item, as the editor sends it back.
     struct Row {
         QString c, d, e;
@@ -151,8 +163,9 @@ protected:
 
 }  // namespace
 
-TEST_F(UnseenPassages, EveryTypeLevelAndActionMakesASoundItem) {
-    for (const Passage* p : test::unseen_passages::kAll) {
+template <class P>
+void UnseenPassages::expect_every_type_level_and_action_sound(const std::vector<const P*>& passages) {
+    for (const P* p : passages) {
         ASSERT_GE(dev::items::Text(p->text).sentence_count(), 8) << p->name;
         for (const char* name : kTypes) {
             const QString type = QString::fromUtf8(name);
@@ -163,17 +176,17 @@ TEST_F(UnseenPassages, EveryTypeLevelAndActionMakesASoundItem) {
                     EXPECT_EQ(text, QStringLiteral("연결어 없음"));
                     continue;
                 }
-                expect_sound(text, *p, type);
+                expect_sound(text, p->text, type);
                 if (variant > 0) continue;
                 // The editor's two review answers on the row of this item.
                 const Row row = row_of(type, p->text, text);
                 const dev::items::ReviewRequest review{type, p->text, row.c, row.d, row.e, nlohmann::ordered_json::array(), 0};
                 const QString again = dev::items::make_reexplanation(review);
                 SCOPED_TRACE("재해설:\n" + again.toStdString());
-                expect_sound(again, *p, type + QStringLiteral(" 재해설"), false);
+                expect_sound(again, p->text, type + QStringLiteral(" 재해설"), false);
                 const QString extra = dev::items::make_extra_choices(review);
                 SCOPED_TRACE("추가선지:\n" + extra.toStdString());
-                expect_sound(extra, *p, type + QStringLiteral(" 추가선지"));
+                expect_sound(extra, p->text, type + QStringLiteral(" 추가선지"));
             }
         }
         // The mock test's rows, at Normal and at the Hard level where a row has one.
@@ -185,10 +198,21 @@ TEST_F(UnseenPassages, EveryTypeLevelAndActionMakesASoundItem) {
                 const QString passage = row == QStringLiteral("동형문제") ? with_sample(p->text) : p->text;
                 const QString text = item(type, passage);
                 SCOPED_TRACE(std::string(p->name) + " / " + type.toStdString() + "\n" + text.toStdString());
-                expect_sound(text, *p, type);
+                expect_sound(text, p->text, type);
             }
         }
     }
+}
+
+TEST_F(UnseenPassages, EveryTypeLevelAndActionMakesASoundItem) { expect_every_type_level_and_action_sound(test::unseen_passages::kAll); }
+
+// The same on the two sets of passages written after those, each before the rules it tests.
+TEST_F(UnseenPassages, EveryTypeLevelAndActionMakesASoundItemOnTheLaterPassages) {
+    expect_every_type_level_and_action_sound(test::later_passages::kAll);
+}
+
+TEST_F(UnseenPassages, EveryTypeLevelAndActionMakesASoundItemOnTheThirdPassages) {
+    expect_every_type_level_and_action_sound(test::third_passages::kAll);
 }
 
 TEST(UnseenPassagesPoint, TheMainPointIsTheSentenceATeacherReadsAndItsItemsKeyIt) {
