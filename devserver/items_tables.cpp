@@ -2,6 +2,7 @@
 // English definitions), a summary sheet (topics and summaries), and the item of a teacher's
 // own prompt. A table asked for with "[수동]" lists the teacher's words.
 #include "devserver/items_builders.h"
+#include "devserver/wordnet.h"
 
 #include <QHash>
 #include <QSet>
@@ -89,13 +90,88 @@ const QStringList& words_meaning(const QString& korean, WordClass wc) {
     return it == index.end() ? none : *it;
 }
 
+// The Korean meanings the list gives a word of a class; empty when it does not hold the word.
+QSet<QString> meanings_of(const QString& word, WordClass wc) {
+    QSet<QString> out;
+    if (const KoreanWord* k = held_word(word, wc))
+        for (const QString& m : k->korean.split(QLatin1Char(','), Qt::SkipEmptyParts)) out.insert(m.trimmed());
+    return out;
+}
+
+// "-ly" adverbs whose meaning left their adjective's: "hardly" is no adverb of "hard".
+bool adverb_of_its_own(const QString& adverb) {
+    static const QSet<QString> own = {"hardly", "lately", "nearly", "highly", "shortly", "mostly", "fairly", "presently", "scarcely"};
+    return own.contains(adverb);
+}
+
+// Whether two sets of Korean meanings share one, a meaning inside another counting ("아주 작은",
+// "작은").
+bool meanings_meet(const QSet<QString>& a, const QSet<QString>& b) {
+    for (const QString& x : a)
+        for (const QString& y : b)
+            if (x == y || (x.size() > 1 && y.contains(x)) || (y.size() > 1 && x.contains(y))) return true;
+    return false;
+}
+
+// Whether WordNet relates two words of a class in any of their senses: one synset, or one's sense
+// pointing at the other's as its head, its broader term or a close sense ("fine" and "good",
+// "launch" and "begin"); what a thesaurus may list together. A Korean meaning two words share
+// says nothing by itself: "배" is a ship and a stomach, "다리" a leg and a bridge.
+bool related_in_wordnet(const QString& a, const QString& b, WordClass wc) {
+    const wordnet::Database* db = wordnet::Database::shared();
+    if (!db || wc == WordClass::Other) return false;
+    const QList<wordnet::Synset> of_a = db->senses(a.toLower(), wordnet_pos(wc));
+    const QList<wordnet::Synset> of_b = db->senses(b.toLower(), wordnet_pos(wc));
+    QSet<qint64> offsets_a, offsets_b;
+    for (const wordnet::Synset& s : of_a) offsets_a.insert(s.offset);
+    for (const wordnet::Synset& s : of_b) offsets_b.insert(s.offset);
+    if (offsets_a.intersects(offsets_b)) return true;
+    auto points_at = [](const QList<wordnet::Synset>& from, const QSet<qint64>& to) {
+        for (const wordnet::Synset& s : from)
+            for (const wordnet::Pointer& p : s.pointers)
+                if ((p.symbol == "&" || p.symbol == "@" || p.symbol == "$" || p.symbol == "^") && to.contains(p.offset)) return true;
+        return false;
+    };
+    return points_at(of_a, offsets_b) || points_at(of_b, offsets_a);
+}
+
+// The other words of the synset of a word's sense, whatever the sentence's frame.
+QStringList sense_words(const LexEntry& e) {
+    const wordnet::Database* db = wordnet::Database::shared();
+    if (!db || e.sense_offset < 0 || e.word_class == WordClass::Other) return e.sense_synonyms;
+    const auto sense = db->synset(wordnet_pos(e.word_class), e.sense_offset);
+    if (!sense) return e.sense_synonyms;
+    QStringList out;
+    for (const wordnet::Word& w : sense->words)
+        if (w.lemma != e.word) out << w.lemma;
+    return out;
+}
+
 // A word's entry for the synonym table, which a thesaurus fills more fully than a replacement
-// may be: to WordNet's words of its sense and their neighbours, the list's words of its class that
-// share a Korean meaning with it; to its opposites, those of the words of its own sense, the
-// synonyms of its opposites, and its own form with a negative prefix where English has one
-// ("possible", "impossible").
+// may be. Its synonyms: WordNet's words of its sense and of the senses WordNet links to it, and the
+// list's words of its first meaning that WordNet also relates to it — a Korean word of two
+// meanings says nothing of English ("배" is a ship and a stomach, "다리" a leg and a bridge, "벌" a
+// bee and a penalty). A sense none of whose other words the list gives one of the word's meanings
+// is not the one the list means ("block" of "blocked pavements" read as "forget"): of its words
+// only those that keep a meaning of the word, and none of its opposites. Its opposites: those of
+// its sense, those of the synonyms of its sense, the synonyms of its opposites, its own form with a
+// negative prefix where English has one ("possible", "impossible").
 LexEntry thesaurus_entry(const LexEntry& e) {
     LexEntry out = e;
+    const QSet<QString> own = meanings_of(e.word, e.word_class);
+    auto keeps_meaning = [&e, &own](const QString& w) {
+        const QSet<QString> theirs = meanings_of(w, e.word_class);
+        return e.synonyms.contains(w) || own.isEmpty() || theirs.isEmpty() || meanings_meet(own, theirs);
+    };
+    bool held_any = false, shared = false;
+    for (const QString& w : sense_words(e))
+        if (const QSet<QString> theirs = meanings_of(w, e.word_class); !theirs.isEmpty()) {
+            held_any = true;
+            shared = shared || meanings_meet(own, theirs);
+        }
+    const bool sense_doubtful = !own.isEmpty() && held_any && !shared;
+    if (sense_doubtful) out.related_synonyms.removeIf([&keeps_meaning](const QString& w) { return !keeps_meaning(w); });
+    if (sense_doubtful) out.related_antonyms.clear();
     auto add = [&out](QStringList& list, const QString& w) {
         if (w.isEmpty() || w == out.word || list.contains(w) || out.related_synonyms.contains(w) || out.related_antonyms.contains(w)) return;
         list << w;
@@ -103,20 +179,24 @@ LexEntry thesaurus_entry(const LexEntry& e) {
     // The list's words of the word's first meaning ("bright" 밝은 gives "light", not "clever" of 영리한).
     const KoreanWord* held = held_word(e.word, e.word_class);
     const QString first = held ? held->korean.section(QLatin1Char(','), 0, 0).trimmed() : QString();
-    for (const QString& w : words_meaning(first, e.word_class)) add(out.related_synonyms, w);
-    for (const QString& s : e.sense_synonyms)
-        if (const auto other = word_entry(s, e.word_class))
-            for (const QString& a : other->antonyms) add(out.related_antonyms, a);
+    for (const QString& w : words_meaning(first, e.word_class))
+        if (related_in_wordnet(w, e.word, e.word_class)) add(out.related_synonyms, w);
+    if (!sense_doubtful)
+        for (const QString& s : e.sense_synonyms)
+            if (const auto other = word_entry(s, e.word_class))
+                for (const QString& a : other->antonyms) add(out.related_antonyms, a);
     for (const QString& a : QStringList(out.related_antonyms.mid(0, 3)))
         if (const auto other = word_entry(a, e.word_class))
             for (const QString& s : other->related_synonyms.mid(0, 3)) add(out.related_antonyms, s);
-    // An adverb of "-ly" is the opposite of the adverbs of its adjective's opposites ("quickly", "slowly").
+    // An adverb of "-ly" is the opposite of the adverbs of its adjective's direct opposites
+    // ("quickly", "slowly"; not "remarkably" of "usually", whose adjective's neighbours are no opposites).
     if (e.word_class == WordClass::Adverb && e.word.endsWith(QLatin1String("ly")) && out.related_antonyms.size() < 3)
         for (const QString& base : {e.word.chopped(2), e.word.chopped(3) + QLatin1Char('e'), e.word.chopped(3) + QLatin1Char('y')})
             if (const auto adjective = word_entry(base, WordClass::Adjective))
-                for (const QString& a : adjective->related_antonyms)
+                for (const QString& a : adjective->antonyms)
                     for (const QString& adverb : {a + QStringLiteral("ly"), a.endsWith(QLatin1Char('y')) ? a.chopped(1) + QStringLiteral("ily") : QString()})
-                        if (!adverb.isEmpty() && is_english(adverb, WordClass::Adverb)) add(out.related_antonyms, adverb);
+                        if (!adverb.isEmpty() && !adverb_of_its_own(adverb) && is_english(adverb, WordClass::Adverb))
+                            add(out.related_antonyms, adverb);
     if (e.word_class == WordClass::Adjective || e.word_class == WordClass::Adverb)
         // Not "in-", which makes words of their own ("indifferent", "invaluable").
         for (const char* prefix : {"un", "im", "il", "ir", "dis"})

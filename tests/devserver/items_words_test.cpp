@@ -3,7 +3,10 @@
 // them, the summary sheet and the custom prompt's item. Each is checked against the passage
 // it was made on: taking the marks back out gives that passage again.
 #include "items_support.h"
+#include "third_passages.h"
+#include "unseen_passages.h"
 
+#include "devserver/items_text.h"
 #include "generation/result_parsers.h"
 #include "generation/word_quizzes.h"
 
@@ -31,6 +34,15 @@ Pairs read_pairs(const QString& text, const QString& pattern) {
     }
     p.restored.replace(re, QStringLiteral("\\1"));
     return p;
+}
+
+// The base forms of a passage's words, as the server reads them ("fell" is "fall").
+QSet<QString> passage_lemmas(const QString& passage) {
+    QSet<QString> out;
+    const dev::items::Text text(passage);
+    for (const dev::items::Sentence& s : text.sentences())
+        for (const dev::items::Token& t : s.tokens) out << t.lemma.toLower() << t.lower;
+    return out;
 }
 
 }  // namespace
@@ -223,7 +235,7 @@ TEST(WordTables, TablesListThePassagesWordsAndTheQuizzesAreMadeFromThem) {
         for (const QString& row : rows.mid(2)) {
             const QStringList cells = row.split(QLatin1Char('|'));
             ASSERT_EQ(cells.size(), 6) << row.toStdString();
-            EXPECT_TRUE(passage.contains(cells[1].trimmed().left(4), Qt::CaseInsensitive)) << row.toStdString();
+            EXPECT_TRUE(passage_lemmas(passage).contains(cells[1].trimmed())) << row.toStdString();
             EXPECT_NE(cells[2].trimmed(), QStringLiteral("(뜻 입력 필요)")) << row.toStdString();
             EXPECT_FALSE(cells[3].trimmed().isEmpty()) << row.toStdString();
             EXPECT_LE(cells[3].split(QStringLiteral(", ")).size(), 3) << row.toStdString();
@@ -245,6 +257,42 @@ TEST(WordTables, TablesListThePassagesWordsAndTheQuizzesAreMadeFromThem) {
         }
         const generation::ParsedCells words = generation::result가공_영영정의문제(generation::영영정의문제출제(definitions, rng));
         EXPECT_EQ(words.d->split(QLatin1Char('\n')).size(), rows.size() - 2);
+    }
+}
+
+// A thesaurus lists a word's synonyms and opposites in the sense its passage uses: never a word that
+// only shares a Korean word of two meanings with it ("배", ship and stomach; "다리", leg and bridge;
+// "벌", bee and penalty; "거리", street and distance; "열", heat, fever and a row; "나무", tree and
+// wood), nor the words of a sense the list does not mean ("blocked pavements" read as "forget"),
+// nor an "-ly" adverb that left its adjective ("hardly" of "hard") or of an adjective that is no
+// opposite ("differently" of "usually").
+TEST(WordTables, ASynonymOrOppositeIsOfTheWordsSenseNotOfAKoreanWordOfTwoMeanings) {
+    const std::vector<std::pair<QString, QStringList>> wrong = {
+        {"ship", {"stomach"}},          {"leg", {"bridge"}},       {"bee", {"penalty"}},   {"street", {"distance"}},
+        {"heat", {"fever", "row"}},     {"tree", {"wood"}},        {"block", {"forget", "remember", "recall"}},
+        {"easily", {"hardly"}},         {"usually", {"differently"}}};
+    QStringList passages;
+    for (const auto* p : sorvik::test::third_passages::kAll) passages << p->text;
+    for (const auto* p : sorvik::test::later_passages::kAll) passages << p->text;
+    for (const auto* p : sorvik::test::unseen_passages::kAll) passages << p->text;
+    QSet<QString> held;  // the words of the table above that the passages hold
+    for (const QString& passage : passages)
+        for (const auto& [of, words] : wrong)
+            if (passage_lemmas(passage).contains(of)) held.insert(of);
+    EXPECT_EQ(held.size(), static_cast<qsizetype>(wrong.size())) << QStringList(held.values()).join(QStringLiteral(", ")).toStdString();
+    for (const QString& passage : passages) {
+        const QString table = item(QStringLiteral("동반의어_Normal"), passage);
+        SCOPED_TRACE(table.toStdString());
+        for (const QString& row : table.split(QLatin1Char('\n')).mid(2)) {
+            const QStringList cells = row.split(QLatin1Char('|'));
+            if (cells.size() < 5) continue;
+            const QString word = cells[1].trimmed();
+            const QStringList others = (cells[3] + QLatin1Char(',') + cells[4]).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (const auto& [of, words] : wrong) {
+                if (of != word) continue;
+                for (const QString& w : others) EXPECT_FALSE(words.contains(w.trimmed())) << row.toStdString();
+            }
+        }
     }
 }
 
