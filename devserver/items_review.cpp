@@ -275,24 +275,41 @@ QString choice_lists(const QStringList& right, const QStringList& wrong) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// The choices the row's question prints ("① …"), each without its number: the passage above them
+// holds a blank's own phrase and the phrases its wrong choices are taken from.
+QSet<QString> printed_choices(const QString& question) {
+    static const QRegularExpression numbered(QStringLiteral("^\\s*[①-⑤]\\s*(.+?)\\s*$"), QRegularExpression::MultilineOption);
+    QSet<QString> out;
+    for (auto it = numbered.globalMatch(question); it.hasNext();) out.insert(it.next().captured(1));
+    return out;
+}
+
+// What the right list says where the type's right answer has no other wording than the row's own
+// (the one point of the passage, its one blank): the teacher keeps the row's answer.
+const QString kNoOtherRight = QStringLiteral("(새 정답 선지 없음: 문항의 정답 선지를 그대로 두십시오.)");
+// Where the passage gives no wrong choice of the row's kind that the question does not print.
+const QString kNoOtherWrong = QStringLiteral("(새 오답 선지 없음: 글에서 문항에 없는 오답 선지를 더 만들 수 없습니다.)");
+
 // Fresh items of the type: their right and wrong choices that the row's question does not
-// already hold; `other_right` (the answer in the passage's own words) where no fresh item says
-// the answer anew. Empty when there is no new right or no new wrong choice.
+// already print; `other_right` (the answer in the passage's own words) where no fresh item says
+// the answer anew. Where only wrong choices are new, the right list says so; empty when no wrong
+// choice is new.
 QString from_fresh_items(const ReviewRequest& r, const std::function<ChoiceItem(ItemContext&)>& make, const QString& other_right = {}) {
+    const QSet<QString> printed = printed_choices(r.question);
     QStringList right, wrong;
-    const bool other_new = !other_right.isEmpty() && !r.question.contains(other_right);
+    const bool other_new = !other_right.isEmpty() && !printed.contains(other_right);
     for (int attempt = 0; attempt < 6 && ((right.isEmpty() && !other_new) || wrong.isEmpty()); ++attempt) {
         ItemContext c = context_for(r.sheet_type, r.passage, r.option, r.variant * 6 + attempt, QStringLiteral("추가선지"));
         const ChoiceItem item = make(c);
         for (int i = 0; i < item.choices.size(); ++i) {
             const QString& choice = item.choices[i];
-            if (r.question.contains(choice) || right.contains(choice) || wrong.contains(choice)) continue;
+            if (printed.contains(choice) || right.contains(choice) || wrong.contains(choice)) continue;
             (std::find(item.answers.begin(), item.answers.end(), i) != item.answers.end() ? right : wrong) << choice;
         }
     }
     if (right.isEmpty() && other_new) right << other_right;
-    if (right.isEmpty() || wrong.isEmpty()) return {};
-    return choice_lists(right.mid(0, 2), wrong.mid(0, 3));
+    if (wrong.isEmpty()) return {};
+    return choice_lists(right.isEmpty() ? QStringList{kNoOtherRight} : right.mid(0, 2), wrong.mid(0, 3));
 }
 
 // The topic under another head: "how …" as "the way …", "why …" as "the reason …".
@@ -392,6 +409,11 @@ QString make_extra_choices(const ReviewRequest& r) {
     } else if (base == QStringLiteral("연결어")) {
         out = connective_choices(c);
     }
+    // A row of a type of its own choices never takes a topic's: where the passage gives no new
+    // choice of the row's kind, the memo says so.
+    static const QStringList own_kind = {QStringLiteral("빈칸추론"), QStringLiteral("함축의미"), QStringLiteral("제목"),
+                                         QStringLiteral("요지"), QStringLiteral("추론"), QStringLiteral("추론불가")};
+    if (out.isEmpty() && own_kind.contains(base)) out = choice_lists({kNoOtherRight}, {kNoOtherWrong});
     if (out.isEmpty()) out = from_fresh_items(r, [](ItemContext& fresh) { return topic_item(fresh); }, topic_said_again(c));
     if (out.isEmpty()) out = choice_lists({topic_phrase(c)}, {});
     return out;

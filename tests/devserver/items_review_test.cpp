@@ -3,6 +3,7 @@
 // editor sends of its row.
 #include "items_support.h"
 #include "more_passages.h"
+#include "third_passages.h"
 
 #include "generation/result_parsers.h"
 #include "shared/logging.h"
@@ -165,4 +166,40 @@ TEST_F(ReviewAnswers, ExtraChoicesComeFromThePassageAndAreNotTheQuestionsOwn) {
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(added[i].contains(QRegularExpression(QStringLiteral("^\\(%1\\) .+ ❮ T / F ❯ - (True|False)$").arg(6 + i))))
             << added[i].toStdString();
+}
+
+// Extra choices are of the row's own kind: a blank's phrases, an implied meaning's statements, a
+// gist in the gist's frame, a title, a statement of what can be inferred; never a topic's "how …"
+// that a row of another type falls back on. Where the passage has no new one, the memo says so.
+TEST_F(ReviewAnswers, ExtraChoicesAreOfTheRowsOwnKind) {
+    static const QRegularExpression topic_head(QStringLiteral("^(how|why|the way|the reason|the fact that) "));
+    static const QRegularExpression note(QStringLiteral("^\\(새 (정답|오답) 선지 없음: .+\\)$"));
+    QStringList passages(kAll.begin(), kAll.end());
+    for (const auto* p : sorvik::test::third_passages::kAll) passages << p->text;
+    int rows = 0, without_new_wrong = 0;
+    for (const QString& passage : passages)
+        for (const char* type : {"빈칸추론_Normal", "함축의미_Normal", "요지_Normal", "제목_Normal", "추론_Normal", "추론불가_Normal"}) {
+            const Row row = row_of(QString::fromUtf8(type), passage);
+            const QStringList own = choice_lines(row.c);
+            const bool own_topics = std::any_of(own.begin(), own.end(), [](const QString& x) { return x.contains(topic_head); });
+            const QString memo = extra(QString::fromUtf8(type), passage, row);
+            SCOPED_TRACE(std::string(type) + "\n" + row.c.toStdString() + "\n추가선지:\n" + memo.toStdString());
+            ASSERT_TRUE(memo.startsWith(QStringLiteral("[정답 선지]\n- ")));
+            ++rows;
+            without_new_wrong += memo.contains(QStringLiteral("[오답 선지]\n- (새 오답 선지 없음")) ? 1 : 0;
+            for (const QString& line : memo.split(QLatin1Char('\n'))) {
+                if (!line.startsWith(QStringLiteral("- "))) continue;
+                const QString choice = line.mid(2);
+                if (choice.contains(note)) continue;
+                if (!own_topics) {
+                    EXPECT_FALSE(choice.contains(topic_head)) << choice.toStdString();
+                }
+                if (QString::fromUtf8(type).startsWith(QStringLiteral("요지"))) {
+                    EXPECT_TRUE(choice.endsWith(QStringLiteral("라는 것이 필자의 주장이다.")) || choice.startsWith(QStringLiteral("The writer argues that ")))
+                        << choice.toStdString();
+                }
+            }
+        }
+    // Most rows get new wrong choices of their own kind.
+    EXPECT_LE(without_new_wrong * 5, rows);
 }
