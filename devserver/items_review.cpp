@@ -77,9 +77,19 @@ bool turns_span(const Text& text, int sentence, int first, int last, const QStri
     return false;
 }
 
-// Whether a statement says the opposite of its sentence.
+// The denials of a text: "not", "never", "cannot", "-n't".
+int denials_in(const QString& text) {
+    static const QRegularExpression denial(QStringLiteral("\\b(?:not|never|cannot)\\b|n't\\b"), QRegularExpression::CaseInsensitiveOption);
+    int n = 0;
+    for (auto it = denial.globalMatch(text); it.hasNext(); it.next()) ++n;
+    return n;
+}
+
+// Whether a statement says the opposite of its sentence: an antonym of one of its words, or a
+// denial it adds or takes away ("found" → "did not find").
 bool turns(const Text& text, int sentence, const QString& statement) {
     if (sentence < 0) return false;
+    if (denials_in(statement) != denials_in(text.sentences()[sentence].text)) return true;
     return turns_span(text, sentence, 0, static_cast<int>(text.sentences()[sentence].tokens.size()) - 1, statement);
 }
 

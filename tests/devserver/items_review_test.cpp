@@ -2,6 +2,7 @@
 // explanation of the row's own answer and extra choices from the passage, each on what the
 // editor sends of its row.
 #include "items_support.h"
+#include "main_point_reading.h"
 #include "more_passages.h"
 #include "third_passages.h"
 
@@ -202,4 +203,33 @@ TEST_F(ReviewAnswers, ExtraChoicesAreOfTheRowsOwnKind) {
         }
     // Most rows get new wrong choices of their own kind.
     EXPECT_LE(without_new_wrong * 5, rows);
+}
+
+// A new explanation of what can or cannot be inferred calls a statement that denies its sentence
+// ("Researchers … did not find the same pattern" of "… found the same pattern") the sentence's
+// opposite, not something the passage does not say.
+TEST_F(ReviewAnswers, ANewExplanationCallsADeniedSentenceItsOpposite) {
+    static const QRegularExpression denial(QStringLiteral("\\b(?:not|never|cannot)\\b|n't\\b"));
+    static const QRegularExpression analysed(QStringLiteral("^[①-⑤] (.+?): (.+)$"));
+    QStringList passages(kAll.begin(), kAll.end());
+    for (const auto* p : sorvik::test::third_passages::kAll) passages << p->text;
+    int denied = 0;
+    for (const QString& passage : passages) {
+        const dev::items::Text text(passage);
+        for (const char* type : {"추론_Normal", "추론불가_Normal"}) {
+            const Row row = row_of(QString::fromUtf8(type), passage);
+            const QString again = reexplained(QString::fromUtf8(type), passage, row);
+            SCOPED_TRACE(std::string(type) + "\n" + again.toStdString());
+            for (const QString& line : again.split(QLatin1Char('\n'))) {
+                const auto m = analysed.match(line);
+                if (!m.hasMatch()) continue;
+                const QString choice = m.captured(1);
+                const int sentence = sorvik::test::reading::closest_sentence(text, choice).first;
+                if (sentence < 0 || choice.count(denial) <= text.sentences()[sentence].text.count(denial)) continue;
+                ++denied;
+                EXPECT_FALSE(m.captured(2).contains(QStringLiteral("본문에서 알 수 없는"))) << line.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(denied, 5);
 }
