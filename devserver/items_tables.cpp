@@ -39,6 +39,13 @@ TableWord listed_word(const QString& word, const QString& meaning) {
     return out;
 }
 
+// Words of time and the commonest nouns, which are no important words of a passage.
+bool common_word(const QString& lemma) {
+    static const QSet<QString> common = {"year", "day", "time", "month", "week", "hour", "minute", "morning", "evening", "night",
+                                         "age", "people", "person", "thing", "way", "century"};
+    return common.contains(lemma);
+}
+
 // The table's words: the teacher's when listed, else the passage's important words among those
 // the list holds, each entry as `prepare` makes it (`rank` puts the ones the table wants first, -1
 // leaves a word out; then its key words, then longer words), in passage order.
@@ -52,11 +59,8 @@ std::vector<TableWord> table_words(const ItemContext& c, const std::function<int
         }
         return out;
     }
-    // Words of time and the commonest nouns are no important words of a passage.
-    static const QSet<QString> common = {"year", "day", "time", "month", "week", "hour", "minute", "morning", "evening",
-                                         "night", "people", "person", "thing", "way", "century"};
     std::vector<LexEntry> entries;
-    for (const WordSlot& w : known_words(c.text, [](const LexEntry& e) { return !e.korean.isEmpty() && !common.contains(e.word); },
+    for (const WordSlot& w : known_words(c.text, [](const LexEntry& e) { return !e.korean.isEmpty() && !common_word(e.word); },
                                          WordUse::Describe))
         if (LexEntry e = prepare(*w.entry); rank(e) >= 0) entries.push_back(std::move(e));
     const QStringList keys = c.text.key_lemmas(8);
@@ -242,12 +246,13 @@ QString build_영영정의(const ItemContext& c) {
 
 namespace {
 
-// The passage's key words with their Korean meanings: "노력(effort)".
+// The passage's key nouns with their Korean meanings: "노력(effort)"; nouns, which "…에 관한" takes
+// ("shipping goods" is no "좋은").
 QStringList korean_keys(const Text& text, int n) {
     QStringList out;
-    for (const QString& k : text.key_lemmas(n * 2)) {
-        const KoreanWord* e = held_word(k);
-        if (!e) continue;
+    for (const QString& k : text.key_lemmas(n * 3)) {
+        const KoreanWord* e = held_word(k, WordClass::Noun);
+        if (!e || common_word(k)) continue;
         out << QStringLiteral("%1(%2)").arg(e->korean.section(QLatin1Char(','), 0, 0).trimmed(), k);
         if (out.size() == n) break;
     }

@@ -340,3 +340,25 @@ TEST(Materials, TheSummarySheetAndTheCustomItemAreOfThePassage) {
         EXPECT_FALSE(cells.e->isEmpty());
     }
 }
+
+// The summary sheet's Korean topic names the passage's key nouns, which "…에 관한" takes: no
+// adjective's or verb's meaning ("shipping goods" is no "좋은(good)"), and no word of time or
+// "people" that every passage uses ("one at a time" is no topic).
+TEST(Materials, TheSummarySheetsKoreanTopicNamesKeyNouns) {
+    static const QRegularExpression key(QStringLiteral("([^ ,(]+)\\(([a-z]+)\\)"));
+    static const QRegularExpression not_a_noun(QStringLiteral("(다|은|운|한|는|인|른|던|ㄴ)$"));
+    static const QStringList everyday = {"time", "day", "week", "hour", "year", "night", "age", "people", "person", "thing", "way"};
+    int keys = 0;
+    for (const auto* p : sorvik::test::third_passages::kAll) {
+        const QString sheet = item(QStringLiteral("요약문_Normal"), p->text);
+        const QString topic = sheet.section(QStringLiteral("[한글 주제]\n"), 1).section(QLatin1Char('\n'), 0, 0);
+        SCOPED_TRACE(std::string(p->name) + ": " + topic.toStdString());
+        for (auto it = key.globalMatch(topic); it.hasNext();) {
+            const auto m = it.next();
+            ++keys;
+            EXPECT_FALSE(m.captured(1).contains(not_a_noun)) << m.captured(0).toStdString();
+            EXPECT_FALSE(everyday.contains(m.captured(2))) << m.captured(0).toStdString();
+        }
+    }
+    EXPECT_GE(keys, 2 * static_cast<int>(sorvik::test::third_passages::kAll.size()));
+}
