@@ -672,8 +672,20 @@ std::pair<QString, int> reported_view(const Text& text) {
                        "scientists|researchers|experts|doctors) (?:believed|thought|assumed) that (.+)$|^(?:many |most )?(?:people|scientists|"
                        "researchers|experts|doctors) once (?:believed|thought|assumed) that (.+)$"),
         QRegularExpression::CaseInsensitiveOption);
+    // A warning handed down ("For generations, parents have warned their children that X"): X, its
+    // "them" said as those warned.
+    static const QRegularExpression warned(
+        QStringLiteral("^(?:for (?:a long time|years|decades|centuries|generations)|until recently|in the past), (?:many |most )?(?:people|"
+                       "parents|teachers|doctors|adults) (?:have |had )?(?:warned|told) (?:their |)(children|kids|students|us) that (.+)$"),
+        QRegularExpression::CaseInsensitiveOption);
     for (int i = 0; i < std::min(2, text.sentence_count()); ++i) {
-        const auto m = view.match(without_end_mark(restated_sentence(text, i)));
+        const QString said = without_end_mark(restated_sentence(text, i));
+        if (const auto w = warned.match(said); w.hasMatch()) {
+            static const QRegularExpression them(QStringLiteral("\\bthem\\b"));
+            const QString who = w.captured(1).toLower() == QLatin1String("us") ? QStringLiteral("us") : w.captured(1).toLower();
+            return {restated_claim(stated_claim(QString(w.captured(2)).replace(them, who), 16)).text, i};
+        }
+        const auto m = view.match(said);
         if (!m.hasMatch()) continue;
         QString clause;
         for (int g = 1; g <= m.lastCapturedIndex() && clause.isEmpty(); ++g) clause = m.captured(g);
