@@ -415,6 +415,14 @@ std::vector<int> complement_openings(const Sentence& s, const ClaimSpan& span) {
             if (verb_at(k)) break;
     }
     if (span.verb >= 0 && !verb_at(span.verb)) opens.push_back(span.verb);
+    // "made it possible for ordinary shops to sell …": the infinitive of "for X to" holds the claim.
+    for (int t = from + 2; t + 1 < span.last; ++t)
+        if (s.tokens[t].tag == QLatin1String("TO") && s.tokens[t + 1].tag == QLatin1String("VB"))
+            for (int k = t - 1; k >= std::max(from, t - 4); --k)
+                if (s.tokens[k].lower == QLatin1String("for")) {
+                    opens.push_back(t + 1);
+                    break;
+                }
     return opens;
 }
 
@@ -521,8 +529,19 @@ ChoiceItem implied_on(const ItemContext& c, const Phrase& phrase, const Stretch&
     // No claim of the passage as it makes it, of any sentence.
     QSet<QString> seen{meaning.toLower(), st.text.toLower()};
     for (int k = 0; k < c.text.sentence_count(); ++k) seen.insert(own_claim(c.text, k).toLower());
+    // A wrong choice names what it speaks of: one opened by "it" or "they" for what another sentence
+    // named, or saying "it" or "them" for nothing it names, is taken only where the passage gives
+    // too few others.
+    static const QRegularExpression pronoun_subject(
+        QStringLiteral("^(?:it|they|he|she) (?!(?:is|was) (?:true|false|often|commonly|widely|generally|said|believed|thought)\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    std::vector<std::pair<QString, QString>> leaning;
     auto add = [&](const QString& text, const QString& reason) {
         if (text.isEmpty() || seen.contains(text.toLower()) || choices.size() >= 5) return;
+        if (!choices.isEmpty() && (pronoun_subject.match(text).hasMatch() || pronoun_names_nothing(text))) {
+            if (std::none_of(leaning.begin(), leaning.end(), [&text](const auto& l) { return l.first == text; })) leaning.emplace_back(text, reason);
+            return;
+        }
         seen.insert(text.toLower());
         choices << text;
         reasons << reason;
@@ -544,6 +563,12 @@ ChoiceItem implied_on(const ItemContext& c, const Phrase& phrase, const Stretch&
         }
     for (const auto& [k, said] : claims_of_the_other_kind(c.text, own))
         add(said, QStringLiteral("오답. 글의 ‘%1’는 다른 쪽에 대한 내용이다.").arg(quoted(c.text.sentences()[k].text, 6)));
+    for (const auto& [text, reason] : leaning)
+        if (choices.size() < 5 && !seen.contains(text.toLower())) {
+            seen.insert(text.toLower());
+            choices << text;
+            reasons << reason;
+        }
     if (choices.size() < 5) return item;
     const auto [order, at] = shuffled_with_answer(choices, c.rng);
     item.passage = plain_with(c.text, st, QStringLiteral("[[") + st.text + QStringLiteral("]]"));

@@ -504,7 +504,12 @@ TEST(UnseenPassagesPoint, TheImpliedMeaningBracketsThePointAndKeysItRestated) {
                 });
                 EXPECT_FALSE(contrast && !not_but.match(choices[i]).hasMatch() && choices[i].contains(QStringLiteral(" but ")))
                     << "a contrast without its denial: " << choices[i].toStdString();
-                if (i == read->key || reported_belief(choices[i], p.text)) continue;
+                if (i == read->key) continue;
+                // A wrong choice stands alone: no "it" or "they" opening it for what another sentence named.
+                static const QRegularExpression pronoun_subject(
+                    QStringLiteral("^(?:it|they|he|she) (?!(?:is|was) (?:true|false|often|commonly|widely|generally|said|believed|thought)\\b)"));
+                EXPECT_FALSE(pronoun_subject.match(choices[i]).hasMatch()) << "a wrong choice names nothing: " << choices[i].toStdString();
+                if (reported_belief(choices[i], p.text)) continue;
                 for (const QString& s : sentences)
                     EXPECT_FALSE((QLatin1Char(' ') + word_run(s).join(QLatin1Char(' ')) + QLatin1Char(' '))
                                      .contains(QLatin1Char(' ') + word_run(choices[i]).join(QLatin1Char(' ')) + QLatin1Char(' ')))
