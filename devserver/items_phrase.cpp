@@ -415,6 +415,14 @@ std::vector<int> complement_openings(const Sentence& s, const ClaimSpan& span) {
             if (verb_at(k)) break;
     }
     if (span.verb >= 0 && !verb_at(span.verb)) opens.push_back(span.verb);
+    // "made it possible for ordinary shops to sell …": the infinitive of "for X to" holds the claim.
+    for (int t = from + 2; t + 1 < span.last; ++t)
+        if (s.tokens[t].tag == QLatin1String("TO") && s.tokens[t + 1].tag == QLatin1String("VB"))
+            for (int k = t - 1; k >= std::max(from, t - 4); --k)
+                if (s.tokens[k].lower == QLatin1String("for")) {
+                    opens.push_back(t + 1);
+                    break;
+                }
     return opens;
 }
 
@@ -470,6 +478,42 @@ std::vector<Phrase> claim_phrases(const ItemContext& c, int sentence, const QStr
     return out;
 }
 
+// In a passage that compares two kinds named together in its point ("Owls and hawks are both …"),
+// the claims of its other sentences about one of them said of the other: what the passage says of
+// a hawk, said of an owl, is plainly no meaning of the expression. Each with the sentence it turns.
+std::vector<std::pair<int, QString>> claims_of_the_other_kind(const Text& text, int own) {
+    std::vector<std::pair<int, QString>> out;
+    const Sentence& point = text.sentences()[text.topic_sentence()];
+    QString one, other;
+    for (int i = 1; i + 1 < point.tokens.size() && one.isEmpty(); ++i) {
+        const Token &a = point.tokens[i - 1], &b = point.tokens[i + 1];
+        // The sentence's first word may be read as a name ("Owls/NNP"): a noun ending in "s" there.
+        const auto plural_noun = [](const Token& t) {
+            return t.tag == QLatin1String("NNS") || t.tag == QLatin1String("NNPS") ||
+                   (t.tag.startsWith(QLatin1String("NN")) && t.lower.endsWith(QLatin1Char('s')) && lemmatize(t.lower, QStringLiteral("NNS")) != t.lower);
+        };
+        if (point.tokens[i].lower == QLatin1String("and") && plural_noun(a) && plural_noun(b) && i - 1 <= 1) {
+            one = lemmatize(a.lower, QStringLiteral("NNS"));
+            other = lemmatize(b.lower, QStringLiteral("NNS"));
+        }
+    }
+    if (one.isEmpty() || one == other) return out;
+    static const QRegularExpression opening(QStringLiteral("^(a|an|the) ([a-z]+)\\b"), QRegularExpression::CaseInsensitiveOption);
+    for (int k = 0; k < text.sentence_count(); ++k) {
+        if (k == own || k == text.topic_sentence()) continue;
+        const QString claim = own_claim(text, k);
+        const auto m = opening.match(claim);
+        if (!m.hasMatch()) continue;
+        const QString noun = m.captured(2).toLower();
+        const QString swapped = noun == one ? other : noun == other ? one : QString();
+        if (swapped.isEmpty() || pronoun_names_nothing(claim)) continue;
+        QString article = m.captured(1).toLower();
+        if (article != QLatin1String("the")) article = QStringLiteral("aeiou").contains(swapped.front()) ? QStringLiteral("an") : QStringLiteral("a");
+        out.emplace_back(k, article + QLatin1Char(' ') + swapped + claim.mid(m.capturedEnd(0)));
+    }
+    return out;
+}
+
 // The item on one expression and the meaning keyed for it. A wrong choice is plainly no meaning of
 // the expression: its sentence's claim turned, another claim of the passage with a fact turned,
 // which the passage says is not so, or the view the passage turns from. A claim of the passage as
@@ -485,8 +529,19 @@ ChoiceItem implied_on(const ItemContext& c, const Phrase& phrase, const Stretch&
     // No claim of the passage as it makes it, of any sentence.
     QSet<QString> seen{meaning.toLower(), st.text.toLower()};
     for (int k = 0; k < c.text.sentence_count(); ++k) seen.insert(own_claim(c.text, k).toLower());
+    // A wrong choice names what it speaks of: one opened by "it" or "they" for what another sentence
+    // named, or saying "it" or "them" for nothing it names, is taken only where the passage gives
+    // too few others.
+    static const QRegularExpression pronoun_subject(
+        QStringLiteral("^(?:it|they|he|she) (?!(?:is|was) (?:true|false|often|commonly|widely|generally|said|believed|thought)\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    std::vector<std::pair<QString, QString>> leaning;
     auto add = [&](const QString& text, const QString& reason) {
         if (text.isEmpty() || seen.contains(text.toLower()) || choices.size() >= 5) return;
+        if (!choices.isEmpty() && (pronoun_subject.match(text).hasMatch() || pronoun_names_nothing(text))) {
+            if (std::none_of(leaning.begin(), leaning.end(), [&text](const auto& l) { return l.first == text; })) leaning.emplace_back(text, reason);
+            return;
+        }
         seen.insert(text.toLower());
         choices << text;
         reasons << reason;
@@ -505,6 +560,14 @@ ChoiceItem implied_on(const ItemContext& c, const Phrase& phrase, const Stretch&
             if (round >= turned.size()) continue;
             add(turned[round], k == own ? QStringLiteral("오답. ‘%1’의 내용과 반대된다.").arg(quoted(c.text.sentences()[own].text, 8))
                                         : QStringLiteral("오답. 글의 ‘%1’와 맞지 않는 내용이다.").arg(quoted(c.text.sentences()[k].text, 6)));
+        }
+    for (const auto& [k, said] : claims_of_the_other_kind(c.text, own))
+        add(said, QStringLiteral("오답. 글의 ‘%1’는 다른 쪽에 대한 내용이다.").arg(quoted(c.text.sentences()[k].text, 6)));
+    for (const auto& [text, reason] : leaning)
+        if (choices.size() < 5 && !seen.contains(text.toLower())) {
+            seen.insert(text.toLower());
+            choices << text;
+            reasons << reason;
         }
     if (choices.size() < 5) return item;
     const auto [order, at] = shuffled_with_answer(choices, c.rng);

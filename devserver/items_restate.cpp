@@ -5,6 +5,7 @@
 #include "devserver/items_restate.h"
 
 #include "devserver/items_builders.h"
+#include "devserver/items_restate_parts.h"
 #include "devserver/wordnet.h"
 
 #include <QRegularExpression>
@@ -15,7 +16,7 @@
 
 namespace sorvik::dev::items {
 
-namespace {
+namespace restate {
 
 QRegularExpression pattern(const char* re) {
     return QRegularExpression(QString::fromUtf8(re), QRegularExpression::CaseInsensitiveOption);
@@ -85,24 +86,56 @@ std::optional<bool> plural(const QString& phrase) {
     return joined || tokens[head].tag.endsWith(QLatin1Char('S'));
 }
 
+}  // namespace restate
+
+namespace {
+
+using namespace restate;
+
 // ---- the forms ----
 
-// "X is not A but B" → "X is B rather than A".
+// "X is not A but B" → "X is B rather than A"; "X comes not from A but from B" → "X comes from B
+// rather than from A", both halves opening with one preposition. A pronoun of B that stands for a
+// noun of A is named as B moves first, and A says the pronoun for it ("not how long students
+// practise but how carefully they work" → "how carefully students work … rather than how long they
+// practise").
 std::optional<QString> not_but(const QString& c) {
-    static const QRegularExpression re = pattern("^(.+?) (is|are|was|were) not (.+?),? but (.+)$");
-    const auto m = re.match(c);
-    if (!m.hasMatch()) return std::nullopt;
-    const QString a = m.captured(3);
-    QString b = m.captured(4);
+    static const QRegularExpression copula = pattern("^(.+?) (is|are|was|were) not (.+?),? but (.+)$");
+    static const QRegularExpression prepositional =
+        pattern("^(.+?) ([a-z]+) not ((by|from|in|on|at|for|with|through|about|to|of) .+?),? but (\\4 .+)$");
+    auto m = copula.match(c);
+    int a_at = 3, b_at = 4;
+    if (!m.hasMatch()) {
+        m = prepositional.match(c);
+        a_at = 3, b_at = 5;
+        if (!m.hasMatch()) return std::nullopt;
+        const QList<Token> verb = words_of(m.captured(1) + QLatin1Char(' ') + m.captured(2));
+        if (verb.size() < 2 || !verb[verb.size() - 2].tag.startsWith(QLatin1String("VB")) || !std::any_of(verb.begin(), verb.end(), finite))
+            return std::nullopt;
+    }
+    QString a = m.captured(a_at);
+    QString b = m.captured(b_at);
     // "not the end of progress but the part of it …": the "it" named once it comes first.
     static const QRegularExpression of_noun = pattern("\\bof ([a-z]+)$"), of_it = pattern("\\bof it\\b");
     if (const auto n = of_noun.match(a); n.hasMatch() && of_it.match(b).hasMatch() && !words_of(n.captured(1)).isEmpty() &&
                                          words_of(n.captured(1)).front().tag.startsWith(QLatin1String("NN")))
         b.replace(of_it, QStringLiteral("of ") + n.captured(1));
+    static const QRegularExpression personal = pattern("\\b(it|they|them)\\b");
+    if (personal.match(b).hasMatch()) {
+        const auto named = named_across(b, a);
+        if (!named) return std::nullopt;
+        b = named->first;
+        a = named->second;
+        // The pronouns left in B stand for what B now names.
+        static const QRegularExpression other_pointer = pattern("\\b(this|these|that one|those|one|ones)\\b");
+        if (other_pointer.match(b).hasMatch()) return std::nullopt;
+    } else if (points_back(b)) {
+        return std::nullopt;
+    }
     static const QRegularExpression only = pattern("^(only|just|merely|simply)\\b");
     static const QRegularExpression also = pattern("^(also|rather|instead)\\b");
-    if (only.match(a).hasMatch() || also.match(b).hasMatch() || points_back(b) || a.contains(QStringLiteral(" not ")) ||
-        b.contains(QStringLiteral(" but ")) || denies_already(m.captured(1)))
+    if (only.match(a).hasMatch() || also.match(b).hasMatch() || a.contains(QStringLiteral(" not ")) || b.contains(QStringLiteral(" but ")) ||
+        denies_already(m.captured(1)))
         return std::nullopt;
     return m.captured(1) + QLatin1Char(' ') + m.captured(2) + QLatin1Char(' ') + b + QStringLiteral(" rather than ") + a;
 }
@@ -157,7 +190,11 @@ std::optional<QString> other_side(const QString& c) {
     // thing compared is no phrase of place or time ("less in big cities than in small towns").
     static const QRegularExpression pronoun = pattern("^(it|they|we|you|i|he|she|them|us|him|her)\\b");
     static const QRegularExpression preposition = pattern("^(in|on|at|for|with|by|from|to|during|when|if|before|after)\\b");
-    if (pronoun.match(x).hasMatch() || pronoun.match(y).hasMatch() || preposition.match(y).hasMatch() || y.contains(QStringLiteral(" than ")))
+    // "a bird that weighs less than a coin is able to …": the comparison of a relative clause
+    // inside the subject, whose head would be left behind.
+    static const QRegularExpression relative = pattern("\\b(that|who|which)$");
+    if (pronoun.match(x).hasMatch() || pronoun.match(y).hasMatch() || preposition.match(y).hasMatch() || y.contains(QStringLiteral(" than ")) ||
+        relative.match(x).hasMatch())
         return std::nullopt;
     const auto x_plural = plural(x), y_plural = plural(y);
     if (!x_plural || !y_plural || *x_plural != (verb.tag == QLatin1String("VBP"))) return std::nullopt;
@@ -188,7 +225,7 @@ std::optional<QString> only_when(const QString& c) {
 std::optional<QString> generic_when(const QString& c) {
     static const QRegularExpression re = pattern(
         "^(a|an) ([a-z]+(?: [a-z]+)?) (that|who|which) ([a-z]+)\\b(.*?) (often|usually|always|sometimes|rarely|seldom|soon|"
-        "eventually|quickly|tends to|is likely to) (.+)$");
+        "eventually|quickly|tends to|is likely to|may|can|will|might) (.+)$");
     const auto m = re.match(c);
     if (!m.hasMatch()) return std::nullopt;
     // The noun phrase and the relative clause's verb as the tagger reads them: "a business that tries".
@@ -199,8 +236,13 @@ std::optional<QString> generic_when(const QString& c) {
     for (int i = 1; i <= noun_end; ++i)
         if (!tokens[i].tag.startsWith(QLatin1String("NN")) && !tokens[i].tag.startsWith(QLatin1String("JJ"))) return std::nullopt;
     if (!tokens[noun_end].tag.startsWith(QLatin1String("NN")) || tokens[noun_end].tag.endsWith(QLatin1Char('S'))) return std::nullopt;
-    if (tokens[noun_end + 2].tag != QLatin1String("VBZ") && tokens[noun_end + 2].tag != QLatin1String("MD")) return std::nullopt;
-    if (m.captured(5).contains(QLatin1Char(','))) return std::nullopt;
+    // "who plants": after the relative word a verb, which the tagger may read as a plural noun.
+    const bool relative_verb = tokens[noun_end + 2].tag == QLatin1String("VBZ") || tokens[noun_end + 2].tag == QLatin1String("MD") ||
+                               (tokens[noun_end + 2].tag == QLatin1String("NNS") && m.captured(3).toLower() == QLatin1String("who"));
+    if (!relative_verb) return std::nullopt;
+    // The relative clause ends where the main clause's adverb or modal stands: no verb of another
+    // clause between ("a bird that weighs less than a coin is able to …, because it can …").
+    if (m.captured(5).contains(QLatin1Char(',')) || has_finite(QStringLiteral("it") + m.captured(5))) return std::nullopt;
     // The main verb follows the adverb: "often ends", "tends to lose".
     const QString after = m.captured(7);
     const QList<Token> rest = words_of(QStringLiteral("it ") + m.captured(6) + QLatin1Char(' ') + after);
@@ -261,18 +303,25 @@ std::optional<QString> because_reason(const QString& c) {
     static const QRegularExpression pronoun = pattern("^(it|they|we|you|i|he|she|this|that|there)\\b");
     static const QRegularExpression of = pattern("^of\\b");
     if (pronoun.match(m.captured(1)).hasMatch() || of.match(m.captured(2)).hasMatch()) return std::nullopt;
+    // "go on simply because …": the adverb of the cause goes with it ("is simply that …").
+    static const QRegularExpression degree = pattern("^(.+) (simply|only|just|partly|largely|mainly|mostly)$");
+    if (const auto d = degree.match(m.captured(1)); d.hasMatch())
+        return QStringLiteral("the reason ") + d.captured(1) + QStringLiteral(" is ") + d.captured(2).toLower() + QStringLiteral(" that ") +
+               m.captured(2);
     return QStringLiteral("the reason ") + m.captured(1) + QStringLiteral(" is that ") + m.captured(2);
 }
 
 // "the key to X is to do Y" → "doing Y is the key to X".
 std::optional<QString> role_first(const QString& c) {
-    static const QRegularExpression re = pattern("^the ((?:real |main |simple )?(?:key|secret) to [^,]+)(, (?:they say|it seems),)? is to ([a-z]+)\\b([^,]*)$");
+    static const QRegularExpression re = pattern(
+        "^the ((?:real |main |simple )?(?:key|secret) to [^,]+)(, (?:they say|it seems),)? is ((?:often|usually|always|simply|sometimes) )?"
+        "to ([a-z]+)\\b([^,]*)$");
     const auto m = re.match(c);
     if (!m.hasMatch()) return std::nullopt;
-    const QList<Token> verb = words_of(QStringLiteral("to ") + m.captured(3));
+    const QList<Token> verb = words_of(QStringLiteral("to ") + m.captured(4));
     if (verb.size() < 2 || verb[1].tag != QLatin1String("VB")) return std::nullopt;
-    return inflect(m.captured(3).toLower(), Form::Gerund, WordClass::Verb) + m.captured(4) + m.captured(2) + QStringLiteral(" is the ") +
-           m.captured(1);
+    return inflect(m.captured(4).toLower(), Form::Gerund, WordClass::Verb) + m.captured(5) + m.captured(2) + QStringLiteral(" is ") +
+           m.captured(3) + QStringLiteral("the ") + m.captured(1);
 }
 
 // "A, but B" → "although A, B": the concession said as one.
@@ -341,32 +390,49 @@ std::optional<QString> passive(const QString& c) {
             v = i;
             break;
         }
-    if (v < 2 || v + 2 >= t.size() || (t[v].tag != QLatin1String("VBD") && t[v].tag != QLatin1String("VBZ") && t[v].tag != QLatin1String("VBP")))
+    // "can reshape an entire landscape" → "can be reshaped": a modal before the verb's base form.
+    static const QSet<QString> modals = {"can", "could", "may", "might", "will", "would", "should", "must"};
+    const bool modal = v > 0 && t[v].tag == QLatin1String("MD");
+    const int w = modal ? v + 1 : v;
+    if (modal && (!modals.contains(t[v].lower) || w >= t.size() || t[w].tag != QLatin1String("VB"))) return std::nullopt;
+    if (v < 2 || w + 2 >= t.size() ||
+        (!modal && t[v].tag != QLatin1String("VBD") && t[v].tag != QLatin1String("VBZ") && t[v].tag != QLatin1String("VBP")))
         return std::nullopt;
     static const QSet<QString> not_transitive = {"be", "have", "become", "remain", "seem", "cost", "take", "last", "weigh", "mean", "get",
                                                  "do", "make", "let", "feel", "look", "sound", "say", "tell", "show", "find", "need"};
     static const QSet<QString> object_opens = {"the", "a", "an", "its", "their", "our", "this", "these", "his", "her"};
-    if (not_transitive.contains(t[v].lemma.toLower()) || !object_opens.contains(t[v + 1].lower)) return std::nullopt;
+    if (not_transitive.contains(t[w].lemma.toLower()) || !object_opens.contains(t[w + 1].lower)) return std::nullopt;
     for (int i = 0; i < v; ++i)
         if (t[i].tag.startsWith(QLatin1String("VB")) || t[i].tag == QLatin1String("WDT") || t[i].tag == QLatin1String("WP")) return std::nullopt;
     if (!t[v - 1].tag.startsWith(QLatin1String("NN"))) return std::nullopt;
-    const QString subject = decapitalized(c.left(c.indexOf(t[v].text, 0)).trimmed());
-    const QString object = c.mid(c.indexOf(QLatin1Char(' ') + t[v].text + QLatin1Char(' ')) + t[v].text.size() + 2);
+    // The object a noun phrase to the end: no adverb or purpose after it ("its roots deep into …",
+    // "the setting sun to judge …") and no pronoun that would come before what it names ("the air
+    // around it").
+    for (int i = w + 1; i + 1 < t.size(); ++i)
+        if (t[i].tag.startsWith(QLatin1String("RB")) || t[i].tag == QLatin1String("TO") || t[i].tag == QLatin1String("PRP")) return std::nullopt;
+    const QString subject = decapitalized(c.left(t[v].start).trimmed());
+    const QString object = c.mid(t[w + 1].start);
     static const QRegularExpression by = pattern("\\bby\\b");
     if (subject.isEmpty() || object.isEmpty() || by.match(object).hasMatch()) return std::nullopt;
     // "works the same way", "spent the whole day": a phrase of manner or time after the verb is no object.
     static const QSet<QString> adverbial = {"time", "times", "day", "days", "week", "weeks", "year", "years", "night",
                                             "morning", "evening", "moment", "while", "same", "other", "rest"};
     static const QRegularExpression quantity = pattern("^(much|many|most|some|all|each|every|few|little|none|any) ");
-    for (int i = v + 1; i < t.size() && !t[i].tag.startsWith(QLatin1String("IN")); ++i)
+    for (int i = w + 1; i < t.size() && !t[i].tag.startsWith(QLatin1String("IN")); ++i)
         if (adverbial.contains(t[i].lower)) return std::nullopt;
     static const QRegularExpression manner = pattern("^(this|that|another|every|either) ways?$");
-    if (quantity.match(subject).hasMatch() || manner.match(object).hasMatch()) return std::nullopt;
+    // A quantity made the subject reads as a measure ("a great deal of money could be saved"), and
+    // "on their own" is no part of an object.
+    static const QRegularExpression measure = pattern("^(a great deal|a lot|a number|a few|a little|a bit)\\b");
+    static const QRegularExpression alone = pattern("\\b(on|by) (its|their|his|her|our|my|your) own\\b");
+    if (quantity.match(subject).hasMatch() || manner.match(object).hasMatch() || measure.match(object).hasMatch() || alone.match(object).hasMatch())
+        return std::nullopt;
     const auto several = plural(object);
     if (!several) return std::nullopt;
     const bool past = t[v].tag == QLatin1String("VBD");
-    const QString be = past ? (*several ? QStringLiteral("were") : QStringLiteral("was")) : (*several ? QStringLiteral("are") : QStringLiteral("is"));
-    return object + QLatin1Char(' ') + be + QLatin1Char(' ') + inflect(t[v].lemma.toLower(), Form::Participle, WordClass::Verb) +
+    const QString be = modal ? t[v].lower + QStringLiteral(" be")
+                             : past ? (*several ? QStringLiteral("were") : QStringLiteral("was")) : (*several ? QStringLiteral("are") : QStringLiteral("is"));
+    return object + QLatin1Char(' ') + be + QLatin1Char(' ') + inflect(t[w].lemma.toLower(), Form::Participle, WordClass::Verb) +
            QStringLiteral(" by ") + subject;
 }
 
@@ -377,7 +443,8 @@ std::optional<QString> as_as(const QString& c) {
     static const QRegularExpression re = pattern("^(.+?) as ([a-z]+) as (.+)$");
     const auto m = re.match(c);
     if (!m.hasMatch() || !has_finite(m.captured(1)) || denies_already(m.captured(1))) return std::nullopt;
-    static const QSet<QString> joints = {"well", "soon", "long", "much", "many", "far", "few", "little", "good", "often"};
+    // "as simple as" says "nothing more than", which "no less simple than" does not.
+    static const QSet<QString> joints = {"well", "soon", "long", "much", "many", "far", "few", "little", "good", "often", "simple", "easy"};
     const QString word = m.captured(2).toLower();
     const QList<Token> t = words_of(QStringLiteral("it is as ") + word + QStringLiteral(" as that"));
     if (joints.contains(word) || t.size() < 4 || !(t[3].tag.startsWith(QLatin1String("JJ")) || t[3].tag.startsWith(QLatin1String("RB"))) ||
@@ -417,7 +484,14 @@ std::optional<QString> compared_with(const QString& c) {
     static const QRegularExpression pronoun = pattern("^(it|they|we|you|i|he|she|them|us|him|her|ever|before|usual|expected|one|that|those)\\b");
     static const QRegularExpression preposition = pattern("^(in|on|at|for|with|by|from|to|during|when|if|before|after|about|under|over)\\b");
     static const QRegularExpression rather = pattern(" (rather|other)$");
-    if (clause_after || number || pronoun.match(than).hasMatch() || preposition.match(than).hasMatch() || rather.match(m.captured(1)).hasMatch())
+    // "more than a kilometer away": a measure, not a thing compared.
+    static const QRegularExpression measure = pattern("\\b(away|ago|long|old|high|deep|wide|tall|later|earlier)$");
+    if (measure.match(than).hasMatch()) return std::nullopt;
+    // No question, and no "more" of a quantity after a preposition ("fell by more than half").
+    static const QRegularExpression question = pattern("^(why|how|what|where|when|who|which|do|does|did|is|are|was|were|can)\\b");
+    static const QRegularExpression quantity = pattern("\\b(by|of|to|for|in|at|with|from|over|under|about|within) (more|less)$");
+    if (clause_after || number || pronoun.match(than).hasMatch() || preposition.match(than).hasMatch() || rather.match(m.captured(1)).hasMatch() ||
+        question.match(c).hasMatch() || quantity.match(m.captured(1)).hasMatch())
         return std::nullopt;
     const bool noun = std::any_of(t.begin() + than_at + 1, t.end(), [](const Token& x) { return x.tag.startsWith(QLatin1String("NN")); });
     if (!noun) return std::nullopt;
@@ -507,9 +581,22 @@ std::optional<QString> cleft(const QString& c) {
         "^(it|they|we|you|i|he|she|there|this|these|that|those|what|how|whether|why|when|if|because|although|though|while|"
         "as|once|since|after|before|until|unless|each|every)\\b");
     const QString subject = c.left(s.tokens[v].start).trimmed();
-    if (subject.isEmpty() || opener.match(subject).hasMatch()) return std::nullopt;
+    // A quantity set apart says another thing ("it is many ports that were slow"): only a plain
+    // noun phrase, no gerund, no clause, participle or adverb of its own ("it is travellers who
+    // try … often that …"), before a verb other than "be" ("it is the lesson … that is that …").
+    static const QRegularExpression quantity =
+        pattern("^(many|most|some|few|all|only|several|no|both|much|a few|one of|millions|thousands|hundreds|dozens|more than|less than)\\b");
+    if (subject.isEmpty() || opener.match(subject).hasMatch() || quantity.match(subject).hasMatch() ||
+        s.tokens[v].lemma.toLower() == QLatin1String("be"))
+        return std::nullopt;
     bool noun = false;
-    for (int i = 0; i < v; ++i) noun = noun || s.tokens[i].tag.startsWith(QLatin1String("NN")) || (i == 0 && s.tokens[i].tag == QLatin1String("VBG"));
+    for (int i = 0; i < v; ++i) {
+        const Token& t = s.tokens[i];
+        if (t.tag.startsWith(QLatin1String("VB")) || t.tag.startsWith(QLatin1String("RB")) || t.tag == QLatin1String("WDT") ||
+            t.tag == QLatin1String("WP") || t.lower == QLatin1String("that"))
+            return std::nullopt;
+        noun = noun || t.tag.startsWith(QLatin1String("NN"));
+    }
     if (!noun) return std::nullopt;
     return QStringLiteral("it is ") + decapitalized(subject) + QStringLiteral(" that ") + c.mid(s.tokens[v].start);
 }
@@ -528,8 +615,12 @@ Restatement restated_claim(const QString& claim, bool cleft_too) {
                                        {"only-when", only_when},       {"generic-when", generic_when}, {"so-because", so_because},
                                        {"because-reason", because_reason}, {"role-first", role_first}, {"but-although", but_although},
                                        {"gets-from", gets_from},       {"as-as", as_as},               {"takes-to", takes_to},
+                                       {"nothing-else", nothing_else}, {"begins-with", begins_with},
                                        {"compared-with", compared_with}, {"what-makes", what_makes},
-                                       {"time-first", time_first},     {"passive", passive}};
+                                       {"time-first", time_first},     {"made-possible", made_possible}, {"own-noun", own_noun},
+                                       {"as-simple", as_simple},       {"generic-if", generic_if},     {"same-ones", same_ones},
+                                       {"when-first", when_first},     {"impossible-for", impossible_for}, {"as-known", as_known},
+                                       {"passive", passive},           {"what-should", what_should}};
     Restatement out{claim.simplified(), {}};
     for (const NamedForm& f : moving)
         if (const auto said = f.apply(out.text)) {
@@ -538,8 +629,10 @@ Restatement restated_claim(const QString& claim, bool cleft_too) {
             break;
         }
     if (const auto said = modal_phrase(out.text)) {
+        // "cannot be rushed" → "is impossible to rush" turns the clause; "can" → "is able to" says one word again.
+        const bool turned = said->contains(QStringLiteral(" impossible to ")) && !out.text.contains(QStringLiteral(" impossible to "));
         out.text = *said;
-        out.forms << QStringLiteral("modal");
+        out.forms << QString::fromLatin1(turned ? "impossible-to" : "modal");
     }
     if (cleft_too && out.forms.isEmpty())
         if (const auto said = cleft(out.text)) {
@@ -573,16 +666,57 @@ std::pair<QString, int> reported_view(const Text& text) {
     static const QRegularExpression view(
         QStringLiteral("^(?:(?:many|most|some) (?:people|of us|students|parents|teachers|experts|adults)|people|we) (?:often |still "
                        "|usually |commonly )?(?:believe|think|assume|say|feel|claim|argue|imagine) that (.+)$|^it is (?:often|commonly|"
-                       "widely|generally|usually|popularly) (?:said|believed|thought|assumed|claimed|argued) that (.+)$"),
+                       "widely|generally|usually|popularly) (?:said|believed|thought|assumed|claimed|argued) that (.+)$|"
+                       // What was held once and is no more: "For a long time, scientists believed that …".
+                       "^(?:for (?:a long time|years|decades|centuries|generations)|until recently|in the past), (?:many |most )?(?:people|"
+                       "scientists|researchers|experts|doctors) (?:believed|thought|assumed) that (.+)$|^(?:many |most )?(?:people|scientists|"
+                       "researchers|experts|doctors) once (?:believed|thought|assumed) that (.+)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    // A warning handed down ("For generations, parents have warned their children that X"): X, its
+    // "them" said as those warned.
+    static const QRegularExpression warned(
+        QStringLiteral("^(?:for (?:a long time|years|decades|centuries|generations)|until recently|in the past), (?:many |most )?(?:people|"
+                       "parents|teachers|doctors|adults) (?:have |had )?(?:warned|told) (?:their |)(children|kids|students|us) that (.+)$"),
         QRegularExpression::CaseInsensitiveOption);
     for (int i = 0; i < std::min(2, text.sentence_count()); ++i) {
-        const auto m = view.match(without_end_mark(restated_sentence(text, i)));
+        const QString said = without_end_mark(restated_sentence(text, i));
+        if (const auto w = warned.match(said); w.hasMatch()) {
+            static const QRegularExpression them(QStringLiteral("\\bthem\\b"));
+            const QString who = w.captured(1).toLower() == QLatin1String("us") ? QStringLiteral("us") : w.captured(1).toLower();
+            return {restated_claim(stated_claim(QString(w.captured(2)).replace(them, who), 16)).text, i};
+        }
+        const auto m = view.match(said);
         if (!m.hasMatch()) continue;
-        const QString clause = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        QString clause;
+        for (int g = 1; g <= m.lastCapturedIndex() && clause.isEmpty(); ++g) clause = m.captured(g);
         return {restated_claim(stated_claim(clause, 16)).text, i};
     }
     return {QString(), -1};
 }
+
+namespace {
+
+// An answer after the passage's question says "them" for what the question asks about ("Why are
+// some city streets so much hotter …? The answer is … the number of trees along them"): the key
+// names it ("city streets"), its quantity word left out.
+QString named_from_question(const Text& text, int sentence, const QString& key) {
+    static const QRegularExpression them(QStringLiteral("\\bthem\\b"));
+    if (sentence == 0 || !them.match(key).hasMatch()) return key;
+    const Sentence& q = text.sentences()[sentence - 1];
+    if (!q.text.endsWith(QLatin1Char('?')) || q.tokens.size() < 4) return key;
+    const QList<Token>& t = q.tokens;
+    if (!t[0].tag.startsWith(QLatin1String("W")) || !(finite(t[1]) || t[1].tag == QLatin1String("MD"))) return key;
+    static const QSet<QString> quantity = {"some", "many", "most", "these", "those", "all", "the"};
+    int first = 2;
+    if (quantity.contains(t[first].lower)) ++first;
+    int last = first;
+    while (last < t.size() && (t[last].tag.startsWith(QLatin1String("NN")) || t[last].tag == QLatin1String("JJ"))) ++last;
+    --last;
+    if (last < first || t[last].tag != QLatin1String("NNS")) return key;
+    return QString(key).replace(them, q.span_text(first, last).toLower());
+}
+
+}  // namespace
 
 std::optional<ImpliedKey> implied_key(const Text& text, int sentence, bool cleft_too) {
     const Sentence& s = text.sentences()[sentence];
@@ -602,11 +736,25 @@ std::optional<ImpliedKey> implied_key(const Text& text, int sentence, bool cleft
             r = whole;
         }
     }
-    if (r.forms.isEmpty() && cleft_too) r = restated_claim(said, true);
+    // A modal said as its phrase ("is able to" for "can") changes one word: no restatement alone.
+    auto moved = [](const Restatement& x) { return static_cast<int>(x.forms.size()) - (x.forms.contains(QStringLiteral("modal")) ? 1 : 0); };
+    // "Instead of A, X should B": the opening phrase the claim leaves out is what its form turns.
+    static const QRegularExpression instead(QStringLiteral("^Instead of [a-z]+ing\\b[^,]*, "));
+    if (moved(r) == 0 && instead.match(*swapped).hasMatch()) {
+        const Restatement whole = restated_claim(decapitalized(without_end_mark(*swapped)));
+        if (moved(whole) > 0) {
+            own = decapitalized(without_end_mark(*alone));
+            r = whole;
+        }
+    }
+    if (moved(r) == 0 && cleft_too) {
+        const Restatement set_apart = restated_claim(said, true);
+        if (moved(set_apart) > 0) r = set_apart;
+    }
     const QStringList own_words = claim_words(own);
     int swaps = 0;
     for (const QString& w : claim_words(said)) swaps += own_words.contains(w) ? 0 : 1;
-    ImpliedKey key{r.text, static_cast<int>(r.forms.size()), swaps};
+    ImpliedKey key{named_from_question(text, sentence, r.text), moved(r), swaps};
     // Never the passage's own words, nor one of its sentences with one word swapped.
     for (const Sentence& other : text.sentences())
         if (near_copy(key.text, other.text)) key.forms = key.swaps = 0;

@@ -86,18 +86,67 @@ TEST(RestatedClaims, EachFormSaysTheClaimOtherwiseInSoundEnglish) {
          "the mind gets the quiet space it needs to create from a little boredom now and then"},
         {"scholars in distant cities could now share their ideas quickly and check one another's work", "modal",
          "scholars in distant cities were now able to share their ideas quickly and check one another's work"},
-        {"a single hunter at the top of a food chain can reshape an entire landscape", "modal",
-         "a single hunter at the top of a food chain is able to reshape an entire landscape"},
         {"fish and birds often mistake these pieces for food, and the plastic can harm their health", "modal",
          "fish and birds often mistake these pieces for food, and the plastic is able to harm their health"},
         {"such changes can save both food and money", "modal", "such changes are able to save both food and money"},
-        {"a mapmaker must choose which details matter for the people who will use the map", "modal",
-         "a mapmaker has to choose which details matter for the people who will use the map"},
-        {"teachers who want to build confidence should focus on the process rather than on the result", "modal",
-         "teachers who want to build confidence ought to focus on the process rather than on the result"},
+        {"a mapmaker must choose which details matter for the people who will use the map", "what-should",
+         "what a mapmaker must do is choose which details matter for the people who will use the map"},
+        {"teachers who want to build confidence should focus on the process rather than on the result", "generic-if",
+         "if teachers want to build confidence, they ought to focus on the process rather than on the result"},
+        {"we should ask more questions in class", "modal", "we ought to ask more questions in class"},
         {"that student cannot possibly get the nine hours of sleep that doctors recommend", "", ""},
-        {"the things worth having, like good bread, usually cannot be rushed", "modal",
+        {"the things worth having, like good bread, usually cannot be rushed", "impossible-to",
          "the things worth having, like good bread, are usually impossible to rush"},
+        // A pronoun of the half moved first names what the other half names, which then says the
+        // pronoun for it.
+        {"what matters is not how long students practise but how carefully they work on what they cannot yet play", "not-but",
+         "what matters is how carefully students work on what they cannot yet play rather than how long they practise"},
+        {"a second language is not a burden on a young mind but a gift to it", "not-but",
+         "a second language is a gift to a young mind rather than a burden on it"},
+        {"the value of a journey is measured not by the number of places we visit but by how deeply we see them", "not-but",
+         "the value of a journey is measured by how deeply we see places rather than by the number of them we visit"},
+        {"good writing comes not from talent but from practice", "not-but", "good writing comes from practice rather than from talent"},
+        {"the lesson of his choir is that people grow braver when they feel safe to fail", "when-first",
+         "the lesson of his choir is that when people feel safe to fail, they grow braver"},
+        {"most children learn faster when they feel safe", "when-first", "when most children feel safe, they learn faster"},
+        {"the key to changing how people behave is often to make the right choice the easy one", "role-first",
+         "making the right choice the easy one is often the key to changing how people behave"},
+        {"a simple metal box made it possible for ordinary shops to sell products made on the other side of the world", "made-possible",
+         "because of a simple metal box, ordinary shops could sell products made on the other side of the world"},
+        {"the internet makes it possible for students to learn at home", "made-possible", "because of the internet, students are able to learn at home"},
+        {"each plant has found its own way to live with the amount of water its home provides", "own-noun",
+         "each plant has found a way of its own to live with the amount of water its home provides"},
+        {"the two friends chose their own paths after school", "own-noun", "the two friends chose paths of their own after school"},
+        {"a bird that weighs less than a coin is able to cross a continent because it can find its direction in several different ways",
+         "because-reason",
+         "the reason a bird that weighs less than a coin is able to cross a continent is that it can find its direction in several different ways"},
+        {"many arguments go on simply because one side feels that nobody cares how they feel", "because-reason",
+         "the reason many arguments go on is simply that one side feels that nobody cares how they feel"},
+        {"the answer is often as simple as the number of trees along the street", "as-simple",
+         "the answer often comes down to nothing more than the number of trees along the street"},
+        {"a single hunter at the top of a food chain can reshape an entire landscape", "passive",
+         "an entire landscape can be reshaped by a single hunter at the top of a food chain"},
+        {"schools that want less waste should look first at when and how lunch is served, not only at what is on the plate", "generic-if",
+         "if schools want less waste, they ought to look first at when and how lunch is served, not only at what is on the plate"},
+        {"students who want better marks must sleep more", "generic-if", "if students want better marks, they have to sleep more"},
+        {"a sincere apology can repair a friendship more quickly than almost anything else", "nothing-else",
+         "almost nothing is able to repair a friendship more quickly than a sincere apology"},
+        {"fresh air helps a tired mind more than anything else", "nothing-else", "nothing helps a tired mind more than fresh air"},
+        {"the human brain cannot focus on two demanding tasks at the same time", "impossible-for",
+         "it is impossible for the human brain to focus on two demanding tasks at the same time"},
+        {"more than a third of the world's people cannot see the Milky Way from their homes", "impossible-for",
+         "it is impossible for more than a third of the world's people to see the Milky Way from their homes"},
+        {"city planners should count trees as part of a town's infrastructure, just like pipes and bridges", "what-should",
+         "what city planners should do is count trees as part of a town's infrastructure, just like pipes and bridges"},
+        {"every visitor must leave a bag at the door", "modal", "every visitor has to leave a bag at the door"},
+        {"a farmer who plants a certain kind of bamboo may water it every day for years", "generic-when",
+         "when a farmer plants a certain kind of bamboo, he or she may water it every day for years"},
+        {"scientists now know that the body clock of a teenager really shifts during puberty", "as-known",
+         "the body clock of a teenager really shifts during puberty, as scientists now know"},
+        {"researchers have found that short breaks help students remember more", "as-known",
+         "short breaks help students remember more, as researchers have found"},
+        {"learning to swim begins with learning to relax in the water", "begins-with",
+         "the first step in learning to swim is learning to relax in the water"},
     };
     for (const Case& c : cases) expect_said(c, false);
 }
@@ -127,6 +176,29 @@ TEST(RestatedClaims, AClauseWhosePartsAreNotSureIsLeftAsItIs) {
         "bees carry pollen as well as nectar",
         // "could" of what may be, not of what one was able to do.
         "a small change could save a great deal of money",
+        // The subject's relative clause holds the comparison: turned, it would leave "a bird that" behind.
+        "a bird that weighs less than a coin flies south",
+        // "more" of a quantity, and a question.
+        "complaints about blocked pavements fell by more than half in several cities",
+        "why are some city streets so much hotter than others on a summer afternoon",
+        // No object to make a subject: an adverb or an infinitive of purpose after the verb's noun,
+        // a pronoun that would come before what it names.
+        "an oak sends its roots deep into the ground to reach water far below the surface",
+        "a tree cools the air around it in two ways",
+        "millions of small songbirds use the setting sun to judge which way is west",
+        // "when" of a question or of a time named, not of a condition.
+        "nobody knows when they will come back",
+        "people remember the day when they first met",
+        // "as simple as" of a measure, and no "as … as" turned into "no less … than" for it.
+        "the rules are as simple as they were before",
+        // "all … cannot" may mean that not all can.
+        "all students cannot finish the test in an hour",
+        // What is only believed is no fact to report as known.
+        "many parents assume that teenagers who stay up late are simply lazy",
+        // A beginning that is no step of the same doing.
+        "the concert begins with a short song",
+        // "their own" with no noun after it.
+        "the students solved the problem on their own",
     };
     for (const char* claim : claims) {
         const auto r = restated_claim(QString::fromUtf8(claim));
@@ -148,5 +220,21 @@ TEST(RestatedClaims, ALastResortSetsTheSubjectApartOnlyWhereItIsANounPhrase) {
         expect_said(c, true);
         // Never without being asked for.
         EXPECT_FALSE(restated_claim(QString::fromUtf8(c.claim)).forms.contains(QStringLiteral("cleft"))) << c.claim;
+    }
+    // A subject that is no plain noun phrase, before a copula, or a quantity: set apart, it would
+    // break the clause or change what it says (another form may still take the claim).
+    const char* const never[] = {
+        "the lesson of his choir is that people grow braver when they feel safe to fail",
+        "learning to swim begins with learning to relax in the water",
+        "travellers who try to do everything often remember very little of what they saw",
+        "the other person no longer has to defend themselves",
+        "many ports were slow to build the cranes the boxes needed",
+        "an American trucking businessman named Malcom McLean tried a different idea",
+        "the same forces that destroy a landscape can also make it one of the richest places to grow food",
+        "a second language is not a burden on a young mind but a gift to it",
+    };
+    for (const char* claim : never) {
+        const auto r = restated_claim(QString::fromUtf8(claim), true);
+        EXPECT_FALSE(r.forms.contains(QStringLiteral("cleft"))) << claim << "\n -> " << r.text.toStdString();
     }
 }

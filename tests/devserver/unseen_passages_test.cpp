@@ -371,11 +371,7 @@ TEST(UnseenPassagesPoint, EveryTypeMakesAnItemOnTheShortestPassageItsFormTakes) 
                 }
             }
         }
-        // 함축의미 needs four wrong meanings, each a claim of the passage with a fact turned; on four
-        // sentences with a question or two denials already in them, three openings have too few
-        // turns a teacher would write ("colds", "owls and hawks", "catching a yawn").
-        const qsizetype allowed = type.startsWith(QStringLiteral("함축의미")) ? 3 : 2;
-        EXPECT_LE(missed.size(), allowed) << name << " missed: " << missed.join(QStringLiteral(", ")).toStdString();
+        EXPECT_LE(missed.size(), 2) << name << " missed: " << missed.join(QStringLiteral(", ")).toStdString();
     }
 }
 
@@ -431,6 +427,43 @@ std::pair<int, int> carried(const QString& text, const QString& sentence) {
     return {kept, all};
 }
 
+// Whether a key reads as one claim a teacher writes: no cleft around a copula, a gerund or a subject
+// that holds a clause or an adverb of its own ("it is the lesson of his choir that is that …",
+// "it is learning to swim that begins …", "it is travellers who try to do everything often that
+// remember …"), no comparison whose subject
+// was a relative clause's head left behind ("… weighs more than a bird that"), no clause opened by
+// a question word and closed without its mark, and no word that leans on what follows at its end.
+bool reads_as_one_clause(const QString& key) {
+    static const QRegularExpression cleft_copula(QStringLiteral("^it is .+ that (?:is|are|was|were)\\b"));
+    static const QRegularExpression cleft_clause(QStringLiteral("^it is (?:[a-z]+ing\\b|[^,]*\\b(?:who|which|that|often|usually|normally|simply|even|no longer|"
+                                                                "named|called)\\b)[^,]* that "));
+    static const QRegularExpression that_is_that(QStringLiteral("\\bthat (?:is|are|was|were) that\\b"));
+    static const QRegularExpression left_behind(QStringLiteral("\\b(?:that|who|which|than|a|an|the|of|to)$"));
+    static const QRegularExpression question(QStringLiteral("(?:^|, )(?:why|how|what|where|when|who) (?:is|are|was|were|do|does|did)\\b"));
+    return !cleft_copula.match(key).hasMatch() && !cleft_clause.match(key).hasMatch() && !that_is_that.match(key).hasMatch() &&
+           !left_behind.match(key).hasMatch() && !question.match(key).hasMatch();
+}
+
+// Whether a key is its sentence with one word or short phrase swapped ("is able to" for "can",
+// "ought to" for "should"): a run of the sentence's words, the same before and after one change of
+// at most three words on either side. That says the sentence again rather than in other words; a
+// part moved ("compared with …, X …") or a clause turned round is no such change.
+bool one_place_changed(const QString& key, const QString& sentence) {
+    const QStringList k = word_run(key), s = word_run(sentence);
+    const qsizetype n = k.size(), m = s.size();
+    for (qsizetype p = 0; p < m; ++p) {
+        qsizetype prefix = 0;
+        while (prefix < n && p + prefix < m && k[prefix] == s[p + prefix]) ++prefix;
+        for (qsizetype e = p; e <= m; ++e) {
+            qsizetype suffix = 0;
+            while (suffix < n - prefix && e - suffix > p + prefix && k[n - 1 - suffix] == s[e - 1 - suffix]) ++suffix;
+            const qsizetype added = n - prefix - suffix, replaced = (e - suffix) - (p + prefix);
+            if (added <= 3 && replaced <= 3 && added + replaced > 0) return true;
+        }
+    }
+    return false;
+}
+
 struct PointPassage {
     std::string name;
     QString text;
@@ -441,6 +474,10 @@ std::vector<PointPassage> point_passages() {
     std::vector<PointPassage> out;
     for (const auto* p : test::later_passages::kAll) out.push_back({p->name, p->text, p->point});
     for (const auto* p : test::unseen_passages::kAll) out.push_back({p->name, p->text, p->point});
+    // The migration passage's point is its closing sentence, which the server does not read as its
+    // point yet (the point's reading is mended apart): its expression is not held to it.
+    for (const auto* p : test::third_passages::kAll)
+        out.push_back({p->name, p->text, p == &test::third_passages::kMigration ? -1 : p->point});
     // The teacher passages' points as a teacher reads them: kEffort's closing "Therefore …" and
     // kPlastic's opening claim. kPrinting's point is its opening sentence, which the server does
     // not read as its point yet (the point's reading is mended apart): its expression is not held to it.
@@ -476,6 +513,8 @@ TEST(UnseenPassagesPoint, TheImpliedMeaningBracketsThePointAndKeysItRestated) {
             const auto [kept, all] = carried(key, claiming_part(own));
             EXPECT_GT(kept * 2, all) << key.toStdString() << " carries " << kept << " of " << all;
             for (const QString& s : sentences) EXPECT_FALSE(near_run(key, s)) << "the key is the passage's words: " << s.toStdString();
+            EXPECT_TRUE(reads_as_one_clause(key)) << "the key is no clause a teacher reads: " << key.toStdString();
+            EXPECT_FALSE(one_place_changed(key, own)) << "the key changes one word of its sentence: " << key.toStdString();
             // No wrong choice is a claim the passage makes as it stands, nor a turn that breaks its
             // clause: a denial on an aside ("the key, they do not say, is …"), "not A but B" left as
             // "A but B".
@@ -488,7 +527,12 @@ TEST(UnseenPassagesPoint, TheImpliedMeaningBracketsThePointAndKeysItRestated) {
                 });
                 EXPECT_FALSE(contrast && !not_but.match(choices[i]).hasMatch() && choices[i].contains(QStringLiteral(" but ")))
                     << "a contrast without its denial: " << choices[i].toStdString();
-                if (i == read->key || reported_belief(choices[i], p.text)) continue;
+                if (i == read->key) continue;
+                // A wrong choice stands alone: no "it" or "they" opening it for what another sentence named.
+                static const QRegularExpression pronoun_subject(
+                    QStringLiteral("^(?:it|they|he|she) (?!(?:is|was) (?:true|false|often|commonly|widely|generally|said|believed|thought)\\b)"));
+                EXPECT_FALSE(pronoun_subject.match(choices[i]).hasMatch()) << "a wrong choice names nothing: " << choices[i].toStdString();
+                if (reported_belief(choices[i], p.text)) continue;
                 for (const QString& s : sentences)
                     EXPECT_FALSE((QLatin1Char(' ') + word_run(s).join(QLatin1Char(' ')) + QLatin1Char(' '))
                                      .contains(QLatin1Char(' ') + word_run(choices[i]).join(QLatin1Char(' ')) + QLatin1Char(' ')))
