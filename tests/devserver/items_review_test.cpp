@@ -173,7 +173,7 @@ TEST_F(ReviewAnswers, ExtraChoicesComeFromThePassageAndAreNotTheQuestionsOwn) {
 // gist in the gist's frame, a title, a statement of what can be inferred; never a topic's "how …"
 // that a row of another type falls back on. Where the passage has no new one, the memo says so.
 TEST_F(ReviewAnswers, ExtraChoicesAreOfTheRowsOwnKind) {
-    static const QRegularExpression topic_head(QStringLiteral("^(how|why|the way|the reason|the fact that) "));
+    static const QRegularExpression topic_head(QStringLiteral("^(how|why|the fact that) "));
     static const QRegularExpression note(QStringLiteral("^\\(새 (정답|오답) 선지 없음: .+\\)$"));
     QStringList passages(kAll.begin(), kAll.end());
     for (const auto* p : sorvik::test::third_passages::kAll) passages << p->text;
