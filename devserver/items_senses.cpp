@@ -185,6 +185,13 @@ bool bare_infinitive_verb(const QString& w) {
     return verbs.contains(w);
 }
 
+// Verbs of telling that name their hearer before their clause ("tell them that …"): they cannot
+// stand for a verb whose clause follows it ("says they were wrong" is never "tells they were wrong").
+bool hearer_first_verb(const QString& w) {
+    static const QSet<QString> verbs = {"tell", "inform", "remind", "assure", "convince", "persuade", "notify", "warn", "teach"};
+    return verbs.contains(w);
+}
+
 // A word a reader writes out: letters (a space, hyphen or apostrophe between them) and a vowel;
 // not an abbreviation such as "yr" or "o.k.".
 bool plain_word(const QString& x) {
@@ -275,6 +282,7 @@ QStringList synonyms_of(const wordnet::Database& db, const Synset& s, const QStr
             const QList<int> own = s.frames_of(i);
             if (std::none_of(own.begin(), own.end(), [frames](int f) { return frames->contains(f); })) continue;
             if ((frames->contains(24) || frames->contains(28)) && bare_infinitive_verb(s.words[i].lemma)) continue;
+            if (frames->contains(26) && hearer_first_verb(s.words[i].lemma)) continue;
         }
         offer.add(s, i);
     }
@@ -415,6 +423,7 @@ std::optional<LexEntry> entry_of(const QString& lemma, WordClass wc, const QSet<
     for (const QString& w : close)
         if (s.word_index(w) >= 0) e.sense_synonyms << w;
     e.synonyms = same_meaning(close, s, e.word, wc);
+    e.synonyms.removeIf([wc](const QString& w) { return narrower_than_its_sense(w, wc); });
     e.antonyms = antonyms_of(*db, s, e.word, wc);
     // An opposite verb stands in the sentence only where one of its common senses allows the way
     // the sentence uses the verb ("differ in the way" is never "equal in the way").
@@ -492,6 +501,28 @@ bool satellite_before_noun(const Sentence& s, int t, const LexEntry& e) {
     const wordnet::Database* db = wordnet::Database::shared();
     const auto sense = db ? db->synset(Pos::Adjective, e.sense_offset) : std::nullopt;
     return sense && sense->satellite;
+}
+
+// A noun written with a capital inside its sentence is a name ("the Earth's magnetic field"),
+// however the tagger reads it: it keeps its word ("the Globe's") and takes no opposite.
+bool named_inside(const Sentence& s, int t) {
+    if (t == 0 || s.tokens[t].text.isEmpty() || !s.tokens[t].text.front().isUpper()) return false;
+    static const QSet<QString> openers = {"\"", "“", "‘", "'", ":", "("};
+    return !openers.contains(s.tokens[t - 1].text);
+}
+
+// A verb with its object and the state it leaves the object in ("keeps the brain active", "made it
+// possible"): WordNet gives the frame to every word of the sense, but few of them take the state
+// after their object ("maintains the brain active"), so the verb keeps its word.
+bool object_complement(const Sentence& s, int t) {
+    const int n = static_cast<int>(s.tokens.size());
+    if (!s.tokens[t].tag.startsWith(QLatin1String("VB"))) return false;
+    for (int i = t + 1; i < n && tag_in(s.tokens[i], {"DT", "PRP$", "PRP", "JJ", "CD", "NN", "NNS", "POS"}); ++i) {
+        const bool after_object = noun_tag(s.tokens[i - 1]) || s.tokens[i - 1].tag == QLatin1String("PRP");
+        const bool ends = i + 1 >= n || !(noun_tag(s.tokens[i + 1]) || s.tokens[i + 1].tag.startsWith(QLatin1String("JJ")));
+        if (s.tokens[i].tag == QLatin1String("JJ") && i > t + 1 && after_object && ends) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -608,6 +639,8 @@ void read_senses(Sentence& s) {
         // Its opposites come through its central adjective ("entire" → "whole" → "fractional"), and
         // go with other nouns no more than its synonyms do ("a fractional landscape").
         if (satellite_before_noun(s, t, *entry)) entry->synonyms.clear(), entry->antonyms.clear();
+        if (wc == WordClass::Noun && named_inside(s, t)) entry->synonyms.clear(), entry->antonyms.clear();
+        if (wc == WordClass::Verb && object_complement(s, t)) entry->synonyms.clear();
         tok.entry = std::make_shared<const LexEntry>(std::move(*entry));
     }
 }

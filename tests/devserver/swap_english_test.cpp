@@ -81,6 +81,22 @@ TEST(SwapEnglish, ASwapKeepsTheSenseItsWordHasInItsSentence) {
         {"She is a careful driver who always checks the mirrors before turning.", "careful", "detailed"},
         {"Honestly, I did not expect the final exam to be so easy.", "honestly", "frankly"},
         {"Our neighbour has a slow old dog that sleeps in the sun all day.", "slow", "lazy"},
+        // The list gives these one meaning with the passage's word, but they name something narrower
+        // than its sense: a spot is a small place, a portion a share measured out, a thought what
+        // passes through the mind (no plan that is tried).
+        {"Many tourists believe that a good holiday means seeing as many famous places as possible.", "places", "spots"},
+        {"The value of a journey is measured not by the number of places we visit but by how deeply we see them.", "places", "spots"},
+        {"The same forces that destroy a landscape can also make it one of the richest places to grow food.", "places", "spots"},
+        {"In addition, a good apology often leads the other person to admit their own part in the problem.", "part", "portion"},
+        {"People often assume that the hardest part of learning to swim is moving the arms and legs correctly.", "part", "portion"},
+        {"In 1956, an American trucking businessman named Malcom McLean tried a different idea.", "idea", "thought"},
+        // A name keeps its word: "the Earth" is no "Globe".
+        {"On cloudy nights, they can also sense the Earth's magnetic field and follow it like a compass.", "Earth's", "globe's"},
+        // A verb with its object and the object's state after it ("keeps the brain active"): WordNet
+        // gives the frame to every word of the sense, but "maintain" takes no such complement.
+        {"Some researchers even think that using two languages keeps the brain active in old age.", "keeps", "maintains"},
+        // A verb of telling names its hearer before its clause: "someone tells they were wrong" is no English.
+        {"Once someone says they were wrong, the other person no longer has to defend themselves.", "says", "tells"},
     };
     for (const Case& c : never)
         for (const QString& r : restatements(QString::fromLatin1(c.sentence))) {
