@@ -137,17 +137,85 @@ bool manner_compared(const Sentence& s, int t) {
     return false;
 }
 
+// An adjective with its complement after it: an infinitive ("feel safe to fail") or a clause ("it is
+// true that …"). The complement belongs to the word, and its opposite seldom takes it ("feel
+// dangerous to fail") or denies a granted fact clumsily ("it is false that"). A comparative keeps
+// its opposite ("easier to keep up" → "harder to keep up"): its comparison is turned whole.
+bool clause_complement(const Sentence& s, int t) {
+    const int n = static_cast<int>(s.tokens.size());
+    if (s.tokens[t].tag != QLatin1String("JJ") || t + 1 >= n) return false;
+    const Token& next = s.tokens[t + 1];
+    if (next.tag == QLatin1String("TO")) return t + 2 < n && s.tokens[t + 2].tag == QLatin1String("VB");
+    return next.lower == QLatin1String("that") && next.tag != QLatin1String("DT");
+}
+
+// An adjective of ease in an equal comparison ("the answer is as simple as the number of trees",
+// "as easy as asking"): it says what a thing merely comes to, and its opposite there ("as complex as
+// the number of trees") says nothing a reader weighs. Other equal comparisons turn ("as large as
+// the town" → "as small as the town").
+bool equal_comparison(const Sentence& s, int t) {
+    static const QSet<QString> ease = {"simple", "easy"};
+    return t > 0 && t + 1 < s.tokens.size() && s.tokens[t - 1].lower == QLatin1String("as") && s.tokens[t + 1].lower == QLatin1String("as") &&
+           ease.contains(s.tokens[t].lower);
+}
+
+// An adjective under "no" ("need no fresh decision"): its phrase denies already, and the opposite
+// under the denial ("no stale decision") says nothing a reader weighs.
+bool under_no(const Sentence& s, int t) {
+    if (!s.tokens[t].tag.startsWith(QLatin1String("JJ"))) return false;
+    int i = t - 1;
+    while (i >= 0 && (s.tokens[i].tag.startsWith(QLatin1String("JJ")) || s.tokens[i].tag.startsWith(QLatin1String("RB")))) --i;
+    return i >= 0 && s.tokens[i].lower == QLatin1String("no");
+}
+
+// One of two adjectives that go together before their noun ("slow, hard work", "a flat, empty
+// place", "rare, dramatic efforts"): one turned leaves a pair no one writes ("fast, hard work").
+bool paired_adjective(const Sentence& s, int t) {
+    const int n = static_cast<int>(s.tokens.size());
+    auto adjective = [&s, n](int i) { return i >= 0 && i < n && s.tokens[i].tag.startsWith(QLatin1String("JJ")); };
+    auto joint = [&s, n](int i) { return i >= 0 && i < n && (s.tokens[i].text == QLatin1String(",") || s.tokens[i].lower == QLatin1String("and")); };
+    auto noun = [&s, n](int i) { return i >= 0 && i < n && s.tokens[i].tag.startsWith(QLatin1String("NN")); };
+    if (!adjective(t)) return false;
+    if (joint(t + 1) && adjective(t + 2)) return noun(t + 3);
+    return joint(t - 1) && adjective(t - 2) && noun(t + 1);
+}
+
+// A verb with the place its object goes to or from, or what its subject becomes, after it ("release
+// moisture into the air", "spreads its roots just under the surface", "lifted straight from a truck
+// onto a ship", "begins as nectar"): the phrase belongs to the movement or the change, and an
+// opposite verb seldom takes it ("hold moisture into the air", "gathers its roots under the
+// surface", "ends as nectar"). A range of amounts ("fell from days to hours") moves either way.
+bool movement_phrase(const Sentence& s, int t) {
+    static const QSet<QString> places = {"into", "onto", "from", "to", "toward", "towards", "under", "through", "across", "out",
+                                         "off", "beneath", "below", "above", "as"};
+    const int n = static_cast<int>(s.tokens.size());
+    int i = t + 1;
+    // Past its object (with an "of" phrase: "large amounts of moisture") and adverbs ("straight", "deep").
+    while (i < n && (s.tokens[i].tag.startsWith(QLatin1String("RB")) || np_start(s.tokens[i]) || s.tokens[i].tag == QLatin1String("POS") ||
+                     s.tokens[i].lower == QLatin1String("of")))
+        ++i;
+    if (i >= n || !places.contains(s.tokens[i].lower)) return false;
+    // "began to lift": an infinitive, no place.
+    if (s.tokens[i].tag == QLatin1String("TO") && i + 1 < n && s.tokens[i + 1].tag == QLatin1String("VB")) return false;
+    if (s.tokens[i].lower == QLatin1String("from"))
+        for (int k = i + 1; k < n && k <= i + 4; ++k)
+            if (s.tokens[k].lower == QLatin1String("to")) return false;
+    return true;
+}
+
 }  // namespace
 
 // The opposites of the word at `t` that its sentence can take in its place.
 QStringList opposites_in_place(const Sentence& s, int t, const LexEntry& e) {
     if (graded(s, t) || measured(s, t) || doubtful_adjective(s, t) || gerund_complement(s, t) || manner_compared(s, t)) return {};
+    if (clause_complement(s, t) || equal_comparison(s, t) || under_no(s, t) || paired_adjective(s, t)) return {};
     QStringList out = e.antonyms;
     const Token& tok = s.tokens[t];
     const AdverbKind kind = tok.tag.startsWith(QLatin1String("RB")) ? adverb_kind(tok.lower) : AdverbKind::Other;
     if (kind != AdverbKind::Other) out.removeIf([kind](const QString& x) { return adverb_kind(x) != kind; });
     if (clause_denies(s, t)) out.removeIf([](const QString& x) { return denying_word(x); });
     if (e.word_class == WordClass::Verb) {
+        if (movement_phrase(s, t)) return {};
         int back = t - 1;
         while (back >= 0 && s.tokens[back].tag.startsWith(QLatin1String("RB"))) --back;
         const bool passive = tok.tag == QLatin1String("VBN") && back >= 0 && s.tokens[back].lemma.toLower() == QLatin1String("be");

@@ -9,8 +9,8 @@
 namespace sorvik::dev::items {
 
 // The opposites of the entry of the word at `t` that its sentence can take in its place: none where
-// a word grades it, a measure or a gerund belongs to it or its verb's manner is compared after it;
-// the others of the entry's kind.
+// a word grades it, a measure or a complement belongs to it, it is one of a pair, it stands under
+// "no", or its verb has the place its object goes to after it; the others of the entry's kind.
 QStringList opposites_in_place(const Sentence& s, int t, const LexEntry& e);
 
 }  // namespace sorvik::dev::items

@@ -503,6 +503,18 @@ bool satellite_before_noun(const Sentence& s, int t, const LexEntry& e) {
     return sense && sense->satellite;
 }
 
+// A participle before its noun ("complaints about blocked pavements", "the setting sun") is used as
+// an adjective, whose sense the verb's frames do not tell ("block" as "be unable to remember").
+bool participle_before_noun(const Sentence& s, int t) {
+    const Token& k = s.tokens[t];
+    if ((k.tag != QLatin1String("VBN") && k.tag != QLatin1String("VBG")) || t + 1 >= s.tokens.size() ||
+        !s.tokens[t + 1].tag.startsWith(QLatin1String("NN")))
+        return false;
+    if (t == 0) return true;
+    const QString& before = s.tokens[t - 1].tag;
+    return tag_in(s.tokens[t - 1], {"DT", "IN", "PRP$", "CC", ",", "POS"}) || before.startsWith(QLatin1String("JJ"));
+}
+
 // A noun written with a capital inside its sentence is a name ("the Earth's magnetic field"),
 // however the tagger reads it: it keeps its word ("the Globe's") and takes no opposite.
 bool named_inside(const Sentence& s, int t) {
@@ -627,6 +639,11 @@ void read_senses(Sentence& s) {
     for (int t = 0; t < s.tokens.size(); ++t) {
         Token& tok = s.tokens[t];
         if (!tok.is_content() || tok.pos == QLatin1String("PROPN")) continue;
+        // A comparative the tagger reads as a plain adjective ("to warmer/JJ lands"): its opposite
+        // takes its form ("cooler lands", never "cool lands").
+        if (tok.tag == QLatin1String("JJ") && tok.lower != tok.lemma.toLower() &&
+            inflected(tok.lemma.toLower(), Form::Comparative, WordClass::Adjective) == tok.lower)
+            tok.tag = QStringLiteral("JJR");
         const WordClass wc = word_class_of(tok.pos);
         QSet<int> frames;
         if (wc == WordClass::Verb) frames = frames_of_use(s, t);
@@ -634,7 +651,7 @@ void read_senses(Sentence& s) {
         auto entry = entry_of(tok.lemma, wc, wc == WordClass::Verb && !verb_use_unclear ? &frames : nullptr, neighbours(s, t));
         if (!entry) continue;
         // A hyphened word is used as its parts say ("the so-called safety bicycle" is no questionable one).
-        if (verb_use_unclear || tok.text.contains(QLatin1Char('-'))) entry->sure = false;
+        if (verb_use_unclear || tok.text.contains(QLatin1Char('-')) || participle_before_noun(s, t)) entry->sure = false;
         entry->antonyms = opposites_in_place(s, t, *entry);
         // Its opposites come through its central adjective ("entire" → "whole" → "fractional"), and
         // go with other nouns no more than its synonyms do ("a fractional landscape").

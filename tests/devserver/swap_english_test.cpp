@@ -204,6 +204,26 @@ TEST(SwapEnglish, AnOppositeStandsOnlyWhereATeacherWouldWriteIt) {
         // A verb whose manner is compared after it: "wake less well", "wake better".
         {"Even people sleep less well when light from outside enters their bedrooms.", "wake less well"},
         {"My grandfather sleeps better in the mountains than in the noisy city.", "wakes better"},
+        // An adjective with its complement after it: the opposite does not take it ("feel dangerous to
+        // fail"; "it is false that" for a granted fact).
+        {"The lesson of his choir is that people grow braver when they feel safe to fail.", "dangerous to fail"},
+        {"It is true that fewer people visit libraries simply to borrow novels or look up dates.", "false that"},
+        // An equal comparison: "as simple as" says "no more than", "as complex as" nothing.
+        {"The answer is often as simple as the number of trees along them.", "as complex as"},
+        // A verb with the place its object goes to or from after it: the opposite does not go there
+        // ("hold … into the air", "gathers its roots just under the surface", "lowered … onto a ship").
+        {"Its broad leaves release large amounts of moisture into the air on warm days.", "hold large amounts"},
+        {"A cactus, by contrast, spreads its roots just under the surface to catch rain the moment it falls.", "gathers its roots"},
+        {"He put goods into steel boxes of the same size that could be lifted straight from a truck onto a ship.", "lowered straight"},
+        {"It also releases water through its leaves, and this water takes heat from the air as it dries.", "holds water"},
+        {"Honey begins as nectar, a thin sugary liquid that flowers produce to attract insects.", "ends as nectar"},
+        // A participle before its noun is no verb of a sure sense: "blocked pavements" are no
+        // "remembered" ones.
+        {"Within months, complaints about blocked pavements fell by more than half in several cities.", "remembered"},
+        // Two adjectives that go together before their noun: one turned breaks the pair ("fast, hard work").
+        {"Before the 1950s, loading a ship was slow, hard work.", "fast, hard"},
+        // An adjective under "no": "no stale decision" says nothing a reader weighs.
+        {"Habits work because they need no fresh decision each time.", "stale"},
     };
     for (const Case& c : cases)
         for (const QString& t : turnings(QString::fromLatin1(c.sentence))) {
@@ -215,6 +235,25 @@ TEST(SwapEnglish, AnOppositeStandsOnlyWhereATeacherWouldWriteIt) {
     EXPECT_TRUE(std::any_of(shorter.begin(), shorter.end(), [](const QString& t) { return t.contains(QLatin1String("a little longer")); }));
     const QSet<QString> dangerous = turnings(QStringLiteral("Living near a volcano is dangerous, yet for many families the harvest is worth the risk."));
     EXPECT_TRUE(std::any_of(dangerous.begin(), dangerous.end(), [](const QString& t) { return t.contains(QLatin1String("is safe")); }));
+    struct Still {
+        const char* sentence;
+        const char* turned;  // an opposite a teacher writes, which the rules above must leave
+    };
+    const Still still[] = {
+        {"Its broad leaves release large amounts of moisture into the air on warm days.", "Its narrow leaves"},
+        {"Its broad leaves release large amounts of moisture into the air on warm days.", "on cool days"},
+        {"A tree cools the air around it in two ways.", "A tree heats the air"},
+        {"Slowly, the quiet singers began to lift their voices.", "lower their voices"},
+        {"The key to changing how people behave is often to make the right choice the easy one.", "the difficult one"},
+        {"Drinking a glass of water before each meal is easier to keep up than a strict diet that lasts two weeks.", "harder to keep up"},
+        // A comparative the tagger reads as a plain adjective keeps its form: "cooler lands", never "cool lands".
+        {"Every autumn, millions of small songbirds fly thousands of kilometres to warmer lands, mostly at night.", "to cooler lands"},
+    };
+    for (const Still& c : still) {
+        const QSet<QString> made = turnings(QString::fromLatin1(c.sentence));
+        EXPECT_TRUE(std::any_of(made.begin(), made.end(), [&c](const QString& t) { return t.contains(QLatin1String(c.turned)); }))
+            << c.sentence << " → " << c.turned;
+    }
 }
 
 TEST(SwapEnglish, APronounInAChoiceNamesWhatItStandsFor) {
