@@ -5,6 +5,7 @@
 // are those of the passages of this folder and some written for this test.
 #include "items_support.h"
 #include "later_passages.h"
+#include "third_passages.h"
 
 #include "devserver/items_builders.h"
 #include "devserver/items_text.h"
@@ -178,6 +179,14 @@ TEST(SwapEnglish, AFactIsTurnedIntoAClaimAReaderCanWeigh) {
         // "not … but …" without its "not" joins nothing.
         {"For these visitors, a library is not a warehouse of books but a bridge to the rest of the community.",
          "For these visitors, a library is not a warehouse of books but a bridge to the rest of the community."},
+        // "no longer" however the tagger reads "longer" ("some longer" is no English).
+        {"Once someone says they were wrong, the other person no longer has to defend themselves.",
+         "Once someone says they were wrong, the other person still has to defend themselves."},
+        // A denial taken back leaves no "did" before its verb ("people who did like tea").
+        {"She added coffee for people who did not like tea, then cakes, sandwiches and finally a full lunch menu.",
+         "She added coffee for people who liked tea, then cakes, sandwiches and finally a full lunch menu."},
+        {"They also tend to be better at switching between tasks and at ignoring things that do not matter.",
+         "They also tend to be better at switching between tasks and at ignoring things that matter."},
         // A clause with none of these is still denied on its verb.
         {"Many desert plants have also found clever ways to survive.", "Many desert plants have not found clever ways to survive."},
     };
@@ -253,6 +262,31 @@ TEST(SwapEnglish, AnOppositeStandsOnlyWhereATeacherWouldWriteIt) {
         const QSet<QString> made = turnings(QString::fromLatin1(c.sentence));
         EXPECT_TRUE(std::any_of(made.begin(), made.end(), [&c](const QString& t) { return t.contains(QLatin1String(c.turned)); }))
             << c.sentence << " → " << c.turned;
+    }
+}
+
+TEST(SwapEnglish, AStatementWithLessDetailKeepsWhatItCompares) {
+    struct Case {
+        const char* sentence;
+        const char* kept;  // what the statement still says
+        const char* cut;   // the detail it may leave out, empty where none
+    };
+    const Case cases[] = {
+        // The adverb a comparison weighs is no detail: "more than almost anything else" says another thing.
+        {"A sincere apology can repair a friendship more quickly than almost anything else.", "more quickly than", ""},
+        {"The second group learned the new words as quickly as the first.", "as quickly as", ""},
+        // An adverb of manner alone is.
+        {"Loading times fell from days to hours, and the cost of shipping goods dropped sharply.", "goods dropped", "sharply"},
+        {"Rain and roots slowly break the ash down into dark, fertile soil.", "Rain and roots break", "slowly"},
+    };
+    for (const Case& c : cases) {
+        const dev::items::Text text(QString::fromLatin1(c.sentence));
+        ASSERT_EQ(text.sentence_count(), 1) << c.sentence;
+        const QString less = dev::items::with_less_detail(text.sentences()[0]);
+        EXPECT_TRUE(less.contains(QLatin1String(c.kept))) << less.toStdString();
+        if (*c.cut) {
+            EXPECT_FALSE(less.contains(QLatin1String(c.cut))) << less.toStdString();
+        }
     }
 }
 
@@ -343,22 +377,42 @@ QString pronoun_fault(const QString& line) {
 
 }  // namespace
 
-TEST(SwapEnglish, TheLaterPassagesItemsHoldNoWrongSwapNoDenialOfOnlyOrAComparisonAndNoPronounNamingNothing) {
-    ASSERT_NE(dev::wordnet::Database::shared(), nullptr);
+namespace {
+
+// A denial taken back that leaves its "do" before the verb ("people who did like tea"): the
+// passage's "did not like" stated "did like".
+bool emphatic_do_left(const QString& line, const QString& source) {
+    static const QRegularExpression done(QStringLiteral("\\b(do|does|did) (?!not\\b)([a-z]+)\\b"));
+    for (auto it = done.globalMatch(line.toLower()); it.hasNext();) {
+        const auto m = it.next();
+        if (source.toLower().contains(m.captured(1) + QStringLiteral(" not ") + m.captured(2))) return true;
+    }
+    return false;
+}
+
+// Every main-point, inference, fact, blank and word-meaning item of a set of passages, two variants,
+// with the editor's extra choices, read for a swap of another sense, a denial beside "only", "just"
+// or "even", a denied comparison, a pronoun naming nothing and a denial taken back into no English.
+int read_the_items(const std::vector<const test::later_passages::Passage*>& passages) {
     // Swaps a teacher reads as another sense or as no English: the passage's word and the swapped one.
     const std::vector<std::pair<QString, QString>> wrong_swaps = {
-        {"entire", "total"}, {"short", "brief"}, {"shorter", "briefer"}, {"job", "business"}, {"large", "great"},
-        {"slow", "lazy"},    {"slowly", "lazily"}, {"careful", "detailed"}, {"honestly", "frankly"}};
+        {"entire", "total"},   {"short", "brief"},     {"shorter", "briefer"},   {"job", "business"},      {"large", "great"},
+        {"slow", "lazy"},      {"slowly", "lazily"},   {"careful", "detailed"},  {"honestly", "frankly"},  {"places", "spots"},
+        {"place", "spot"},     {"part", "portion"},    {"idea", "thought"},      {"earth's", "globe's"},   {"keeps", "maintains"},
+        {"says", "tells"}};
     static const QRegularExpression focus(QStringLiteral("\\b(?:only|just|even)\\b"));
     static const QRegularExpression compared(QStringLiteral("\\b(?:more|less|\\w{3,}er) [^,;:]*\\bthan\\b"));
     static const QRegularExpression statement(QStringLiteral("^\\(\\d\\) (.+) ❮ T / F ❯"), QRegularExpression::MultilineOption);
-    static const QRegularExpression korean_frame(QStringLiteral("^‘(.*)’라는 것이 필자의 주장이다\\.$"));
+    // The English a line quotes in a Korean frame ("‘…’라는 것이 필자의 주장이다.", "ⓔ: ‘…’로 바꾸어 쓸 수 있다.").
+    static const QRegularExpression korean_frame(QStringLiteral("^(?:[ⓐ-ⓔ]: |필자는 )?‘([^’]*)’"));
+    static const QRegularExpression some_longer(QStringLiteral("\\bsome longer\\b"));
     int read = 0;
-    for (const auto* p : test::later_passages::kAll) {
+    for (const auto* p : passages) {
         const dev::items::Text text(p->text);
         const QStringList passage_words = words_of(p->text);
         for (const char* type : {"요지_Normal", "주제_Normal", "제목_Normal", "추론_Normal", "추론_Hard", "추론불가_Normal", "추론불가_Hard",
-                                 "내용일치_Normal", "내용일치_Hard", "빈칸추론_Normal", "빈칸추론_Hard", "요약_Normal"})
+                                 "내용일치_Normal", "내용일치_Hard", "내용일치(한)_Normal", "내용일치(한)_Hard", "밑줄의미_Normal",
+                                 "빈칸추론_Normal", "빈칸추론_Hard", "요약_Normal"})
             for (int variant = 0; variant < 2; ++variant) {
                 const QString made = test::items::item(QString::fromUtf8(type), p->text, nlohmann::ordered_json::array(), variant);
                 // The editor's extra choices of the first issue, for the types the editor offers them for.
@@ -374,10 +428,12 @@ TEST(SwapEnglish, TheLaterPassagesItemsHoldNoWrongSwapNoDenialOfOnlyOrACompariso
                 for (auto it = statement.globalMatch(made); it.hasNext();) lines << it.next().captured(1);
                 for (const QString& l : memo.split(QLatin1Char('\n')))
                     if (l.startsWith(QStringLiteral("- "))) lines << l.mid(2);
-                const bool main_point = QString::fromUtf8(type).startsWith(QStringLiteral("요지")) ||
-                                        QString::fromUtf8(type).startsWith(QStringLiteral("주제")) ||
-                                        QString::fromUtf8(type).startsWith(QStringLiteral("제목"));
+                const QString kind = QString::fromUtf8(type);
+                const bool main_point = kind.startsWith(QStringLiteral("요지")) || kind.startsWith(QStringLiteral("주제")) ||
+                                        kind.startsWith(QStringLiteral("제목"));
                 for (QString line : lines) {
+                    // The word-meaning item's "‘famous’는 ‘유명한’이라는 뜻으로" quotes no statement.
+                    if (kind.startsWith(QStringLiteral("밑줄의미")) && !line.contains(QStringLiteral("바꾸어"))) continue;
                     if (const auto m = korean_frame.match(line); m.hasMatch()) line = m.captured(1);
                     const QStringList said = words_of(line);
                     for (const auto& [own, wrong] : wrong_swaps)
@@ -389,9 +445,10 @@ TEST(SwapEnglish, TheLaterPassagesItemsHoldNoWrongSwapNoDenialOfOnlyOrACompariso
                             EXPECT_FALSE(piece.contains(focus)) << line.toStdString() << ": a denial beside only, just or even";
                             EXPECT_FALSE(piece.contains(compared)) << line.toStdString() << ": a denied comparison";
                         }
+                    EXPECT_FALSE(line.toLower().contains(some_longer) && !source.toLower().contains(some_longer)) << line.toStdString();
+                    EXPECT_FALSE(emphatic_do_left(line, source)) << line.toStdString() << ": a denial taken back leaves its \"do\"";
                     // A title, topic, point or statement names what its pronouns stand for.
-                    if (main_point || QString::fromUtf8(type).startsWith(QStringLiteral("추론")) ||
-                        QString::fromUtf8(type).startsWith(QStringLiteral("내용일치"))) {
+                    if (main_point || kind.startsWith(QStringLiteral("추론")) || kind.startsWith(QStringLiteral("내용일치"))) {
                         const QString fault = pronoun_fault(line);
                         EXPECT_TRUE(fault.isEmpty()) << line.toStdString() << ": \"" << fault.toStdString() << "\" names nothing";
                     }
@@ -399,5 +456,17 @@ TEST(SwapEnglish, TheLaterPassagesItemsHoldNoWrongSwapNoDenialOfOnlyOrACompariso
                 }
             }
     }
-    EXPECT_GT(read, 1000);
+    return read;
+}
+
+}  // namespace
+
+TEST(SwapEnglish, TheLaterPassagesItemsHoldNoWrongSwapNoDenialOfOnlyOrAComparisonAndNoPronounNamingNothing) {
+    ASSERT_NE(dev::wordnet::Database::shared(), nullptr);
+    EXPECT_GT(read_the_items(test::later_passages::kAll), 1000);
+}
+
+TEST(SwapEnglish, TheThirdPassagesItemsHoldNoWrongSwapNoDenialOfOnlyOrAComparisonAndNoPronounNamingNothing) {
+    ASSERT_NE(dev::wordnet::Database::shared(), nullptr);
+    EXPECT_GT(read_the_items(test::third_passages::kAll), 1000);
 }
