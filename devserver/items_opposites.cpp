@@ -185,15 +185,22 @@ bool paired_adjective(const Sentence& s, int t) {
 // onto a ship", "begins as nectar"): the phrase belongs to the movement or the change, and an
 // opposite verb seldom takes it ("hold moisture into the air", "gathers its roots under the
 // surface", "ends as nectar"). A range of amounts ("fell from days to hours") moves either way.
+// The first token after the verb at `t`, its object (with an "of" phrase: "large amounts of
+// moisture") and its adverbs ("straight", "deep").
+int after_object(const Sentence& s, int t) {
+    const int n = static_cast<int>(s.tokens.size());
+    int i = t + 1;
+    while (i < n && (s.tokens[i].tag.startsWith(QLatin1String("RB")) || np_start(s.tokens[i]) || s.tokens[i].tag == QLatin1String("POS") ||
+                     s.tokens[i].lower == QLatin1String("of")))
+        ++i;
+    return i;
+}
+
 bool movement_phrase(const Sentence& s, int t) {
     static const QSet<QString> places = {"into", "onto", "from", "to", "toward", "towards", "under", "through", "across", "out",
                                          "off", "beneath", "below", "above", "as"};
     const int n = static_cast<int>(s.tokens.size());
-    int i = t + 1;
-    // Past its object (with an "of" phrase: "large amounts of moisture") and adverbs ("straight", "deep").
-    while (i < n && (s.tokens[i].tag.startsWith(QLatin1String("RB")) || np_start(s.tokens[i]) || s.tokens[i].tag == QLatin1String("POS") ||
-                     s.tokens[i].lower == QLatin1String("of")))
-        ++i;
+    const int i = after_object(s, t);
     if (i >= n || !places.contains(s.tokens[i].lower)) return false;
     // "began to lift": an infinitive, no place.
     if (s.tokens[i].tag == QLatin1String("TO") && i + 1 < n && s.tokens[i + 1].tag == QLatin1String("VB")) return false;
@@ -205,6 +212,23 @@ bool movement_phrase(const Sentence& s, int t) {
 
 }  // namespace
 
+// A verb with how long it lasts after it or its object ("studies that followed such children for
+// longer", "stayed friends for years"): a doing or a state that lasts, whose opposite seldom does
+// ("preceded such children for longer").
+bool lasting(const Sentence& s, int t) {
+    static const QSet<QString> spans = {"longer", "ever", "life", "while", "time", "ages", "second", "seconds", "minute", "minutes", "hour",
+                                        "hours", "day", "days", "week", "weeks", "month", "months", "year", "years", "decade",
+                                        "decades", "century", "centuries"};
+    const int n = static_cast<int>(s.tokens.size());
+    const int i = after_object(s, t);
+    if (i + 1 >= n || s.tokens[i].lower != QLatin1String("for")) return false;
+    for (int k = i + 1; k < n && k <= i + 4; ++k) {
+        if (spans.contains(s.tokens[k].lower)) return true;
+        if (!np_start(s.tokens[k])) return false;
+    }
+    return false;
+}
+
 // The opposites of the word at `t` that its sentence can take in its place.
 QStringList opposites_in_place(const Sentence& s, int t, const LexEntry& e) {
     if (graded(s, t) || measured(s, t) || doubtful_adjective(s, t) || gerund_complement(s, t) || manner_compared(s, t)) return {};
@@ -215,7 +239,7 @@ QStringList opposites_in_place(const Sentence& s, int t, const LexEntry& e) {
     if (kind != AdverbKind::Other) out.removeIf([kind](const QString& x) { return adverb_kind(x) != kind; });
     if (clause_denies(s, t)) out.removeIf([](const QString& x) { return denying_word(x); });
     if (e.word_class == WordClass::Verb) {
-        if (movement_phrase(s, t)) return {};
+        if (movement_phrase(s, t) || lasting(s, t)) return {};
         int back = t - 1;
         while (back >= 0 && s.tokens[back].tag.startsWith(QLatin1String("RB"))) --back;
         const bool passive = tok.tag == QLatin1String("VBN") && back >= 0 && s.tokens[back].lemma.toLower() == QLatin1String("be");

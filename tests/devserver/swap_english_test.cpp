@@ -226,6 +226,8 @@ TEST(SwapEnglish, AnOppositeStandsOnlyWhereATeacherWouldWriteIt) {
         {"He put goods into steel boxes of the same size that could be lifted straight from a truck onto a ship.", "lowered straight"},
         {"It also releases water through its leaves, and this water takes heat from the air as it dries.", "holds water"},
         {"Honey begins as nectar, a thin sugary liquid that flowers produce to attract insects.", "ends as nectar"},
+        // A verb with how long it lasts after its object: "preceded such children for longer" is no English.
+        {"Studies that followed such children for longer tell a different story.", "preceded"},
         // A participle before its noun is no verb of a sure sense: "blocked pavements" are no
         // "remembered" ones.
         {"Within months, complaints about blocked pavements fell by more than half in several cities.", "remembered"},
