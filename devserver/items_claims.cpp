@@ -508,8 +508,11 @@ std::optional<std::map<int, QString>> named_referents(const Text& text, int i, b
         if (k > from && s.tokens[k - 1].lower == QLatin1String("of") && (w == QLatin1String("it") || w == QLatin1String("them"))) {
             const auto referent = stands_for(text, i, k, w == QLatin1String("it") ? Stands::Thing : Stands::Things);
             if (!referent) return std::nullopt;
-            static const QRegularExpression quantity(QStringLiteral("^(?:many|most|some|all|both|several|few|the) "), QRegularExpression::CaseInsensitiveOption);
-            out[k] = QString(referent->name).remove(quantity);
+            static const QRegularExpression quantity(QStringLiteral("^(?:many|most|some|all|both|several|few|the|only|just) "), QRegularExpression::CaseInsensitiveOption);
+            // "only nine students" is "the nine students" there ("Most of the nine students sang").
+            static const QRegularExpression counted(QStringLiteral("^(?:\\d+|two|three|four|five|six|seven|eight|nine|ten|twelve|twenty) "));
+            const QString name = QString(referent->name).remove(quantity);
+            out[k] = counted.match(name).hasMatch() ? QStringLiteral("the ") + name : name;
             continue;
         }
         // "Fixing such a problem at this stage costs …": what "such" or "this" points back at inside

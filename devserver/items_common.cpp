@@ -384,7 +384,7 @@ int main_verb(const Sentence& s) {
         return after_its_subject ? Read::Main : Read::Unsure;
     };
     int pending = 0;  // 1: a clause opened, 2: a clause or a prepositional phrase opened
-    int fallback = -1;
+    int fallback = -1, aside_verb = -1;
     for (int i = 0; i < s.tokens.size(); ++i) {
         const Token& t = s.tokens[i];
         // A comma closes an opening clause without a finite verb of its own ("While writing reports, …").
@@ -404,6 +404,13 @@ int main_verb(const Sentence& s) {
         const bool finite = t.tag == QLatin1String("VBZ") || t.tag == QLatin1String("VBP") || t.tag == QLatin1String("VBD") ||
                             t.tag == QLatin1String("MD") || after_participle;
         if (!finite) continue;
+        // ", it seems," or ", they say," set off by commas is an aside: the claim's verb comes after
+        // it, where the tagger reads one.
+        if (i >= 2 && i + 1 < s.tokens.size() && s.tokens[i - 1].tag == QLatin1String("PRP") && s.tokens[i - 2].text == QLatin1String(",") &&
+            s.tokens[i + 1].text == QLatin1String(",")) {
+            if (aside_verb < 0) aside_verb = i;
+            continue;
+        }
         if (pending) {
             if (pending == 2 && fallback < 0) fallback = i;
             pending = 0;
@@ -416,7 +423,8 @@ int main_verb(const Sentence& s) {
         }
         return r == Read::Main ? i : -1;
     }
-    return fallback >= 0 && read(fallback) == Read::Main ? fallback : -1;
+    if (fallback >= 0 && read(fallback) == Read::Main) return fallback;
+    return aside_verb >= 0 && read(aside_verb) == Read::Main ? aside_verb : -1;
 }
 
 namespace {
@@ -485,8 +493,10 @@ std::optional<QString> denial_taken_back(const Sentence& s) {
     for (int i = 0; i < s.tokens.size(); ++i) {
         const Token& t = s.tokens[i];
         if (!denies(s, i)) continue;
-        // "no longer" is taken back by "still", "no faster than" by "faster than".
-        if (t.lower == QLatin1String("no") && i + 1 < s.tokens.size() && compared_word(s.tokens[i + 1])) {
+        // "no longer" is taken back by "still", "no faster than" by "faster than" ("longer" of time
+        // is read as a comparative whatever its tag).
+        if (t.lower == QLatin1String("no") && i + 1 < s.tokens.size() &&
+            (compared_word(s.tokens[i + 1]) || s.tokens[i + 1].lower == QLatin1String("longer"))) {
             if (s.tokens[i + 1].lower == QLatin1String("longer"))
                 return with_replacements(s, {{i, t.text.front().isUpper() ? QStringLiteral("Still") : QStringLiteral("still")}, {i + 1, QString()}})
                     .remove(QRegularExpression(QStringLiteral(" +(?=[ .,;!?])")));
@@ -538,14 +548,37 @@ bool focused_clause(const Sentence& s, int first) {
     return false;
 }
 
+// The verb after a denied "do", "does" or "did" (ending at `after`) in the form it takes without
+// them ("did not like" → "liked", "do not matter" → "matter"), with where the verb ends: "did like"
+// is no plain statement. Nothing when no base verb follows or its form is not sure.
+std::optional<std::pair<QString, int>> undenied_verb(const Sentence& s, const QString& aux, int after) {
+    static const QHash<QString, Form> forms = {{"do", Form::Base}, {"does", Form::ThirdPerson}, {"did", Form::Past}};
+    if (!forms.contains(aux)) return std::nullopt;
+    for (const Token& t : s.tokens) {
+        if (t.start <= after) continue;
+        // The tagger may read the verb after "did not" as another word ("did not like/IN tea").
+        const wordnet::Database* db = wordnet::Database::shared();
+        if (t.tag != QLatin1String("VB") && (t.tag.startsWith(QLatin1String("RB")) || !db || !db->has(t.lower, wordnet::Pos::Verb)))
+            return std::nullopt;
+        const Form form = forms.value(aux);
+        const auto shown = form == Form::Base ? std::optional<QString>(t.lower) : inflected(t.lower, form, WordClass::Verb);
+        if (!shown) return std::nullopt;
+        return std::make_pair(*shown, t.end());
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 QString negated_sentence(const Sentence& s) {
     static const QRegularExpression negated(QStringLiteral("\\b(is|are|was|were|do|does|did|will|would|should|could) not\\b|\\bcannot\\b"));
     if (const auto m = negated.match(s.text); m.hasMatch()) {
-        // "is not a warehouse of books but a bridge": without its "not" the "but" joins nothing.
-        static const QRegularExpression but_after(QStringLiteral("^[^,.;:]*\\bbut\\b"));
+        // "is not a warehouse of books but a bridge", "does not make them worthless, but it should
+        // make us humble": without its "not" the "but" sets nothing against it.
+        static const QRegularExpression but_after(QStringLiteral("^[^.;:]*\\bbut\\b"));
         if (but_after.match(s.text.mid(m.capturedEnd(0))).hasMatch()) return s.text;
+        if (const auto verb = undenied_verb(s, m.captured(1).toLower(), m.capturedEnd(0)))
+            return QString(s.text).replace(m.capturedStart(0), verb->second - m.capturedStart(0), verb->first);
         return QString(s.text).replace(m.capturedStart(0), m.capturedLength(0),
                                        m.captured(1).isEmpty() ? QStringLiteral("can") : m.captured(1));
     }

@@ -68,6 +68,20 @@ const KoreanWord* held_word(const QString& lemma, WordClass wc) {
     return nullptr;
 }
 
+// Words the list gives one Korean meaning with a commoner word, as WordNet gives them one sense,
+// which still name less than that sense: what sets them apart is size or use, which neither
+// source records. A key says what the passage says, so it never swaps a word into one of them; a
+// word table, which replaces nothing, still lists them.
+//   spot     a small or exact place ("a famous spot"): no place a traveller visits, nor a region
+//            that grows food (장소 of "place")
+//   portion  a share measured out, of food, money or land: no part of an activity nor a part one
+//            plays (부분 of "part")
+//   thought  what passes through the mind: no idea that is tried, had or offered (생각 of "idea")
+bool narrower_than_its_sense(const QString& lemma, WordClass wc) {
+    static const QSet<QString> nouns = {"spot", "portion", "thought"};
+    return wc == WordClass::Noun && nouns.contains(lemma.toLower());
+}
+
 bool is_english(const QString& lemma, WordClass wc) {
     if (held_word(lemma, wc)) return true;
     const wordnet::Database* db = wordnet::Database::shared();

@@ -35,6 +35,9 @@ const std::vector<KoreanWord>& korean_words();
 // The list's word of a base form in a class (any class when `wc` is Other), nullptr when the
 // list does not hold it.
 const KoreanWord* held_word(const QString& lemma, WordClass wc = WordClass::Other);
+// Whether a word names less than the sense it shares with a commoner word (a spot is a small place,
+// a portion a share measured out): a keyed swap never takes it for that word.
+bool narrower_than_its_sense(const QString& lemma, WordClass wc);
 // Whether English has the base form in the class: WordNet or the list knows it.
 bool is_english(const QString& lemma, WordClass wc);
 

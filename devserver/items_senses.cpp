@@ -9,6 +9,7 @@
 #include "devserver/items_text.h"
 
 #include "devserver/items_lexicon.h"
+#include "devserver/items_opposites.h"
 #include "devserver/wordnet.h"
 
 #include <QHash>
@@ -184,6 +185,13 @@ bool bare_infinitive_verb(const QString& w) {
     return verbs.contains(w);
 }
 
+// Verbs of telling that name their hearer before their clause ("tell them that …"): they cannot
+// stand for a verb whose clause follows it ("says they were wrong" is never "tells they were wrong").
+bool hearer_first_verb(const QString& w) {
+    static const QSet<QString> verbs = {"tell", "inform", "remind", "assure", "convince", "persuade", "notify", "warn", "teach"};
+    return verbs.contains(w);
+}
+
 // A word a reader writes out: letters (a space, hyphen or apostrophe between them) and a vowel;
 // not an abbreviation such as "yr" or "o.k.".
 bool plain_word(const QString& x) {
@@ -274,6 +282,7 @@ QStringList synonyms_of(const wordnet::Database& db, const Synset& s, const QStr
             const QList<int> own = s.frames_of(i);
             if (std::none_of(own.begin(), own.end(), [frames](int f) { return frames->contains(f); })) continue;
             if ((frames->contains(24) || frames->contains(28)) && bare_infinitive_verb(s.words[i].lemma)) continue;
+            if (frames->contains(26) && hearer_first_verb(s.words[i].lemma)) continue;
         }
         offer.add(s, i);
     }
@@ -414,6 +423,7 @@ std::optional<LexEntry> entry_of(const QString& lemma, WordClass wc, const QSet<
     for (const QString& w : close)
         if (s.word_index(w) >= 0) e.sense_synonyms << w;
     e.synonyms = same_meaning(close, s, e.word, wc);
+    e.synonyms.removeIf([wc](const QString& w) { return narrower_than_its_sense(w, wc); });
     e.antonyms = antonyms_of(*db, s, e.word, wc);
     // An opposite verb stands in the sentence only where one of its common senses allows the way
     // the sentence uses the verb ("differ in the way" is never "equal in the way").
@@ -477,155 +487,6 @@ void mark_fixed_phrases(Sentence& s) {
     }
 }
 
-// ---- where an opposite can stand ----
-
-// A word that grades the next one ("almost entirely", "far more common", "slightly different"): the
-// opposite of the word it grades is seldom English after it ("almost partly", "far more
-// individual"). "a little", "a bit", "much", "far", "even" and "still" take a comparative, whose
-// opposite they take too ("a little shorter" → "a little longer").
-bool graded(const Sentence& s, int t) {
-    static const QSet<QString> degree = {"almost", "nearly", "virtually", "practically", "very", "so", "too", "extremely",
-                                         "really", "quite", "rather", "fairly", "somewhat", "slightly", "entirely", "completely",
-                                         "totally", "highly", "incredibly", "truly", "most", "least"};
-    static const QSet<QString> comparative = {"little", "bit", "much", "far", "even", "still", "slightly", "somewhat", "lot"};
-    if (t == 0) return false;
-    const QString& before = s.tokens[t - 1].lower;
-    const bool compared = s.tokens[t].tag == QLatin1String("JJR") || s.tokens[t].tag == QLatin1String("RBR");
-    if (compared) return !comparative.contains(before) && degree.contains(before);
-    if (degree.contains(before)) return true;
-    // "far more common", "much less likely": the word after a graded "more" or "less".
-    if ((before == QLatin1String("more") || before == QLatin1String("less")) && t >= 2)
-        return comparative.contains(s.tokens[t - 2].lower) || degree.contains(s.tokens[t - 2].lower);
-    // "a little", "a bit" before a word that is no comparative.
-    return before == QLatin1String("little") || before == QLatin1String("bit");
-}
-
-// The kind of an adverb that says how often or how much: an opposite must be of the same kind
-// ("usually" → "rarely", never "remarkably").
-enum class AdverbKind { Frequency, Degree, Other };
-AdverbKind adverb_kind(const QString& w) {
-    static const QSet<QString> frequency = {"always", "usually", "often", "frequently", "sometimes", "occasionally", "rarely",
-                                            "seldom", "never", "generally", "normally", "commonly", "typically", "regularly",
-                                            "constantly", "hardly ever", "ever", "repeatedly"};
-    static const QSet<QString> degree = {"entirely", "completely", "totally", "fully", "wholly", "partly", "partially", "slightly",
-                                         "barely", "hardly", "largely", "mostly", "highly", "greatly", "strongly", "weakly",
-                                         "somewhat", "utterly", "perfectly", "scarcely", "considerably", "deeply"};
-    if (frequency.contains(w)) return AdverbKind::Frequency;
-    if (degree.contains(w)) return AdverbKind::Degree;
-    return AdverbKind::Other;
-}
-
-// An adjective after a measure ("twenty meters tall", "a meter long", "ten years old"): the measure
-// belongs to the word, and its opposite takes none ("twenty meters short").
-bool measured(const Sentence& s, int t) {
-    if (t < 2 || !s.tokens[t].tag.startsWith(QLatin1String("JJ")) || !s.tokens[t - 1].tag.startsWith(QLatin1String("NN"))) return false;
-    const Token& count = s.tokens[t - 2];
-    return count.tag == QLatin1String("CD") || count.lower == QLatin1String("a") || count.lower == QLatin1String("an");
-}
-
-// An adjective where the tagger's reading is in doubt ("gathers/NNS sound/JJ toward its ears"): one
-// that stands before no noun and after no verb that takes an adjective ("is", "seems", "grew")
-// names a thing, or completes an object ("make its flight almost silent"), where its opposite seldom reads.
-bool doubtful_adjective(const Sentence& s, int t) {
-    static const QSet<QString> linking = {"be", "seem", "become", "look", "feel", "remain", "stay", "get", "grow", "turn", "appear",
-                                          "sound", "keep", "prove", "taste", "smell", "go", "come"};
-    if (s.tokens[t].tag != QLatin1String("JJ")) return false;
-    for (int i = t + 1; i < s.tokens.size() && i <= t + 3; ++i) {
-        const QString& tag = s.tokens[i].tag;
-        if (tag.startsWith(QLatin1String("NN"))) return false;
-        if (!tag.startsWith(QLatin1String("JJ")) && tag != QLatin1String("CC") && tag != QLatin1String(",")) break;
-    }
-    int back = t - 1;
-    while (back >= 0 && (s.tokens[back].tag.startsWith(QLatin1String("RB")) || s.tokens[back].tag == QLatin1String("CC") ||
-                         s.tokens[back].tag.startsWith(QLatin1String("JJ")) || s.tokens[back].text == QLatin1String(",")))
-        --back;
-    if (back < 0) return false;
-    const Token& before = s.tokens[back];
-    return (before.tag.startsWith(QLatin1String("NN")) || before.tag.startsWith(QLatin1String("VB"))) && !linking.contains(before.lemma.toLower());
-}
-
-// Whether the clause of the token at `t` denies already: an opposite that denies ("rarely", "never")
-// would deny it twice ("rarely cannot be rushed").
-bool clause_denies(const Sentence& s, int t) {
-    auto edge = [&s](int i) { return s.tokens[i].text == QLatin1String(",") || s.tokens[i].text == QLatin1String(";") ||
-                                     s.tokens[i].tag == QLatin1String("CC"); };
-    int first = t, last = t;
-    while (first > 0 && !edge(first - 1)) --first;
-    while (last + 1 < s.tokens.size() && !edge(last + 1)) ++last;
-    for (int i = first; i <= last; ++i)
-        if (i != t && denies(s, i)) return true;
-    return false;
-}
-
-bool denying_word(const QString& w) {
-    static const QSet<QString> words = {"never", "rarely", "seldom", "hardly", "barely", "scarcely", "no", "none", "nothing", "nobody",
-                                        "nowhere", "neither", "little", "few"};
-    return words.contains(w);
-}
-
-// The lexicographer files of the verbs a person does (of thinking, speaking and feeling): with a thing for its subject such a verb is used as "make possible" is ("this allows it
-// to find"), and the opposite of its own sense ("forbid") is a person's doing again.
-const QSet<int> kPersonsDoing = {31, 32, 37};
-
-// Whether the subject of the verb at `t` is a thing: a pronoun that stands for one ("this", "it")
-// or a noun whose commonest sense is no person; false where it may be a person.
-bool thing_subject(const Sentence& s, int t) {
-    int i = t - 1;
-    while (i >= 0 && (s.tokens[i].tag.startsWith(QLatin1String("RB")) || s.tokens[i].tag == QLatin1String("MD"))) --i;
-    if (i < 0) return false;
-    const Token& head = s.tokens[i];
-    static const QSet<QString> things = {"this", "that", "it", "which", "these", "those"};
-    if (things.contains(head.lower)) return true;
-    if (!head.tag.startsWith(QLatin1String("NN")) || head.tag.startsWith(QLatin1String("NNP"))) return false;
-    return person_object(s.tokens, i, i) == 0;
-}
-
-// An adjective with a gerund after it ("busy building", "worth seeing"): the gerund is its
-// complement, and its opposite seldom takes one ("idle building").
-bool gerund_complement(const Sentence& s, int t) {
-    return s.tokens[t].tag.startsWith(QLatin1String("JJ")) && t + 1 < s.tokens.size() && s.tokens[t + 1].tag == QLatin1String("VBG");
-}
-
-// A verb whose manner is compared after it ("sleep less well", "sleep better", "wake more
-// easily"): the comparison is the fact a reader weighs, and the opposite verb seldom takes the
-// same manner ("wake less well").
-bool manner_compared(const Sentence& s, int t) {
-    if (!s.tokens[t].tag.startsWith(QLatin1String("VB"))) return false;
-    const int n = static_cast<int>(s.tokens.size());
-    int i = t + 1;
-    if (i < n && s.tokens[i].tag == QLatin1String("RBR")) return true;
-    if (i + 1 < n && (s.tokens[i].lower == QLatin1String("less") || s.tokens[i].lower == QLatin1String("more")))
-        return s.tokens[i + 1].tag.startsWith(QLatin1String("RB"));
-    return false;
-}
-
-// The opposites of the word at `t` that its sentence can take in its place.
-QStringList opposites_in_place(const Sentence& s, int t, const LexEntry& e) {
-    if (graded(s, t) || measured(s, t) || doubtful_adjective(s, t) || gerund_complement(s, t) || manner_compared(s, t)) return {};
-    QStringList out = e.antonyms;
-    const Token& tok = s.tokens[t];
-    const AdverbKind kind = tok.tag.startsWith(QLatin1String("RB")) ? adverb_kind(tok.lower) : AdverbKind::Other;
-    if (kind != AdverbKind::Other) out.removeIf([kind](const QString& x) { return adverb_kind(x) != kind; });
-    if (clause_denies(s, t)) out.removeIf([](const QString& x) { return denying_word(x); });
-    if (e.word_class == WordClass::Verb) {
-        int back = t - 1;
-        while (back >= 0 && s.tokens[back].tag.startsWith(QLatin1String("RB"))) --back;
-        const bool passive = tok.tag == QLatin1String("VBN") && back >= 0 && s.tokens[back].lemma.toLower() == QLatin1String("be");
-        const bool phrase_after = t + 1 < s.tokens.size() && (s.tokens[t + 1].tag == QLatin1String("IN") || s.tokens[t + 1].tag == QLatin1String("TO")) &&
-                                  s.tokens[t + 1].lower != QLatin1String("by");
-        // A passive with its own preposition ("tied to one another") takes no opposite that undoes the
-        // doing ("unlaced to one another"): such a verb takes another preposition, or none.
-        static const QRegularExpression undoing(QStringLiteral("^(un|dis)"));
-        if (passive && phrase_after) out.removeIf([](const QString& x) { return undoing.match(x).hasMatch(); });
-        if (!passive && thing_subject(s, t) && kPersonsDoing.contains(e.lex_file)) return {};
-        // A phrasal opposite before the verb's object ("enter the sea" → "go out the sea") wants a
-        // preposition the sentence does not have.
-        if (!passive && t + 1 < s.tokens.size() && np_start(s.tokens[t + 1]))
-            out.removeIf([](const QString& x) { return x.contains(QLatin1Char(' ')); });
-    }
-    return out;
-}
-
 // An adjective before its noun in a sense WordNet gives as a satellite, a shade of a central
 // adjective ("entire" of "whole"): the words of such a sense go with different nouns ("an entire
 // landscape", "a total failure", "full attention"), which WordNet does not record, so the
@@ -640,6 +501,40 @@ bool satellite_before_noun(const Sentence& s, int t, const LexEntry& e) {
     const wordnet::Database* db = wordnet::Database::shared();
     const auto sense = db ? db->synset(Pos::Adjective, e.sense_offset) : std::nullopt;
     return sense && sense->satellite;
+}
+
+// A participle before its noun ("complaints about blocked pavements", "the setting sun") is used as
+// an adjective, whose sense the verb's frames do not tell ("block" as "be unable to remember").
+bool participle_before_noun(const Sentence& s, int t) {
+    const Token& k = s.tokens[t];
+    if ((k.tag != QLatin1String("VBN") && k.tag != QLatin1String("VBG")) || t + 1 >= s.tokens.size() ||
+        !s.tokens[t + 1].tag.startsWith(QLatin1String("NN")))
+        return false;
+    if (t == 0) return true;
+    const QString& before = s.tokens[t - 1].tag;
+    return tag_in(s.tokens[t - 1], {"DT", "IN", "PRP$", "CC", ",", "POS"}) || before.startsWith(QLatin1String("JJ"));
+}
+
+// A noun written with a capital inside its sentence is a name ("the Earth's magnetic field"),
+// however the tagger reads it: it keeps its word ("the Globe's") and takes no opposite.
+bool named_inside(const Sentence& s, int t) {
+    if (t == 0 || s.tokens[t].text.isEmpty() || !s.tokens[t].text.front().isUpper()) return false;
+    static const QSet<QString> openers = {"\"", "“", "‘", "'", ":", "("};
+    return !openers.contains(s.tokens[t - 1].text);
+}
+
+// A verb with its object and the state it leaves the object in ("keeps the brain active", "made it
+// possible"): WordNet gives the frame to every word of the sense, but few of them take the state
+// after their object ("maintains the brain active"), so the verb keeps its word.
+bool object_complement(const Sentence& s, int t) {
+    const int n = static_cast<int>(s.tokens.size());
+    if (!s.tokens[t].tag.startsWith(QLatin1String("VB"))) return false;
+    for (int i = t + 1; i < n && tag_in(s.tokens[i], {"DT", "PRP$", "PRP", "JJ", "CD", "NN", "NNS", "POS"}); ++i) {
+        const bool after_object = noun_tag(s.tokens[i - 1]) || s.tokens[i - 1].tag == QLatin1String("PRP");
+        const bool ends = i + 1 >= n || !(noun_tag(s.tokens[i + 1]) || s.tokens[i + 1].tag.startsWith(QLatin1String("JJ")));
+        if (s.tokens[i].tag == QLatin1String("JJ") && i > t + 1 && after_object && ends) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -744,6 +639,11 @@ void read_senses(Sentence& s) {
     for (int t = 0; t < s.tokens.size(); ++t) {
         Token& tok = s.tokens[t];
         if (!tok.is_content() || tok.pos == QLatin1String("PROPN")) continue;
+        // A comparative the tagger reads as a plain adjective ("to warmer/JJ lands"): its opposite
+        // takes its form ("cooler lands", never "cool lands").
+        if (tok.tag == QLatin1String("JJ") && tok.lower != tok.lemma.toLower() &&
+            inflected(tok.lemma.toLower(), Form::Comparative, WordClass::Adjective) == tok.lower)
+            tok.tag = QStringLiteral("JJR");
         const WordClass wc = word_class_of(tok.pos);
         QSet<int> frames;
         if (wc == WordClass::Verb) frames = frames_of_use(s, t);
@@ -751,11 +651,13 @@ void read_senses(Sentence& s) {
         auto entry = entry_of(tok.lemma, wc, wc == WordClass::Verb && !verb_use_unclear ? &frames : nullptr, neighbours(s, t));
         if (!entry) continue;
         // A hyphened word is used as its parts say ("the so-called safety bicycle" is no questionable one).
-        if (verb_use_unclear || tok.text.contains(QLatin1Char('-'))) entry->sure = false;
+        if (verb_use_unclear || tok.text.contains(QLatin1Char('-')) || participle_before_noun(s, t)) entry->sure = false;
         entry->antonyms = opposites_in_place(s, t, *entry);
         // Its opposites come through its central adjective ("entire" → "whole" → "fractional"), and
         // go with other nouns no more than its synonyms do ("a fractional landscape").
         if (satellite_before_noun(s, t, *entry)) entry->synonyms.clear(), entry->antonyms.clear();
+        if (wc == WordClass::Noun && named_inside(s, t)) entry->synonyms.clear(), entry->antonyms.clear();
+        if (wc == WordClass::Verb && object_complement(s, t)) entry->synonyms.clear();
         tok.entry = std::make_shared<const LexEntry>(std::move(*entry));
     }
 }

@@ -79,6 +79,10 @@ QString with_less_detail(const Sentence& s) {
             // … but not half of a phrase: "now and then", "now that", "even though", "even if", "even so".
             static const QSet<QString> joined = {"and", "that", "though", "if", "so", "then"};
             if (i + 1 < s.tokens.size() && joined.contains(s.tokens[i + 1].lower)) continue;
+            // … nor the adverb a comparison weighs: "repair a friendship more quickly than anything
+            // else" is not "more than anything else".
+            static const QSet<QString> comparing = {"more", "less", "as", "so", "too", "most", "least"};
+            if (comparing.contains(s.tokens[i - 1].lower)) continue;
             cut[i] = QString();
         }
     static const QSet<QString> places = {"in", "on", "at", "during", "within", "across", "over", "throughout"};

@@ -5,6 +5,7 @@
 // are those of the passages of this folder and some written for this test.
 #include "items_support.h"
 #include "later_passages.h"
+#include "third_passages.h"
 
 #include "devserver/items_builders.h"
 #include "devserver/items_text.h"
@@ -81,6 +82,22 @@ TEST(SwapEnglish, ASwapKeepsTheSenseItsWordHasInItsSentence) {
         {"She is a careful driver who always checks the mirrors before turning.", "careful", "detailed"},
         {"Honestly, I did not expect the final exam to be so easy.", "honestly", "frankly"},
         {"Our neighbour has a slow old dog that sleeps in the sun all day.", "slow", "lazy"},
+        // The list gives these one meaning with the passage's word, but they name something narrower
+        // than its sense: a spot is a small place, a portion a share measured out, a thought what
+        // passes through the mind (no plan that is tried).
+        {"Many tourists believe that a good holiday means seeing as many famous places as possible.", "places", "spots"},
+        {"The value of a journey is measured not by the number of places we visit but by how deeply we see them.", "places", "spots"},
+        {"The same forces that destroy a landscape can also make it one of the richest places to grow food.", "places", "spots"},
+        {"In addition, a good apology often leads the other person to admit their own part in the problem.", "part", "portion"},
+        {"People often assume that the hardest part of learning to swim is moving the arms and legs correctly.", "part", "portion"},
+        {"In 1956, an American trucking businessman named Malcom McLean tried a different idea.", "idea", "thought"},
+        // A name keeps its word: "the Earth" is no "Globe".
+        {"On cloudy nights, they can also sense the Earth's magnetic field and follow it like a compass.", "Earth's", "globe's"},
+        // A verb with its object and the object's state after it ("keeps the brain active"): WordNet
+        // gives the frame to every word of the sense, but "maintain" takes no such complement.
+        {"Some researchers even think that using two languages keeps the brain active in old age.", "keeps", "maintains"},
+        // A verb of telling names its hearer before its clause: "someone tells they were wrong" is no English.
+        {"Once someone says they were wrong, the other person no longer has to defend themselves.", "says", "tells"},
     };
     for (const Case& c : never)
         for (const QString& r : restatements(QString::fromLatin1(c.sentence))) {
@@ -162,6 +179,14 @@ TEST(SwapEnglish, AFactIsTurnedIntoAClaimAReaderCanWeigh) {
         // "not … but …" without its "not" joins nothing.
         {"For these visitors, a library is not a warehouse of books but a bridge to the rest of the community.",
          "For these visitors, a library is not a warehouse of books but a bridge to the rest of the community."},
+        // "no longer" however the tagger reads "longer" ("some longer" is no English).
+        {"Once someone says they were wrong, the other person no longer has to defend themselves.",
+         "Once someone says they were wrong, the other person still has to defend themselves."},
+        // A denial taken back leaves no "did" before its verb ("people who did like tea").
+        {"She added coffee for people who did not like tea, then cakes, sandwiches and finally a full lunch menu.",
+         "She added coffee for people who liked tea, then cakes, sandwiches and finally a full lunch menu."},
+        {"They also tend to be better at switching between tasks and at ignoring things that do not matter.",
+         "They also tend to be better at switching between tasks and at ignoring things that matter."},
         // A clause with none of these is still denied on its verb.
         {"Many desert plants have also found clever ways to survive.", "Many desert plants have not found clever ways to survive."},
     };
@@ -188,6 +213,28 @@ TEST(SwapEnglish, AnOppositeStandsOnlyWhereATeacherWouldWriteIt) {
         // A verb whose manner is compared after it: "wake less well", "wake better".
         {"Even people sleep less well when light from outside enters their bedrooms.", "wake less well"},
         {"My grandfather sleeps better in the mountains than in the noisy city.", "wakes better"},
+        // An adjective with its complement after it: the opposite does not take it ("feel dangerous to
+        // fail"; "it is false that" for a granted fact).
+        {"The lesson of his choir is that people grow braver when they feel safe to fail.", "dangerous to fail"},
+        {"It is true that fewer people visit libraries simply to borrow novels or look up dates.", "false that"},
+        // An equal comparison: "as simple as" says "no more than", "as complex as" nothing.
+        {"The answer is often as simple as the number of trees along them.", "as complex as"},
+        // A verb with the place its object goes to or from after it: the opposite does not go there
+        // ("hold … into the air", "gathers its roots just under the surface", "lowered … onto a ship").
+        {"Its broad leaves release large amounts of moisture into the air on warm days.", "hold large amounts"},
+        {"A cactus, by contrast, spreads its roots just under the surface to catch rain the moment it falls.", "gathers its roots"},
+        {"He put goods into steel boxes of the same size that could be lifted straight from a truck onto a ship.", "lowered straight"},
+        {"It also releases water through its leaves, and this water takes heat from the air as it dries.", "holds water"},
+        {"Honey begins as nectar, a thin sugary liquid that flowers produce to attract insects.", "ends as nectar"},
+        // A verb with how long it lasts after its object: "preceded such children for longer" is no English.
+        {"Studies that followed such children for longer tell a different story.", "preceded"},
+        // A participle before its noun is no verb of a sure sense: "blocked pavements" are no
+        // "remembered" ones.
+        {"Within months, complaints about blocked pavements fell by more than half in several cities.", "remembered"},
+        // Two adjectives that go together before their noun: one turned breaks the pair ("fast, hard work").
+        {"Before the 1950s, loading a ship was slow, hard work.", "fast, hard"},
+        // An adjective under "no": "no stale decision" says nothing a reader weighs.
+        {"Habits work because they need no fresh decision each time.", "stale"},
     };
     for (const Case& c : cases)
         for (const QString& t : turnings(QString::fromLatin1(c.sentence))) {
@@ -199,6 +246,50 @@ TEST(SwapEnglish, AnOppositeStandsOnlyWhereATeacherWouldWriteIt) {
     EXPECT_TRUE(std::any_of(shorter.begin(), shorter.end(), [](const QString& t) { return t.contains(QLatin1String("a little longer")); }));
     const QSet<QString> dangerous = turnings(QStringLiteral("Living near a volcano is dangerous, yet for many families the harvest is worth the risk."));
     EXPECT_TRUE(std::any_of(dangerous.begin(), dangerous.end(), [](const QString& t) { return t.contains(QLatin1String("is safe")); }));
+    struct Still {
+        const char* sentence;
+        const char* turned;  // an opposite a teacher writes, which the rules above must leave
+    };
+    const Still still[] = {
+        {"Its broad leaves release large amounts of moisture into the air on warm days.", "Its narrow leaves"},
+        {"Its broad leaves release large amounts of moisture into the air on warm days.", "on cool days"},
+        {"A tree cools the air around it in two ways.", "A tree heats the air"},
+        {"Slowly, the quiet singers began to lift their voices.", "lower their voices"},
+        {"The key to changing how people behave is often to make the right choice the easy one.", "the difficult one"},
+        {"Drinking a glass of water before each meal is easier to keep up than a strict diet that lasts two weeks.", "harder to keep up"},
+        // A comparative the tagger reads as a plain adjective keeps its form: "cooler lands", never "cool lands".
+        {"Every autumn, millions of small songbirds fly thousands of kilometres to warmer lands, mostly at night.", "to cooler lands"},
+    };
+    for (const Still& c : still) {
+        const QSet<QString> made = turnings(QString::fromLatin1(c.sentence));
+        EXPECT_TRUE(std::any_of(made.begin(), made.end(), [&c](const QString& t) { return t.contains(QLatin1String(c.turned)); }))
+            << c.sentence << " → " << c.turned;
+    }
+}
+
+TEST(SwapEnglish, AStatementWithLessDetailKeepsWhatItCompares) {
+    struct Case {
+        const char* sentence;
+        const char* kept;  // what the statement still says
+        const char* cut;   // the detail it may leave out, empty where none
+    };
+    const Case cases[] = {
+        // The adverb a comparison weighs is no detail: "more than almost anything else" says another thing.
+        {"A sincere apology can repair a friendship more quickly than almost anything else.", "more quickly than", ""},
+        {"The second group learned the new words as quickly as the first.", "as quickly as", ""},
+        // An adverb of manner alone is.
+        {"Loading times fell from days to hours, and the cost of shipping goods dropped sharply.", "goods dropped", "sharply"},
+        {"Rain and roots slowly break the ash down into dark, fertile soil.", "Rain and roots break", "slowly"},
+    };
+    for (const Case& c : cases) {
+        const dev::items::Text text(QString::fromLatin1(c.sentence));
+        ASSERT_EQ(text.sentence_count(), 1) << c.sentence;
+        const QString less = dev::items::with_less_detail(text.sentences()[0]);
+        EXPECT_TRUE(less.contains(QLatin1String(c.kept))) << less.toStdString();
+        if (*c.cut) {
+            EXPECT_FALSE(less.contains(QLatin1String(c.cut))) << less.toStdString();
+        }
+    }
 }
 
 TEST(SwapEnglish, APronounInAChoiceNamesWhatItStandsFor) {
@@ -288,22 +379,42 @@ QString pronoun_fault(const QString& line) {
 
 }  // namespace
 
-TEST(SwapEnglish, TheLaterPassagesItemsHoldNoWrongSwapNoDenialOfOnlyOrAComparisonAndNoPronounNamingNothing) {
-    ASSERT_NE(dev::wordnet::Database::shared(), nullptr);
+namespace {
+
+// A denial taken back that leaves its "do" before the verb ("people who did like tea"): the
+// passage's "did not like" stated "did like".
+bool emphatic_do_left(const QString& line, const QString& source) {
+    static const QRegularExpression done(QStringLiteral("\\b(do|does|did) (?!not\\b)([a-z]+)\\b"));
+    for (auto it = done.globalMatch(line.toLower()); it.hasNext();) {
+        const auto m = it.next();
+        if (source.toLower().contains(m.captured(1) + QStringLiteral(" not ") + m.captured(2))) return true;
+    }
+    return false;
+}
+
+// Every main-point, inference, fact, blank and word-meaning item of a set of passages, two variants,
+// with the editor's extra choices, read for a swap of another sense, a denial beside "only", "just"
+// or "even", a denied comparison, a pronoun naming nothing and a denial taken back into no English.
+int read_the_items(const std::vector<const test::later_passages::Passage*>& passages) {
     // Swaps a teacher reads as another sense or as no English: the passage's word and the swapped one.
     const std::vector<std::pair<QString, QString>> wrong_swaps = {
-        {"entire", "total"}, {"short", "brief"}, {"shorter", "briefer"}, {"job", "business"}, {"large", "great"},
-        {"slow", "lazy"},    {"slowly", "lazily"}, {"careful", "detailed"}, {"honestly", "frankly"}};
+        {"entire", "total"},   {"short", "brief"},     {"shorter", "briefer"},   {"job", "business"},      {"large", "great"},
+        {"slow", "lazy"},      {"slowly", "lazily"},   {"careful", "detailed"},  {"honestly", "frankly"},  {"places", "spots"},
+        {"place", "spot"},     {"part", "portion"},    {"idea", "thought"},      {"earth's", "globe's"},   {"keeps", "maintains"},
+        {"says", "tells"}};
     static const QRegularExpression focus(QStringLiteral("\\b(?:only|just|even)\\b"));
     static const QRegularExpression compared(QStringLiteral("\\b(?:more|less|\\w{3,}er) [^,;:]*\\bthan\\b"));
     static const QRegularExpression statement(QStringLiteral("^\\(\\d\\) (.+) ❮ T / F ❯"), QRegularExpression::MultilineOption);
-    static const QRegularExpression korean_frame(QStringLiteral("^‘(.*)’라는 것이 필자의 주장이다\\.$"));
+    // The English a line quotes in a Korean frame ("‘…’라는 것이 필자의 주장이다.", "ⓔ: ‘…’로 바꾸어 쓸 수 있다.").
+    static const QRegularExpression korean_frame(QStringLiteral("^(?:[ⓐ-ⓔ]: |필자는 )?‘([^’]*)’"));
+    static const QRegularExpression some_longer(QStringLiteral("\\bsome longer\\b"));
     int read = 0;
-    for (const auto* p : test::later_passages::kAll) {
+    for (const auto* p : passages) {
         const dev::items::Text text(p->text);
         const QStringList passage_words = words_of(p->text);
         for (const char* type : {"요지_Normal", "주제_Normal", "제목_Normal", "추론_Normal", "추론_Hard", "추론불가_Normal", "추론불가_Hard",
-                                 "내용일치_Normal", "내용일치_Hard", "빈칸추론_Normal", "빈칸추론_Hard", "요약_Normal"})
+                                 "내용일치_Normal", "내용일치_Hard", "내용일치(한)_Normal", "내용일치(한)_Hard", "밑줄의미_Normal",
+                                 "빈칸추론_Normal", "빈칸추론_Hard", "요약_Normal"})
             for (int variant = 0; variant < 2; ++variant) {
                 const QString made = test::items::item(QString::fromUtf8(type), p->text, nlohmann::ordered_json::array(), variant);
                 // The editor's extra choices of the first issue, for the types the editor offers them for.
@@ -319,10 +430,12 @@ TEST(SwapEnglish, TheLaterPassagesItemsHoldNoWrongSwapNoDenialOfOnlyOrACompariso
                 for (auto it = statement.globalMatch(made); it.hasNext();) lines << it.next().captured(1);
                 for (const QString& l : memo.split(QLatin1Char('\n')))
                     if (l.startsWith(QStringLiteral("- "))) lines << l.mid(2);
-                const bool main_point = QString::fromUtf8(type).startsWith(QStringLiteral("요지")) ||
-                                        QString::fromUtf8(type).startsWith(QStringLiteral("주제")) ||
-                                        QString::fromUtf8(type).startsWith(QStringLiteral("제목"));
+                const QString kind = QString::fromUtf8(type);
+                const bool main_point = kind.startsWith(QStringLiteral("요지")) || kind.startsWith(QStringLiteral("주제")) ||
+                                        kind.startsWith(QStringLiteral("제목"));
                 for (QString line : lines) {
+                    // The word-meaning item's "‘famous’는 ‘유명한’이라는 뜻으로" quotes no statement.
+                    if (kind.startsWith(QStringLiteral("밑줄의미")) && !line.contains(QStringLiteral("바꾸어"))) continue;
                     if (const auto m = korean_frame.match(line); m.hasMatch()) line = m.captured(1);
                     const QStringList said = words_of(line);
                     for (const auto& [own, wrong] : wrong_swaps)
@@ -334,9 +447,10 @@ TEST(SwapEnglish, TheLaterPassagesItemsHoldNoWrongSwapNoDenialOfOnlyOrACompariso
                             EXPECT_FALSE(piece.contains(focus)) << line.toStdString() << ": a denial beside only, just or even";
                             EXPECT_FALSE(piece.contains(compared)) << line.toStdString() << ": a denied comparison";
                         }
+                    EXPECT_FALSE(line.toLower().contains(some_longer) && !source.toLower().contains(some_longer)) << line.toStdString();
+                    EXPECT_FALSE(emphatic_do_left(line, source)) << line.toStdString() << ": a denial taken back leaves its \"do\"";
                     // A title, topic, point or statement names what its pronouns stand for.
-                    if (main_point || QString::fromUtf8(type).startsWith(QStringLiteral("추론")) ||
-                        QString::fromUtf8(type).startsWith(QStringLiteral("내용일치"))) {
+                    if (main_point || kind.startsWith(QStringLiteral("추론")) || kind.startsWith(QStringLiteral("내용일치"))) {
                         const QString fault = pronoun_fault(line);
                         EXPECT_TRUE(fault.isEmpty()) << line.toStdString() << ": \"" << fault.toStdString() << "\" names nothing";
                     }
@@ -344,5 +458,17 @@ TEST(SwapEnglish, TheLaterPassagesItemsHoldNoWrongSwapNoDenialOfOnlyOrACompariso
                 }
             }
     }
-    EXPECT_GT(read, 1000);
+    return read;
+}
+
+}  // namespace
+
+TEST(SwapEnglish, TheLaterPassagesItemsHoldNoWrongSwapNoDenialOfOnlyOrAComparisonAndNoPronounNamingNothing) {
+    ASSERT_NE(dev::wordnet::Database::shared(), nullptr);
+    EXPECT_GT(read_the_items(test::later_passages::kAll), 1000);
+}
+
+TEST(SwapEnglish, TheThirdPassagesItemsHoldNoWrongSwapNoDenialOfOnlyOrAComparisonAndNoPronounNamingNothing) {
+    ASSERT_NE(dev::wordnet::Database::shared(), nullptr);
+    EXPECT_GT(read_the_items(test::third_passages::kAll), 1000);
 }
