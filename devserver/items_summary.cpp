@@ -146,6 +146,8 @@ QString build_요약(const ItemContext& c) {
         for (const auto& [token, text] : claim_cut(s).replacements) rep.emplace(token, text);
         static const QRegularExpression gap(QStringLiteral(" +(?=[ .,;!?])"));
         summary = capitalized(claim_of(with_replacements(s, rep).simplified().remove(gap))) + QLatin1Char('.');
+        // Its pronouns named where the passage names them ("along city streets", never "along them").
+        summary = standing_alone(c.text, t, summary, true).value_or(summary);
         for (const WordSlot& k : {a, b}) {
             const Token& tok = token_of(c.text, k);
             const QString opposite = k.entry ? replacement_for(c.text, k, k.entry->antonyms) : QString();
