@@ -65,6 +65,54 @@ QStringList with_its_verb(const QStringList& head, const QStringList& rest) {
     return head;
 }
 
+// Whether a cut after the first `n` of a clause's tokens keeps whole what the clause says as one:
+// no "not A but B" nor "A rather than B" without its second half ("measured not by the number of
+// places", with "but by how deeply we see them" cut), no modal, adverb or "not" without the verb
+// after it ("what they cannot" of "what they cannot yet play"), no noun cut from the one joined to
+// it ("the arms" of "the arms and legs"), no particle from the phrase that completes it ("comes
+// back" of "comes back with clearer memories"), no verb from a phrase of place with no article
+// ("spend a week" of "spend a week in port"), no reason nor infinitive cut from what it completes.
+bool cut_keeps_its_group(const QList<Token>& tokens, int n) {
+    if (n <= 0 || n >= tokens.size()) return true;
+    bool denied = false, but = false;
+    for (int i = 0; i < n; ++i) {
+        denied = denied || tokens[i].lower == QLatin1String("not") || tokens[i].lower == QLatin1String("n't");
+        but = but || tokens[i].lower == QLatin1String("but");
+    }
+    for (int i = n; i < tokens.size() && denied && !but; ++i)
+        if (tokens[i].lower == QLatin1String("but")) return false;
+    if (tokens[n].lower == QLatin1String("rather") && n + 1 < tokens.size() && tokens[n + 1].lower == QLatin1String("than")) return false;
+    // A reason is what the sentence explains ("is able to cross a continent because it can find its
+    // direction in several different ways"), an infinitive what its verb or adjective needs ("is
+    // able to cross").
+    if (tokens[n].lower == QLatin1String("because")) return false;
+    if (tokens[n].tag == QLatin1String("TO") && n + 1 < tokens.size() && tokens[n + 1].tag == QLatin1String("VB")) return false;
+    const Token& last = tokens[n - 1];
+    int next = n;
+    while (next < tokens.size() && tokens[next].tag.startsWith(QLatin1String("RB"))) ++next;
+    const bool verb_next = next < tokens.size() && (tokens[next].tag.startsWith(QLatin1String("VB")) || tokens[next].tag == QLatin1String("MD"));
+    const bool leads_to_verb = last.tag == QLatin1String("MD") || last.tag.startsWith(QLatin1String("RB")) || last.tag == QLatin1String("TO") ||
+                               last.lower == QLatin1String("not");
+    if (leads_to_verb && verb_next) return false;
+    const Token& after = tokens[n];
+    if (last.tag.startsWith(QLatin1String("NN")) && after.tag == QLatin1String("CC") && n + 1 < tokens.size() &&
+        (tokens[n + 1].tag.startsWith(QLatin1String("NN")) || tokens[n + 1].tag.startsWith(QLatin1String("JJ")))) {
+        bool clause_after = false;
+        for (int i = n + 1; i < tokens.size() && tokens[i].text != QLatin1String(","); ++i)
+            clause_after = clause_after || tokens[i].tag == QLatin1String("VBZ") || tokens[i].tag == QLatin1String("VBP") ||
+                           tokens[i].tag == QLatin1String("VBD") || tokens[i].tag == QLatin1String("MD");
+        if (!clause_after) return false;
+    }
+    static const QSet<QString> particles = {"back", "up", "out", "down", "off", "away", "on", "in"};
+    if ((last.tag == QLatin1String("RP") || (last.tag.startsWith(QLatin1String("RB")) && particles.contains(last.lower))) && n >= 2 &&
+        tokens[n - 2].tag.startsWith(QLatin1String("VB")) && after.tag == QLatin1String("IN"))
+        return false;
+    static const QSet<QString> places = {"in", "at", "on"};
+    if (places.contains(after.lower) && n + 2 < tokens.size() && tokens[n + 1].tag == QLatin1String("NN") && !tokens[n + 2].is_word())
+        return false;
+    return true;
+}
+
 // Whether the first words of a clause, cut before the rest (`tokens` are the whole clause's, the
 // head its first `length` characters), read as a clause of their own: a main verb, not only the
 // verb of a clause after "who", "which", "that" or "after" ("people who were shown a photo"), and
@@ -93,10 +141,14 @@ bool whole_head(const QList<Token>& tokens, int length, bool at_comma) {
             if (finite(j)) return true;
         return false;
     };
-    bool main = false, opened = false;
+    // A clause after a noun with no comma before it goes on over the verbs of its own list ("a
+    // student who plays a passage slowly, stops at every mistake and tries again is …").
+    bool main = false, opened = false, in_list = false;
     for (int i = 0; i < n; ++i) {
         if (opens_clause(i)) {
             opened = true;
+            const bool relative = tokens[i].tag == QLatin1String("WP") || tokens[i].tag == QLatin1String("WDT") || tokens[i].lower == QLatin1String("that");
+            in_list = relative && i > 0 && tokens[i - 1].text != QLatin1String(",");
             continue;
         }
         if (!finite(i)) continue;
@@ -104,10 +156,15 @@ bool whole_head(const QList<Token>& tokens, int length, bool at_comma) {
             opened = false;
             continue;
         }
+        int before = i - 1;
+        while (before > 0 && tokens[before].tag.startsWith(QLatin1String("RB"))) --before;
+        if (in_list && before > 0 && (tokens[before].text == QLatin1String(",") || tokens[before].tag == QLatin1String("CC"))) continue;
+        in_list = false;
         main = true;
     }
     // … and every clause opened has its verb ("believe that children", "than about how closely").
     if (!main || opened) return false;
+    if (!cut_keeps_its_group(tokens, n)) return false;
     const Token& last = tokens[n - 1];
     static const QSet<QString> open_ends = {"IN", "TO", "DT", "CC", "PRP$", "MD", "WDT", "WP", "WRB", "RP", "POS", "EX", "PDT"};
     if (open_ends.contains(last.tag) || (!at_comma && last.tag.startsWith(QLatin1String("VB")))) return false;
@@ -138,7 +195,7 @@ bool whole_head(const QList<Token>& tokens, int length, bool at_comma) {
     return as_count % 2 == 0 || !rest_has(QStringLiteral("as"));
 }
 
-// A long clause cut where a topic or title would end: before "rather than", "because", … , where
+// A long clause cut where a topic or title would end: before "while", "unless", a comma, … , where
 // the words kept read as a clause of their own; the whole clause where no cut does.
 QString shortened(const QString& whole, int max_words) {
     const QString clause = whole.simplified();
@@ -178,7 +235,7 @@ QString shortened(const QString& whole, int max_words) {
         return clause;
     };
     static const QRegularExpression cut(
-        QStringLiteral(",| rather than | because | while | unless | although | so that | when | if | and "));
+        QStringLiteral(",| while | unless | although | so that | when | if | and "));
     // A whole clause a few words over the limit reads better than the limit's cut inside a
     // phrase ("… is the best" of "… is the best way to remember a lecture").
     QString over;
@@ -224,7 +281,14 @@ QString main_clause(const QString& whole) {
                        "discovered|found out|come to see|understood) that (.+)$"),
         QRegularExpression::CaseInsensitiveOption);
     const auto known = learned.match(whole);
-    const QString clause = known.hasMatch() ? known.captured(1) : whole;
+    QString clause = known.hasMatch() ? known.captured(1) : whole;
+    // "Slowly, the quiet singers began …": an adverb and its comma before the clause tell how or
+    // when it happened; a topic or title states what.
+    static const QRegularExpression fronted_adverb(QStringLiteral("^[A-Za-z]+,\\s+(.+)$"));
+    if (const auto a = fronted_adverb.match(clause); a.hasMatch() && a.captured(1).count(QLatin1Char(' ')) >= 3) {
+        const QList<Token> tokens = tagged_words(clause + QLatin1Char('.'));
+        if (tokens.size() > 2 && tokens[0].tag.startsWith(QLatin1String("RB")) && tokens[1].text == QLatin1String(",")) clause = a.captured(1);
+    }
     static const QRegularExpression opener(
         QStringLiteral("^(?:(?:when|if|as|because|although|though|while|once|after|before|since|unless|each time|every time|to|"
                        "for|in|on|at|over|during|by|with|within|throughout|across|under|among|despite|until|from|after|today|now|then|"
@@ -275,7 +339,14 @@ QStringList framed_topics(const Text& text) {
     QStringList out;
     const QStringList keys = text.key_lemmas(4);
     const char* frames[] = {"the history of %1", "the cost of %1", "ways to avoid %1", "the dangers of ignoring %1"};
-    for (int i = 0; i < static_cast<int>(keys.size()) && i < 4; ++i) out << QString::fromLatin1(frames[i]).arg(keys[i]);
+    // Each key word as the passage writes it, in the plural where it writes one ("children", never "child").
+    auto as_written = [&text](const QString& lemma) {
+        for (const Sentence& s : text.sentences())
+            for (const Token& t : s.tokens)
+                if (t.lemma.toLower() == lemma && (t.tag == QLatin1String("NNS"))) return t.lower;
+        return lemma;
+    };
+    for (int i = 0; i < static_cast<int>(keys.size()) && i < 4; ++i) out << QString::fromLatin1(frames[i]).arg(as_written(keys[i]));
     return out;
 }
 
@@ -305,6 +376,14 @@ bool leans_on_another(const Sentence& s) {
         if (object || pointing || there) return true;
     }
     return false;
+}
+
+// Whether a clause opens with a word that stands for what came before it ("they", "this", "its"),
+// not an "it" that stands for what follows ("it is clear that …").
+bool opens_with_a_referring_word(const QString& clause) {
+    static const QRegularExpression re(QStringLiteral("^(?:they|he|she|this|these|those|their|its|his|her|such|it(?! (?:is|was|seems|takes|makes)\\b))\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(clause).hasMatch();
 }
 
 struct TopicChoices {
@@ -338,7 +417,18 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
     QSet<QString> seen;
     auto add = [&](const QString& clause, const QString& reason) {
         if (clause.isEmpty() || out.choices.size() >= 5) return;
-        const QString choice = form(clause);
+        // A wrong choice whose clause, its opening phrase left out, opens with a word that stands for
+        // what only that phrase or another sentence names ("they steer by …" of "as the stars
+        // appear, they steer by …").
+        if (!out.choices.isEmpty() && opens_with_a_referring_word(main_clause(clause))) return;
+        QString choice = form(clause);
+        // A framed topic names a matter ("the history of children"): no "how" before it.
+        if (framed_topics(c.text).contains(clause)) {
+            static const QRegularExpression lead(QStringLiteral("^(?:how|why|the fact that) "), QRegularExpression::CaseInsensitiveOption);
+            const bool title = choice.front().isUpper();
+            choice.remove(lead);
+            if (title) choice = capitalized(choice);
+        }
         if (seen.contains(choice.toLower())) return;
         seen.insert(choice.toLower());
         out.choices << choice;
