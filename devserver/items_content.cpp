@@ -71,7 +71,8 @@ QStringList with_its_verb(const QStringList& head, const QStringList& rest) {
 // after it ("what they cannot" of "what they cannot yet play"), no noun cut from the one joined to
 // it ("the arms" of "the arms and legs"), no particle from the phrase that completes it ("comes
 // back" of "comes back with clearer memories"), no verb from a phrase of place with no article
-// ("spend a week" of "spend a week in port"), no reason nor infinitive cut from what it completes.
+// ("spend a week" of "spend a week in port"), no reason, infinitive or comparison cut from what it
+// completes.
 bool cut_keeps_its_group(const QList<Token>& tokens, int n) {
     if (n <= 0 || n >= tokens.size()) return true;
     bool denied = false, but = false;
@@ -87,6 +88,12 @@ bool cut_keeps_its_group(const QList<Token>& tokens, int n) {
     // able to cross").
     if (tokens[n].lower == QLatin1String("because")) return false;
     if (tokens[n].tag == QLatin1String("TO") && n + 1 < tokens.size() && tokens[n + 1].tag == QLatin1String("VB")) return false;
+    // A measure or a subject before its comparison ("rises by about two metres" of "… two metres
+    // higher than it did").
+    const bool comparison_next = tokens[n].tag == QLatin1String("JJR") || tokens[n].tag == QLatin1String("RBR") ||
+                                 tokens[n].lower == QLatin1String("more") || tokens[n].lower == QLatin1String("less");
+    for (int i = n + 1; comparison_next && i < tokens.size() && tokens[i].text != QLatin1String(","); ++i)
+        if (tokens[i].lower == QLatin1String("than")) return false;
     const Token& last = tokens[n - 1];
     int next = n;
     while (next < tokens.size() && tokens[next].tag.startsWith(QLatin1String("RB"))) ++next;

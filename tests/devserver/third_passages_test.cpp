@@ -178,3 +178,44 @@ TEST(ThirdPassagesClaims, APronounAfterAnOpeningClauseStandsForWhatThatClauseNam
         EXPECT_EQ(alone->toStdString(), std::string(k.alone));
     }
 }
+
+TEST(ThirdPassagesClaims, AClaimIsShortenedOnlyWhereWhatItKeepsStaysWhole) {
+    // Clauses of twenty words and more, written for the rule, as a topic, a title and the wrong
+    // meanings of 함축의미 shorten them.
+    struct Case {
+        const char* clause;
+        const char* must_hold;      // words the shortened clause keeps
+        const char* must_not_end;   // a word it never ends on
+    } cases[] = {
+        // A measure before its comparison: "rises about two metres" says no more than that.
+        {"in the rainy season the old river near the village often rises by about two metres higher than it did a century ago",
+         "", "metres"},
+        // A verb's object before its infinitive: "ask parents" asks nothing.
+        {"some schools have begun to ask parents to keep their children at home for a day when they show the first signs of a cold",
+         "", "parents"},
+        // "not … but" whole.
+        {"the worth of a school trip is judged not by the number of museums the pupils see but by what they remember years later",
+         "but by what they remember", ""},
+        {"what counts in a garden is not how many plants a gardener buys but how well she looks after the ones she already has",
+         "the ones she already has", ""},
+        // A reason that is what the clause explains.
+        {"a seed that is smaller than a grain of rice is able to grow into a tall tree because it holds everything the young plant needs",
+         "because it holds", ""},
+    };
+    for (const Case& k : cases) {
+        const QString shortened = dev::items::stated_claim(QString::fromLatin1(k.clause), 16);
+        SCOPED_TRACE(std::string(k.clause) + "\n  -> " + shortened.toStdString());
+        if (*k.must_hold) {
+            EXPECT_TRUE(shortened.contains(QString::fromLatin1(k.must_hold)));
+        }
+        if (*k.must_not_end) {
+            EXPECT_FALSE(shortened.endsWith(QString::fromLatin1(k.must_not_end)));
+        }
+    }
+    // Where a cut keeps a whole clause, the clause is cut there.
+    EXPECT_EQ(dev::items::stated_claim(QStringLiteral("most visitors walk quickly through the gallery, glance at a few famous paintings, and "
+                                                      "leave within an hour without reading a single label"),
+                                       16)
+                  .toStdString(),
+              "most visitors walk quickly through the gallery");
+}
