@@ -121,9 +121,26 @@ std::optional<Named> subject_of(const Sentence& s, int v) {
     return noun_phrase(s, from, to);
 }
 
+// The main verb of a sentence as main_verb reads it, but past a clause that opens the sentence
+// ("As the stars appear, they steer …", "Then, as the stars appear, they steer …"): the verb of that
+// clause is not the main one, which comes after the clause's comma.
+int clause_main_verb(const Sentence& s) {
+    const int v = main_verb(s);
+    const int n = static_cast<int>(s.tokens.size());
+    static const QSet<QString> opening_clause = {"when", "if", "because", "after", "before", "once", "as", "since", "while",
+                                                 "although", "though", "until", "unless"};
+    const int open = n > 2 && comma(s.tokens[1]) ? 2 : 0;
+    if (v <= open || !opening_clause.contains(s.tokens[open].lower)) return v;
+    int after = v;
+    while (after < n && !comma(s.tokens[after])) ++after;
+    for (int k = after + 1; k < n; ++k)
+        if (finite_at(s, k)) return k;
+    return v;
+}
+
 // The subject of a sentence's main clause, as a noun phrase.
 std::optional<Named> main_subject(const Sentence& s) {
-    int v = main_verb(s);
+    int v = clause_main_verb(s);
     // "An owl, by contrast, hunts at night": the tagger may read the verb after the adverbial's
     // commas as a noun; WordNet knows it as a verb.
     if (v < 0) {
@@ -403,6 +420,26 @@ QString claim_by_turn(const TurnInText& turn, const QString& sentence) {
     return words.isEmpty() ? claim_of(sentence) : claim_of(words.join(QLatin1Char(' ')));
 }
 
+// The subject of a question after its first verb ("Why are some city streets so much hotter …?").
+std::optional<Named> question_subject(const Sentence& s) {
+    if (!s.text.trimmed().endsWith(QLatin1Char('?'))) return std::nullopt;
+    const int n = static_cast<int>(s.tokens.size());
+    int verb = 0;
+    while (verb < n && verb <= 2 && !finite(s.tokens[verb])) ++verb;
+    if (verb >= n || verb > 2) return std::nullopt;
+    static const QSet<QString> in_phrase = {"DT", "JJ", "JJR", "JJS", "NN", "NNS", "NNP", "NNPS", "CD"};
+    int last = verb + 1;
+    while (last < n && in_phrase.contains(s.tokens[last].tag)) ++last;
+    return last > verb + 1 ? noun_phrase(s, verb + 1, last - 1) : std::nullopt;
+}
+
+// Whether two pronouns stand for the same thing as they go on ("they" and "their", "it" and "its").
+bool same_pronoun(const QString& a, const QString& b) {
+    static const QHash<QString, int> family = {{"they", 0}, {"their", 0}, {"them", 0}, {"it", 1}, {"its", 1},
+                                                {"he", 2}, {"his", 2}, {"him", 2}, {"she", 3}, {"her", 3}};
+    return a == b || (family.contains(a) && family.value(a) == family.value(b, -1));
+}
+
 // What the pronoun at token `p` of sentence `i` stands for: the subject of a clause before it in
 // its sentence ("When a young bird leaves the nest, it …"), else the subject of the sentence
 // before, or of the one before that where that sentence says the same pronoun for it; with
@@ -422,16 +459,25 @@ std::optional<Referent> stands_for(const Text& text, int i, int p, Stands kind) 
         const int opens = each_time ? 2 : 1;
         int verb = opens;
         while (verb < p && !finite_at(s, verb)) ++verb;
+        // … unless the clause after the pronoun names that thing again ("As the stars appear, they
+        // steer by the patterns around the North Star": the stars do not steer by a star).
         if (verb < p)
-            if (const auto n = noun_phrase(s, opens, verb - 1); n && fits(*n, kind)) return Referent{as_name(s, *n), true};
+            if (const auto n = noun_phrase(s, opens, verb - 1); n && fits(*n, kind)) {
+                const QString head = head_lemma(s, *n);
+                bool named_again = false;
+                for (int k = p + 1; k < s.tokens.size(); ++k)
+                    named_again = named_again || (s.tokens[k].tag.startsWith(QLatin1String("NN")) && s.tokens[k].lemma.toLower() == head);
+                if (!named_again) return Referent{as_name(s, *n), true};
+            }
     }
     const QString& word = s.tokens[p].lower;
-    for (int back = i - 1; back >= 0 && back >= i - 3; --back) {
+    for (int back = i - 1; back >= 0 && back >= i - 5; --back) {
         const Sentence& before = text.sentences()[back];
         if (const auto n = main_subject(before)) return fits(*n, kind) ? std::optional<Referent>(Referent{as_name(before, *n)}) : std::nullopt;
-        // "They …. They …": the same pronoun for the same thing, named further back.
-        const int v = main_verb(before);
-        if (v <= 0 || before.tokens[v - 1].lower != word) return std::nullopt;
+        if (const auto n = question_subject(before)) return fits(*n, kind) ? std::optional<Referent>(Referent{as_name(before, *n)}) : std::nullopt;
+        // "They …. They …", "They …. Their …": the same pronoun for the same thing, named further back.
+        const int v = clause_main_verb(before);
+        if (v <= 0 || !same_pronoun(before.tokens[v - 1].lower, word)) return std::nullopt;
     }
     return std::nullopt;
 }
@@ -462,22 +508,68 @@ bool opens_subject(const Sentence& s, int from, int k) {
     return true;
 }
 
+// The words before a group's noun that count or limit it ("only nine", "some", "the"): a pronoun
+// of a part of the group or of the group as a whole names it without them.
+const QRegularExpression& counting_words() {
+    static const QRegularExpression re(
+        QStringLiteral("^(?:(?:many|most|some|all|both|several|few|the|a|an|only|just|about|almost|nearly|over|under|around|"
+                       "roughly|exactly|at least|no more than|more than|fewer than|less than|\\d[\\d,.]*|one|two|three|four|five|"
+                       "six|seven|eight|nine|ten|eleven|twelve|twenty|thirty|forty|fifty|hundreds|hundred|thousands|thousand|"
+                       "millions|million|dozens|dozen) )+"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// "The answer is … the number of trees along them": a "them" after a preposition for which its
+// sentence names no plural before it (the noun its own phrase hangs on is not one) is named by what
+// the sentence before speaks of ("along city streets" after "Why are some city streets …?"); one
+// that names nothing the passage gives stays as it is.
+void name_objects_after_prepositions(const Text& text, int i, int v, std::map<int, QString>& out) {
+    const Sentence& s = text.sentences()[i];
+    const int n = static_cast<int>(s.tokens.size());
+    for (int k = std::max(v, 2); k < n; ++k) {
+        if (s.tokens[k].lower != QLatin1String("them") || s.tokens[k - 1].tag != QLatin1String("IN")) continue;
+        bool named = false;
+        for (int x = 0; x < k - 2 && !named; ++x) {
+            const Token& t = s.tokens[x];
+            const bool head = (t.tag == QLatin1String("NNS") || t.tag == QLatin1String("NNPS")) &&
+                              !(x + 1 < n && s.tokens[x + 1].tag.startsWith(QLatin1String("NN")));
+            named = head || same_pronoun(t.lower, QStringLiteral("they")) || (t.lower == QLatin1String("and") && x > 0 && s.tokens[x - 1].tag.startsWith(QLatin1String("NN")));
+        }
+        if (named) continue;
+        const auto referent = stands_for(text, i, k, Stands::Things);
+        if (!referent || referent->own_sentence) continue;
+        const QString group = QString(referent->name).remove(counting_words());
+        if (!group.isEmpty()) out[k] = group;
+    }
+}
+
 // The names of the words of a sentence's subject that stand for what came before it, by token;
 // nullopt where one of them names nothing the passage gives. Where the sentence keeps its opening
 // clause (`own_opening`), a word that clause names stays ("When the mind …, it begins to wander").
 std::optional<std::map<int, QString>> named_referents(const Text& text, int i, bool own_opening) {
     const Sentence& s = text.sentences()[i];
     const int n = static_cast<int>(s.tokens.size());
-    const int v = main_verb(s);
+    const int v = clause_main_verb(s);
     // The subject: from the last comma before the main verb (its first words where the main verb
     // is not sure).
+    // Where the main verb is not sure, the words after an opening phrase set off by its comma
+    // ("For many years, this led …").
     int from = 0, to = v - 1;
     if (v < 0) {
         to = std::min(n - 1, 2);
-        for (int k = 0; k <= to; ++k)
-            if (comma(s.tokens[k])) from = k + 1, to = std::min(n - 1, k + 1);
+        const bool opening_phrase = n > 0 && (s.tokens[0].tag == QLatin1String("IN") || s.tokens[0].tag.startsWith(QLatin1String("RB")));
+        for (int k = 0; k < n && k <= (opening_phrase ? 6 : to); ++k)
+            if (comma(s.tokens[k])) {
+                from = k + 1, to = std::min(n - 1, k + 1);
+                if (opening_phrase) break;
+            }
     }
     if (v > 0) from = subject_start(s, v);
+    // "Their early slowness, it seems, is …": a sentence that opens with a word standing for what
+    // came before has its subject there, whatever an aside after it says.
+    static const QSet<QString> opening_referents = {"their", "its", "his", "her", "this", "these", "those", "such"};
+    if (from > 0 && opening_referents.contains(s.tokens[0].lower) && s.tokens[0].tag != QLatin1String("IN")) from = 0;
     // "It is clear that …", "It takes years to …": an "it" that stands for nothing.
     auto dummy = [&s, v, n](int k) {
         if (v != k + 1) return false;
@@ -508,11 +600,11 @@ std::optional<std::map<int, QString>> named_referents(const Text& text, int i, b
         if (k > from && s.tokens[k - 1].lower == QLatin1String("of") && (w == QLatin1String("it") || w == QLatin1String("them"))) {
             const auto referent = stands_for(text, i, k, w == QLatin1String("it") ? Stands::Thing : Stands::Things);
             if (!referent) return std::nullopt;
-            static const QRegularExpression quantity(QStringLiteral("^(?:many|most|some|all|both|several|few|the|only|just) "), QRegularExpression::CaseInsensitiveOption);
-            // "only nine students" is "the nine students" there ("Most of the nine students sang").
-            static const QRegularExpression counted(QStringLiteral("^(?:\\d+|two|three|four|five|six|seven|eight|nine|ten|twelve|twenty) "));
-            const QString name = QString(referent->name).remove(quantity);
-            out[k] = counted.match(name).hasMatch() ? QStringLiteral("the ") + name : name;
+            // "Most of them" of "only nine students came": "most of the students", the group named by
+            // its noun without the words that counted or limited it.
+            const QString group = QString(referent->name).remove(counting_words());
+            if (group.isEmpty()) return std::nullopt;
+            out[k] = QStringLiteral("the ") + group;
             continue;
         }
         // "Fixing such a problem at this stage costs …": what "such" or "this" points back at inside
@@ -541,6 +633,7 @@ std::optional<std::map<int, QString>> named_referents(const Text& text, int i, b
         const bool plural = kind == Stands::Things && referent->name.endsWith(QLatin1Char('s'));
         out[k] = subject ? referent->name : referent->name + (plural ? QStringLiteral("'") : QStringLiteral("'s"));
     }
+    name_objects_after_prepositions(text, i, v, out);
     return out;
 }
 
@@ -560,6 +653,8 @@ std::optional<QString> standing_alone(const Text& text, int sentence, const QStr
         const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(t.lower)), QRegularExpression::CaseInsensitiveOption);
         auto m = word.match(out);
         for (int k = 0; k < nth && m.hasMatch(); ++k) m = word.match(out, m.capturedEnd(0));
+        // A word the rewriting left out with its phrase ("their" of "on their screens") has nothing to name.
+        if (!m.hasMatch() && out.count(word) < s.text.count(word)) continue;
         if (!m.hasMatch()) return std::nullopt;
         const QString name = m.captured(0).front().isUpper() ? capitalized(it->second) : it->second;
         out.replace(m.capturedStart(0), m.capturedLength(0), name);

@@ -1,6 +1,6 @@
-// Items on what the passage says: its topic, title and main point, a summary with two
-// blanks, and what can or cannot be inferred. The right choice comes from the passage's
-// topic sentence or its facts restated; the wrong ones from its other sentences (details
+// Items on what the passage says: its topic, title and main point, and what can or cannot be
+// inferred (the summary with two blanks is in items_summary.cpp). The right choice comes from the
+// passage's topic sentence or its facts restated; the wrong ones from its other sentences (details
 // too narrow for a topic) or from a fact turned into its opposite.
 #include "devserver/items_builders.h"
 
@@ -65,6 +65,61 @@ QStringList with_its_verb(const QStringList& head, const QStringList& rest) {
     return head;
 }
 
+// Whether a cut after the first `n` of a clause's tokens keeps whole what the clause says as one:
+// no "not A but B" nor "A rather than B" without its second half ("measured not by the number of
+// places", with "but by how deeply we see them" cut), no modal, adverb or "not" without the verb
+// after it ("what they cannot" of "what they cannot yet play"), no noun cut from the one joined to
+// it ("the arms" of "the arms and legs"), no particle from the phrase that completes it ("comes
+// back" of "comes back with clearer memories"), no verb from a phrase of place with no article
+// ("spend a week" of "spend a week in port"), no reason, infinitive or comparison cut from what it
+// completes.
+bool cut_keeps_its_group(const QList<Token>& tokens, int n) {
+    if (n <= 0 || n >= tokens.size()) return true;
+    bool denied = false, but = false;
+    for (int i = 0; i < n; ++i) {
+        denied = denied || tokens[i].lower == QLatin1String("not") || tokens[i].lower == QLatin1String("n't");
+        but = but || tokens[i].lower == QLatin1String("but");
+    }
+    for (int i = n; i < tokens.size() && denied && !but; ++i)
+        if (tokens[i].lower == QLatin1String("but")) return false;
+    if (tokens[n].lower == QLatin1String("rather") && n + 1 < tokens.size() && tokens[n + 1].lower == QLatin1String("than")) return false;
+    // A reason is what the sentence explains ("is able to cross a continent because it can find its
+    // direction in several different ways"), an infinitive what its verb or adjective needs ("is
+    // able to cross").
+    if (tokens[n].lower == QLatin1String("because")) return false;
+    if (tokens[n].tag == QLatin1String("TO") && n + 1 < tokens.size() && tokens[n + 1].tag == QLatin1String("VB")) return false;
+    // A measure or a subject before its comparison ("rises by about two metres" of "… two metres
+    // higher than it did").
+    const bool comparison_next = tokens[n].tag == QLatin1String("JJR") || tokens[n].tag == QLatin1String("RBR") ||
+                                 tokens[n].lower == QLatin1String("more") || tokens[n].lower == QLatin1String("less");
+    for (int i = n + 1; comparison_next && i < tokens.size() && tokens[i].text != QLatin1String(","); ++i)
+        if (tokens[i].lower == QLatin1String("than")) return false;
+    const Token& last = tokens[n - 1];
+    int next = n;
+    while (next < tokens.size() && tokens[next].tag.startsWith(QLatin1String("RB"))) ++next;
+    const bool verb_next = next < tokens.size() && (tokens[next].tag.startsWith(QLatin1String("VB")) || tokens[next].tag == QLatin1String("MD"));
+    const bool leads_to_verb = last.tag == QLatin1String("MD") || last.tag.startsWith(QLatin1String("RB")) || last.tag == QLatin1String("TO") ||
+                               last.lower == QLatin1String("not");
+    if (leads_to_verb && verb_next) return false;
+    const Token& after = tokens[n];
+    if (last.tag.startsWith(QLatin1String("NN")) && after.tag == QLatin1String("CC") && n + 1 < tokens.size() &&
+        (tokens[n + 1].tag.startsWith(QLatin1String("NN")) || tokens[n + 1].tag.startsWith(QLatin1String("JJ")))) {
+        bool clause_after = false;
+        for (int i = n + 1; i < tokens.size() && tokens[i].text != QLatin1String(","); ++i)
+            clause_after = clause_after || tokens[i].tag == QLatin1String("VBZ") || tokens[i].tag == QLatin1String("VBP") ||
+                           tokens[i].tag == QLatin1String("VBD") || tokens[i].tag == QLatin1String("MD");
+        if (!clause_after) return false;
+    }
+    static const QSet<QString> particles = {"back", "up", "out", "down", "off", "away", "on", "in"};
+    if ((last.tag == QLatin1String("RP") || (last.tag.startsWith(QLatin1String("RB")) && particles.contains(last.lower))) && n >= 2 &&
+        tokens[n - 2].tag.startsWith(QLatin1String("VB")) && after.tag == QLatin1String("IN"))
+        return false;
+    static const QSet<QString> places = {"in", "at", "on"};
+    if (places.contains(after.lower) && n + 2 < tokens.size() && tokens[n + 1].tag == QLatin1String("NN") && !tokens[n + 2].is_word())
+        return false;
+    return true;
+}
+
 // Whether the first words of a clause, cut before the rest (`tokens` are the whole clause's, the
 // head its first `length` characters), read as a clause of their own: a main verb, not only the
 // verb of a clause after "who", "which", "that" or "after" ("people who were shown a photo"), and
@@ -93,10 +148,14 @@ bool whole_head(const QList<Token>& tokens, int length, bool at_comma) {
             if (finite(j)) return true;
         return false;
     };
-    bool main = false, opened = false;
+    // A clause after a noun with no comma before it goes on over the verbs of its own list ("a
+    // student who plays a passage slowly, stops at every mistake and tries again is …").
+    bool main = false, opened = false, in_list = false;
     for (int i = 0; i < n; ++i) {
         if (opens_clause(i)) {
             opened = true;
+            const bool relative = tokens[i].tag == QLatin1String("WP") || tokens[i].tag == QLatin1String("WDT") || tokens[i].lower == QLatin1String("that");
+            in_list = relative && i > 0 && tokens[i - 1].text != QLatin1String(",");
             continue;
         }
         if (!finite(i)) continue;
@@ -104,10 +163,15 @@ bool whole_head(const QList<Token>& tokens, int length, bool at_comma) {
             opened = false;
             continue;
         }
+        int before = i - 1;
+        while (before > 0 && tokens[before].tag.startsWith(QLatin1String("RB"))) --before;
+        if (in_list && before > 0 && (tokens[before].text == QLatin1String(",") || tokens[before].tag == QLatin1String("CC"))) continue;
+        in_list = false;
         main = true;
     }
     // … and every clause opened has its verb ("believe that children", "than about how closely").
     if (!main || opened) return false;
+    if (!cut_keeps_its_group(tokens, n)) return false;
     const Token& last = tokens[n - 1];
     static const QSet<QString> open_ends = {"IN", "TO", "DT", "CC", "PRP$", "MD", "WDT", "WP", "WRB", "RP", "POS", "EX", "PDT"};
     if (open_ends.contains(last.tag) || (!at_comma && last.tag.startsWith(QLatin1String("VB")))) return false;
@@ -138,7 +202,7 @@ bool whole_head(const QList<Token>& tokens, int length, bool at_comma) {
     return as_count % 2 == 0 || !rest_has(QStringLiteral("as"));
 }
 
-// A long clause cut where a topic or title would end: before "rather than", "because", … , where
+// A long clause cut where a topic or title would end: before "while", "unless", a comma, … , where
 // the words kept read as a clause of their own; the whole clause where no cut does.
 QString shortened(const QString& whole, int max_words) {
     const QString clause = whole.simplified();
@@ -178,7 +242,7 @@ QString shortened(const QString& whole, int max_words) {
         return clause;
     };
     static const QRegularExpression cut(
-        QStringLiteral(",| rather than | because | while | unless | although | so that | when | if | and "));
+        QStringLiteral(",| while | unless | although | so that | when | if | and "));
     // A whole clause a few words over the limit reads better than the limit's cut inside a
     // phrase ("… is the best" of "… is the best way to remember a lecture").
     QString over;
@@ -224,7 +288,14 @@ QString main_clause(const QString& whole) {
                        "discovered|found out|come to see|understood) that (.+)$"),
         QRegularExpression::CaseInsensitiveOption);
     const auto known = learned.match(whole);
-    const QString clause = known.hasMatch() ? known.captured(1) : whole;
+    QString clause = known.hasMatch() ? known.captured(1) : whole;
+    // "Slowly, the quiet singers began …": an adverb and its comma before the clause tell how or
+    // when it happened; a topic or title states what.
+    static const QRegularExpression fronted_adverb(QStringLiteral("^[A-Za-z]+,\\s+(.+)$"));
+    if (const auto a = fronted_adverb.match(clause); a.hasMatch() && a.captured(1).count(QLatin1Char(' ')) >= 3) {
+        const QList<Token> tokens = tagged_words(clause + QLatin1Char('.'));
+        if (tokens.size() > 2 && tokens[0].tag.startsWith(QLatin1String("RB")) && tokens[1].text == QLatin1String(",")) clause = a.captured(1);
+    }
     static const QRegularExpression opener(
         QStringLiteral("^(?:(?:when|if|as|because|although|though|while|once|after|before|since|unless|each time|every time|to|"
                        "for|in|on|at|over|during|by|with|within|throughout|across|under|among|despite|until|from|after|today|now|then|"
@@ -275,7 +346,14 @@ QStringList framed_topics(const Text& text) {
     QStringList out;
     const QStringList keys = text.key_lemmas(4);
     const char* frames[] = {"the history of %1", "the cost of %1", "ways to avoid %1", "the dangers of ignoring %1"};
-    for (int i = 0; i < static_cast<int>(keys.size()) && i < 4; ++i) out << QString::fromLatin1(frames[i]).arg(keys[i]);
+    // Each key word as the passage writes it, in the plural where it writes one ("children", never "child").
+    auto as_written = [&text](const QString& lemma) {
+        for (const Sentence& s : text.sentences())
+            for (const Token& t : s.tokens)
+                if (t.lemma.toLower() == lemma && (t.tag == QLatin1String("NNS"))) return t.lower;
+        return lemma;
+    };
+    for (int i = 0; i < static_cast<int>(keys.size()) && i < 4; ++i) out << QString::fromLatin1(frames[i]).arg(as_written(keys[i]));
     return out;
 }
 
@@ -305,6 +383,14 @@ bool leans_on_another(const Sentence& s) {
         if (object || pointing || there) return true;
     }
     return false;
+}
+
+// Whether a clause opens with a word that stands for what came before it ("they", "this", "its"),
+// not an "it" that stands for what follows ("it is clear that …").
+bool opens_with_a_referring_word(const QString& clause) {
+    static const QRegularExpression re(QStringLiteral("^(?:they|he|she|this|these|those|their|its|his|her|such|it(?! (?:is|was|seems|takes|makes)\\b))\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(clause).hasMatch();
 }
 
 struct TopicChoices {
@@ -338,7 +424,18 @@ TopicChoices topic_choices(const ItemContext& c, const std::function<QString(con
     QSet<QString> seen;
     auto add = [&](const QString& clause, const QString& reason) {
         if (clause.isEmpty() || out.choices.size() >= 5) return;
-        const QString choice = form(clause);
+        // A wrong choice whose clause, its opening phrase left out, opens with a word that stands for
+        // what only that phrase or another sentence names ("they steer by …" of "as the stars
+        // appear, they steer by …").
+        if (!out.choices.isEmpty() && opens_with_a_referring_word(main_clause(clause))) return;
+        QString choice = form(clause);
+        // A framed topic names a matter ("the history of children"): no "how" before it.
+        if (framed_topics(c.text).contains(clause)) {
+            static const QRegularExpression lead(QStringLiteral("^(?:how|why|the fact that) "), QRegularExpression::CaseInsensitiveOption);
+            const bool title = choice.front().isUpper();
+            choice.remove(lead);
+            if (title) choice = capitalized(choice);
+        }
         if (seen.contains(choice.toLower())) return;
         seen.insert(choice.toLower());
         out.choices << choice;
@@ -548,180 +645,6 @@ QString build_추론(const ItemContext& c) {
 }
 QString build_추론불가(const ItemContext& c) {
     return answer_family_text(inference_item(c, true, c.options.mode == 2 ? 2 : 1));
-}
-
-// ---- summary ----
-
-namespace {
-
-struct SummaryBlank {
-    QString right;
-    QString opposite;  // an antonym in the same form, or empty
-    WordClass word_class = WordClass::Other;
-    QString tag;  // the passage's tag of the word, empty for a word of the teacher's summary
-};
-
-// A word of the same class in the blank's form, for the choices that name neither blank: another
-// word of the passage first (a reader who skims may take it), else a word of the list.
-QString other_word(const Text& text, const SummaryBlank& blank, const QSet<QString>& avoid, ItemRng& rng) {
-    QStringList passage, listed;
-    for (int i = 0; i < text.sentence_count(); ++i) {
-        const Sentence& s = text.sentences()[i];
-        // Not a word of a linking adverbial ("addition" of "In addition"): it names nothing the passage speaks of.
-        const std::vector<FoundConnective> links = sentence_connectives(s, i);
-        for (const Token& t : s.tokens)
-            if (t.is_content() && !t.fixed && word_class_of(t.pos) == blank.word_class && held_word(t.lemma, blank.word_class) &&
-                std::none_of(links.begin(), links.end(), [&t](const FoundConnective& f) { return t.start >= f.start && t.end() <= f.start + f.length; }))
-                passage << t.lemma.toLower();
-    }
-    passage.removeDuplicates();
-    for (const KoreanWord& e : korean_words())
-        if (e.word_class == blank.word_class && !e.word.contains(QLatin1Char(' '))) listed << e.word;
-    rng.shuffle(passage);
-    rng.shuffle(listed);
-    for (const QString& w : passage + listed) {
-        // Not a word close to the right one: "town planners" would be right too.
-        const QString right = lemmatize(blank.right, blank.tag);
-        if (avoid.contains(w) || w == right || near_in_meaning(w, right, blank.word_class)) continue;
-        const auto shown = blank.tag.isEmpty() ? std::optional<QString>(w) : in_form_of(w, blank.right, blank.tag, blank.word_class);
-        if (shown && !avoid.contains(*shown)) return *shown;
-    }
-    return {};
-}
-
-// "let a corner of their lawns grow", "made the children laugh": a verb of letting, making or
-// perceiving whose object a bare verb follows in its clause.
-bool takes_a_bare_verb(const Sentence& s, int i) {
-    static const QSet<QString> verbs = {"let", "make", "help", "have", "see", "watch", "hear", "feel", "notice"};
-    if (!verbs.contains(s.tokens[i].lemma.toLower())) return false;
-    for (int k = i + 2; k < s.tokens.size() && s.tokens[k].text != QLatin1String(","); ++k) {
-        const Token& t = s.tokens[k];
-        if (t.tag == QLatin1String("TO") || t.tag == QLatin1String("WDT") || t.tag == QLatin1String("WP")) return false;
-        if ((t.tag == QLatin1String("VB") || t.tag == QLatin1String("VBP")) && s.tokens[k - 1].tag.startsWith(QLatin1String("NN"))) return true;
-    }
-    return false;
-}
-
-// The words of the point's sentence that can be blanked, those with a fitting opposite and the
-// passage's key words first.
-std::vector<WordSlot> blankable(const ItemContext& c, int t) {
-    const Sentence& s = c.text.sentences()[t];
-    std::vector<WordSlot> out;
-    // The words of the claim: a concession left out of the summary has no blank, nor a word the
-    // summary says again elsewhere (the "silk" a pronoun is named as), which would give it away.
-    const ClaimCut claim = claim_cut(s);
-    QStringList said;
-    for (int i = claim.first; i <= claim.last; ++i)
-        said << (claim.replacements.count(i) ? claim.replacements.at(i).toLower() : s.tokens[i].lemma.toLower());
-    for (int i = claim.first; i <= claim.last; ++i) {
-        const Token& tok = s.tokens[i];
-        if (said.count(tok.lemma.toLower()) > 1) continue;
-        // Not a verb a bare verb follows ("helped prepare", "let a corner of their lawns grow"): another
-        // verb in its blank would not take it.
-        if (!tok.is_content() || tok.fixed || tok.pos == QLatin1String("PROPN") || tok.pos == QLatin1String("ADV") ||
-            (tok.pos == QLatin1String("VERB") && (keeps_its_word(s, i) || takes_a_bare_verb(s, i))))
-            continue;
-        out.push_back({t, i, tok.entry && tok.entry->sure ? tok.entry.get() : nullptr});
-    }
-    const QStringList keys = c.text.key_lemmas(8);
-    auto rank = [&](const WordSlot& w) {
-        const bool opposite = w.entry && !replacement_for(c.text, w, w.entry->antonyms).isEmpty();
-        return (opposite ? 0 : 2) + (keys.contains(token_of(c.text, w).lemma.toLower()) ? 0 : 1);
-    };
-    std::stable_sort(out.begin(), out.end(), [&rank](const WordSlot& a, const WordSlot& b) { return rank(a) < rank(b); });
-    return out;
-}
-
-// The point's sentence, -1 when it has too few words to blank: a summary of another sentence
-// would sum up something else than the passage's point.
-int summary_sentence_of(const ItemContext& c) {
-    const int topic = c.text.topic_sentence();
-    return blankable(c, topic).size() >= 2 ? topic : -1;
-}
-
-}  // namespace
-
-QString build_요약(const ItemContext& c) {
-    QString summary;
-    int summary_sentence = -1;
-    std::vector<SummaryBlank> blanks;
-    if (!c.marks.summary.isEmpty()) {
-        summary = c.marks.summary;
-        for (int k = 0; k < 2; ++k) {
-            const QString w = c.marks.summary_words[k];
-            std::optional<LexEntry> e;
-            for (const WordClass wc : {WordClass::Noun, WordClass::Adjective, WordClass::Verb, WordClass::Adverb})
-                if (!e || e->antonyms.isEmpty())
-                    if (auto found = word_entry(lemmatize(w, wc == WordClass::Noun ? QStringLiteral("NNS") : QStringLiteral("NN")), wc);
-                        found && (!e || !found->antonyms.isEmpty()))
-                        e = found;
-            summary.replace(QStringLiteral("[[%1]]").arg(w), k == 0 ? QStringLiteral("(A)__________") : QStringLiteral("(B)__________"));
-            blanks.push_back({w, e && !e->antonyms.isEmpty() ? e->antonyms.front() : QString(), e ? e->word_class : WordClass::Noun, {}});
-        }
-        static const QRegularExpression rest(QStringLiteral("\\[\\[(.*?)\\]\\]"));
-        summary.replace(rest, QStringLiteral("\\1"));
-    } else {
-        // The point's sentence.
-        const int t = summary_sentence_of(c);
-        if (t < 0) return kErrorText;
-        summary_sentence = t;
-        const std::vector<WordSlot> known = blankable(c, t);
-        WordSlot a = known[0], b = known[1];
-        for (const WordSlot& k : known)
-            if (std::abs(k.token - a.token) > 2) {
-                b = k;
-                break;
-            }
-        if (a.token > b.token) std::swap(a, b);
-        // The rest of the sentence in other words where it can be, its verbs kept.
-        std::map<int, QString> rep;
-        const Sentence& s = c.text.sentences()[t];
-        for (const WordSlot& k : known) {
-            if (k.token == a.token || k.token == b.token || !k.entry || k.entry->word_class == WordClass::Verb ||
-                keeps_its_word(s, k.token))
-                continue;
-            const QString other = replacement_for(c.text, k, k.entry->synonyms);
-            if (!other.isEmpty()) rep[k.token] = other;
-        }
-        rep[a.token] = QStringLiteral("(A)__________");
-        rep[b.token] = QStringLiteral("(B)__________");
-        for (const auto& [token, text] : claim_cut(s).replacements) rep.emplace(token, text);
-        static const QRegularExpression gap(QStringLiteral(" +(?=[ .,;!?])"));
-        summary = capitalized(claim_of(with_replacements(s, rep).simplified().remove(gap))) + QLatin1Char('.');
-        for (const WordSlot& k : {a, b}) {
-            const Token& tok = token_of(c.text, k);
-            const QString opposite = k.entry ? replacement_for(c.text, k, k.entry->antonyms) : QString();
-            // In lower case as the right word is, though the word opened the sentence ("Small" → "large").
-            blanks.push_back({tok.lower, opposite.toLower(), word_class_of(tok.pos), tok.tag});
-        }
-    }
-    QSet<QString> avoid{blanks[0].right, blanks[1].right, blanks[0].opposite, blanks[1].opposite};
-    // Nor a word the summary itself holds.
-    if (summary_sentence >= 0)
-        for (const Token& t : c.text.sentences()[summary_sentence].tokens) avoid << t.lemma.toLower();
-    auto opposite_of = [&](const SummaryBlank& x) {
-        return x.opposite.isEmpty() ? other_word(c.text, x, avoid, c.rng) : x.opposite;
-    };
-    const QString a_wrong = opposite_of(blanks[0]);
-    avoid << a_wrong;
-    const QString b_wrong = opposite_of(blanks[1]);
-    avoid << b_wrong;
-    QStringList choices{blanks[0].right + QStringLiteral(" - ") + blanks[1].right,
-                        a_wrong + QStringLiteral(" - ") + blanks[1].right, blanks[0].right + QStringLiteral(" - ") + b_wrong,
-                        a_wrong + QStringLiteral(" - ") + b_wrong,
-                        other_word(c.text, blanks[0], avoid, c.rng) + QStringLiteral(" - ") + other_word(c.text, blanks[1], avoid, c.rng)};
-    choices.removeDuplicates();
-    if (choices.size() < 5 || choices.contains(QStringLiteral(" - "))) return kErrorText;
-    ChoiceItem item;
-    const auto [order, answer] = shuffled_with_answer(choices, c.rng);
-    item.choices = order;
-    item.answers = {answer};
-    for (const QString& choice : order)
-        item.reasons << (choice == choices[0] ? QStringLiteral("정답. 글의 요지를 요약문에 바르게 옮겼다.")
-                                              : QStringLiteral("오답. 글의 내용과 맞지 않는 낱말이 들어 있다."));
-    return QStringLiteral("윗글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?\n") + summary +
-           QStringLiteral("\n(A) - (B)\n") + numbered_choices(item.choices) + QStringLiteral("\n\nAnswer: ") +
-           item.answer_numerals() + QStringLiteral("\n\n") + item.option_analysis();
 }
 
 }  // namespace sorvik::dev::items

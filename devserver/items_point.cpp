@@ -172,13 +172,39 @@ int refuting_claim(const QList<Sentence>& sentences, int opener, int turn) {
     return best;
 }
 
-// How often the passage's other sentences name the content words of sentence `i`.
+// Whether a noun names what one of `nouns` names, or a kind of it ("songbird" of "bird").
+bool names_one_of(const QString& lemma, const QStringList& nouns) {
+    for (const QString& noun : nouns)
+        if (lemma == noun || (lemma.size() > noun.size() && lemma.endsWith(noun) && one_a_kind_of_the_other(lemma, noun))) return true;
+    return false;
+}
+
+// How often the passage's other sentences name the content words of sentence `i`: a word of its
+// own, a kind of what one of its nouns names (a closing claim about "a bird" speaks of the
+// "songbirds" a process told of), or a subject "they" or "it" that goes on speaking of such a noun
+// named as the subject before it ("… songbirds fly …. Before they leave, they eat …").
 int support(const QList<Sentence>& sentences, int i) {
     const QSet<QString> own = content_lemmas(sentences[i]);
+    QStringList nouns;
+    for (const Token& t : sentences[i].tokens)
+        if (t.tag.startsWith(QLatin1String("NN")) && own.contains(t.lemma.toLower())) nouns << t.lemma.toLower();
     int n = 0;
-    for (int k = 0; k < sentences.size(); ++k)
-        if (k != i)
-            for (const Token& t : sentences[k].tokens) n += own.contains(t.lemma.toLower()) ? 1 : 0;
+    bool chain = false;  // the last subject named is one of the sentence's nouns
+    for (int k = 0; k < sentences.size(); ++k) {
+        if (k == i) continue;
+        for (const Token& t : sentences[k].tokens) {
+            const QString lemma = t.lemma.toLower();
+            if (own.contains(lemma) || (t.tag.startsWith(QLatin1String("NN")) && lemma.size() >= 3 && names_one_of(lemma, nouns))) ++n;
+        }
+        int v = main_verb(sentences[k]);
+        while (v > 0 && sentences[k].tokens[v - 1].tag.startsWith(QLatin1String("RB"))) --v;
+        if (v <= 0) continue;
+        const Token& subject = sentences[k].tokens[v - 1];
+        if (subject.tag == QLatin1String("PRP") && (subject.lower == QLatin1String("they") || subject.lower == QLatin1String("it")))
+            n += chain ? 1 : 0;
+        else if (subject.tag.startsWith(QLatin1String("NN")))
+            chain = names_one_of(subject.lemma.toLower(), nouns);
+    }
     return n;
 }
 
@@ -199,12 +225,35 @@ int marked_conclusion(const QList<Sentence>& s) {
             if (!after_example) return i;
         }
     }
+    // In a history told in the past, "could" and "would" tell what was then ("Scholars … could now
+    // share their ideas"), no claim of now.
+    int told = 0;
+    for (const Sentence& x : s) {
+        const auto [present, past] = tenses(x);
+        told += past > present ? 1 : 0;
+    }
+    const bool history = told * 2 > n;
+    auto claim_of_now = [history](const Sentence& x) {
+        if (!general_claim(x)) return false;
+        if (!history) return true;
+        int present = 0;
+        for (const Token& t : x.tokens)
+            if (t.tag == QLatin1String("VBZ") || t.tag == QLatin1String("VBP") ||
+                (t.tag == QLatin1String("MD") && t.lower != QLatin1String("could") && t.lower != QLatin1String("would")))
+                ++present;
+        return present > 0;
+    };
     for (int i = n - 1; i >= 0; --i) {
         if (!could_be_point(s[i]) || !linked_by(s[i], i, kResult)) continue;
         int closing = -1;
         for (int k = i + 1; k < n; ++k)
-            if (general_claim(s[k])) closing = k;
-        return closing >= 0 ? closing : i;
+            if (claim_of_now(s[k])) closing = k;
+        if (closing >= 0) return closing;
+        // A result in the middle of a history that goes on with its events is one of them: the
+        // history's point is elsewhere ("As a result, the price of books fell …, and more people
+        // learned to read", then what scholars could now do).
+        const bool event = history && tenses(s[i]).second > tenses(s[i]).first;
+        return event && i + 1 < n ? -1 : i;
     }
     return -1;
 }

@@ -98,6 +98,11 @@ QString with_less_detail(const Sentence& s) {
             bool binds = false;
             for (int x = k + 1; x <= end; ++x) binds = binds || binding.contains(s.tokens[x].lower);
             if (binds) break;
+            // … nor one a comparison needs ("less in big cities than in small towns"), nor a bare
+            // noun's, which the verb means with it ("spend a week in port", "anyone in trouble").
+            if (s.tokens[k - 1].lower == QLatin1String("than") || s.tokens[k - 1].lower == QLatin1String("as") ||
+                (end == k + 1 && s.tokens[end].tag == QLatin1String("NN")))
+                break;
             for (int x = k; x <= end; ++x) cut[x] = QString();
             break;
         }
@@ -138,8 +143,9 @@ bool taken(const Text& text, int i, Taken which) {
 std::vector<Statement> statements_of(const ItemContext& c, int true_count, int false_count, const QStringList& avoid, Taken which) {
     std::vector<int> order;
     for (int i = 0; i < c.text.sentence_count(); ++i)
+        // No question, nor a sentence that tells the reader to do something ("Imagine a map …").
         if (!c.text.sentences()[i].text.endsWith(QLatin1Char('?')) && c.text.sentences()[i].word_count() >= 4 &&
-            taken(c.text, i, which))
+            c.text.sentences()[i].tokens.value(0).tag != QLatin1String("VB") && taken(c.text, i, which))
             order.push_back(i);
     c.rng.shuffle(order);
     // The sentences nearest the option's length of a choice first (longer ones at Hard).

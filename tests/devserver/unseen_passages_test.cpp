@@ -474,16 +474,13 @@ std::vector<PointPassage> point_passages() {
     std::vector<PointPassage> out;
     for (const auto* p : test::later_passages::kAll) out.push_back({p->name, p->text, p->point});
     for (const auto* p : test::unseen_passages::kAll) out.push_back({p->name, p->text, p->point});
-    // The migration passage's point is its closing sentence, which the server does not read as its
-    // point yet (the point's reading is mended apart): its expression is not held to it.
-    for (const auto* p : test::third_passages::kAll)
-        out.push_back({p->name, p->text, p == &test::third_passages::kMigration ? -1 : p->point});
-    // The teacher passages' points as a teacher reads them: kEffort's closing "Therefore …" and
-    // kPlastic's opening claim. kPrinting's point is its opening sentence, which the server does
-    // not read as its point yet (the point's reading is mended apart): its expression is not held to it.
+    for (const auto* p : test::third_passages::kAll) out.push_back({p->name, p->text, p->point});
+    // The teacher passages' points as a teacher reads them: kEffort's closing "Therefore …",
+    // kPlastic's opening claim and kPrinting's opening sentence (its "As a result" tells one event of
+    // the history).
     out.push_back({"teacher passage kEffort", test::teacher_passages::kEffort, 5});
     out.push_back({"teacher passage kPlastic", test::teacher_passages::kPlastic, 0});
-    out.push_back({"teacher passage kPrinting", test::teacher_passages::kPrinting, -1});
+    out.push_back({"teacher passage kPrinting", test::teacher_passages::kPrinting, 0});
     return out;
 }
 
