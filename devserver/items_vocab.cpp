@@ -106,13 +106,21 @@ QString build_어휘2단계(const ItemContext& c) {
     QStringList originals;
     const QString passage = paired_passage(c, slots, [&](const WordSlot& slot, int n) {
         originals << QStringLiteral("(%1) %2").arg(n).arg(decapitalized(token_of(c.text, slot).text));
+        const QString right = replacement_for(c.text, slot, slot.entry->*synonyms);
         QString wrong = unrelated ? QString() : replacement_for(c.text, slot, slot.entry->antonyms);
         if (unrelated) {
+            // A word of another meaning: never the right word again, nor a word of the sense
+            // ("survey" of "study" is its synonym, not its wrong word).
             const Token& tok = token_of(c.text, slot);
-            for (const QString& w : unrelated_words(c.text, *slot.entry, 6, c.rng))
-                if (const auto shown = in_form_of(w, tok.text, tok.tag, slot.entry->word_class); shown && wrong.isEmpty()) wrong = *shown;
+            const LexEntry& e = *slot.entry;
+            for (const QString& w : unrelated_words(c.text, e, 6, c.rng)) {
+                if (!wrong.isEmpty()) break;
+                if (e.synonyms.contains(w) || e.sense_synonyms.contains(w) || e.related_synonyms.contains(w)) continue;
+                if (const auto shown = in_form_of(w, tok.text, tok.tag, e.word_class); shown && shown->compare(right, Qt::CaseInsensitive) != 0)
+                    wrong = *shown;
+            }
         }
-        return QStringLiteral("(%1)").arg(n) + pair_marker(replacement_for(c.text, slot, slot.entry->*synonyms), wrong);
+        return QStringLiteral("(%1)").arg(n) + pair_marker(right, wrong);
     });
     if (passage.contains(QStringLiteral("□  ❯"))) return kErrorText;
     return passage + QStringLiteral("\nOriginal Words:\n") + originals.join(QLatin1Char(' '));
