@@ -405,8 +405,9 @@ int read_the_items(const std::vector<const test::later_passages::Passage*>& pass
     static const QRegularExpression focus(QStringLiteral("\\b(?:only|just|even)\\b"));
     static const QRegularExpression compared(QStringLiteral("\\b(?:more|less|\\w{3,}er) [^,;:]*\\bthan\\b"));
     static const QRegularExpression statement(QStringLiteral("^\\(\\d\\) (.+) ❮ T / F ❯"), QRegularExpression::MultilineOption);
-    // The English a line quotes in a Korean frame ("‘…’라는 것이 필자의 주장이다.", "ⓔ: ‘…’로 바꾸어 쓸 수 있다.").
-    static const QRegularExpression korean_frame(QStringLiteral("^(?:[ⓐ-ⓔ]: |필자는 )?‘([^’]*)’"));
+    // The English a line quotes in a Korean frame ("‘…’라는 것이 필자의 주장이다.", "ⓔ: ‘…’로 바꾸어 쓸 수 있다.",
+    // "글에서 ‘…’라고 했다."), read as the statement an English item would print.
+    static const QRegularExpression korean_frame(QStringLiteral("^[^‘A-Za-z]*‘([^’]*)’"));
     static const QRegularExpression some_longer(QStringLiteral("\\bsome longer\\b"));
     int read = 0;
     for (const auto* p : passages) {
