@@ -1,7 +1,6 @@
 // Items on the passage's flow: the order of its parts (순서), the place of a sentence taken
 // out (삽입), a sentence added that leaves its topic (무관한문장), and its connectives (연결어).
 #include "devserver/items_builders.h"
-#include "devserver/wordnet.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -178,231 +177,73 @@ QString build_삽입(const ItemContext& c) {
 
 namespace {
 
-// WordNet's lexicographer files of the nouns a passage's topic may be: a thing, a creature, a
-// plant, an activity, a language or an art, a thought, a substance. A person or a group of
-// people, a time, a place, a quantity or an attribute is no subject a poet, a museum or a painter
-// takes ("exhibitions on night", "exhibitions on music students", "interest in peoples").
-enum NounFile { kAct = 4, kAnimal = 5, kArtifact = 6, kCognition = 9, kCommunication = 10, kFood = 13, kObject = 17,
-                kPhenomenon = 19, kPlant = 20, kSubstance = 27 };
-
-// A sentence that leaves the passage's line of thought on its broad subject, and the kinds of
-// noun its subject may be: museums show things, creatures and plants, not activities or groups.
-struct OffLineFrame {
-    const char* text;
-    std::initializer_list<int> files;
-};
-const OffLineFrame kOffLineFrames[] = {
-    {"Many famous poets have written about %1.",
-     {kAct, kAnimal, kArtifact, kCognition, kCommunication, kFood, kObject, kPhenomenon, kPlant, kSubstance}},
-    {"Interest in %1 varies greatly from one country to another.", {kAct, kAnimal, kArtifact, kCognition, kCommunication, kFood, kPlant}},
-    {"Several museums around the world have held exhibitions on %1.", {kAnimal, kArtifact, kObject, kPhenomenon, kPlant}},
-    {"Some painters have made %1 the subject of their best-known works.",
-     {kAnimal, kArtifact, kFood, kObject, kPhenomenon, kPlant, kSubstance}},
-};
-// Where no noun of the passage is sure to read in those frames: one that quotes its word, and one
-// that names none.
-const char* const kQuotedWordFrame = "The word \"%1\" has a long and interesting history.";
-const char* const kNoNounFrame = "Many famous poets have written about this subject.";
-
-// A common noun; the capital of a sentence's first word may have made the tagger read it as a name
-// ("Volcanoes are …").
-bool is_noun(const Sentence& s, int i) {
-    const Token& t = s.tokens[i];
-    if (!t.is_word() || t.fixed) return false;
-    if (t.tag == QLatin1String("NN") || t.tag == QLatin1String("NNS")) return true;
-    const wordnet::Database* db = wordnet::Database::shared();
-    return i == 0 && t.tag.startsWith(QLatin1String("NNP")) && db && !db->base_forms(t.lower, wordnet::Pos::Noun).isEmpty();
-}
-
-// Its base form, also where the tagger read it as a name.
-QString noun_lemma(const Token& t) {
-    const wordnet::Database* db = wordnet::Database::shared();
-    if (!t.tag.startsWith(QLatin1String("NNP")) || !db) return t.lemma.toLower();
-    const QStringList bases = db->base_forms(t.lower, wordnet::Pos::Noun);
-    return bases.isEmpty() ? t.lower : bases.front();
-}
-
-int noun_file(const Token& t) {
-    if (t.entry && t.entry->word_class == WordClass::Noun && t.entry->lex_file >= 0) return t.entry->lex_file;
-    const wordnet::Database* db = wordnet::Database::shared();
-    const QList<wordnet::Synset> senses = db ? db->senses(noun_lemma(t), wordnet::Pos::Noun) : QList<wordnet::Synset>();
-    return senses.isEmpty() ? -1 : senses.front().lex_file;
-}
-
-// A noun before the head that belongs to it ("city streets"), not a verb the tagger read as one
-// ("both need water").
-bool noun_modifier(const Sentence& s, int i) {
-    const wordnet::Database* db = wordnet::Database::shared();
-    return is_noun(s, i) && db && !db->has(s.tokens[i].lemma.toLower(), wordnet::Pos::Verb);
-}
-
-
-// The tokens of a sentence's main subject: before its main verb, after an opening phrase set off
-// by a comma ("Every autumn, millions of small songbirds fly"); in a question, the words after its
-// verb ("Why are some city streets …").
-std::pair<int, int> subject_span(const Sentence& s) {
-    const int n = static_cast<int>(s.tokens.size());
-    if (s.text.endsWith(QLatin1Char('?'))) {
-        int v = 0;
-        while (v < n && !s.tokens[v].tag.startsWith(QLatin1String("VB")) && s.tokens[v].tag != QLatin1String("MD")) ++v;
-        int end = v + 1;
-        while (end < n && (s.tokens[end].tag.startsWith(QLatin1String("NN")) || s.tokens[end].tag == QLatin1String("DT") ||
-                           s.tokens[end].tag.startsWith(QLatin1String("JJ"))))
-            ++end;
-        return {v + 1, end};
-    }
-    const int verb = main_verb(s);
-    int from = 0;
-    for (int i = 0; i < verb; ++i)
-        if (s.tokens[i].text == QLatin1String(",")) from = i + 1;
-    // Not the clause that tells which ("A musician who practises a difficult piece …").
-    int to = verb;
-    for (int i = from; i < verb; ++i)
-        if (s.tokens[i].tag == QLatin1String("WP") || s.tokens[i].tag == QLatin1String("WDT")) {
-            to = i;
-            break;
-        }
-    bool named = false;
-    for (int i = from; i < to; ++i) named = named || is_noun(s, i);
-    if (named) return {from, to};
-    // No main verb sure, or a pronoun before it ("…, but they handle it"): the sentence's first noun
-    // phrase, which may join two ("A cactus and an oak tree").
-    static const QSet<QString> np = {"DT", "PDT", "JJ", "JJS", "JJR", "CD", "PRP$", "CC", "NN", "NNS", "NNP", "NNPS"};
-    int end = 0;
-    auto new_phrase = [&s, n](int i) {
-        const Token& t = s.tokens[i];
-        if (i == 0 || !s.tokens[i - 1].tag.startsWith(QLatin1String("NN"))) return false;
-        // "an oak tree both need water": a joining word that no article or adjective follows ends it.
-        if (t.tag == QLatin1String("CC"))
-            return i + 1 >= n || !(s.tokens[i + 1].tag == QLatin1String("DT") || s.tokens[i + 1].tag.startsWith(QLatin1String("JJ")));
-        return t.tag == QLatin1String("DT") || t.tag == QLatin1String("PRP$");
-    };
-    while (end < n && np.contains(s.tokens[end].tag) && !new_phrase(end)) ++end;
-    return {0, end};
-}
-
-struct TopicNoun {
-    QString lemma;
-    int file = -1;
-    int score = 0;
-    int order = 0;            // its first place in the passage
-    int uses = 0;
-    bool opening_or_point = false;
-    bool in_point = false;
-    bool mass = false;        // the passage uses it without an article ("need water", "counts as practice")
-    bool head = false;        // the passage uses it as a head noun, not only before another
-    QString modifiers;        // the nouns before its first use as a head ("city" of "city streets")
-    QString plural;           // its plural as the passage writes it
-};
-
-// The passage's nouns of a kind a frame can take, with how much the passage speaks of each.
-std::vector<TopicNoun> topic_nouns(const Text& text, bool any_kind) {
-    std::vector<TopicNoun> found;
-    const int point = text.topic_sentence();
-    for (int si = 0; si < text.sentence_count(); ++si) {
-        const Sentence& s = text.sentences()[si];
-        const auto [subject_from, subject_to] = si == 0 ? subject_span(s) : std::pair<int, int>{0, 0};
-        for (int t = 0; t < s.tokens.size(); ++t) {
-            // "The value of a journey", "the number of trees": a measure or a part of the topic, not the topic.
-            if (!is_noun(s, t) || (t + 1 < s.tokens.size() && s.tokens[t + 1].lower == QLatin1String("of"))) continue;
-            const Token& tok = s.tokens[t];
-            const int file = noun_file(tok);
-            // For the frame that quotes the word, any noun but a person or a group of people, a place,
-            // a time, a quantity or a relation ("The word "people" …" says nothing of the topic).
-            static const QSet<int> never = {3, 14, 15, 18, 23, 24, 28};
-            const bool framed = std::any_of(std::begin(kOffLineFrames), std::end(kOffLineFrames), [file](const OffLineFrame& f) {
-                return std::find(f.files.begin(), f.files.end(), file) != f.files.end();
-            });
-            if (any_kind ? (file < 0 || never.contains(file)) : !framed) continue;
-            const QString lemma = noun_lemma(tok);
-            auto it = std::find_if(found.begin(), found.end(), [&lemma](const TopicNoun& n) { return n.lemma == lemma; });
-            if (it == found.end()) {
-                TopicNoun noun;
-                noun.lemma = lemma;
-                noun.file = file;
-                noun.order = static_cast<int>(found.size());
-                found.push_back(noun);
-                it = std::prev(found.end());
+// The passage's topic as a noun phrase of its own words, as it first names it ("a messy desk",
+// "plastic waste", "the printing press"): its most frequent noun with the words before it that
+// belong to it, a possessive or pointing word made "the".
+QString topic_phrase_of(const Text& text) {
+    // A key noun of the point's sentence first: the passage is about it.
+    const Sentence& point = text.sentences()[text.topic_sentence()];
+    QStringList keys;
+    const QStringList all = text.key_lemmas(8);
+    for (const QString& key : all)
+        if (std::any_of(point.tokens.begin(), point.tokens.end(), [&key](const Token& t) {
+                return t.tag.startsWith(QLatin1String("NN")) && !t.fixed && t.lemma.toLower() == key;
+            }))
+            keys << key;
+    keys << all;
+    // Time is no topic ("for forty years").
+    static const QSet<QString> times = {"year", "day", "time", "month", "week", "hour", "minute", "second", "century", "decade"};
+    keys.removeIf([](const QString& k) { return times.contains(k); });
+    for (const QString& key : keys)
+        for (const Sentence& s : text.sentences())
+            for (int t = 0; t < s.tokens.size(); ++t) {
+                const Token& tok = s.tokens[t];
+                // Not a word of a fixed phrase ("fact" of "in fact").
+                if (!tok.tag.startsWith(QLatin1String("NN")) || tok.tag.startsWith(QLatin1String("NNP")) || tok.fixed ||
+                    tok.lemma.toLower() != key)
+                    continue;
+                // With the nouns before it ("ocean life"), not its adjectives ("tiny pieces").
+                int first = t;
+                while (first > 0 && s.tokens[first - 1].tag.startsWith(QLatin1String("NN")) &&
+                       !s.tokens[first - 1].tag.startsWith(QLatin1String("NNP")))
+                    --first;
+                if (t + 1 < s.tokens.size() && s.tokens[t + 1].tag.startsWith(QLatin1String("NN"))) continue;  // "plastic" of "plastic waste"
+                QString determiner;
+                if (first > 0 && !s.tokens[first - 1].tag.startsWith(QLatin1String("JJ"))) {
+                    const Token& d = s.tokens[first - 1];
+                    if (d.lower == QLatin1String("a") || d.lower == QLatin1String("an") || d.lower == QLatin1String("the")) determiner = d.lower;
+                    else if (d.tag == QLatin1String("PRP$") || d.tag == QLatin1String("DT")) determiner = QStringLiteral("the");
+                }
+                // A plural or a mass noun stands without an article; a singular one the passage gave none keeps none.
+                if (tok.tag == QLatin1String("NNS") && determiner == QLatin1String("the") && s.tokens[first - 1].lower != QLatin1String("the"))
+                    determiner.clear();
+                QString phrase = s.span_text(first, t);
+                if (first == 0) phrase = decapitalized(phrase);
+                // "a market" of the passage is "markets" in general.
+                if (determiner == QLatin1String("a") || determiner == QLatin1String("an")) {
+                    if (const auto plural = inflected(tok.lemma.toLower(), Form::Plural, WordClass::Noun)) {
+                        phrase = first < t ? s.span_text(first, t - 1) + QLatin1Char(' ') + *plural : *plural;
+                        if (first == 0) phrase = decapitalized(phrase);
+                        determiner.clear();
+                    }
+                }
+                return determiner.isEmpty() ? phrase : determiner + QLatin1Char(' ') + phrase;
             }
-            const bool subject = t >= subject_from && t < subject_to;
-            it->score += 1 + (subject ? 4 : 0) + (si == point ? 2 : 0);
-            ++it->uses;
-            it->opening_or_point = it->opening_or_point || si == 0 || si == point;
-            it->in_point = it->in_point || si == point;
-            if (t + 1 < s.tokens.size() && s.tokens[t + 1].tag.startsWith(QLatin1String("NN"))) continue;  // "oak" of "oak tree"
-            int first = t;
-            while (first > 0 && noun_modifier(s, first - 1)) --first;
-            int before = first - 1;
-            while (before >= 0 && s.tokens[before].tag.startsWith(QLatin1String("JJ"))) --before;
-            static const QSet<QString> determiners = {"DT", "PRP$", "CD", "POS"};
-            if (tok.tag.startsWith(QLatin1String("NNS")) || tok.tag == QLatin1String("NNPS")) it->plural = tok.lower;
-            if (tok.tag == QLatin1String("NN") && !(before >= 0 && determiners.contains(s.tokens[before].tag))) it->mass = true;
-            if (!it->head) it->modifiers = s.span_text(first, t).toLower().chopped(tok.text.size()).trimmed();
-            it->head = true;
-        }
-    }
-    return found;
-}
-
-// The noun that names what the passage is about: the one its opening subject names, the point
-// speaks of and the passage comes back to most, with the nouns that name a kind of it or what it
-// is a kind of ("songbirds" and "birds", "a cactus", "an oak" and "each plant"); nothing unless
-// it is sure: it comes back and the opening or the point names it, or (for the frame that quotes
-// a word) the point names it.
-std::optional<TopicNoun> topic_noun(const Text& text, bool any_kind) {
-    std::vector<TopicNoun> found = topic_nouns(text, any_kind);
-    std::vector<TopicNoun> merged = found;
-    for (std::size_t i = 0; i < found.size(); ++i)
-        for (std::size_t k = i + 1; k < found.size(); ++k) {
-            if (!(found[i].opening_or_point || found[k].opening_or_point) || !one_a_kind_of_the_other(found[i].lemma, found[k].lemma))
-                continue;
-            for (const auto& [to, from] : {std::pair{i, k}, std::pair{k, i}}) {
-                merged[to].score += found[from].score;
-                merged[to].uses += found[from].uses;
-                merged[to].opening_or_point = merged[to].opening_or_point || found[from].opening_or_point;
-                merged[to].in_point = merged[to].in_point || found[from].in_point;
-            }
-        }
-    // The word itself comes back, not only its kin ("each plant" once beside "a cactus" and "an oak").
-    std::erase_if(merged, [any_kind, &found](const TopicNoun& n) {
-        return !(n.uses >= 2 && found[n.order].uses >= 2 && n.opening_or_point) && !(any_kind && found[n.order].in_point);
-    });
-    if (merged.empty()) return std::nullopt;
-    // Of a kind and its kinds, the word the passage uses most ("bees", not the "insects" they attract).
-    const auto own = [&found](const TopicNoun& n) { return found[n.order].score; };
-    return *std::min_element(merged.begin(), merged.end(), [&own](const TopicNoun& a, const TopicNoun& b) {
-        if (a.score != b.score) return a.score > b.score;
-        return own(a) != own(b) ? own(a) > own(b) : a.order < b.order;
-    });
-}
-
-// The topic as the frames name it: a plural where the passage counts it ("a cactus" → "cacti"),
-// the noun alone where it uses it as a mass ("water", "music") or only before another noun
-// ("music" of "music students").
-std::optional<QString> topic_phrase(const TopicNoun& topic) {
-    QString noun = topic.lemma;
-    const bool uncounted = topic.file == kAct || topic.file == kCommunication || topic.file == kFood;
-    if (!topic.mass && topic.file != kSubstance && (topic.head || !uncounted)) {
-        const auto plural = topic.plural.isEmpty() ? inflected(topic.lemma, Form::Plural, WordClass::Noun) : topic.plural;
-        if (!plural) return std::nullopt;
-        noun = *plural;
-    }
-    return topic.modifiers.isEmpty() ? noun : topic.modifiers + QLatin1Char(' ') + noun;
+    return {};
 }
 
 // A sentence on the passage's topic that leaves the passage's line of thought: the topic as
-// poets, museums or countries take it; where no noun of the passage is sure to read in those
-// frames, its word quoted, which needs no form of a phrase.
+// poets, museums or countries take it.
 QString off_line_sentence(const Text& text, ItemRng& rng) {
-    if (const std::optional<TopicNoun> topic = topic_noun(text, false)) {
-        std::vector<const OffLineFrame*> fitting;
-        for (const OffLineFrame& f : kOffLineFrames)
-            if (std::find(f.files.begin(), f.files.end(), topic->file) != f.files.end()) fitting.push_back(&f);
-        if (const std::optional<QString> phrase = topic_phrase(*topic))
-            return QString::fromLatin1(fitting[rng.below(static_cast<int>(fitting.size()))]->text).arg(*phrase);
-    }
-    const std::optional<TopicNoun> word = topic_noun(text, true);
-    return word ? QString::fromLatin1(kQuotedWordFrame).arg(word->lemma) : QString::fromLatin1(kNoNounFrame);
+    QString topic = topic_phrase_of(text);
+    if (topic.isEmpty()) topic = QStringLiteral("this subject");
+    static const char* const frames[] = {
+        "Many famous poets have written about %1.",
+        "Interest in %1 varies greatly from one country to another.",
+        "Several museums around the world have held exhibitions on %1.",
+        "Some painters have made %1 the subject of their best-known works.",
+    };
+    return QString::fromLatin1(frames[rng.below(static_cast<int>(std::size(frames)))]).arg(topic);
 }
 
 }  // namespace

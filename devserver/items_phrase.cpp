@@ -92,17 +92,10 @@ QString head_noun(const Text& text, const Phrase& p) {
     return {};
 }
 
-// Whether the head nouns of two noun phrases name one thing or one a kind of the other, also as
-// the commonest sense of one is defined ("a queue" beside "a line"); "others" names people
-// ("afraid that others would hear" takes "people" and "pupils" as well).
+// Whether the head nouns of two noun phrases name one thing or one a kind of the other.
 bool head_noun_kin(const Text& text, const Phrase& a, const Phrase& b) {
-    auto named = [](const QString& head) { return head.compare(QLatin1String("others"), Qt::CaseInsensitive) == 0 ? QStringLiteral("people") : head; };
-    const QString ha = named(head_noun(text, a)), hb = named(head_noun(text, b));
-    if (ha.isEmpty() || hb.isEmpty()) return false;
-    const QString ga = genus_of(ha), gb = genus_of(hb);
-    auto same = [](const QString& x, const QString& y) { return !x.isEmpty() && x.compare(y, Qt::CaseInsensitive) == 0; };
-    return one_a_kind_of_the_other(ha, hb) || same(ga, hb) || same(gb, ha) ||
-           (!ga.isEmpty() && one_a_kind_of_the_other(ga, hb)) || (!gb.isEmpty() && one_a_kind_of_the_other(gb, ha));
+    const QString ha = head_noun(text, a), hb = head_noun(text, b);
+    return !ha.isEmpty() && !hb.isEmpty() && one_a_kind_of_the_other(ha, hb);
 }
 
 // Phrases of other sentences that share no content word with the answer, the preferred kind first.
@@ -155,50 +148,34 @@ int clamped(int v, int low, int high) { return std::max(low, std::min(high, v));
 // ---- blank ----
 
 namespace {
-
-// How closely a blank's wrong choices keep the key's form: its very form (re-inflected where a
-// verb group can take it), then a group of its kind (noun or verb), then any whole group, and last,
-// on a passage too short for any of these (four sentences), any phrase rather than no item.
-enum class Likeness { SameForm, SameKind, AnyWhole, AnyPhrase };
-ChoiceItem blank_choices(const ItemContext& c, const Phrase& answer, const Stretch& st, int min_words, int max_words, Likeness like);
-
-bool whole(const Text& text, const Phrase& p) { return whole_group(text.sentences()[p.sentence], p.first, p.last); }
-
-// The groups a blank may take, those of the point and of the sentences that carry a claim first:
-// a blank asks what the passage holds, not a story's detail.
-std::vector<Phrase> blank_places(const ItemContext& c, int min_words, int max_words) {
-    std::vector<Phrase> ranked = ranked_phrases(c, min_words, max_words, c.hard ? Phrase::Tail : Phrase::Noun);
-    std::erase_if(ranked, [&c](const Phrase& p) { return !whole(c.text, p); });
-    const int point = c.text.topic_sentence();
-    std::stable_partition(ranked.begin(), ranked.end(),
-                          [&c, point](const Phrase& p) { return p.sentence == point || states_a_claim(c.text, p.sentence); });
-    return ranked;
-}
-
+ChoiceItem blank_choices(const ItemContext& c, const Phrase& answer, const Stretch& st, int min_words, int max_words);
 }  // namespace
 
 ChoiceItem blank_item(const ItemContext& c) {
     ChoiceItem item;
     const int min_words = clamped(c.min_words(), 1, 20), max_words = clamped(c.max_words(), min_words, 25);
+    std::optional<Phrase> answer;
+    Stretch st;
     if (const auto marked = marked_stretch(c)) {
-        const std::optional<Phrase> answer = phrase_of(c.text, *marked);
-        if (!answer) return item;
-        // The teacher's blank: choices of its form where the passage has four, else whole groups of any.
-        for (const Likeness like : {Likeness::SameForm, Likeness::SameKind, Likeness::AnyWhole, Likeness::AnyPhrase})
-            if ((item = blank_choices(c, *answer, *marked, min_words, max_words, like)).valid()) break;
-        return item;
+        answer = phrase_of(c.text, *marked);
+        st = *marked;
     }
-    const std::vector<Phrase> ranked = blank_places(c, min_words, max_words);
-    if (ranked.empty()) return item;
-    const int next = best_place(c, ranked);
-    // The best group that gets five choices of its form; on a passage too short for that, the
-    // closest choices it has rather than no item.
-    for (const Likeness like : {Likeness::SameForm, Likeness::SameKind, Likeness::AnyWhole, Likeness::AnyPhrase}) {
-        for (int tries = 0; tries < static_cast<int>(ranked.size()); ++tries) {
-            const Phrase& answer = ranked[(next + tries) % ranked.size()];
-            item = blank_choices(c, answer, stretch_of(c.text, answer), min_words, max_words, like);
-            if (item.valid()) return item;
+    std::vector<Phrase> ranked;
+    int next = 0;
+    if (!answer) {
+        st = {};
+        ranked = ranked_phrases(c, min_words, max_words, c.hard ? Phrase::Tail : Phrase::Noun);
+        if (ranked.empty()) return item;
+        next = best_place(c, ranked);
+    }
+    // The best phrase that gets five choices; the teacher's only, when marked.
+    for (int tries = 0; tries < std::max<int>(1, static_cast<int>(ranked.size())); ++tries) {
+        if (!ranked.empty()) {
+            answer = ranked[(next + tries) % ranked.size()];
+            st = stretch_of(c.text, *answer);
         }
+        item = blank_choices(c, *answer, st, min_words, max_words);
+        if (item.valid() || ranked.empty()) break;
     }
     return item;
 }
@@ -206,11 +183,8 @@ ChoiceItem blank_item(const ItemContext& c) {
 namespace {
 
 // The five choices of a blank: the answer (restated, unless the option keeps the original),
-// its opposite, and whole groups of the passage's other sentences, of the answer's form where
-// `like` asks it ("found its own way" beside "lost its own path", never beside "survive" or
-// "loses very"), so that each fits the gap's grammar and only its sense rules it out.
-ChoiceItem blank_choices(const ItemContext& c, const Phrase& answer, const Stretch& st, int min_words, int max_words, Likeness like) {
-    const bool same_forms = like == Likeness::SameForm;
+// its opposite, and phrases of the passage's other sentences.
+ChoiceItem blank_choices(const ItemContext& c, const Phrase& answer, const Stretch& st, int min_words, int max_words) {
     ChoiceItem item;
     const bool restate = c.options.mode != 2;
     const QString original = st.text;
@@ -229,36 +203,9 @@ ChoiceItem blank_choices(const ItemContext& c, const Phrase& answer, const Stret
     add(contradicted(c.text, answer, c.rng),
         QStringLiteral("오답. 원문의 ‘%1’%2 반대되는 의미이다.").arg(original, particle(original, QStringLiteral("과"), QStringLiteral("와"))));
     const int low = std::max(1, min_words - 1), high = max_words + 2;
-    const GroupForm key = form_of(c.text.sentences()[answer.sentence], answer.first, answer.last);
-    // A teacher's blank is read by its form: "people" marked is a noun phrase too.
-    const QString answer_head = key.lead == GroupForm::Noun ? head_noun(c.text, answer) : QString();
-    // The nouns the blank's sentence names besides it: a choice naming one of them, or a kind of
-    // one, reads as a second answer ("The silkworm makes silk …, but [the spider] …" beside "the
-    // insect", which is the silkworm).
-    QStringList around;
-    const Sentence& own_sentence = c.text.sentences()[answer.sentence];
-    for (int t = 0; t < own_sentence.tokens.size(); ++t)
-        if ((t < answer.first || t > answer.last) && (own_sentence.tokens[t].tag == QLatin1String("NN") || own_sentence.tokens[t].tag == QLatin1String("NNS")))
-            around << own_sentence.tokens[t].text;
+    const QString answer_head = answer.kind == Phrase::Noun ? head_noun(c.text, answer) : QString();
     for (const Phrase& p : other_phrases(c, answer, low, high)) {
-        if (like != Likeness::AnyPhrase && !whole(c.text, p)) continue;
-        if (key.lead == GroupForm::Noun && p.kind == Phrase::Noun) {
-            const QString head = head_noun(c.text, p);
-            if (std::any_of(around.begin(), around.end(), [&head](const QString& n) { return one_a_kind_of_the_other(head, n); })) continue;
-            if (refers_back_to_a_kin(c.text, p, answer) || head_noun_kin(c.text, answer, p)) continue;
-        }
-        const Sentence& own = c.text.sentences()[p.sentence];
-        // Of another form, a verb group takes the key's ("comes back …" beside "to notice …").
-        QString shown;
-        const GroupForm form = form_of(own, p.first, p.last);
-        // Where too few groups have the key's form, still never a noun beside a verb group.
-        if (like == Likeness::SameKind && (form.lead == GroupForm::Noun) != (key.lead == GroupForm::Noun)) continue;
-        if (!same_form(key, form)) shown = group_in_form(own, p.first, p.last, key);
-        if (same_forms && !same_form(key, form) && shown.isEmpty()) continue;
-        if (shown.isEmpty() && restate) {
-            // Nouns only: a verb swapped in loses the frame its object takes ("maintains the brain active").
-            shown = restated(c.text, p);
-        }
+        QString shown = restate ? restated(c.text, p, Swap::AnyWord) : QString();
         // A swap may make a noun the answer's kind ("shoppers" said as "customers").
         static const QRegularExpression last_word(QStringLiteral("(\\p{L}+)\\W*$"));
         if (!shown.isEmpty() && !answer_head.isEmpty() && p.kind == Phrase::Noun &&
