@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 using namespace sorvik;
@@ -97,9 +98,10 @@ QStringList broken_denials(const QString& marked_text, const QString& passage_te
     }
     // Two denials in one clause (no comma, semicolon or end mark between them); "a little" and
     // "a few" deny nothing.
+    // A table's cell ends a clause: "rarely | 드물게 | not often" is a word and its definition.
     static const QRegularExpression twice(QStringLiteral(
-        "\\b(?:not|cannot|\\w+n't)\\b[^,;:.?!\\n]*?(?<!\\ba )\\b(?:no|never|nothing|none|nobody|hardly|rarely|seldom|little|few)\\b|"
-        "\\b(?:no|never|nothing|none|nobody|hardly|rarely|seldom)\\b[^,;:.?!\\n]*?\\b(?:not|cannot)\\b"),
+        "\\b(?:not|cannot|\\w+n't)\\b[^,;:.?!|\\n]*?(?<!\\ba )\\b(?:no|never|nothing|none|nobody|hardly|rarely|seldom|little|few)\\b|"
+        "\\b(?:no|never|nothing|none|nobody|hardly|rarely|seldom)\\b[^,;:.?!|\\n]*?\\b(?:not|cannot)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     // The passage's own two denials of one sentence (whatever an item marks between them) are no fault.
     const QStringList passage_sentences = dev::items::split_sentences(passage_text);
@@ -345,18 +347,53 @@ TEST(UnseenPassagesPoint, EveryLinkingAdverbialOfThePassageIsAsked) {
     }
 }
 
-TEST(UnseenPassagesPoint, EveryTypeMakesAnItemOnTheShortestPassageItsFormTakes) {
-    // The opening sentences of each passage: four for every type, five for an order of four
-    // parts, six for an insertion among five gaps. Four sentences may hold too few words of the
-    // word list with one meaning or an opposite, or a question that states nothing: a type may
-    // miss its item on two of the thirteen openings, no more.
+// The openings where a type still makes no item, by type: each is a fault to mend, and the
+// table only shrinks (a type that misses an opening not listed here fails).
+const std::map<QString, QStringList>& openings_still_missed() {
+    static const std::map<QString, QStringList> missed = [] {
+        std::map<QString, QStringList> out;
+        auto add = [&out](const char* types, const char* passages) {
+            for (const QString& t : QString::fromUtf8(types).split(QLatin1Char(' ')))
+                out[t] = QString::fromUtf8(passages).split(QStringLiteral(", "));
+        };
+        add("어휘1단계_Normal 어휘1단계_Hard 어휘3단계_Normal 어휘3단계_Hard", "wasted school lunches, farming by volcanoes, shared bicycles");
+        add("밑줄의미_Normal", "doing two things at once, the use of boredom, waiting in line");
+        add("함축의미_Normal", "bamboo roots, doing two things at once, waiting in line, slow travel, the shipping container, a school choir, "
+                                "learning to swim, shared bicycles, growing up with two languages");
+        add("빈칸추론_Hard", "owls and hawks, wasted school lunches, waiting in line, trees on hot streets, learning to swim");
+        add("추론_Normal 추론_Hard", "catching a yawn, bamboo roots, spiders and silkworms, lawns and bees, waiting in line, learning to swim, "
+                                    "shared bicycles, growing up with two languages");
+        add("추론불가_Normal", "what a map leaves out");
+        add("추론불가_Hard", "what a map leaves out, trees on hot streets");
+        add("요지_Normal", "what a map leaves out, colds and cold weather, a tea shop that grew, remembering dreams, a school choir, "
+                           "growing up with two languages");
+        add("어휘종합_Normal", "light at night, doing two things at once, spiders and silkworms, learning to swim, shared bicycles");
+        return out;
+    }();
+    return missed;
+}
+
+// The opening sentences of each passage: four for every type, five for an order of four parts,
+// six for an insertion among five gaps. Every type makes a sound item there, at three variants.
+template <class P>
+void expect_an_item_on_every_opening(const std::vector<const P*>& passages) {
     auto opening = [](const QString& text, int n) { return QStringList(dev::items::split_sentences(text).mid(0, n)).join(QLatin1Char(' ')); };
     for (const char* name : kTypes) {
         const QString type = QString::fromUtf8(name);
         const int floor = type.startsWith(QStringLiteral("삽입")) ? 6 : type == QStringLiteral("순서_Hard") ? 5 : 4;
-        QStringList missed;
-        for (const Passage* p : test::unseen_passages::kAll) {
+        const auto known = openings_still_missed().find(type);
+        for (const P* p : passages) {
             const QString passage = opening(p->text, floor);
+            if (known != openings_still_missed().end() && known->second.contains(QString::fromUtf8(p->name))) {
+                bool made = true;
+                for (int variant = 0; variant < 3; ++variant) {
+                    const QString text = item(type, passage, nlohmann::ordered_json::array(), variant);
+                    made = made && !text.trimmed().isEmpty() && !text.startsWith(QStringLiteral("Error")) &&
+                           !text.contains(QStringLiteral("문제 미출제"));
+                }
+                EXPECT_FALSE(made) << p->name << " / " << name << " makes its item now: take it off the table";
+                continue;
+            }
             for (int variant = 0; variant < 3; ++variant) {
                 const QString text = item(type, passage, nlohmann::ordered_json::array(), variant);
                 SCOPED_TRACE(std::string(p->name) + " / " + name + " / " + std::to_string(variant) + "\n" + text.toStdString());
@@ -364,16 +401,19 @@ TEST(UnseenPassagesPoint, EveryTypeMakesAnItemOnTheShortestPassageItsFormTakes) 
                     EXPECT_EQ(text, QStringLiteral("연결어 없음"));
                     continue;
                 }
-                EXPECT_FALSE(text.contains(QStringLiteral("문제 미출제")));
-                if (text.trimmed().isEmpty() || text.startsWith(QStringLiteral("Error"))) {
-                    missed << QString::fromUtf8(p->name);
-                    break;
-                }
+                expect_sound(text, passage, type);
             }
         }
-        EXPECT_LE(missed.size(), 2) << name << " missed: " << missed.join(QStringLiteral(", ")).toStdString();
     }
 }
+
+TEST(UnseenPassagesOpenings, EveryTypeMakesAnItemOnTheShortestPassageItsFormTakes) {
+    expect_an_item_on_every_opening(test::unseen_passages::kAll);
+}
+
+TEST(UnseenPassagesOpenings, EveryTypeMakesAnItemOnTheLaterPassagesOpenings) { expect_an_item_on_every_opening(test::later_passages::kAll); }
+
+TEST(UnseenPassagesOpenings, EveryTypeMakesAnItemOnTheThirdPassagesOpenings) { expect_an_item_on_every_opening(test::third_passages::kAll); }
 
 TEST(UnseenPassagesPoint, NoWrongChoiceOfAMainPointItemSaysOnlyWordsOfTheRightOne) {
     // A choice cut short before the word that makes it wrong ("… Gives the Mind the Quiet Space"
